@@ -1,0 +1,39 @@
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace vantle::platform {
+
+namespace {
+
+QString fromEnv(const char* name, const QString& fallbackUnderHome) {
+    const QString value = qEnvironmentVariable(name);
+    // The XDG rules ignore relative paths.
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) return value;
+    return Paths::home() + fallbackUnderHome;
+}
+
+}  // namespace
+
+QString Paths::home() {
+    const QString value = qEnvironmentVariable("HOME");
+    return value.isEmpty() ? QDir::homePath() : value;
+}
+
+QString Paths::configHome() { return fromEnv("XDG_CONFIG_HOME", "/.config"); }
+QString Paths::dataHome() { return fromEnv("XDG_DATA_HOME", "/.local/share"); }
+QString Paths::stateHome() { return fromEnv("XDG_STATE_HOME", "/.local/state"); }
+QString Paths::cacheHome() { return fromEnv("XDG_CACHE_HOME", "/.cache"); }
+
+QString Paths::privateTempDir() {
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QDir(base).exists()) base = QDir::tempPath();
+    const QString dir = base + "/vantle";
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir;
+}
+
+}  // namespace vantle::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace vantle::platform {
+
+// The XDG folders that stand in for the macOS Library folders. Each is read
+// from the environment at every call, so tests can point them at a temp home.
+class Paths {
+public:
+    static QString home();
+    static QString configHome();   // $XDG_CONFIG_HOME, default ~/.config
+    static QString dataHome();     // $XDG_DATA_HOME, default ~/.local/share
+    static QString stateHome();    // $XDG_STATE_HOME, default ~/.local/state
+    static QString cacheHome();    // $XDG_CACHE_HOME, default ~/.cache
+    // A private 0700 folder of ours under $XDG_RUNTIME_DIR (or the temp folder).
+    static QString privateTempDir();
+};
+
+}  // namespace vantle::platform

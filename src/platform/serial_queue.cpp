@@ -1,0 +1,89 @@
+#include "platform/serial_queue.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+
+namespace vantle::platform {
+
+SerialQueue::SerialQueue(const QString& label, QThread::Priority priority)
+    : m_label(label), m_context(new QObject) {
+    m_thread.setObjectName(label);
+    m_context->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread.start(priority);
+}
+
+SerialQueue::~SerialQueue() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void SerialQueue::async(std::function<void()> work) {
+    QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+}
+
+void SerialQueue::after(int milliseconds, std::function<void()> work) {
+    async([this, milliseconds, work = std::move(work)]() mutable {
+        QTimer::singleShot(milliseconds, m_context, std::move(work));
+    });
+}
+
+void SerialQueue::sync(const std::function<void()>& work) {
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(m_context, work, Qt::BlockingQueuedConnection);
+}
+
+bool SerialQueue::isCurrent() const { return QThread::currentThread() == &m_thread; }
+
+TimerSource::TimerSource(SerialQueue& queue, double intervalSeconds)
+    : m_queue(queue), m_interval(intervalSeconds), m_timer(std::make_shared<QObject*>(nullptr)) {}
+
+std::shared_ptr<TimerSource> TimerSource::start(SerialQueue& queue, double intervalSeconds,
+                                                std::function<void()> handler) {
+    std::shared_ptr<TimerSource> source(new TimerSource(queue, intervalSeconds));
+    const int ms = std::max(1, static_cast<int>(std::lround(intervalSeconds * 1000.0)));
+    std::weak_ptr<TimerSource> weak = source;
+    auto slot = source->m_timer;
+    queue.async([weak, slot, ms, handler = std::move(handler), context = queue.context()] {
+        auto self = weak.lock();
+        if (!self || self->isCancelled()) return;
+        auto* timer = new QTimer(context);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(ms);
+        QObject::connect(timer, &QTimer::timeout, timer, [weak, handler] {
+            auto owner = weak.lock();
+            if (owner && !owner->isCancelled()) handler();
+        });
+        *slot = timer;
+        timer->start();
+    });
+    return source;
+}
+
+TimerSource::~TimerSource() { cancel(); }
+
+void TimerSource::cancel() {
+    if (m_cancelled.exchange(true)) return;
+    // The timer belongs to the queue's thread; it is stopped and freed there.
+    auto slot = m_timer;
+    m_queue.async([slot] {
+        delete *slot;
+        *slot = nullptr;
+    });
+}
+
+void onMain(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+bool isMainThread() {
+    auto* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+}  // namespace vantle::platform

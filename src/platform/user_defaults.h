@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <optional>
+
+namespace vantle::platform {
+
+// The user-defaults domain: a typed key/value store held in memory and saved
+// as one JSON file. Reads and writes are safe from any thread; writes reach the
+// disk coalesced, and at quit. A value of another type than the one asked for
+// reads as absent, so every owner applies its own default.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    static UserDefaults& shared();
+
+    explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    bool contains(const QString& key) const;
+    QStringList keys() const;
+
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integerValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QStringList> stringListValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<QDateTime> dateValue(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setInteger(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void setData(const QString& key, const QByteArray& value);
+    void setDate(const QString& key, const QDateTime& value);
+    void remove(const QString& key);
+
+    // Writes pending changes now (the coalescing timer and quit call this).
+    void flush();
+
+    QString filePath() const { return m_filePath; }
+    // How many times the file was written since creation.
+    quint64 fileWrites() const { return m_fileWrites.load(); }
+    // Where an unreadable file found at load was moved; empty when none was.
+    QString setAsidePath() const { return m_setAsidePath; }
+
+    static constexpr int kCoalesceMs = 400;
+
+Q_SIGNALS:
+    void changed(const QString& key);
+
+private:
+    void load();
+    void store(const QString& key, const QJsonValue& value);
+    void scheduleFlush();
+    QJsonValue valueFor(const QString& key) const;
+
+    const QString m_filePath;
+    mutable QMutex m_mutex;
+    QMutex m_writeMutex;  // keeps two flushes from writing out of order
+    QJsonObject m_values;
+    bool m_dirty = false;
+    QTimer* m_flushTimer;
+    QString m_setAsidePath;
+    std::atomic<quint64> m_fileWrites{0};
+};
+
+}  // namespace vantle::platform

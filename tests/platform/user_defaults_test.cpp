@@ -1,0 +1,142 @@
+#include "platform/user_defaults.h"
+
+#include "support/event_loop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vantle::platform {
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(UserDefaults, TypedValuesSurviveARestart) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Vantle/defaults.json";
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+    {
+        UserDefaults defaults(path);
+        defaults.setBool("kelvas.flag", true);
+        defaults.setInteger("kelvas.count", -42);
+        defaults.setDouble("kelvas.ratio", 0.75);
+        defaults.setString("kelvas.name", "Grüße");
+        defaults.setStringList("kelvas.list", {"cpu", "temp"});
+        defaults.setData("kelvas.blob", QByteArray("\x00\x01\xff", 3));
+        defaults.setDate("kelvas.when", when);
+    }  // destruction flushes
+    UserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.boolValue("kelvas.flag"), true);
+    EXPECT_EQ(reloaded.integerValue("kelvas.count"), -42);
+    EXPECT_EQ(reloaded.doubleValue("kelvas.ratio"), 0.75);
+    EXPECT_EQ(reloaded.stringValue("kelvas.name"), QString("Grüße"));
+    EXPECT_EQ(reloaded.stringListValue("kelvas.list"), QStringList({"cpu", "temp"}));
+    EXPECT_EQ(reloaded.dataValue("kelvas.blob"), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(reloaded.dateValue("kelvas.when"), when);
+}
+
+TEST(UserDefaults, AValueOfAnotherTypeReadsAsAbsent) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.path() + "/d.json");
+    defaults.setString("k.string", "true");
+    defaults.setDouble("k.fraction", 1.5);
+    defaults.setBool("k.bool", true);
+    defaults.setStringList("k.list", {"a"});
+
+    EXPECT_FALSE(defaults.boolValue("k.string"));
+    EXPECT_FALSE(defaults.integerValue("k.fraction"));
+    EXPECT_EQ(defaults.doubleValue("k.fraction"), 1.5);
+    EXPECT_FALSE(defaults.doubleValue("k.bool"));
+    EXPECT_FALSE(defaults.stringValue("k.list"));
+    EXPECT_FALSE(defaults.dataValue("k.string"));
+    EXPECT_FALSE(defaults.dateValue("k.string"));
+    EXPECT_FALSE(defaults.stringListValue("k.missing"));
+    EXPECT_TRUE(defaults.contains("k.string"));
+}
+
+TEST(UserDefaults, AMixedListIsNotAStringList) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/d.json";
+    writeFile(path, R"({"k.list": ["cpu", 3]})");
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.stringListValue("k.list"));
+}
+
+TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndNeverOverwritten) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    writeFile(path, "{ not json");
+    {
+        UserDefaults defaults(path);
+        EXPECT_TRUE(defaults.keys().isEmpty());
+        ASSERT_FALSE(defaults.setAsidePath().isEmpty());
+        EXPECT_EQ(readFile(defaults.setAsidePath()), QByteArray("{ not json"));
+        defaults.setBool("kelvas.fresh", true);
+    }
+    // The new file holds the new value; the old bytes are still there beside it.
+    UserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.boolValue("kelvas.fresh"), true);
+    EXPECT_EQ(QDir(dir.path()).entryList({"defaults.json.unreadable-*"}).size(), 1);
+}
+
+TEST(UserDefaults, AJsonDocumentThatIsNotAnObjectIsUnreadableToo) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    writeFile(path, "[1, 2]");
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.setAsidePath().isEmpty());
+}
+
+TEST(UserDefaults, ABurstOfWritesIsCoalescedAndTheLastValueLands) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    UserDefaults defaults(path);
+    for (int i = 0; i < 1000; ++i) defaults.setInteger("kelvas.burst", i);
+    EXPECT_EQ(defaults.fileWrites(), 0u);
+    test::spinUntil([&] { return defaults.fileWrites() > 0; }, 3000);
+    EXPECT_EQ(defaults.fileWrites(), 1u);
+    const QJsonObject onDisk = QJsonDocument::fromJson(readFile(path)).object();
+    EXPECT_EQ(onDisk.value("kelvas.burst").toInt(), 999);
+}
+
+TEST(UserDefaults, WritesFromOtherThreadsAreKeptAndSignalled) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.path() + "/d.json");
+    QSignalSpy spy(&defaults, &UserDefaults::changed);
+    std::thread writer([&] {
+        for (int i = 0; i < 100; ++i) defaults.setInteger("k.thread", i);
+    });
+    writer.join();
+    EXPECT_EQ(defaults.integerValue("k.thread"), 99);
+    EXPECT_EQ(spy.count(), 100);
+    test::spinUntil([&] { return defaults.fileWrites() > 0; }, 3000);
+    EXPECT_GE(defaults.fileWrites(), 1u);
+}
+
+TEST(UserDefaults, RemoveForgetsTheKey) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.path() + "/d.json");
+    defaults.setBool("k", true);
+    defaults.remove("k");
+    EXPECT_FALSE(defaults.contains("k"));
+    EXPECT_FALSE(defaults.boolValue("k"));
+}
+
+}  // namespace
+}  // namespace vantle::platform
