@@ -4,8 +4,43 @@
 #include <QTimer>
 
 #include <cmath>
+#include <mutex>
+#include <set>
 
 namespace vantle::platform {
+
+namespace {
+
+// Queue threads never outlive the application object: when it goes away, every
+// queue still alive (shared instances are never destroyed) is stopped and joined.
+std::mutex liveQueuesMutex;
+std::set<QThread*> liveQueues;
+
+void stopLiveQueues() {
+    std::set<QThread*> threads;
+    {
+        std::lock_guard lock(liveQueuesMutex);
+        threads.swap(liveQueues);
+    }
+    for (QThread* thread : threads) {
+        thread->quit();
+        thread->wait();
+    }
+}
+
+void registerQueue(QThread* thread) {
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(stopLiveQueues); });
+    std::lock_guard lock(liveQueuesMutex);
+    liveQueues.insert(thread);
+}
+
+void unregisterQueue(QThread* thread) {
+    std::lock_guard lock(liveQueuesMutex);
+    liveQueues.erase(thread);
+}
+
+}  // namespace
 
 SerialQueue::SerialQueue(const QString& label, QThread::Priority priority)
     : m_label(label), m_context(new QObject) {
@@ -13,9 +48,11 @@ SerialQueue::SerialQueue(const QString& label, QThread::Priority priority)
     m_context->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
     m_thread.start(priority);
+    registerQueue(&m_thread);
 }
 
 SerialQueue::~SerialQueue() {
+    unregisterQueue(&m_thread);
     m_thread.quit();
     m_thread.wait();
 }
@@ -78,7 +115,8 @@ void TimerSource::cancel() {
 }
 
 void onMain(std::function<void()> work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    // Without an application there is no main loop to run it.
+    if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
 bool isMainThread() {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+namespace vantle {
+
+// The developer switches. Each is read once at creation, written back on every
+// assignment, and safe to read from any thread.
+class DeveloperModeStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isEnabled READ isEnabled WRITE setIsEnabled NOTIFY isEnabledChanged)
+    Q_PROPERTY(bool verboseLogging READ verboseLogging WRITE setVerboseLogging NOTIFY verboseLoggingChanged)
+    Q_PROPERTY(bool showRawSensors READ showRawSensors WRITE setShowRawSensors NOTIFY showRawSensorsChanged)
+    Q_PROPERTY(bool forceHighSampleRate READ forceHighSampleRate WRITE setForceHighSampleRate NOTIFY
+                   forceHighSampleRateChanged)
+public:
+    static inline const QString key = QStringLiteral("kelvas.developerModeEnabled");
+    static inline const QString verboseLogKey = QStringLiteral("kelvas.dev.verboseLogging");
+    static inline const QString showRawSensorsKey = QStringLiteral("kelvas.dev.showRawSensors");
+    static inline const QString forceHighSampleKey = QStringLiteral("kelvas.dev.forceHighSample");
+
+    static DeveloperModeStore& shared();
+
+    bool isEnabled() const { return m_isEnabled.load(); }
+    bool verboseLogging() const { return m_verboseLogging.load(); }
+    bool showRawSensors() const { return m_showRawSensors.load(); }
+    bool forceHighSampleRate() const { return m_forceHighSampleRate.load(); }
+
+    void setIsEnabled(bool value);
+    void setVerboseLogging(bool value);
+    void setShowRawSensors(bool value);
+    void setForceHighSampleRate(bool value);
+
+Q_SIGNALS:
+    void isEnabledChanged();
+    void verboseLoggingChanged();
+    void showRawSensorsChanged();
+    void forceHighSampleRateChanged();
+
+private:
+    DeveloperModeStore();
+    std::atomic<bool> m_isEnabled{false};
+    std::atomic<bool> m_verboseLogging{false};
+    std::atomic<bool> m_showRawSensors{false};
+    std::atomic<bool> m_forceHighSampleRate{false};
+};
+
+}  // namespace vantle

@@ -1,0 +1,14 @@
+#include "lab/polite_peer.h"
+
+#include "platform/user_defaults.h"
+
+namespace vantle {
+
+PolitePeer& PolitePeer::shared() {
+    static PolitePeer* instance = new PolitePeer;
+    return *instance;
+}
+
+bool PolitePeer::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(true); }
+
+}  // namespace vantle

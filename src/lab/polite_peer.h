@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+
+namespace vantle {
+
+// Watches for another monitoring tool and lets the monitors sample more slowly
+// while one runs. The watching itself is not running yet: no peer is reported.
+class PolitePeer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isPeerActive READ isPeerActive NOTIFY isPeerActiveChanged)
+public:
+    static inline const QString kEnabledKey = QStringLiteral("kelvas.politePeer");
+
+    static PolitePeer& shared();
+    // The stored switch; on when absent.
+    static bool isEnabled();
+
+    bool isPeerActive() const { return m_isPeerActive.load(); }
+
+Q_SIGNALS:
+    void isPeerActiveChanged();
+
+private:
+    PolitePeer() = default;
+    std::atomic<bool> m_isPeerActive{false};
+};
+
+}  // namespace vantle

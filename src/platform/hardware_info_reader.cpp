@@ -1,0 +1,91 @@
+#include "platform/hardware_info_reader.h"
+
+#include "platform/memory_info_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace vantle::platform {
+
+namespace {
+
+std::optional<QString> readTrimmed(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll()).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::uint64_t> readNumber(const QString& path) {
+    const auto text = readTrimmed(path);
+    if (!text) return std::nullopt;
+    bool ok = false;
+    const qulonglong value = text->toULongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<QString> cpuinfoValue(const QString& cpuinfo, const QString& name) {
+    for (const QString& line : cpuinfo.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon < 0 || line.left(colon).trimmed() != name) continue;
+        const QString value = line.mid(colon + 1).trimmed();
+        if (!value.isEmpty()) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int HardwareInfoReader::countCpuList(const QString& list) {
+    int count = 0;
+    for (const QString& range : list.trimmed().split(',', Qt::SkipEmptyParts)) {
+        const QStringList ends = range.split('-');
+        bool okFirst = false;
+        bool okLast = false;
+        const int first = ends.value(0).trimmed().toInt(&okFirst);
+        const int last = ends.size() == 2 ? ends[1].trimmed().toInt(&okLast) : first;
+        if (ends.size() == 1) okLast = okFirst;
+        if (!okFirst || !okLast || ends.size() > 2 || last < first || first < 0) return 0;
+        count += last - first + 1;
+    }
+    return count;
+}
+
+HardwareInfo HardwareInfoReader::read(const QString& root) {
+    HardwareInfo info;
+    QFile cpuinfoFile(root + "/proc/cpuinfo");
+    if (cpuinfoFile.open(QIODevice::ReadOnly)) {
+        info.brandString = cpuinfoValue(QString::fromUtf8(cpuinfoFile.readAll()), "model name");
+    }
+    info.model = readTrimmed(root + "/sys/class/dmi/id/product_name");
+
+    const QString cpuDir = root + "/sys/devices/system/cpu";
+    if (const auto online = readTrimmed(cpuDir + "/online")) {
+        if (const int count = countCpuList(*online); count > 0) info.logicalCores = count;
+    }
+    QSet<QPair<quint64, quint64>> physical;
+    const QStringList cpus = QDir(cpuDir).entryList({"cpu[0-9]*"}, QDir::Dirs);
+    for (const QString& cpu : cpus) {
+        const auto package = readNumber(cpuDir + "/" + cpu + "/topology/physical_package_id");
+        const auto core = readNumber(cpuDir + "/" + cpu + "/topology/core_id");
+        if (package && core) physical.insert({*package, *core});
+    }
+    if (!physical.isEmpty()) info.physicalCores = static_cast<int>(physical.size());
+    if (const auto atoms = readTrimmed(root + "/sys/devices/cpu_atom/cpus")) {
+        if (const int count = countCpuList(*atoms); count > 0) info.efficiencyCores = count;
+    }
+    // cpufreq reports kHz.
+    const QString freq = cpuDir + "/cpu0/cpufreq";
+    auto khz = readNumber(freq + "/base_frequency");
+    if (!khz || *khz == 0) khz = readNumber(freq + "/cpuinfo_max_freq");
+    if (khz && *khz > 0) info.baseClockHz = *khz * 1000;
+
+    MemoryInfoReader memory(root);
+    if (const auto mem = memory.read()) info.memoryBytes = mem->totalBytes;
+    return info;
+}
+
+}  // namespace vantle::platform

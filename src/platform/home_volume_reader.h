@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+namespace vantle::platform {
+
+struct VolumeSpace {
+    std::uint64_t totalBytes = 0;
+    std::uint64_t availableBytes = 0;  // what an unprivileged user may still write
+    QString name;                      // empty when the volume has no name of its own
+};
+
+// Capacity and name of the volume that holds a folder (the home folder).
+class HomeVolumeReader {
+public:
+    explicit HomeVolumeReader(const QString& root = "/");
+    std::optional<VolumeSpace> read(const QString& folder);
+
+    // The volume's name: its file-system label from /dev/disk/by-label, else the
+    // last component of its mount point; empty for the root mount without a label.
+    static QString volumeName(std::string_view mountinfoText, const QString& folder,
+                              const QString& byLabelDir);
+
+private:
+    QString m_root;
+    dev_t m_namedDevice = 0;
+    bool m_hasName = false;
+    QString m_name;  // resolved once per device: mountinfo and labels rarely change
+};
+
+}  // namespace vantle::platform

@@ -1,0 +1,88 @@
+#include "platform/proc_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantle::platform {
+
+ProcFile::ProcFile(QString path) : m_path(std::move(path)) { m_buffer.resize(4096); }
+
+ProcFile::~ProcFile() { close(); }
+
+ProcFile::ProcFile(ProcFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_buffer(std::move(other.m_buffer)) {
+    other.m_fd = -1;
+}
+
+void ProcFile::close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+std::string_view ProcFile::read() {
+    if (m_fd < 0) {
+        m_fd = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) return {};
+    }
+    size_t filled = 0;
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, m_buffer.data() + filled, m_buffer.size() - filled,
+                                  static_cast<off_t>(filled));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            // The file may have gone (a hot-unplugged device); reopen next time.
+            close();
+            return {};
+        }
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+        if (filled == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
+    }
+    return {m_buffer.data(), filled};
+}
+
+namespace text {
+
+std::string_view nextLine(std::string_view& rest) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return line;
+}
+
+namespace {
+void skipBlanks(std::string_view& rest) {
+    size_t i = 0;
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+    rest.remove_prefix(i);
+}
+}  // namespace
+
+bool parseUnsigned(std::string_view& rest, unsigned long long& value) {
+    skipBlanks(rest);
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc()) return false;
+    rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+    return true;
+}
+
+bool parseDouble(std::string_view& rest, double& value) {
+    skipBlanks(rest);
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc()) return false;
+    rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace text
+}  // namespace vantle::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+namespace vantle::platform {
+
+// One kernel text file (/proc, /sys) read again and again: the descriptor stays
+// open and the buffer is reused, so a read costs one pread and no allocation.
+class ProcFile {
+public:
+    explicit ProcFile(QString path);
+    ~ProcFile();
+    ProcFile(const ProcFile&) = delete;
+    ProcFile& operator=(const ProcFile&) = delete;
+    ProcFile(ProcFile&& other) noexcept;
+
+    // The whole file as it is now; empty when it cannot be read. Valid until the next read.
+    std::string_view read();
+    const QString& path() const { return m_path; }
+
+private:
+    void close();
+    QString m_path;
+    int m_fd = -1;
+    std::vector<char> m_buffer;
+};
+
+// Small parsing helpers over text the kernel wrote; none allocates.
+namespace text {
+// Splits off the next line (without its newline) from `rest`.
+std::string_view nextLine(std::string_view& rest);
+// Skips blanks, then parses an unsigned decimal number; false when none is there.
+bool parseUnsigned(std::string_view& rest, unsigned long long& value);
+bool parseDouble(std::string_view& rest, double& value);
+std::string_view trimmed(std::string_view text);
+}  // namespace text
+
+}  // namespace vantle::platform

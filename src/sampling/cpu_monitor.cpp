@@ -1,0 +1,154 @@
+#include "sampling/cpu_monitor.h"
+
+#include "platform/hardware_info_reader.h"
+#include "platform/paths.h"
+#include "sampling/monitor_activity.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace vantle {
+
+namespace {
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+}
+
+CPUMonitor& CPUMonitor::shared() {
+    // Kept for the life of the process.
+    static CPUMonitor* instance = new CPUMonitor;
+    return *instance;
+}
+
+CPUMonitor::CPUMonitor(const QString& root, const QString& homeFolder)
+    : m_root(root),
+      m_homeFolder(homeFolder.isEmpty() ? platform::Paths::home() : homeFolder),
+      m_ticksReader(root),
+      m_memoryReader(root),
+      m_pressureReader(root),
+      m_loadReader(root),
+      m_volumeReader(root),
+      m_workQueue(std::make_unique<platform::SerialQueue>("kelvas.cpu.monitor")) {
+    m_pollInterval = desiredPollInterval();
+    loadHardwareInfo();
+}
+
+CPUMonitor::~CPUMonitor() {
+    stop();
+    // Join the queue first: a tick in flight still uses the readers.
+    m_workQueue.reset();
+}
+
+void CPUMonitor::loadHardwareInfo() {
+    const platform::HardwareInfo info = platform::HardwareInfoReader::read(m_root);
+    if (info.brandString && !info.brandString->isEmpty()) m_cpuName = *info.brandString;
+    if (m_cpuName == QLatin1String("Processor")) m_cpuName = "Processor (" + info.model.value_or(QString()) + ")";
+    m_physicalCores = info.physicalCores.value_or(0);
+    m_logicalCores = info.logicalCores.value_or(0);
+    if (info.efficiencyCores && *info.efficiencyCores >= 1) {
+        m_efficiencyCoreCount = *info.efficiencyCores;
+    } else {
+        m_efficiencyCoreCount = m_physicalCores > 1 ? m_physicalCores / 2 : 1;
+    }
+    if (info.baseClockHz && *info.baseClockHz != 0) {
+        m_baseClock = static_cast<double>(*info.baseClockHz) / 1'000'000.0;
+        m_clockSource = QStringLiteral("cpufreq base_frequency");
+    } else {
+        const QString model = info.model.value_or(QString()).toLower();
+        m_baseClock = model.contains("m3") ? 4050 : model.contains("m2") ? 3490 : 3200;
+        m_clockSource = QStringLiteral("Model table");
+    }
+    m_cores.clear();
+    for (int i = 0; i < std::max(m_logicalCores, 1); ++i) m_cores.append(CoreInfo{i, 0, m_baseClock});
+    if (info.memoryBytes && *info.memoryBytes != 0) {
+        m_cachedMemsizeGB = static_cast<double>(*info.memoryBytes) / kGiB;
+        m_memoryTotalGB = m_cachedMemsizeGB;
+    }
+}
+
+void CPUMonitor::start() {
+    stop();
+    applyVisibilityToHistories();
+    m_pollInterval = desiredPollInterval();
+    QPointer<CPUMonitor> weak(this);
+    m_workQueue->async([weak] {
+        if (weak) weak->tick();
+    });
+    m_pollSource = platform::TimerSource::start(*m_workQueue, m_pollInterval, [weak] {
+        if (weak) weak->tick();
+    });
+}
+
+void CPUMonitor::stop() {
+    if (!m_pollSource) return;
+    m_pollSource->cancel();
+    m_pollSource.reset();
+}
+
+void CPUMonitor::setPollInterval(double seconds) {
+    if (!(seconds > 0)) return;
+    if (std::fabs(seconds - m_pollInterval) <= 0.01) return;
+    m_pollInterval = seconds;
+    start();
+}
+
+void CPUMonitor::applyVisibilityToHistories() {
+    const int capacity = historyCapacity();
+    m_usageRing.resize(capacity);
+    m_powerRing.resize(capacity);
+    m_memoryRing.resize(capacity);
+    if (!MonitorActivity::isUIVisible()) return;
+    m_usageHistory = m_usageRing.toArray();
+    Q_EMIT usageHistoryChanged();
+    m_powerHistory = m_powerRing.toArray();
+    Q_EMIT powerHistoryChanged();
+    m_memoryHistory = m_memoryRing.toArray();
+    Q_EMIT memoryHistoryChanged();
+}
+
+double CPUMonitor::pollIntervalFor(const SamplingConditions& c) {
+    if (c.forceHighSampleRate || c.uiVisible || c.buildBoosting) return 0.5;
+    if (c.yieldingToPeer) return c.balancedProfile ? 1.5 : 2.0;
+    return c.balancedProfile ? 1.0 : 1.5;
+}
+
+double CPUMonitor::memorySampleIntervalFor(const SamplingConditions& c) {
+    if (c.uiVisible) return 1;
+    if (c.yieldingToPeer) return 6;
+    return c.balancedProfile ? 2 : 4;
+}
+
+double CPUMonitor::diskSampleIntervalFor(const SamplingConditions& c) {
+    if (c.uiVisible) return 1;
+    if (c.yieldingToPeer) return 8;
+    return 4;
+}
+
+double CPUMonitor::sensorSampleIntervalFor(const SamplingConditions& c) {
+    if (c.uiVisible) return 1;
+    return c.balancedProfile ? 2 : 3;
+}
+
+double CPUMonitor::socSampleIntervalFor(const SamplingConditions& c) {
+    if (c.uiVisible) return 1;
+    return c.balancedProfile ? 2 : 4;
+}
+
+double CPUMonitor::desiredPollInterval() { return pollIntervalFor(SamplingConditions::current()); }
+double CPUMonitor::memorySampleInterval() { return memorySampleIntervalFor(SamplingConditions::current()); }
+double CPUMonitor::diskSampleInterval() { return diskSampleIntervalFor(SamplingConditions::current()); }
+double CPUMonitor::sensorSampleInterval() { return sensorSampleIntervalFor(SamplingConditions::current()); }
+double CPUMonitor::socSampleInterval() { return socSampleIntervalFor(SamplingConditions::current()); }
+int CPUMonitor::historyCapacity() { return MonitorActivity::isUIVisible() ? 90 : 0; }
+
+QString CPUMonitor::formatUptime(double seconds) {
+    const auto s = static_cast<long long>(std::isfinite(seconds) && seconds > 0 ? seconds : 0);
+    const long long days = s / 86400;
+    const long long hours = (s % 86400) / 3600;
+    const long long minutes = (s % 3600) / 60;
+    if (days >= 1) return QString("%1d %2h %3m").arg(days).arg(hours).arg(minutes);
+    if (hours >= 1) return QString("%1h %2m").arg(hours).arg(minutes);
+    return QString("%1m").arg(minutes);
+}
+
+}  // namespace vantle

@@ -1,0 +1,279 @@
+#pragma once
+
+#include "platform/cpu_ticks_reader.h"
+#include "platform/home_volume_reader.h"
+#include "platform/load_average_reader.h"
+#include "platform/memory_info_reader.h"
+#include "platform/memory_pressure_reader.h"
+#include "platform/serial_queue.h"
+#include "platform/thermal_state.h"
+#include "sampling/core_info.h"
+#include "sampling/disk_space_sample.h"
+#include "sampling/memory_sample.h"
+#include "sampling/ring_buffer.h"
+#include "sampling/sampling_conditions.h"
+#include "sampling/sampling_tier.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantle {
+
+// The heart of system sampling: a repeating timer on its own serial queue takes
+// one sampling pass (the tick) and publishes every reading on the main thread.
+class CPUMonitor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double totalUsage READ totalUsage NOTIFY totalUsageChanged)
+    Q_PROPERTY(double temperature READ temperature NOTIFY temperatureChanged)
+    Q_PROPERTY(platform::ThermalState thermalState READ thermalState NOTIFY thermalStateChanged)
+    Q_PROPERTY(double baseClock READ baseClock NOTIFY baseClockChanged)
+    Q_PROPERTY(double boostClock READ boostClock NOTIFY boostClockChanged)
+    Q_PROPERTY(QList<CoreInfo> cores READ cores NOTIFY coresChanged)
+    Q_PROPERTY(QList<double> usageHistory READ usageHistory NOTIFY usageHistoryChanged)
+    Q_PROPERTY(QString cpuName READ cpuName NOTIFY cpuNameChanged)
+    Q_PROPERTY(int physicalCores READ physicalCores NOTIFY physicalCoresChanged)
+    Q_PROPERTY(int logicalCores READ logicalCores NOTIFY logicalCoresChanged)
+    Q_PROPERTY(double memoryUsedGB READ memoryUsedGB NOTIFY memoryUsedGBChanged)
+    Q_PROPERTY(double memoryFreeGB READ memoryFreeGB NOTIFY memoryFreeGBChanged)
+    Q_PROPERTY(double memoryTotalGB READ memoryTotalGB NOTIFY memoryTotalGBChanged)
+    Q_PROPERTY(double memoryUsedPercent READ memoryUsedPercent NOTIFY memoryUsedPercentChanged)
+    Q_PROPERTY(double diskUsedGB READ diskUsedGB NOTIFY diskUsedGBChanged)
+    Q_PROPERTY(double diskFreeGB READ diskFreeGB NOTIFY diskFreeGBChanged)
+    Q_PROPERTY(double diskTotalGB READ diskTotalGB NOTIFY diskTotalGBChanged)
+    Q_PROPERTY(double diskUsedPercent READ diskUsedPercent NOTIFY diskUsedPercentChanged)
+    Q_PROPERTY(QString diskVolumeName READ diskVolumeName NOTIFY diskVolumeNameChanged)
+    Q_PROPERTY(QString tempSource READ tempSource NOTIFY tempSourceChanged)
+    Q_PROPERTY(int smcSensorCount READ smcSensorCount NOTIFY smcSensorCountChanged)
+    Q_PROPERTY(QString clockSource READ clockSource NOTIFY clockSourceChanged)
+    Q_PROPERTY(double packagePowerWatts READ packagePowerWatts NOTIFY packagePowerWattsChanged)
+    Q_PROPERTY(double gpuPowerWatts READ gpuPowerWatts NOTIFY gpuPowerWattsChanged)
+    Q_PROPERTY(double anePowerWatts READ anePowerWatts NOTIFY anePowerWattsChanged)
+    Q_PROPERTY(double socPowerWatts READ socPowerWatts NOTIFY socPowerWattsChanged)
+    Q_PROPERTY(QString packagePowerSource READ packagePowerSource NOTIFY packagePowerSourceChanged)
+    Q_PROPERTY(QList<double> powerHistory READ powerHistory NOTIFY powerHistoryChanged)
+    Q_PROPERTY(double loadAverage1 READ loadAverage1 NOTIFY loadAverage1Changed)
+    Q_PROPERTY(double loadAverage5 READ loadAverage5 NOTIFY loadAverage5Changed)
+    Q_PROPERTY(double loadAverage15 READ loadAverage15 NOTIFY loadAverage15Changed)
+    Q_PROPERTY(double systemUptime READ systemUptime NOTIFY systemUptimeChanged)
+    Q_PROPERTY(double memoryWiredGB READ memoryWiredGB NOTIFY memoryWiredGBChanged)
+    Q_PROPERTY(double memoryCompressedGB READ memoryCompressedGB NOTIFY memoryCompressedGBChanged)
+    Q_PROPERTY(double memorySwapGB READ memorySwapGB NOTIFY memorySwapGBChanged)
+    Q_PROPERTY(QString memoryPressure READ memoryPressure NOTIFY memoryPressureChanged)
+    Q_PROPERTY(QList<double> memoryHistory READ memoryHistory NOTIFY memoryHistoryChanged)
+    Q_PROPERTY(int efficiencyCoreCount READ efficiencyCoreCount NOTIFY efficiencyCoreCountChanged)
+    Q_PROPERTY(bool isLowPowerModeEnabled READ isLowPowerModeEnabled NOTIFY isLowPowerModeEnabledChanged)
+
+public:
+    // The total load and the per-core loads of one tick.
+    struct PerCoreLoad {
+        double total = 0;
+        std::vector<double> perCore;
+    };
+
+    static CPUMonitor& shared();
+    // A monitor over another root folder and home folder (fixture trees in tests).
+    explicit CPUMonitor(const QString& root = QStringLiteral("/"), const QString& homeFolder = QString());
+    ~CPUMonitor() override;
+
+    void start();
+    void stop();
+    void setPollInterval(double seconds);
+    void applyVisibilityToHistories();
+    double pollInterval() const { return m_pollInterval.load(); }
+    bool isRunning() const { return m_pollSource != nullptr; }
+
+    // Interval policies, in seconds; each reads the sampling conditions afresh.
+    static double desiredPollInterval();
+    static double memorySampleInterval();
+    static double diskSampleInterval();
+    static double sensorSampleInterval();
+    static double socSampleInterval();
+    static int historyCapacity();
+    static SamplingTier samplingTier();
+    // The same policies as pure functions of their inputs.
+    static double pollIntervalFor(const SamplingConditions& c);
+    static double memorySampleIntervalFor(const SamplingConditions& c);
+    static double diskSampleIntervalFor(const SamplingConditions& c);
+    static double sensorSampleIntervalFor(const SamplingConditions& c);
+    static double socSampleIntervalFor(const SamplingConditions& c);
+
+    // One sampling pass; on the work queue only.
+    void tick();
+    std::optional<PerCoreLoad> samplePerCore();
+    std::optional<MemorySample> sampleMemory();
+    std::optional<DiskSpaceSample> sampleDiskSpace();
+    // Publishing; main thread only.
+    void applyCPUUsage(double total, const std::vector<double>& perCore, bool uiVisible);
+    void applyMemorySample(const MemorySample& sample);
+
+    static QString formatUptime(double seconds);
+    static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB,
+                                double totalGB);
+    platform::SerialQueue& workQueue() { return *m_workQueue; }
+    // The history rings (main thread).
+    const RingBuffer<double>& usageRing() const { return m_usageRing; }
+    const RingBuffer<double>& memoryRing() const { return m_memoryRing; }
+    const RingBuffer<double>& powerRing() const { return m_powerRing; }
+
+    double totalUsage() const { return m_totalUsage; }
+    double temperature() const { return m_temperature; }
+    platform::ThermalState thermalState() const { return m_thermalState; }
+    double baseClock() const { return m_baseClock; }
+    double boostClock() const { return m_boostClock; }
+    const QList<CoreInfo>& cores() const { return m_cores; }
+    const QList<double>& usageHistory() const { return m_usageHistory; }
+    const QString& cpuName() const { return m_cpuName; }
+    int physicalCores() const { return m_physicalCores; }
+    int logicalCores() const { return m_logicalCores; }
+    double memoryUsedGB() const { return m_memoryUsedGB; }
+    double memoryFreeGB() const { return m_memoryFreeGB; }
+    double memoryTotalGB() const { return m_memoryTotalGB; }
+    double memoryUsedPercent() const { return m_memoryUsedPercent; }
+    double diskUsedGB() const { return m_diskUsedGB; }
+    double diskFreeGB() const { return m_diskFreeGB; }
+    double diskTotalGB() const { return m_diskTotalGB; }
+    double diskUsedPercent() const { return m_diskUsedPercent; }
+    const QString& diskVolumeName() const { return m_diskVolumeName; }
+    const QString& tempSource() const { return m_tempSource; }
+    int smcSensorCount() const { return m_smcSensorCount; }
+    const QString& clockSource() const { return m_clockSource; }
+    double packagePowerWatts() const { return m_packagePowerWatts; }
+    double gpuPowerWatts() const { return m_gpuPowerWatts; }
+    double anePowerWatts() const { return m_anePowerWatts; }
+    double socPowerWatts() const { return m_socPowerWatts; }
+    const QString& packagePowerSource() const { return m_packagePowerSource; }
+    const QList<double>& powerHistory() const { return m_powerHistory; }
+    double loadAverage1() const { return m_loadAverage1; }
+    double loadAverage5() const { return m_loadAverage5; }
+    double loadAverage15() const { return m_loadAverage15; }
+    double systemUptime() const { return m_systemUptime; }
+    double memoryWiredGB() const { return m_memoryWiredGB; }
+    double memoryCompressedGB() const { return m_memoryCompressedGB; }
+    double memorySwapGB() const { return m_memorySwapGB; }
+    const QString& memoryPressure() const { return m_memoryPressure; }
+    const QList<double>& memoryHistory() const { return m_memoryHistory; }
+    int efficiencyCoreCount() const { return m_efficiencyCoreCount; }
+    bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
+
+Q_SIGNALS:
+    void totalUsageChanged();
+    void temperatureChanged();
+    void thermalStateChanged();
+    void baseClockChanged();
+    void boostClockChanged();
+    void coresChanged();
+    void usageHistoryChanged();
+    void cpuNameChanged();
+    void physicalCoresChanged();
+    void logicalCoresChanged();
+    void memoryUsedGBChanged();
+    void memoryFreeGBChanged();
+    void memoryTotalGBChanged();
+    void memoryUsedPercentChanged();
+    void diskUsedGBChanged();
+    void diskFreeGBChanged();
+    void diskTotalGBChanged();
+    void diskUsedPercentChanged();
+    void diskVolumeNameChanged();
+    void tempSourceChanged();
+    void smcSensorCountChanged();
+    void clockSourceChanged();
+    void packagePowerWattsChanged();
+    void gpuPowerWattsChanged();
+    void anePowerWattsChanged();
+    void socPowerWattsChanged();
+    void packagePowerSourceChanged();
+    void powerHistoryChanged();
+    void loadAverage1Changed();
+    void loadAverage5Changed();
+    void loadAverage15Changed();
+    void systemUptimeChanged();
+    void memoryWiredGBChanged();
+    void memoryCompressedGBChanged();
+    void memorySwapGBChanged();
+    void memoryPressureChanged();
+    void memoryHistoryChanged();
+    void efficiencyCoreCountChanged();
+    void isLowPowerModeEnabledChanged();
+
+private:
+    struct TickResult;
+    void loadHardwareInfo();
+    void publish(const TickResult& result);
+
+    // Published readings: main thread only.
+    double m_totalUsage = 0;
+    double m_temperature = 0;
+    platform::ThermalState m_thermalState = platform::ThermalState::Nominal;
+    double m_baseClock = 0;
+    double m_boostClock = 0;
+    QList<CoreInfo> m_cores{};
+    QList<double> m_usageHistory{};
+    QString m_cpuName = QStringLiteral("Processor");
+    int m_physicalCores = 0;
+    int m_logicalCores = 0;
+    double m_memoryUsedGB = 0;
+    double m_memoryFreeGB = 0;
+    double m_memoryTotalGB = 0;
+    double m_memoryUsedPercent = 0;
+    double m_diskUsedGB = 0;
+    double m_diskFreeGB = 0;
+    double m_diskTotalGB = 0;
+    double m_diskUsedPercent = 0;
+    QString m_diskVolumeName = QStringLiteral("File System");
+    QString m_tempSource = QStringLiteral("Thermal Estimate");
+    int m_smcSensorCount = 0;
+    QString m_clockSource = QStringLiteral("Model Estimate");
+    double m_packagePowerWatts = 0;
+    double m_gpuPowerWatts = 0;
+    double m_anePowerWatts = 0;
+    double m_socPowerWatts = 0;
+    QString m_packagePowerSource = QStringLiteral("Load estimate");
+    QList<double> m_powerHistory{};
+    double m_loadAverage1 = 0;
+    double m_loadAverage5 = 0;
+    double m_loadAverage15 = 0;
+    double m_systemUptime = 0;
+    double m_memoryWiredGB = 0;
+    double m_memoryCompressedGB = 0;
+    double m_memorySwapGB = 0;
+    QString m_memoryPressure = QStringLiteral("Normal");
+    QList<double> m_memoryHistory{};
+    int m_efficiencyCoreCount = 0;
+    bool m_isLowPowerModeEnabled = false;
+
+    // Main-thread state.
+    RingBuffer<double> m_usageRing;
+    RingBuffer<double> m_powerRing;
+    RingBuffer<double> m_memoryRing;
+    double m_smoothedUsage = 0;
+    bool m_hasSmoothedSamples = false;
+    std::shared_ptr<platform::TimerSource> m_pollSource;
+    std::atomic<double> m_pollInterval{0};
+
+    // Work-queue state.
+    const QString m_root;
+    const QString m_homeFolder;
+    platform::CpuTicksReader m_ticksReader;
+    platform::MemoryInfoReader m_memoryReader;
+    platform::MemoryPressureReader m_pressureReader;
+    platform::LoadAverageReader m_loadReader;
+    platform::HomeVolumeReader m_volumeReader;
+    std::vector<platform::CoreTicks> m_prevTicks;
+    std::vector<platform::CoreTicks> m_newTicks;
+    double m_cachedMemsizeGB = 0;
+    // Absent: the distant past, so the first tick takes every reading.
+    std::optional<std::chrono::steady_clock::time_point> m_lastMemorySampleTime;
+    std::optional<std::chrono::steady_clock::time_point> m_lastDiskSampleTime;
+
+    std::unique_ptr<platform::SerialQueue> m_workQueue;
+};
+
+}  // namespace vantle

@@ -1,0 +1,212 @@
+// The CPU monitor's sampling pass: what one tick reads on the work queue and
+// how the main thread publishes it.
+#include "sampling/cpu_monitor.h"
+
+#include "lab/compile_farm_detector.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/publish_coalesce.h"
+#include "shell/menu_bar_config.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+namespace {
+
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+
+bool due(const std::optional<std::chrono::steady_clock::time_point>& last,
+         std::chrono::steady_clock::time_point now, double intervalSeconds) {
+    return !last || std::chrono::duration<double>(now - *last).count() >= intervalSeconds;
+}
+
+}  // namespace
+
+struct CPUMonitor::TickResult {
+    std::optional<PerCoreLoad> load;
+    bool uiVisible = false;
+    std::optional<MemorySample> memory;
+    std::optional<DiskSpaceSample> disk;
+    // Absent when skipped by the tier or when the read failed: the last values stay.
+    std::optional<std::array<double, 3>> loadAverages;
+    std::optional<double> uptime;
+};
+
+SamplingTier CPUMonitor::samplingTier() {
+    if (MonitorActivity::isUIVisible()) return SamplingTier::full;
+    if (CompileFarmDetector::shared().isBoosting()) return SamplingTier::full;
+    const QList<MenuBarSlot> slots = MenuBarConfig::slots();
+    if (slots.isEmpty() || (slots.size() == 1 && slots.first() == MenuBarSlot::cpu)) return SamplingTier::minimal;
+    return SamplingTier::slotAware;
+}
+
+void CPUMonitor::tick() {
+    const SamplingTier tier = samplingTier();
+    const auto now = std::chrono::steady_clock::now();
+    TickResult result;
+    result.load = samplePerCore();
+
+    const bool memoryWanted = MonitorActivity::isUIVisible() || MenuBarConfig::isEnabled(MenuBarSlot::ram);
+    if (memoryWanted && due(m_lastMemorySampleTime, now, memorySampleInterval())) {
+        result.memory = sampleMemory();
+        m_lastMemorySampleTime = now;
+    }
+    if (tier == SamplingTier::full && due(m_lastDiskSampleTime, now, diskSampleInterval())) {
+        result.disk = sampleDiskSpace();
+        m_lastDiskSampleTime = now;
+    }
+    if (tier != SamplingTier::minimal) {
+        result.loadAverages = m_loadReader.readLoadAverages();
+        result.uptime = m_loadReader.readUptimeSeconds();
+    }
+    result.uiVisible = MonitorActivity::isUIVisible();
+
+    QPointer<CPUMonitor> weak(this);
+    platform::onMain([weak, result = std::move(result)] {
+        if (weak) weak->publish(result);
+    });
+}
+
+void CPUMonitor::publish(const TickResult& result) {
+    if (result.load) applyCPUUsage(result.load->total, result.load->perCore, result.uiVisible);
+    if (result.memory) applyMemorySample(*result.memory);
+    if (result.disk) {
+        m_diskTotalGB = result.disk->totalGB;
+        Q_EMIT diskTotalGBChanged();
+        m_diskUsedGB = result.disk->usedGB;
+        Q_EMIT diskUsedGBChanged();
+        m_diskFreeGB = result.disk->freeGB;
+        Q_EMIT diskFreeGBChanged();
+        m_diskUsedPercent = result.disk->usedPct;
+        Q_EMIT diskUsedPercentChanged();
+        m_diskVolumeName = result.disk->volumeName;
+        Q_EMIT diskVolumeNameChanged();
+    }
+    if (result.loadAverages) {
+        m_loadAverage1 = (*result.loadAverages)[0];
+        Q_EMIT loadAverage1Changed();
+        m_loadAverage5 = (*result.loadAverages)[1];
+        Q_EMIT loadAverage5Changed();
+        m_loadAverage15 = (*result.loadAverages)[2];
+        Q_EMIT loadAverage15Changed();
+    }
+    if (result.uptime) {
+        m_systemUptime = *result.uptime;
+        Q_EMIT systemUptimeChanged();
+    }
+}
+
+std::optional<CPUMonitor::PerCoreLoad> CPUMonitor::samplePerCore() {
+    if (!m_ticksReader.read(m_newTicks)) return std::nullopt;
+    // A core that came or went (hot-plug) makes the deltas meaningless: start over.
+    const bool sameCores =
+        m_prevTicks.size() == m_newTicks.size() &&
+        std::equal(m_prevTicks.begin(), m_prevTicks.end(), m_newTicks.begin(),
+                   [](const platform::CoreTicks& a, const platform::CoreTicks& b) { return a.index == b.index; });
+    if (!sameCores) {
+        std::swap(m_prevTicks, m_newTicks);
+        return std::nullopt;
+    }
+    PerCoreLoad load;
+    load.perCore.reserve(m_newTicks.size());
+    double sum = 0;
+    for (size_t i = 0; i < m_newTicks.size(); ++i) {
+        // Counters that went backwards count as no progress, not as a huge jump.
+        const auto delta = [](std::uint64_t now, std::uint64_t before) {
+            return now >= before ? static_cast<double>(now - before) : 0.0;
+        };
+        const double busy = delta(m_newTicks[i].busy, m_prevTicks[i].busy);
+        const double total = busy + delta(m_newTicks[i].idle, m_prevTicks[i].idle);
+        const double value = total == 0 ? 0 : std::clamp(busy / total * 100.0, 0.0, 100.0);
+        load.perCore.push_back(value);
+        sum += value;
+    }
+    std::swap(m_prevTicks, m_newTicks);
+    if (load.perCore.empty()) return std::nullopt;
+    load.total = std::clamp(sum / static_cast<double>(load.perCore.size()), 0.0, 100.0);
+    return load;
+}
+
+std::optional<MemorySample> CPUMonitor::sampleMemory() {
+    const auto info = m_memoryReader.read();
+    if (!info) return std::nullopt;
+    if (m_cachedMemsizeGB <= 0) m_cachedMemsizeGB = static_cast<double>(info->totalBytes) / kGiB;
+    const double total = m_cachedMemsizeGB;
+    if (!(total > 0)) return std::nullopt;
+
+    MemorySample sample;
+    sample.totalGB = total;
+    sample.usedGB = std::min(static_cast<double>(info->usedBytes()) / kGiB, total);
+    sample.freeGB = static_cast<double>(info->availableBytes) / kGiB;
+    sample.usedPct = std::clamp(sample.usedGB / total * 100.0, 0.0, 100.0);
+    sample.wiredGB = static_cast<double>(info->wiredBytes) / kGiB;
+    sample.compressedGB = static_cast<double>(info->compressedBytes) / kGiB;
+    sample.swapUsedGB = static_cast<double>(info->swapUsedBytes()) / kGiB;
+    sample.pressure = pressureText(m_pressureReader.readLevel(), sample.usedPct, sample.freeGB,
+                                   sample.compressedGB, total);
+    return sample;
+}
+
+QString CPUMonitor::pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB,
+                                 double totalGB) {
+    if (pressureLevel > 3) return QStringLiteral("Critical");
+    if (usedPct >= 94 || freeGB < 0.35) return QStringLiteral("Critical");
+    if (usedPct >= 84 || pressureLevel > 1 || compressedGB > 0.22 * totalGB) return QStringLiteral("Warning");
+    return QStringLiteral("Normal");
+}
+
+std::optional<DiskSpaceSample> CPUMonitor::sampleDiskSpace() {
+    const auto volume = m_volumeReader.read(m_homeFolder);
+    if (!volume) return std::nullopt;
+    DiskSpaceSample sample;
+    sample.totalGB = static_cast<double>(volume->totalBytes) / kGiB;
+    sample.freeGB = static_cast<double>(volume->availableBytes) / kGiB;
+    sample.usedGB = std::max(sample.totalGB - sample.freeGB, 0.0);
+    sample.usedPct = sample.totalGB == 0 ? 0 : std::min(sample.usedGB / sample.totalGB * 100.0, 100.0);
+    sample.volumeName = volume->name.isEmpty() ? QStringLiteral("File System") : volume->name;
+    return sample;
+}
+
+void CPUMonitor::applyCPUUsage(double total, const std::vector<double>& perCore, bool uiVisible) {
+    const bool visibleNow = MonitorActivity::isUIVisible();
+    if (!m_hasSmoothedSamples) {
+        m_smoothedUsage = total;
+        m_hasSmoothedSamples = true;
+    } else {
+        const double alpha = visibleNow ? 0.72 : 0.55;
+        m_smoothedUsage = total * alpha + m_smoothedUsage * (1 - alpha);
+    }
+    const double value = std::isnan(m_smoothedUsage) ? 0 : std::clamp(m_smoothedUsage, 0.0, 100.0);
+    if (PublishCoalesce::assign(m_totalUsage, value, 0.04)) Q_EMIT totalUsageChanged();
+    if (visibleNow) {
+        m_usageRing.append(value);
+        m_usageHistory = m_usageRing.toArray();
+        Q_EMIT usageHistoryChanged();
+    }
+    if (uiVisible) {
+        const qsizetype count = std::min<qsizetype>(m_cores.size(), static_cast<qsizetype>(perCore.size()));
+        for (qsizetype i = 0; i < count; ++i) m_cores[i].usage = perCore[static_cast<size_t>(i)];
+        if (count > 0) Q_EMIT coresChanged();
+    }
+}
+
+void CPUMonitor::applyMemorySample(const MemorySample& sample) {
+    if (PublishCoalesce::assign(m_memoryTotalGB, sample.totalGB, 0.02)) Q_EMIT memoryTotalGBChanged();
+    if (PublishCoalesce::assign(m_memoryUsedGB, sample.usedGB, 0.02)) Q_EMIT memoryUsedGBChanged();
+    if (PublishCoalesce::assign(m_memoryFreeGB, sample.freeGB, 0.02)) Q_EMIT memoryFreeGBChanged();
+    if (PublishCoalesce::assign(m_memoryUsedPercent, sample.usedPct, 0.2)) Q_EMIT memoryUsedPercentChanged();
+    if (PublishCoalesce::assign(m_memoryWiredGB, sample.wiredGB, 0.02)) Q_EMIT memoryWiredGBChanged();
+    if (PublishCoalesce::assign(m_memoryCompressedGB, sample.compressedGB, 0.02)) Q_EMIT memoryCompressedGBChanged();
+    if (PublishCoalesce::assign(m_memorySwapGB, sample.swapUsedGB, 0.02)) Q_EMIT memorySwapGBChanged();
+    if (PublishCoalesce::assign(m_memoryPressure, sample.pressure)) Q_EMIT memoryPressureChanged();
+    if (MonitorActivity::isUIVisible()) {
+        m_memoryRing.append(sample.usedPct);
+        m_memoryHistory = m_memoryRing.toArray();
+        Q_EMIT memoryHistoryChanged();
+    }
+}
+
+}  // namespace vantle

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vantle {
+
+// How hard the monitors save power while the UI is hidden.
+enum class IdleProfile { aggressive, balanced };
+
+namespace idle_profile {
+inline const QString kDefaultsKey = QStringLiteral("kelvas.idleProfile");
+QString rawValue(IdleProfile profile);
+std::optional<IdleProfile> fromRawValue(const QString& raw);
+QString titleKey(IdleProfile profile);
+QList<IdleProfile> allCases();
+// The stored profile; absent, not a string or unknown means aggressive.
+IdleProfile current();
+}  // namespace idle_profile
+
+}  // namespace vantle

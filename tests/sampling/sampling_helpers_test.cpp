@@ -1,0 +1,151 @@
+#include "sampling/idle_profile.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/publish_coalesce.h"
+#include "sampling/ring_buffer.h"
+
+#include "support/defaults_sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vantle {
+namespace {
+
+QList<double> ringAfter(int capacity, const QList<double>& values) {
+    RingBuffer<double> ring(capacity);
+    for (double v : values) ring.append(v);
+    return ring.toArray();
+}
+
+TEST(RingBuffer, KeepsTheNewestValuesOldestFirst) {
+    struct Case {
+        int capacity;
+        QList<double> appended;
+        QList<double> expected;
+    };
+    const Case cases[] = {
+        {3, {1, 2}, {1, 2}},
+        {3, {1, 2, 3}, {1, 2, 3}},
+        {3, {1, 2, 3, 4}, {2, 3, 4}},
+        {3, {1, 2, 3, 4, 5, 6, 7}, {5, 6, 7}},
+        {1, {1, 2}, {2}},
+        {0, {1, 2}, {}},
+        {-4, {1, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ringAfter(c.capacity, c.appended), c.expected) << "capacity " << c.capacity;
+    }
+}
+
+TEST(RingBuffer, HeadWrapsAndNegativeCapacityIsZero) {
+    RingBuffer<double> ring(3);
+    for (double v : {1, 2, 3, 4}) ring.append(v);
+    EXPECT_EQ(ring.head(), 1);
+    EXPECT_EQ(ring.count(), 3);
+    EXPECT_EQ(RingBuffer<double>(-2).capacity(), 0);
+    EXPECT_TRUE(RingBuffer<double>(-2).storage().empty());
+}
+
+TEST(RingBuffer, ResizeKeepsContentsOnlyForTheSameCapacity) {
+    RingBuffer<double> ring(3);
+    for (double v : {1, 2, 3, 4}) ring.append(v);
+    ring.resize(3);
+    EXPECT_EQ(ring.toArray(), QList<double>({2, 3, 4}));
+    ring.resize(90);
+    EXPECT_TRUE(ring.toArray().isEmpty());
+    EXPECT_EQ(ring.storage().size(), 90u);
+    EXPECT_EQ(ring.storage().front(), 0.0);
+    ring.resize(-1);
+    EXPECT_EQ(ring.capacity(), 0);
+}
+
+TEST(RingBuffer, AppendDoesNotAllocate) {
+    RingBuffer<double> ring(4);
+    const double* storage = ring.storage().data();
+    for (int i = 0; i < 100; ++i) ring.append(i);
+    EXPECT_EQ(ring.storage().data(), storage);
+}
+
+TEST(PublishCoalesce, WritesOnlyWhatMovedByTheEpsilon) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double stored, value, epsilon;
+        bool writes;
+    };
+    const Case cases[] = {
+        {10.0, 10.125, 0.25, false},
+        {10.0, 10.25, 0.25, true},  // a difference equal to the epsilon is written
+        {10.0, 9.75, 0.25, true},
+        {50.0, 50.03, 0.04, false},
+        {10.0, 10.07, PublishCoalesce::defaultEpsilon, false},
+        {10.0, nan, 0.04, true},
+        {nan, 10.0, 0.04, true},
+    };
+    for (const Case& c : cases) {
+        double stored = c.stored;
+        EXPECT_EQ(PublishCoalesce::assign(stored, c.value, c.epsilon), c.writes) << c.stored << " -> " << c.value;
+        const double expected = c.writes ? c.value : c.stored;
+        EXPECT_TRUE(stored == expected || (std::isnan(stored) && std::isnan(expected)));
+    }
+}
+
+TEST(PublishCoalesce, IntegersAndTextsWriteOnlyWhenDifferent) {
+    int number = 3;
+    EXPECT_FALSE(PublishCoalesce::assign(number, 3));
+    EXPECT_TRUE(PublishCoalesce::assign(number, 4));
+    EXPECT_EQ(number, 4);
+
+    QString text = "Normal";
+    EXPECT_FALSE(PublishCoalesce::assign(text, QString("Normal")));
+    EXPECT_TRUE(PublishCoalesce::assign(text, QString("Warning")));
+    EXPECT_EQ(text, "Warning");
+    // "é" precomposed and decomposed are the same text.
+    QString composed = QString::fromUtf8("caf\u00e9");
+    EXPECT_FALSE(PublishCoalesce::assign(composed, QString::fromUtf8("cafe\u0301")));
+}
+
+using IdleProfileSetting = test::DefaultsSandbox;
+
+TEST_F(IdleProfileSetting, OnlyTheExactRawValueIsBalanced) {
+    EXPECT_FALSE(MonitorActivity::isIdleProfileBalanced());  // absent
+    defaults().setString(idle_profile::kDefaultsKey, "balanced");
+    EXPECT_TRUE(MonitorActivity::isIdleProfileBalanced());
+    EXPECT_EQ(idle_profile::current(), IdleProfile::balanced);
+    for (const QString& other : {QString("Balanced"), QString(""), QString("aggressive"), QString("fast")}) {
+        defaults().setString(idle_profile::kDefaultsKey, other);
+        EXPECT_FALSE(MonitorActivity::isIdleProfileBalanced()) << other.toStdString();
+    }
+    defaults().setInteger(idle_profile::kDefaultsKey, 1);
+    EXPECT_EQ(idle_profile::current(), IdleProfile::aggressive);
+    EXPECT_EQ(idle_profile::fromRawValue("balanced"), IdleProfile::balanced);
+    EXPECT_FALSE(idle_profile::fromRawValue("BALANCED"));
+}
+
+using MonitorActivityPredicates = test::DefaultsSandbox;
+
+TEST_F(MonitorActivityPredicates, FollowTheFlagAndTheMenuBarSlots) {
+    MonitorActivity::setIsUIVisible(false);
+    defaults().setStringList("kelvas.menuBarSlots", {"cpu", "temp"});
+    EXPECT_FALSE(MonitorActivity::needsNetworkSampling());
+    EXPECT_FALSE(MonitorActivity::menuBarShowsBTC());
+    EXPECT_EQ(MonitorActivity::intervalFactor(), 2.0);
+    EXPECT_FALSE(MonitorActivity::shouldRunAdvisor());
+
+    defaults().setStringList("kelvas.menuBarSlots", {"network", "btc"});
+    EXPECT_TRUE(MonitorActivity::needsNetworkSampling());
+    EXPECT_TRUE(MonitorActivity::menuBarShowsBTC());
+
+    MonitorActivity::setIsUIVisible(true);
+    defaults().setStringList("kelvas.menuBarSlots", {"cpu"});
+    EXPECT_TRUE(MonitorActivity::needsNetworkSampling());
+    EXPECT_FALSE(MonitorActivity::menuBarShowsBTC());
+    EXPECT_EQ(MonitorActivity::intervalFactor(), 1.0);
+    EXPECT_TRUE(MonitorActivity::shouldRunAdvisor());  // thresholds absent: proactive on
+    EXPECT_FALSE(MonitorActivity::shouldYieldToPeer());
+    MonitorActivity::setIsUIVisible(false);
+}
+
+}  // namespace
+}  // namespace vantle
