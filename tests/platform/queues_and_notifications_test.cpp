@@ -1,0 +1,140 @@
+#include "platform/notification_center.h"
+#include "platform/process_runner.h"
+#include "platform/serial_queue.h"
+
+#include "support/event_loop.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace vantle::platform {
+namespace {
+
+TEST(SerialQueue, RunsWorkInOrderOnItsOwnNamedThread) {
+    SerialQueue queue("kelvas.test.queue");
+    std::vector<int> order;
+    QThread* worker = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        queue.async([&order, &worker, i] {
+            order.push_back(i);
+            worker = QThread::currentThread();
+        });
+    }
+    queue.sync([] {});
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(worker->objectName(), "kelvas.test.queue");
+    bool ranInline = false;
+    queue.sync([&] { queue.sync([&] { ranInline = queue.isCurrent(); }); });
+    EXPECT_TRUE(ranInline);
+}
+
+TEST(TimerSource, FiresOneIntervalAfterStartAndNeverAfterCancel) {
+    SerialQueue queue("kelvas.test.timer");
+    std::atomic<int> fires{0};
+    auto timer = TimerSource::start(queue, 0.05, [&] { ++fires; });
+    test::spinFor(20);
+    EXPECT_EQ(fires.load(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return fires.load() >= 3; }, 2000));
+    timer->cancel();
+    queue.sync([] {});
+    const int atCancel = fires.load();
+    test::spinFor(150);
+    EXPECT_EQ(fires.load(), atCancel);
+    timer->cancel();  // twice is harmless
+}
+
+TEST(TimerSource, DroppingTheLastReferenceCancels) {
+    SerialQueue queue("kelvas.test.timer");
+    std::atomic<int> fires{0};
+    TimerSource::start(queue, 0.02, [&] { ++fires; }).reset();
+    test::spinFor(120);
+    EXPECT_EQ(fires.load(), 0);
+}
+
+TEST(OnMain, RunsOnTheMainThreadAfterQueuedWork) {
+    SerialQueue queue("kelvas.test.hop");
+    std::atomic<bool> onMainThread{false};
+    std::atomic<bool> done{false};
+    queue.async([&] {
+        onMain([&] {
+            onMainThread = isMainThread();
+            done = true;
+        });
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }));
+    EXPECT_TRUE(onMainThread.load());
+}
+
+TEST(NotificationCenter, DeliversByNameAndSenderUntilRemovedOrGone) {
+    NotificationCenter center;
+    QObject sender;
+    QObject other;
+    auto* context = new QObject;
+    QStringList seen;
+    center.addObserver("kelvas.a", context, [&](const Notification& n) {
+        seen << n.name + ":" + n.userInfo.value("tab").toString();
+    });
+    const auto token = center.addObserver("kelvas.a", nullptr, [&](const Notification&) { seen << "any"; });
+    center.addObserver("kelvas.a", nullptr, [&](const Notification&) { seen << "from sender"; }, &sender);
+
+    center.post("kelvas.a", &other, {{"tab", "chat"}});
+    EXPECT_EQ(seen, QStringList({"kelvas.a:chat", "any"}));
+    seen.clear();
+    center.post("kelvas.a", &sender);
+    EXPECT_EQ(seen, QStringList({"kelvas.a:", "any", "from sender"}));
+
+    seen.clear();
+    delete context;
+    center.removeObserver(token);
+    center.post("kelvas.a", &other);
+    center.post("kelvas.b", &sender);
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST(NotificationCenter, AnObserverMayPostAndRemoveItself) {
+    NotificationCenter center;
+    int count = 0;
+    NotificationCenter::Token token = 0;
+    token = center.addObserver("kelvas.first", nullptr, [&](const Notification&) {
+        center.removeObserver(token);
+        center.post("kelvas.second");
+    });
+    center.addObserver("kelvas.second", nullptr, [&](const Notification&) { ++count; });
+    center.post("kelvas.first");
+    center.post("kelvas.first");
+    EXPECT_EQ(count, 1);
+}
+
+TEST(ProcessRunner, RunsWithoutAShellAndReportsEveryOutcome) {
+    const ProcessResult echo = ProcessRunner::run("/bin/echo", {"$HOME", "a;b"});
+    EXPECT_TRUE(echo.succeeded());
+    EXPECT_EQ(echo.standardOutput, "$HOME a;b\n");  // no shell expanded anything
+
+    const ProcessResult locale = ProcessRunner::run("/usr/bin/env", {});
+    EXPECT_TRUE(locale.standardOutput.contains("LC_ALL=C\n"));
+
+    const ProcessResult failing = ProcessRunner::run("/bin/sh", {"-c", "echo oops >&2; exit 3"});
+    EXPECT_EQ(failing.status, ProcessResult::Status::Finished);
+    EXPECT_EQ(failing.exitCode, 3);
+    EXPECT_EQ(failing.standardError, "oops\n");
+    EXPECT_FALSE(failing.succeeded());
+
+    EXPECT_EQ(ProcessRunner::run("/usr/sbin/pmset-not-here", {}).status, ProcessResult::Status::Missing);
+    EXPECT_EQ(ProcessRunner::run("echo", {}).status, ProcessResult::Status::Missing);  // not absolute
+    EXPECT_EQ(ProcessRunner::run("/bin/sleep", {"5"}, 200).status, ProcessResult::Status::TimedOut);
+}
+
+TEST(ProcessRunner, DrainsLargeOutput) {
+    const ProcessResult result = ProcessRunner::run("/bin/sh", {"-c", "head -c 300000 /dev/zero"});
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.standardOutput.size(), 300000);
+}
+
+}  // namespace
+}  // namespace vantle::platform
