@@ -1,0 +1,34 @@
+#include "support/private_bus.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace vantle::test {
+
+PrivateBus::PrivateBus(Kind kind) {
+    const QString socket = m_dir.path() + "/bus";
+    // A session-type configuration serves both: the "system" bus of a test is
+    // just another private bus whose address stands in for the real one.
+    m_daemon.setProgram("/usr/bin/dbus-daemon");
+    m_daemon.setArguments({"--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
+    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_daemon.start();
+    if (!m_daemon.waitForStarted(3000)) return;
+    QDeadlineTimer deadline(3000);
+    while (!QFile::exists(socket) && !deadline.hasExpired()) QThread::msleep(5);
+    if (!QFile::exists(socket)) return;
+    m_address = "unix:path=" + socket;
+    const char* variable = kind == Kind::System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS";
+    setenv(variable, m_address.toUtf8().constData(), 1);
+}
+
+PrivateBus::~PrivateBus() {
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(2000)) m_daemon.kill();
+    m_daemon.waitForFinished(1000);
+}
+
+}  // namespace vantle::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vantle::test {
+
+// A private D-Bus daemon for this test process only. Each discovered test runs
+// in a process of its own, so fakes registered here never meet another test's.
+// Install it before the code under test first touches that bus: Qt reads the
+// bus address from the environment once.
+class PrivateBus {
+public:
+    enum class Kind { Session, System };
+
+    explicit PrivateBus(Kind kind);
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool isRunning() const { return !m_address.isEmpty(); }
+    const QString& address() const { return m_address; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+}  // namespace vantle::test
