@@ -66,8 +66,7 @@ std::optional<VolumeSpace> HomeVolumeReader::read(const QString& folder) {
     space.availableBytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     if (!m_hasName || m_namedDevice != st.st_dev) {
         ProcFile mountinfo(m_root + "/proc/self/mountinfo");
-        m_name = volumeName(mountinfo.read(), QFileInfo(folder).canonicalFilePath(),
-                            m_root + "/dev/disk/by-label");
+        m_name = volumeName(mountinfo.read(), QFileInfo(folder).canonicalFilePath(), m_root);
         m_namedDevice = st.st_dev;
         m_hasName = true;
     }
@@ -76,7 +75,7 @@ std::optional<VolumeSpace> HomeVolumeReader::read(const QString& folder) {
 }
 
 QString HomeVolumeReader::volumeName(std::string_view mountinfoText, const QString& folder,
-                                     const QString& byLabelDir) {
+                                     const QString& root) {
     QString bestMount;
     QString bestSource;
     std::string_view rest = mountinfoText;
@@ -99,8 +98,10 @@ QString HomeVolumeReader::volumeName(std::string_view mountinfoText, const QStri
     }
     if (bestMount.isEmpty()) return {};
 
-    const QDir labels(byLabelDir);
-    const QString device = QFileInfo(bestSource).canonicalFilePath();
+    // The label links are relative, so the device must be looked up under the same root.
+    const QDir labels(root + "/dev/disk/by-label");
+    const QString device =
+        bestSource.startsWith('/') ? QFileInfo(root + bestSource).canonicalFilePath() : QString();
     if (!device.isEmpty()) {
         for (const QFileInfo& link : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
             if (link.canonicalFilePath() == device) return unescape(link.fileName().toStdString());

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace vantle::platform {
@@ -13,7 +16,10 @@ ProcFile::ProcFile(QString path) : m_path(std::move(path)) { m_buffer.resize(409
 ProcFile::~ProcFile() { close(); }
 
 ProcFile::ProcFile(ProcFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_buffer(std::move(other.m_buffer)) {
+    : m_path(std::move(other.m_path)),
+      m_fd(other.m_fd),
+      m_plainFile(other.m_plainFile),
+      m_buffer(std::move(other.m_buffer)) {
     other.m_fd = -1;
 }
 
@@ -23,9 +29,18 @@ void ProcFile::close() {
 }
 
 std::string_view ProcFile::read() {
+    if (m_fd >= 0 && m_plainFile) {
+        // An open descriptor keeps a deleted or renamed-over file alive; let it go.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || st.st_nlink == 0) close();
+    }
     if (m_fd < 0) {
         m_fd = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0) return {};
+        // proc and sysfs report a vanished entry through read errors, so they need no check.
+        struct statfs fs {};
+        m_plainFile = ::fstatfs(m_fd, &fs) != 0 ||
+                      (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
     }
     size_t filled = 0;
     for (;;) {

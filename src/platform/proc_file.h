@@ -9,6 +9,7 @@ namespace vantle::platform {
 
 // One kernel text file (/proc, /sys) read again and again: the descriptor stays
 // open and the buffer is reused, so a read costs one pread and no allocation.
+// A plain file (a fixture) is reopened when it was deleted or replaced.
 class ProcFile {
 public:
     explicit ProcFile(QString path);
@@ -25,6 +26,7 @@ private:
     void close();
     QString m_path;
     int m_fd = -1;
+    bool m_plainFile = false;  // not proc or sysfs: may be deleted or replaced under us
     std::vector<char> m_buffer;
 };
 

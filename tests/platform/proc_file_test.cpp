@@ -1,0 +1,133 @@
+#include "platform/proc_file.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vantle::platform {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST(ProcFile, SeesNewContentOnEveryRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stat");
+    writeFile(path, "first version\n");
+    ProcFile file(path);
+    EXPECT_EQ(file.read(), "first version\n");
+
+    // Longer than the 4 KiB starting buffer, like /proc/stat on a large machine.
+    const std::string large(10000, 'x');
+    writeFile(path, QByteArray::fromStdString(large));
+    EXPECT_EQ(file.read(), large);
+
+    // Shrinking must not leave the old tail behind.
+    writeFile(path, "short\n");
+    EXPECT_EQ(file.read(), "short\n");
+}
+
+TEST(ProcFile, FollowsAFileThatVanishesAndComesBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mm_stat");
+    ProcFile file(path);
+    EXPECT_TRUE(file.read().empty()) << "not there yet";
+
+    writeFile(path, "1 2 3\n");
+    EXPECT_EQ(file.read(), "1 2 3\n");
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(file.read().empty()) << "a removed file must not keep answering";
+
+    writeFile(path, "4 5 6\n");
+    EXPECT_EQ(file.read(), "4 5 6\n");
+}
+
+TEST(ProcFile, FollowsAFileReplacedByRename) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("uptime");
+    writeFile(path, "10.00 20.00\n");
+    ProcFile file(path);
+    EXPECT_EQ(file.read(), "10.00 20.00\n");
+
+    writeFile(dir.filePath("uptime.new"), "11.00 21.00\n");
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("uptime.new")).constData(),
+                       QFile::encodeName(path).constData()),
+              0);
+    EXPECT_EQ(file.read(), "11.00 21.00\n");
+}
+
+TEST(ProcFile, KernelFilesAreReadWhole) {
+    // /proc/self/status is generated on each read and often exceeds one page.
+    ProcFile file("/proc/self/status");
+    const std::string_view first = file.read();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.substr(0, 5), "Name:");
+    EXPECT_EQ(first.back(), '\n');
+    EXPECT_NE(first.find("VmRSS:"), std::string_view::npos);
+    EXPECT_EQ(file.read().substr(0, 5), "Name:") << "the second read starts again at the top";
+}
+
+TEST(ProcText, NextLineSplitsWithoutNewlines) {
+    std::string_view rest = "cpu0 1\n\ncpu1 2\nlast";
+    EXPECT_EQ(text::nextLine(rest), "cpu0 1");
+    EXPECT_EQ(text::nextLine(rest), "");
+    EXPECT_EQ(text::nextLine(rest), "cpu1 2");
+    EXPECT_EQ(text::nextLine(rest), "last");
+    EXPECT_TRUE(rest.empty());
+
+    rest = "only\n";
+    EXPECT_EQ(text::nextLine(rest), "only");
+    EXPECT_TRUE(rest.empty()) << "a final newline yields no extra empty line";
+}
+
+TEST(ProcText, ParseUnsigned) {
+    struct Case {
+        std::string_view input;
+        bool ok;
+        unsigned long long value;
+        std::string_view restAfter;
+    };
+    const Case cases[] = {
+        {" \t 42 kB", true, 42, " kB"},
+        {"18446744073709551615", true, 18446744073709551615ULL, ""},
+        {"18446744073709551616", false, 0, ""},  // overflow is no number
+        {"-1", false, 0, ""},
+        {"kB", false, 0, ""},
+        {"", false, 0, ""},
+        {"\n7", false, 0, ""},  // a newline ends the field
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        std::string_view rest = c.input;
+        unsigned long long value = 0;
+        ASSERT_EQ(text::parseUnsigned(rest, value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(rest, c.restAfter);
+        }
+    }
+}
+
+TEST(ProcText, ParseDoubleAndTrimmed) {
+    std::string_view rest = "  0.52 0.58";
+    double value = 0;
+    ASSERT_TRUE(text::parseDouble(rest, value));
+    EXPECT_DOUBLE_EQ(value, 0.52);
+    EXPECT_EQ(rest, " 0.58");
+    std::string_view garbage = "x1.0";
+    EXPECT_FALSE(text::parseDouble(garbage, value));
+
+    EXPECT_EQ(text::trimmed(" \tIntel\r\n"), "Intel");
+    EXPECT_EQ(text::trimmed(" \n\t"), "");
+}
+
+}  // namespace
+}  // namespace vantle::platform
