@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/serial_queue.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -7,8 +10,8 @@
 
 namespace vantle {
 
-// The developer switches. Each is read once at creation, written back on every
-// assignment, and safe to read from any thread.
+// The developer switches and the diagnostics log. Each switch is read once at
+// creation, written back on every assignment, and safe to read from any thread.
 class DeveloperModeStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setIsEnabled NOTIFY isEnabledChanged)
@@ -33,6 +36,25 @@ public:
     void setVerboseLogging(bool value);
     void setShowRawSensors(bool value);
     void setForceHighSampleRate(bool value);
+
+    // The diagnostics log. Callable from any thread; the caller only formats
+    // the line, the file work runs on the log queue. Nothing is kept while
+    // "Enable Logging" is off.
+    void log(const QString& message, const QString& category = QStringLiteral("app"));
+    // Removes the log files (on the log queue), then logs "logs cleared".
+    void clearLogs();
+    // Shows the logs folder in the desktop's file manager, creating it first.
+    void openLogsFolder();
+    // Blocks until every line logged so far has been written (or dropped).
+    void flushLog();
+
+    // Recomputed on every call from the current environment.
+    static QString logsDirectory();  // $XDG_STATE_HOME/Vantle
+    static QString logFileURL();     // kelvas.log in the logs folder
+    static QString formatLogLine(const QDateTime& when, const QString& category, const QString& message);
+    // Rotation, append and note file; on the log queue only. Never reports a failure.
+    static void appendToLogFile(const QString& line);
+    static platform::SerialQueue& logQueue();
 
 Q_SIGNALS:
     void isEnabledChanged();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace vantle::platform {
+
+// The desktop's file manager and URL handlers.
+class Workspace {
+public:
+    Workspace() = delete;
+
+    // Shows the folder in the desktop's file manager: org.freedesktop.FileManager1
+    // on the session bus, else the desktop's handler for file URLs. Returns at
+    // once; the fallback runs when the bus call fails.
+    static void openFolder(const QString& path);
+};
+
+}  // namespace vantle::platform
