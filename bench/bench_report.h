@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared by the benchmark programs: per-iteration samples, their median, and
+// the one-figure-per-line output that scripts read.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace vantle::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double nanosecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::nano>(to - from).count();
+}
+
+// Every timed iteration of one measured piece, in nanoseconds. The median of
+// single iterations, not of averages, so a preempted iteration does not move it.
+class Samples {
+public:
+    void add(double nanoseconds) { m_values.push_back(nanoseconds); }
+    void clear() { m_values.clear(); }
+    size_t size() const { return m_values.size(); }
+    double median() const {
+        if (m_values.empty()) return 0;
+        std::vector<double> sorted = m_values;
+        const size_t mid = sorted.size() / 2;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(mid), sorted.end());
+        const double upper = sorted[mid];
+        if (sorted.size() % 2 == 1) return upper;
+        const double lower = *std::max_element(sorted.begin(), sorted.begin() + static_cast<long>(mid));
+        return (lower + upper) / 2;
+    }
+
+private:
+    std::vector<double> m_values;
+};
+
+inline void printFigure(const std::string& name, double value, const char* unit, int decimals = 2) {
+    std::printf("%s: %.*f %s\n", name.c_str(), decimals, value, unit);
+}
+
+inline void printRatio(const std::string& name, double value) { std::printf("ratio %s: %.3f\n", name.c_str(), value); }
+
+// Runs the registered benchmarks with Google Benchmark's table on stderr, so
+// stdout carries only the figures.
+inline void runBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::ConsoleReporter table;
+    table.SetOutputStream(&std::cerr);
+    table.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&table);
+    benchmark::Shutdown();
+    std::fflush(stderr);
+}
+
+}  // namespace vantle::bench
