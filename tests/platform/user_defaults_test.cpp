@@ -8,10 +8,14 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vantle::platform {
 namespace {
@@ -127,6 +131,32 @@ TEST(UserDefaults, WritesFromOtherThreadsAreKeptAndSignalled) {
     EXPECT_EQ(spy.count(), 100);
     test::spinUntil([&] { return defaults.fileWrites() > 0; }, 3000);
     EXPECT_GE(defaults.fileWrites(), 1u);
+}
+
+TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    const QString big(200000, QChar('x'));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child only writes and flushes; it never returns to the test.
+        UserDefaults defaults(path);
+        for (qint64 i = 0;; ++i) {
+            defaults.setString("kelvas.big", big);
+            defaults.setInteger("kelvas.round", i);
+            defaults.flush();
+        }
+    }
+    QThread::msleep(300);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(readFile(path), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(error.errorString());
+    EXPECT_EQ(document.object().value("kelvas.big").toString().size(), big.size());
+    EXPECT_GE(document.object().value("kelvas.round").toInt(-1), 0);
 }
 
 TEST(UserDefaults, RemoveForgetsTheKey) {
