@@ -8,13 +8,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vantle::bench {
 
 using Clock = std::chrono::steady_clock;
+
 
 inline double nanosecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::nano>(to - from).count();
@@ -41,6 +46,38 @@ public:
 private:
     std::vector<double> m_values;
 };
+
+// The kernel's count of read and write calls: of this process (every thread)
+// from "/proc/self/io", of the calling thread alone from "/proc/thread-self/io".
+// writeBytes counts file pages the thread dirtied (writes meant for the disk),
+// not bytes handed to pipes or event descriptors.
+struct IoCalls {
+    unsigned long long reads = 0;
+    unsigned long long writes = 0;
+    unsigned long long writeBytes = 0;
+};
+
+inline bool ioCounter(const char* text, const char* name, unsigned long long& value) {
+    const char* at = std::strstr(text, name);
+    return at != nullptr && std::sscanf(at + std::strlen(name), " %llu", &value) == 1;
+}
+
+inline std::optional<IoCalls> ioCalls(const char* path = "/proc/self/io") {
+    char buffer[1024];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // One read call, always: the snapshot's own cost must not vary.
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    buffer[n] = 0;
+    IoCalls calls;
+    if (!ioCounter(buffer, "syscr:", calls.reads) || !ioCounter(buffer, "syscw:", calls.writes) ||
+        !ioCounter(buffer, "\nwrite_bytes:", calls.writeBytes)) {
+        return std::nullopt;
+    }
+    return calls;
+}
 
 inline void printFigure(const std::string& name, double value, const char* unit, int decimals = 2) {
     std::printf("%s: %.*f %s\n", name.c_str(), decimals, value, unit);

@@ -108,30 +108,8 @@ void BM_FullTick(benchmark::State& s) {
     }
 }
 
-// The kernel's count of read and write calls of this process (every thread).
-struct IoCalls {
-    unsigned long long reads = 0;
-    unsigned long long writes = 0;
-};
-
-bool counter(const char* text, const char* name, unsigned long long& value) {
-    const char* at = std::strstr(text, name);
-    return at != nullptr && std::sscanf(at + std::strlen(name), " %llu", &value) == 1;
-}
-
-std::optional<IoCalls> ioCalls() {
-    char buffer[1024];
-    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    // One read call, always: the snapshot's own cost must not vary.
-    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (n <= 0) return std::nullopt;
-    buffer[n] = 0;
-    IoCalls calls;
-    if (!counter(buffer, "syscr:", calls.reads) || !counter(buffer, "syscw:", calls.writes)) return std::nullopt;
-    return calls;
-}
+using bench::IoCalls;
+using bench::ioCalls;
 
 struct HalfIoCalls {
     IoCalls work;
