@@ -4,6 +4,7 @@
 #include "platform/user_defaults.h"
 #include "platform/workspace.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/network_monitor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,6 +73,7 @@ void DeveloperModeStore::setForceHighSampleRate(bool value) {
     // the CPU monitor, then the battery monitor (its last applied interval
     // reset to 0 first, then its timer restarted), then the network monitor.
     CPUMonitor::shared().setPollInterval(CPUMonitor::desiredPollInterval());
+    NetworkMonitor::shared().startTimer();
     log(QStringLiteral("forceHighSampleRate=") + (value ? "true" : "false"), QStringLiteral("monitor"));
 }
 

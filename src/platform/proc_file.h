@@ -38,6 +38,8 @@ std::string_view nextLine(std::string_view& rest);
 bool parseUnsigned(std::string_view& rest, unsigned long long& value);
 bool parseDouble(std::string_view& rest, double& value);
 std::string_view trimmed(std::string_view text);
+// Skips blanks, then splits off the next field up to a blank or line end; empty at the end.
+std::string_view nextField(std::string_view& rest);
 }  // namespace text
 
 }  // namespace vantle::platform

@@ -1,0 +1,171 @@
+#include "sampling/network_monitor.h"
+
+#include "platform/interface_address_reader.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/monitor_queue.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace vantle {
+
+NetworkMonitor& NetworkMonitor::shared() {
+    // Kept for the life of the process.
+    static NetworkMonitor* instance = new NetworkMonitor;
+    return *instance;
+}
+
+NetworkMonitor::NetworkMonitor(const QString& root)
+    : m_root(root),
+      m_routes(root),
+      m_counters(root),
+      m_wireless(root),
+      m_queue(makeMonitorQueue(QStringLiteral("kelvas.network"))) {}
+
+NetworkMonitor::~NetworkMonitor() {
+    stop();
+    // Join the queue first: a pass in flight still uses the readers.
+    m_queue.reset();
+}
+
+void NetworkMonitor::start() { startTimer(); }
+
+void NetworkMonitor::startTimer() {
+    stop();
+    const QPointer<NetworkMonitor> weak(this);
+    hopToMonitorQueue(weak, &NetworkMonitor::sample);
+    m_timer = startMainLoopTimer(this, MonitorActivity::intervalFactor(),
+                                 [weak] { hopToMonitorQueue(weak, &NetworkMonitor::sample); });
+}
+
+void NetworkMonitor::stop() { m_timer.reset(); }
+
+void NetworkMonitor::sample() { sampleAt(Clock::now()); }
+
+void NetworkMonitor::sampleAt(Clock::time_point now) {
+    ++m_metadataTick;
+    const bool lookUp = m_metadataTick % metadataRefreshEvery == 0 || !m_cachedIface;
+    if (lookUp) m_cachedIface = primaryInterface();
+    if (!m_cachedIface) {
+        m_lastSample.reset();
+        publishUnavailable();
+        return;
+    }
+    const QString iface = *m_cachedIface;
+
+    Sample sample;
+    sample.interfaceName = iface;
+    const auto counters = m_counters.read(iface);
+    if (!counters) {
+        // No baseline across a failed read: the next reading is not compared
+        // with zeros, and the interface is looked up again (it may be gone).
+        m_lastSample.reset();
+        m_cachedIface.reset();
+    } else {
+        // Counters of another interface are no baseline either.
+        if (m_lastSample && m_lastSampleInterface == iface) {
+            const double dt = std::chrono::duration<double>(now - *m_lastSample).count();
+            if (dt > 0.2) {
+                sample.download = rateMbps(counters->receivedBytes, m_lastDown, dt);
+                sample.upload = rateMbps(counters->sentBytes, m_lastUp, dt);
+            }
+        }
+        m_lastDown = counters->receivedBytes;
+        m_lastUp = counters->sentBytes;
+        m_lastSample = now;
+        m_lastSampleInterface = iface;
+    }
+
+    if (lookUp) {
+        m_cachedIP = platform::InterfaceAddressReader::ipv4Address(iface).value_or(QStringLiteral("—"));
+        m_cachedSSID = readWiFiSSID(iface).value_or(QString());
+    }
+    sample.localIP = m_cachedIP;
+    sample.wifiSSID = m_cachedSSID;
+
+    const QPointer<NetworkMonitor> weak(this);
+    platform::onMain([weak, sample = std::move(sample)] {
+        if (weak) weak->publishSample(sample);
+    });
+}
+
+std::optional<QString> NetworkMonitor::primaryInterface() {
+    if (auto name = m_routes.defaultInterface()) return name;
+    for (const char* name : {"en0", "en1", "en2"}) {
+        const QString candidate = QString::fromLatin1(name);
+        const auto counters = platform::InterfaceCountersReader::readOnce(m_root, candidate);
+        if (counters && (counters->receivedBytes != 0 || counters->sentBytes != 0)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> NetworkMonitor::readWiFiSSID(const QString& interfaceName) {
+    if (!m_wireless.isWireless(interfaceName)) return std::nullopt;
+    return m_wireless.joinedNetworkName(interfaceName);
+}
+
+double NetworkMonitor::rateMbps(std::uint64_t now, std::uint64_t before, double seconds) {
+    if (!(seconds > 0) || now < before) return 0;
+    return static_cast<double>(now - before) * 8.0 / seconds / 1'000'000.0;
+}
+
+void NetworkMonitor::publishUnavailable() {
+    const QPointer<NetworkMonitor> weak(this);
+    platform::onMain([weak] {
+        if (!weak) return;
+        weak->m_interfaceName = QStringLiteral("—");
+        Q_EMIT weak->interfaceNameChanged();
+        weak->m_downloadMbps = 0;
+        Q_EMIT weak->downloadMbpsChanged();
+        weak->m_uploadMbps = 0;
+        Q_EMIT weak->uploadMbpsChanged();
+        weak->m_isAvailable = false;
+        Q_EMIT weak->isAvailableChanged();
+    });
+}
+
+void NetworkMonitor::publishSample(const Sample& sample) {
+    m_interfaceName = sample.interfaceName;
+    Q_EMIT interfaceNameChanged();
+    m_downloadMbps = sample.download;
+    Q_EMIT downloadMbpsChanged();
+    m_uploadMbps = sample.upload;
+    Q_EMIT uploadMbpsChanged();
+    m_isAvailable = true;
+    Q_EMIT isAvailableChanged();
+    m_localIP = sample.localIP;
+    Q_EMIT localIPChanged();
+    m_wifiSSID = sample.wifiSSID;
+    Q_EMIT wifiSSIDChanged();
+    if (!MonitorActivity::isUIVisible()) return;
+    m_downloadRing.append(sample.download);
+    m_uploadRing.append(sample.upload);
+    m_downloadHistory = m_downloadRing.toArray();
+    Q_EMIT downloadHistoryChanged();
+    m_uploadHistory = m_uploadRing.toArray();
+    Q_EMIT uploadHistoryChanged();
+}
+
+void NetworkMonitor::applyVisibilityToHistories() {
+    const bool visible = MonitorActivity::isUIVisible();
+    const int capacity = visible ? 60 : 0;
+    m_downloadRing.resize(capacity);
+    m_uploadRing.resize(capacity);
+    m_downloadHistory = visible ? m_downloadRing.toArray() : QList<double>();
+    Q_EMIT downloadHistoryChanged();
+    m_uploadHistory = visible ? m_uploadRing.toArray() : QList<double>();
+    Q_EMIT uploadHistoryChanged();
+}
+
+QString NetworkMonitor::formatRate(double mbps) {
+    // asprintf formats with the C locale: a decimal point whatever the user's locale.
+    if (std::isinf(mbps) && mbps > 0) return QStringLiteral("—");
+    if (mbps >= 1000) return QString::asprintf("%.1f Gbps", mbps / 1000);
+    if (mbps >= 100) return QString::asprintf("%.0f Mbps", mbps);
+    if (mbps >= 10) return QString::asprintf("%.1f Mbps", mbps);
+    if (mbps >= 0.01) return QString::asprintf("%.2f Mbps", mbps);
+    return QStringLiteral("0 Mbps");
+}
+
+}  // namespace vantle

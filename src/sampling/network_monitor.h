@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/interface_counters_reader.h"
+#include "platform/network_route_reader.h"
+#include "platform/serial_queue.h"
+#include "platform/wireless_network_reader.h"
+#include "sampling/ring_buffer.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vantle {
+
+// Throughput of the primary network interface, with its name, IPv4 address and
+// Wi-Fi network name. A main-loop timer hands each pass to the monitor's queue;
+// readings are published on the main thread.
+class NetworkMonitor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString interfaceName READ interfaceName NOTIFY interfaceNameChanged)
+    Q_PROPERTY(double downloadMbps READ downloadMbps NOTIFY downloadMbpsChanged)
+    Q_PROPERTY(double uploadMbps READ uploadMbps NOTIFY uploadMbpsChanged)
+    Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY isAvailableChanged)
+    Q_PROPERTY(QString localIP READ localIP NOTIFY localIPChanged)
+    Q_PROPERTY(QString wifiSSID READ wifiSSID NOTIFY wifiSSIDChanged)
+    Q_PROPERTY(QList<double> downloadHistory READ downloadHistory NOTIFY downloadHistoryChanged)
+    Q_PROPERTY(QList<double> uploadHistory READ uploadHistory NOTIFY uploadHistoryChanged)
+
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int metadataRefreshEvery = 8;
+
+    static NetworkMonitor& shared();
+    // A monitor over another root folder (fixture trees in tests).
+    explicit NetworkMonitor(const QString& root = QStringLiteral("/"));
+    ~NetworkMonitor() override;
+
+    virtual void applyVisibilityToHistories();
+    virtual void start();
+    virtual void startTimer();
+    virtual void stop();
+    // One sampling pass; on the queue only.
+    virtual void sample();
+    void sampleAt(Clock::time_point now);
+    bool isRunning() const { return m_timer != nullptr; }
+    double timerInterval() const { return m_timer ? m_timer->interval() / 1000.0 : 0; }
+    platform::SerialQueue& queue() { return *m_queue; }
+
+    // The primary interface: the default route's, else the first of en0, en1,
+    // en2 with traffic. On the queue only.
+    std::optional<QString> primaryInterface();
+    // Megabits per second from two readings of a byte counter `seconds` apart.
+    static double rateMbps(std::uint64_t now, std::uint64_t before, double seconds);
+    static QString formatRate(double mbps);
+
+    const QString& interfaceName() const { return m_interfaceName; }
+    double downloadMbps() const { return m_downloadMbps; }
+    double uploadMbps() const { return m_uploadMbps; }
+    bool isAvailable() const { return m_isAvailable; }
+    const QString& localIP() const { return m_localIP; }
+    const QString& wifiSSID() const { return m_wifiSSID; }
+    const QList<double>& downloadHistory() const { return m_downloadHistory; }
+    const QList<double>& uploadHistory() const { return m_uploadHistory; }
+
+Q_SIGNALS:
+    void interfaceNameChanged();
+    void downloadMbpsChanged();
+    void uploadMbpsChanged();
+    void isAvailableChanged();
+    void localIPChanged();
+    void wifiSSIDChanged();
+    void downloadHistoryChanged();
+    void uploadHistoryChanged();
+
+private:
+    struct Sample {
+        QString interfaceName;
+        double download = 0;
+        double upload = 0;
+        QString localIP;
+        QString wifiSSID;
+    };
+    void publishSample(const Sample& sample);
+    void publishUnavailable();
+    std::optional<QString> readWiFiSSID(const QString& interfaceName);
+
+    // Published readings: main thread only.
+    QString m_interfaceName = QStringLiteral("—");
+    double m_downloadMbps = 0;
+    double m_uploadMbps = 0;
+    bool m_isAvailable = false;
+    QString m_localIP = QStringLiteral("—");
+    QString m_wifiSSID;
+    QList<double> m_downloadHistory;
+    QList<double> m_uploadHistory;
+    RingBuffer<double> m_downloadRing;
+    RingBuffer<double> m_uploadRing;
+    std::unique_ptr<QTimer> m_timer;
+
+    // Queue state.
+    const QString m_root;
+    platform::NetworkRouteReader m_routes;
+    platform::InterfaceCountersReader m_counters;
+    platform::WirelessNetworkReader m_wireless;
+    std::uint64_t m_lastDown = 0;
+    std::uint64_t m_lastUp = 0;
+    std::optional<Clock::time_point> m_lastSample;
+    QString m_lastSampleInterface;  // whose counters m_lastDown and m_lastUp are
+    std::optional<QString> m_cachedIface;
+    QString m_cachedIP = QStringLiteral("—");
+    QString m_cachedSSID;
+    int m_metadataTick = 0;
+
+    std::unique_ptr<platform::SerialQueue> m_queue;
+};
+
+}  // namespace vantle

@@ -1,0 +1,263 @@
+#include "foundation/developer_mode_store.h"
+#include "platform/interface_address_reader.h"
+#include "platform/network_route_reader.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/network_monitor.h"
+
+#include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/fake_network_manager.h"
+#include "support/fixture_tree.h"
+#include "support/private_bus.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <limits>
+
+namespace vantle {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = NetworkMonitor::Clock;
+
+const QByteArray kWifi = "wlp0s20f3";
+
+class NetworkMonitorPass : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(networkManager.isRegistered());
+        networkManager.setJoined(kWifi, "Home Net");
+        MonitorActivity::setIsUIVisible(true);
+    }
+    void TearDown() override {
+        MonitorActivity::setIsUIVisible(false);
+        DefaultsSandbox::TearDown();
+    }
+    void setCounters(const QString& iface, quint64 received, quint64 sent) {
+        tree.write("sys/class/net/" + iface + "/statistics/rx_bytes", QByteArray::number(received) + "\n");
+        tree.write("sys/class/net/" + iface + "/statistics/tx_bytes", QByteArray::number(sent) + "\n");
+    }
+    // One pass at `at` on the monitor's queue, then its publication.
+    void pass(NetworkMonitor& monitor, Clock::duration at) {
+        monitor.queue().sync([&] { monitor.sampleAt(t0 + at); });
+        test::spinFor(15);
+    }
+
+    test::PrivateBus bus{test::PrivateBus::Kind::System};
+    test::FakeNetworkManager networkManager{bus.address()};
+    test::FixtureTree tree{"linux/intel-laptop"};
+    const Clock::time_point t0 = Clock::now();
+};
+
+TEST_F(NetworkMonitorPass, FirstPassFindsTheInterfaceWithZeroRates) {
+    NetworkMonitor monitor(tree.root());
+    QSignalSpy download(&monitor, &NetworkMonitor::downloadMbpsChanged);
+    pass(monitor, 0s);
+    EXPECT_EQ(monitor.interfaceName(), "wlp0s20f3");
+    EXPECT_TRUE(monitor.isAvailable());
+    EXPECT_EQ(monitor.downloadMbps(), 0.0);
+    EXPECT_EQ(monitor.uploadMbps(), 0.0);
+    EXPECT_EQ(download.count(), 1) << "assigned, and notified, also when unchanged";
+    EXPECT_EQ(monitor.wifiSSID(), "Home Net");
+    EXPECT_EQ(monitor.localIP(), "—") << "the fixture's interface has no address on this machine";
+}
+
+TEST_F(NetworkMonitorPass, RatesAreDecimalMegabitsOverTheInterval) {
+    NetworkMonitor monitor(tree.root());
+    setCounters(kWifi, 1'000'000, 500'000);
+    pass(monitor, 0s);
+    setCounters(kWifi, 2'250'000, 750'000);
+    pass(monitor, 1s);
+    EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 10.0);
+    EXPECT_DOUBLE_EQ(monitor.uploadMbps(), 2.0);
+    EXPECT_EQ(NetworkMonitor::formatRate(monitor.downloadMbps()), "10.0 Mbps");
+
+    // Closer than 0.2 s: no rate, but the baseline moves on.
+    setCounters(kWifi, 3'000'000, 750'000);
+    pass(monitor, 1s + 150ms);
+    EXPECT_EQ(monitor.downloadMbps(), 0.0);
+    setCounters(kWifi, 3'250'000, 750'000);
+    pass(monitor, 2s + 150ms);
+    EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 2.0);
+
+    // A counter that goes backwards gives 0, never a wrapped or negative rate.
+    setCounters(kWifi, 100, 750'000);
+    pass(monitor, 3s + 150ms);
+    EXPECT_EQ(monitor.downloadMbps(), 0.0);
+    setCounters(kWifi, 125'100, 750'000);
+    pass(monitor, 4s + 150ms);
+    EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 1.0) << "measured from the restarted counter";
+}
+
+TEST_F(NetworkMonitorPass, AChangeOfInterfaceOrAFailedReadStartsANewBaseline) {
+    NetworkMonitor monitor(tree.root());
+    setCounters(kWifi, 1'000'000, 1'000'000);
+    setCounters("enp0s31f6", 900'000'000'000, 900'000'000'000);
+    pass(monitor, 0s);
+    // The laptop is docked: the wired interface takes the default route. It is
+    // found at the next lookup, on the 8th pass.
+    tree.write("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                                 "enp0s31f6\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
+    for (int tick = 2; tick < 8; ++tick) pass(monitor, std::chrono::seconds(tick));
+    EXPECT_EQ(monitor.interfaceName(), "wlp0s20f3");
+    pass(monitor, 8s);
+    EXPECT_EQ(monitor.interfaceName(), "enp0s31f6");
+    EXPECT_EQ(monitor.downloadMbps(), 0.0) << "no spike from two interfaces' counters";
+    EXPECT_EQ(monitor.wifiSSID(), "") << "a wired interface has no network name";
+    setCounters("enp0s31f6", 900'000'125'000, 900'000'000'000);
+    pass(monitor, 9s);
+    EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 1.0);
+
+    // The counters cannot be read for one pass: no rate then, and none from zero after.
+    tree.remove("sys/class/net/enp0s31f6/statistics/rx_bytes");
+    pass(monitor, 10s);
+    EXPECT_EQ(monitor.downloadMbps(), 0.0);
+    setCounters("enp0s31f6", 900'000'250'000, 900'000'000'000);
+    pass(monitor, 11s);
+    EXPECT_EQ(monitor.downloadMbps(), 0.0) << "a fresh baseline, not 900 GB in a second";
+    setCounters("enp0s31f6", 900'000'375'000, 900'000'000'000);
+    pass(monitor, 12s);
+    EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 1.0);
+}
+
+TEST_F(NetworkMonitorPass, WithoutAnInterfaceItSaysSoAndLooksAgainNextPass) {
+    tree.write("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
+    tree.write("proc/net/ipv6_route", "");
+    NetworkMonitor monitor(tree.root());
+    pass(monitor, 0s);
+    EXPECT_EQ(monitor.interfaceName(), "—");
+    EXPECT_FALSE(monitor.isAvailable());
+    EXPECT_EQ(monitor.downloadMbps(), 0.0);
+
+    // Only a tunnel has the default route, and en0 has seen traffic: en0 it is.
+    tree.write("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                                 "tun0\t00000000\t00000000\t0001\t0\t0\t50\t00000000\t0\t0\t0\n");
+    setCounters("en0", 0, 12);
+    pass(monitor, 1s);
+    EXPECT_EQ(monitor.interfaceName(), "en0");
+    EXPECT_TRUE(monitor.isAvailable());
+}
+
+TEST_F(NetworkMonitorPass, ANetworkNameIsShownAsTextWhateverItsBytes) {
+    networkManager.setJoined(kWifi, "Caf\xc3\xa9\n\xff:Guest");
+    NetworkMonitor monitor(tree.root());
+    pass(monitor, 0s);
+    const QString replacement(QChar::ReplacementCharacter);
+    EXPECT_EQ(monitor.wifiSSID(), QString::fromUtf8("Café") + replacement + replacement + ":Guest");
+
+    // It is looked up again only with the interface, every 8th pass.
+    networkManager.setNotJoined(kWifi);
+    pass(monitor, 1s);
+    EXPECT_FALSE(monitor.wifiSSID().isEmpty());
+    for (int tick = 2; tick <= 8; ++tick) pass(monitor, std::chrono::seconds(tick));
+    EXPECT_EQ(monitor.wifiSSID(), "");
+}
+
+TEST_F(NetworkMonitorPass, HistoriesGrowOnlyWhileVisibleAndSized) {
+    NetworkMonitor monitor(tree.root());
+    setCounters(kWifi, 1'000'000, 1'000'000);
+    pass(monitor, 0s);
+    EXPECT_TRUE(monitor.downloadHistory().isEmpty()) << "rings of capacity 0 until sized";
+
+    monitor.applyVisibilityToHistories();
+    setCounters(kWifi, 1'250'000, 1'000'000);
+    pass(monitor, 1s);
+    EXPECT_EQ(monitor.downloadHistory(), QList<double>({2.0}));
+    EXPECT_EQ(monitor.uploadHistory().size(), 1);
+
+    MonitorActivity::setIsUIVisible(false);
+    pass(monitor, 2s);
+    EXPECT_EQ(monitor.downloadHistory().size(), 1) << "hidden: published, not appended";
+    monitor.applyVisibilityToHistories();
+    EXPECT_TRUE(monitor.downloadHistory().isEmpty());
+    EXPECT_TRUE(monitor.uploadHistory().isEmpty());
+}
+
+TEST(NetworkMonitorRates, FormatsRatesAtTheBorders) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::German));
+    struct Case {
+        double mbps;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1000, "1.0 Gbps"},      {2345.6, "2.3 Gbps"},  {999.96, "1000 Mbps"}, {100, "100 Mbps"},
+        {10, "10.0 Mbps"},       {9.994, "9.99 Mbps"},  {0.01, "0.01 Mbps"},   {0.0099, "0 Mbps"},
+        {0, "0 Mbps"},           {-5, "0 Mbps"},        {std::numeric_limits<double>::quiet_NaN(), "0 Mbps"},
+        {std::numeric_limits<double>::infinity(), "—"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NetworkMonitor::formatRate(c.mbps), c.text) << c.mbps;
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+
+    EXPECT_DOUBLE_EQ(NetworkMonitor::rateMbps(1'250'000, 0, 1.0), 10.0);
+    EXPECT_EQ(NetworkMonitor::rateMbps(5, 10, 1.0), 0.0);
+    EXPECT_EQ(NetworkMonitor::rateMbps(10, 5, 0.0), 0.0);
+}
+
+class NetworkMonitorTimer : public test::DefaultsSandbox {
+protected:
+    void TearDown() override {
+        MonitorActivity::setIsUIVisible(false);
+        DefaultsSandbox::TearDown();
+    }
+    test::PrivateBus bus{test::PrivateBus::Kind::System};
+    test::FixtureTree tree{"linux/minimal-vm"};
+};
+
+TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInterval) {
+    NetworkMonitor monitor(tree.root());
+    monitor.start();
+    EXPECT_TRUE(monitor.isRunning());
+    EXPECT_DOUBLE_EQ(monitor.timerInterval(), 2.0) << "hidden";
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.isAvailable(); }, 1000)) << "the immediate pass";
+    EXPECT_EQ(monitor.interfaceName(), "eth0");
+
+    MonitorActivity::setIsUIVisible(true);
+    EXPECT_DOUBLE_EQ(monitor.timerInterval(), 2.0) << "the interval is fixed when the timer is made";
+    monitor.startTimer();
+    EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);
+
+    QSignalSpy published(&monitor, &NetworkMonitor::interfaceNameChanged);
+    ASSERT_TRUE(test::spinUntil([&] { return published.count() >= 2; }, 2500)) << "immediate pass, then the timer";
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    test::spinFor(50);
+    const int afterStop = static_cast<int>(published.count());
+    test::spinFor(1300);
+    EXPECT_EQ(published.count(), afterStop) << "no pass after stop";
+    EXPECT_EQ(monitor.interfaceName(), "eth0") << "values stay";
+}
+
+TEST_F(NetworkMonitorTimer, ForcingHighSamplingRestartsTheSharedTimer) {
+    EXPECT_FALSE(NetworkMonitor::shared().isRunning());
+    DeveloperModeStore::shared().setForceHighSampleRate(true);
+    EXPECT_TRUE(NetworkMonitor::shared().isRunning());
+    NetworkMonitor::shared().stop();
+    CPUMonitor::shared().stop();
+}
+
+TEST(NetworkMonitorLive, FollowsThisMachinesDefaultRoute) {
+    test::PrivateBus bus(test::PrivateBus::Kind::System);
+    NetworkMonitor monitor;
+    monitor.queue().sync([&] { monitor.sample(); });
+    test::spinFor(20);
+    const auto expected = platform::NetworkRouteReader("/").defaultInterface();
+    EXPECT_EQ(monitor.interfaceName(), expected.value_or("—"));
+    EXPECT_EQ(monitor.isAvailable(), expected.has_value());
+    if (expected) {
+        EXPECT_EQ(monitor.localIP(), platform::InterfaceAddressReader::ipv4Address(*expected).value_or("—"));
+    }
+}
+
+}  // namespace
+}  // namespace vantle
