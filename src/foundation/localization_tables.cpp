@@ -1,0 +1,58 @@
+#include "foundation/localization_tables.h"
+
+#include "foundation/developer_mode_store.h"
+#include "platform/paths.h"
+
+namespace vantle {
+
+namespace {
+
+constexpr std::size_t indexOf(AppLanguage language) { return static_cast<std::size_t>(language); }
+
+// The logs folder as the texts show it: the real folder, "~" for the home folder.
+QString logsFolderForDisplay() {
+    const QString folder = DeveloperModeStore::logsDirectory();
+    const QString home = platform::Paths::home();
+    if (folder.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + folder.mid(home.size());
+    return folder;
+}
+
+}  // namespace
+
+const LocalizationTables::Tables& LocalizationTables::tables() {
+    static const Tables built{build(englishEntries()), build(chineseEntries()), build(spanishEntries()),
+                              build(germanEntries())};
+    return built;
+}
+
+QHash<QString, QString> LocalizationTables::build(std::span<const Entry> entries) {
+    // The texts that name the logs folder carry "{logs}" where the folder goes;
+    // it depends on the environment, so it is filled in here, once.
+    static const QString logsToken = QStringLiteral("{logs}");
+    static const QString logsFolder = logsFolderForDisplay();
+    QHash<QString, QString> table;
+    table.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Entry& entry : entries) {
+        QString text = QString::fromUtf8(entry.text);
+        text.replace(logsToken, logsFolder);
+        table.insert(QString::fromUtf8(entry.key), text);
+    }
+    return table;
+}
+
+const QHash<QString, QString>& LocalizationTables::table(AppLanguage language) {
+    return tables()[indexOf(language)];
+}
+
+QString LocalizationTables::lookup(AppLanguage language, const QString& key) {
+    const Tables& all = tables();
+    const QHash<QString, QString>& chosen = all[indexOf(language)];
+    if (const auto found = chosen.constFind(key); found != chosen.cend()) return *found;
+    if (language != AppLanguage::english) {
+        const QHash<QString, QString>& english = all[indexOf(AppLanguage::english)];
+        if (const auto found = english.constFind(key); found != english.cend()) return *found;
+    }
+    return key;
+}
+
+}  // namespace vantle
