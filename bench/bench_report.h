@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,21 @@ inline std::optional<IoCalls> ioCalls(const char* path = "/proc/self/io") {
         return std::nullopt;
     }
     return calls;
+}
+
+// open/read/close into a fixed buffer: the least any reader of the file can do.
+inline void readWhole(const char* path) {
+    static char buffer[65536];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    ::close(fd);
+    benchmark::ClobberMemory();
 }
 
 inline void printFigure(const std::string& name, double value, const char* unit, int decimals = 2) {

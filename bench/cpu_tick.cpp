@@ -140,20 +140,7 @@ std::optional<HalfIoCalls> halfIoCalls(CPUMonitor& monitor, int rounds) {
     return total;
 }
 
-// open/read/close into a fixed buffer: the least any reader of the file can do.
-void readWhole(const char* path) {
-    static char buffer[65536];
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) continue;
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
-    ::close(fd);
-    benchmark::ClobberMemory();
-}
+using bench::readWhole;
 
 void BM_RawReads(benchmark::State& s) {
     for (auto _ : s) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/proc_file.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantle::platform {
+
+// The same kernel file in each entry of a folder (/sys/block/*/stat): entries
+// are listed afresh on every pass, so devices can come and go, and each file
+// stays open for as long as its entry exists.
+class ProcFileSet {
+public:
+    using Filter = bool (*)(std::string_view entryName);
+    ProcFileSet(const QString& folder, const QString& fileName, Filter accepts);
+
+    // Reads the file of every accepted entry once, in name order, and hands
+    // each readable one to `visit(entryName, text)`. False when the folder
+    // cannot be listed.
+    template <typename Visit>
+    bool readAll(Visit&& visit) {
+        if (!list()) return false;
+        for (Entry& entry : m_entries) {
+            const std::string_view text = entry.file->read();
+            if (!text.empty()) visit(std::string_view(entry.name), text);
+        }
+        return true;
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::unique_ptr<ProcFile> file;
+        bool listed = false;
+    };
+    bool list();
+    QString m_folder;
+    QString m_fileName;
+    Filter m_accepts;
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace vantle::platform

@@ -1,0 +1,105 @@
+#include "sampling/disk_activity_monitor.h"
+
+#include "sampling/cpu_monitor.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/monitor_queue.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace vantle {
+
+namespace {
+constexpr double kMB = 1024.0 * 1024.0;
+}
+
+DiskActivityMonitor& DiskActivityMonitor::shared() {
+    // Kept for the life of the process.
+    static DiskActivityMonitor* instance = new DiskActivityMonitor;
+    return *instance;
+}
+
+DiskActivityMonitor::DiskActivityMonitor(const QString& root)
+    : m_reader(root), m_queue(makeMonitorQueue(QStringLiteral("kelvas.disk"))) {}
+
+DiskActivityMonitor::~DiskActivityMonitor() {
+    stop();
+    // Join the queue first: a pass in flight still uses the reader.
+    m_queue.reset();
+}
+
+void DiskActivityMonitor::start() {
+    stop();
+    const QPointer<DiskActivityMonitor> weak(this);
+    // The baseline is dropped on the queue, so a pass already under way cannot interleave.
+    hopToMonitorQueue(weak, &DiskActivityMonitor::restartAndSample);
+    m_timer = startMainLoopTimer(this, CPUMonitor::diskSampleInterval(),
+                                 [weak] { hopToMonitorQueue(weak, &DiskActivityMonitor::sample); });
+}
+
+void DiskActivityMonitor::stop() { m_timer.reset(); }
+
+void DiskActivityMonitor::restartAndSample() {
+    m_lastIOSample.reset();
+    sample();
+}
+
+void DiskActivityMonitor::sample() { sampleAt(Clock::now()); }
+
+void DiskActivityMonitor::sampleAt(Clock::time_point now) {
+    // No disk with statistics: nothing changes, not even the baseline.
+    if (!m_reader.read(m_counters) || m_counters.empty()) return;
+    if (m_lastIOSample) {
+        const double dt = std::chrono::duration<double>(now - *m_lastIOSample).count();
+        // A long gap (sleep) or a very short one only takes a new baseline.
+        if (dt > 0.2 && dt < 30) {
+            const Rates rates = ratesBetween(m_lastCounters, m_counters, dt);
+            const QPointer<DiskActivityMonitor> weak(this);
+            platform::onMain([weak, rates] {
+                if (weak) weak->publish(rates);
+            });
+        }
+    }
+    std::swap(m_lastCounters, m_counters);
+    m_lastIOSample = now;
+}
+
+DiskActivityMonitor::Rates DiskActivityMonitor::ratesBetween(const std::vector<platform::BlockDeviceCounters>& before,
+                                                             const std::vector<platform::BlockDeviceCounters>& now,
+                                                             double seconds) {
+    Rates rates;
+    if (!(seconds > 0)) return rates;
+    std::uint64_t read = 0;
+    std::uint64_t written = 0;
+    for (const platform::BlockDeviceCounters& disk : now) {
+        const auto earlier = std::find_if(before.begin(), before.end(),
+                                          [&](const platform::BlockDeviceCounters& d) { return d.name == disk.name; });
+        if (earlier == before.end()) continue;
+        if (disk.readBytes > earlier->readBytes) read += disk.readBytes - earlier->readBytes;
+        if (disk.writtenBytes > earlier->writtenBytes) written += disk.writtenBytes - earlier->writtenBytes;
+    }
+    rates.readMBps = static_cast<double>(read) / seconds / kMB;
+    rates.writeMBps = static_cast<double>(written) / seconds / kMB;
+    return rates;
+}
+
+void DiskActivityMonitor::publish(const Rates& rates) {
+    m_readMBps = rates.readMBps;
+    Q_EMIT readMBpsChanged();
+    m_writeMBps = rates.writeMBps;
+    Q_EMIT writeMBpsChanged();
+    if (!MonitorActivity::isUIVisible()) return;
+    m_activityRing.append(rates.readMBps + rates.writeMBps);
+    m_activityHistory = m_activityRing.toArray();
+    Q_EMIT activityHistoryChanged();
+}
+
+void DiskActivityMonitor::applyVisibilityToHistories() {
+    const bool visible = MonitorActivity::isUIVisible();
+    m_activityRing.resize(visible ? 90 : 0);
+    m_activityHistory = visible ? m_activityRing.toArray() : QList<double>();
+    Q_EMIT activityHistoryChanged();
+}
+
+}  // namespace vantle

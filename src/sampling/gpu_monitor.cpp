@@ -1,0 +1,83 @@
+#include "sampling/gpu_monitor.h"
+
+#include "sampling/monitor_activity.h"
+#include "sampling/monitor_queue.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+GPUMonitor& GPUMonitor::shared() {
+    // Kept for the life of the process.
+    static GPUMonitor* instance = new GPUMonitor;
+    return *instance;
+}
+
+GPUMonitor::GPUMonitor(const QString& root) : m_reader(root), m_queue(makeMonitorQueue(QStringLiteral("kelvas.gpu"))) {}
+
+GPUMonitor::~GPUMonitor() {
+    stop();
+    // Join the queue first: a pass in flight still uses the reader.
+    m_queue.reset();
+}
+
+void GPUMonitor::start() {
+    stop();
+    const QPointer<GPUMonitor> weak(this);
+    hopToMonitorQueue(weak, &GPUMonitor::sample);
+    m_timer = startMainLoopTimer(this, MonitorActivity::intervalFactor(),
+                                 [weak] { hopToMonitorQueue(weak, &GPUMonitor::sample); });
+}
+
+void GPUMonitor::stop() { m_timer.reset(); }
+
+void GPUMonitor::sample() {
+    // Every pass publishes, also when no card reports anything.
+    const double best = utilizationOf(m_reader.read());
+    const QPointer<GPUMonitor> weak(this);
+    platform::onMain([weak, best] {
+        if (weak) weak->publish(best);
+    });
+}
+
+double GPUMonitor::utilizationOf(const std::vector<QVariantMap>& statistics) {
+    static const QList<int> numberTypes = {QMetaType::Double, QMetaType::Float,    QMetaType::Int,
+                                           QMetaType::UInt,   QMetaType::LongLong, QMetaType::ULongLong};
+    double best = 0;
+    for (const QVariantMap& card : statistics) {
+        bool found = false;
+        double largest = 0;
+        for (auto it = card.cbegin(); it != card.cend(); ++it) {
+            if (!it.key().toLower().contains(QLatin1String("utilization"))) continue;
+            if (!numberTypes.contains(it.value().typeId())) continue;
+            const double value = it.value().toDouble();
+            // NaN fails both comparisons.
+            if (!(value >= 0 && value <= 100)) continue;
+            largest = found ? std::max(largest, value) : value;
+            found = true;
+        }
+        if (found && largest >= best) best = largest;
+    }
+    return std::min(best, 100.0);
+}
+
+void GPUMonitor::publish(double usage) {
+    m_usage = usage;
+    Q_EMIT usageChanged();
+    if (!MonitorActivity::isUIVisible()) return;
+    m_usageRing.append(usage);
+    m_usageHistory = m_usageRing.toArray();
+    Q_EMIT usageHistoryChanged();
+}
+
+void GPUMonitor::applyVisibilityToHistories() {
+    const bool visible = MonitorActivity::isUIVisible();
+    m_usageRing.resize(visible ? 90 : 0);
+    m_usageHistory = visible ? m_usageRing.toArray() : QList<double>();
+    Q_EMIT usageHistoryChanged();
+}
+
+}  // namespace vantle

@@ -1,0 +1,96 @@
+#include "sampling/gpu_monitor.h"
+#include "sampling/monitor_activity.h"
+
+#include "support/event_loop.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vantle {
+namespace {
+
+const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR) + "/linux/";
+
+TEST(GPUMonitor, TakesTheLargestUtilisationFigureOfAnyCard) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<QVariantMap> statistics;
+        double expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{{{"Device Utilization %", 37}, {"Renderer Utilization %", 41}, {"Tiler Utilization %", 12}}},
+         41,
+         "no key is preferred"},
+        {{{{"Device Utilization %", 120}}}, 0, "above 100 is ignored"},
+        {{{{"Device Utilization %", -1}, {"Renderer Utilization %", 8}}}, 8, "below 0 is ignored"},
+        {{{{"GPU DEVICE UTILIZATION %", 55}}}, 55, "any letter case"},
+        {{{{"In use system memory", 50}, {"Device Utilization %", 20}}}, 20, "a key without the word never counts"},
+        {{{{"Device Utilization %", 12}}, {{"Device Utilization %", 63}}}, 63, "two accelerators"},
+        {{{{"Device Utilization %", 63}}, {}, {{"Alloc system memory", 9}}}, 63, "cards without a figure do not lower it"},
+        {{{{"Device Utilization %", nan}}}, 0, "not a number"},
+        {{{{"Device Utilization %", QStringLiteral("80")}}}, 0, "text is no number"},
+        {{{{"Device Utilization %", 100}}}, 100, "100 is in range"},
+        {{}, 0, "no accelerator"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GPUMonitor::utilizationOf(c.statistics), c.expected) << c.why;
+}
+
+class GPUMonitorPass : public ::testing::Test {
+protected:
+    void TearDown() override { MonitorActivity::setIsUIVisible(false); }
+    static void pass(GPUMonitor& monitor) {
+        monitor.queue().sync([&] { monitor.sample(); });
+        test::spinFor(15);
+    }
+};
+
+TEST_F(GPUMonitorPass, PublishesTheBusiestCardAndZeroWithoutOne) {
+    GPUMonitor desktop(kFixtures + "amd-desktop");
+    pass(desktop);
+    EXPECT_EQ(desktop.usage(), 63.0);
+
+    MonitorActivity::setIsUIVisible(true);
+    GPUMonitor laptop(kFixtures + "intel-laptop");
+    laptop.applyVisibilityToHistories();
+    QSignalSpy usage(&laptop, &GPUMonitor::usageChanged);
+    pass(laptop);
+    pass(laptop);
+    EXPECT_EQ(usage.count(), 2) << "every pass publishes";
+    EXPECT_EQ(laptop.usage(), 0.0);
+    EXPECT_EQ(laptop.usageHistory(), QList<double>({0.0, 0.0}));
+
+    MonitorActivity::setIsUIVisible(false);
+    pass(laptop);
+    EXPECT_EQ(laptop.usageHistory().size(), 2) << "hidden: not appended";
+    laptop.applyVisibilityToHistories();
+    EXPECT_TRUE(laptop.usageHistory().isEmpty());
+}
+
+TEST_F(GPUMonitorPass, StartSamplesAtOnceAtTheVisibilityInterval) {
+    GPUMonitor monitor(kFixtures + "amd-desktop");
+    monitor.start();
+    EXPECT_DOUBLE_EQ(monitor.timerInterval(), 2.0);
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.usage() == 63.0; }, 1000));
+    MonitorActivity::setIsUIVisible(true);
+    monitor.start();
+    EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    EXPECT_EQ(monitor.usage(), 63.0) << "stop keeps the reading";
+}
+
+TEST_F(GPUMonitorPass, ReadsThisMachine) {
+    GPUMonitor monitor;
+    QSignalSpy usage(&monitor, &GPUMonitor::usageChanged);
+    pass(monitor);
+    ASSERT_EQ(usage.count(), 1);
+    EXPECT_GE(monitor.usage(), 0.0);
+    EXPECT_LE(monitor.usage(), 100.0);
+}
+
+}  // namespace
+}  // namespace vantle
