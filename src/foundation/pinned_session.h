@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace vantle {
+
+// The one hardened HTTPS session: TLS 1.2 or later, the system's certificate
+// trust, no cache, our User-Agent, and a host allow-list checked before every
+// request and every redirect. Used on the main thread.
+class PinnedSession : public QObject {
+    Q_OBJECT
+public:
+    enum class Failure {
+        none,
+        cancelled,  // a host off the list, a redirect off it, or a server that failed the trust check
+        timedOut,
+        tooLarge,   // the body went past the request's limit
+        network,    // anything else below HTTP: no route, refused connection, TLS too old, ...
+    };
+    // The outcome of one request. An HTTP answer carries its body, whatever its status.
+    struct Response {
+        Failure failure = Failure::none;
+        int httpStatus = 0;
+        std::optional<QByteArray> body;
+    };
+    struct Limits {
+        int timeoutMs = 15'000;
+        qint64 maxBodyBytes = 1 << 20;
+    };
+
+    static PinnedSession& shared();
+    // A session for other hosts or another trust store (loopback servers in tests).
+    explicit PinnedSession(QSet<QString> allowedHosts, QSslConfiguration tls = defaultTlsConfiguration(),
+                           QObject* parent = nullptr);
+    ~PinnedSession() override;
+
+    // The maker's web host under both names, the download host and the price API.
+    static QSet<QString> defaultAllowedHosts();
+    // The system's trust store, TLS 1.2 or later, peers always verified.
+    static QSslConfiguration defaultTlsConfiguration();
+    static QString userAgent();
+
+    const QSet<QString>& allowedHosts() const { return m_allowedHosts; }
+    // HTTPS to a host on the list (compared exactly).
+    bool isAllowed(const QUrl& url) const;
+
+    // Sends a GET; `done` runs once, later, on the main thread, unless
+    // `receiver` is gone by then. Never runs inside this call.
+    void get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done, Limits limits);
+    void get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done);
+
+private:
+    const QSet<QString> m_allowedHosts;
+    const QSslConfiguration m_tls;
+    QNetworkAccessManager* m_manager;
+};
+
+}  // namespace vantle

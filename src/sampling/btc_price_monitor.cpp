@@ -1,0 +1,91 @@
+#include "sampling/btc_price_monitor.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <cmath>
+
+namespace vantle {
+
+namespace {
+
+// A JSON number that is a real price: JSON has no NaN, but a huge exponent
+// still reads as infinity.
+std::optional<double> finiteNumber(const QJsonValue& value) {
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
+    return value.toDouble();
+}
+
+}  // namespace
+
+BTCPriceMonitor& BTCPriceMonitor::shared() {
+    // Kept for the life of the process, on the main thread.
+    static BTCPriceMonitor* instance = [] {
+        auto* monitor = new BTCPriceMonitor(PinnedSession::shared());
+        if (auto* app = QCoreApplication::instance()) monitor->moveToThread(app->thread());
+        return monitor;
+    }();
+    return *instance;
+}
+
+BTCPriceMonitor::BTCPriceMonitor(PinnedSession& session, QUrl url, std::chrono::milliseconds pollInterval,
+                                 PinnedSession::Limits limits, QObject* parent)
+    : QObject(parent), m_url(std::move(url)), m_session(session), m_pollInterval(pollInterval), m_limits(limits) {}
+
+QUrl BTCPriceMonitor::defaultURL() {
+    QUrl url(QStringLiteral("https://api.coingecko.com/api/v3/simple/price"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("ids"), QStringLiteral("bitcoin"));
+    query.addQueryItem(QStringLiteral("vs_currencies"), QStringLiteral("usd"));
+    query.addQueryItem(QStringLiteral("include_24hr_change"), QStringLiteral("true"));
+    url.setQuery(query);
+    return url;
+}
+
+std::optional<BTCPriceMonitor::Quote> BTCPriceMonitor::parseAnswer(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const QJsonValue bitcoin = document.object().value(QLatin1String("bitcoin"));
+    if (!bitcoin.isObject()) return std::nullopt;
+    const std::optional<double> price = finiteNumber(bitcoin.toObject().value(QLatin1String("usd")));
+    if (!price) return std::nullopt;
+    return Quote{*price, finiteNumber(bitcoin.toObject().value(QLatin1String("usd_24h_change")))};
+}
+
+void BTCPriceMonitor::start() {
+    if (m_timer) return;
+    fetch();
+    // A child of the monitor: it goes away with it.
+    m_timer = new QTimer(this);
+    m_timer->setInterval(m_pollInterval);
+    connect(m_timer, &QTimer::timeout, this, &BTCPriceMonitor::fetch);
+    m_timer->start();
+}
+
+void BTCPriceMonitor::stop() {
+    delete m_timer;
+    m_timer = nullptr;
+}
+
+void BTCPriceMonitor::fetch() {
+    m_session.get(
+        m_url, this,
+        [this](const PinnedSession::Response& response) {
+            if (!response.body) return;
+            if (const std::optional<Quote> quote = parseAnswer(*response.body)) apply(*quote);
+        },
+        m_limits);
+}
+
+void BTCPriceMonitor::apply(const Quote& quote) {
+    m_priceUSD = quote.priceUSD;
+    Q_EMIT priceUSDChanged();
+    m_change24h = quote.change24h;
+    Q_EMIT change24hChanged();
+}
+
+}  // namespace vantle

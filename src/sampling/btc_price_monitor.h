@@ -1,0 +1,68 @@
+#pragma once
+
+#include "foundation/pinned_session.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+class QTimer;
+
+namespace vantle {
+
+// The Bitcoin price in US dollars and its 24-hour change, asked of the price
+// service at start and every 30 s while started. A failed request changes nothing.
+class BTCPriceMonitor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<double> priceUSD READ priceUSD NOTIFY priceUSDChanged)
+    Q_PROPERTY(std::optional<double> change24h READ change24h NOTIFY change24hChanged)
+public:
+    // One answer of the price service.
+    struct Quote {
+        double priceUSD = 0;
+        std::optional<double> change24h;
+    };
+
+    static constexpr std::chrono::milliseconds kPollInterval{30'000};
+
+    static BTCPriceMonitor& shared();
+    // A monitor asking another address, at another pace (loopback servers in tests).
+    explicit BTCPriceMonitor(PinnedSession& session, QUrl url = defaultURL(),
+                             std::chrono::milliseconds pollInterval = kPollInterval,
+                             PinnedSession::Limits limits = {}, QObject* parent = nullptr);
+
+    // The simple-price request on the public price API.
+    static QUrl defaultURL();
+    // The quote in an answer body; none when the body is not the expected shape.
+    static std::optional<Quote> parseAnswer(const QByteArray& body);
+
+    // Main thread. Starting a started monitor does nothing; stopping keeps the values.
+    void start();
+    void stop();
+    void fetch();
+    bool isRunning() const { return m_timer != nullptr; }
+    const QUrl& url() const { return m_url; }
+
+    const std::optional<double>& priceUSD() const { return m_priceUSD; }
+    const std::optional<double>& change24h() const { return m_change24h; }
+
+Q_SIGNALS:
+    void priceUSDChanged();
+    void change24hChanged();
+
+private:
+    void apply(const Quote& quote);
+
+    std::optional<double> m_priceUSD;
+    std::optional<double> m_change24h;
+    QTimer* m_timer = nullptr;
+    const QUrl m_url;
+    PinnedSession& m_session;
+    const std::chrono::milliseconds m_pollInterval;
+    const PinnedSession::Limits m_limits;
+};
+
+}  // namespace vantle

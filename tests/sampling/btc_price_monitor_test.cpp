@@ -1,0 +1,185 @@
+#include "sampling/btc_price_monitor.h"
+
+#include "support/event_loop.h"
+#include "support/loopback_https.h"
+
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vantle {
+namespace {
+
+using test::HttpsTestServer;
+using namespace std::chrono_literals;
+
+// A CoinGecko simple-price answer as the service writes it.
+const QByteArray kAnswer = R"({"bitcoin":{"usd":67234.12,"usd_24h_change":-1.8427}})";
+
+TEST(BTCPriceMonitorAnswer, ReadsOnlyTheExpectedShape) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::optional<double> price;
+        std::optional<double> change;
+    };
+    const Case cases[] = {
+        {"price and change", kAnswer, 67234.12, -1.8427},
+        {"price written as an integer", R"({"bitcoin":{"usd":67000,"usd_24h_change":2}})", 67000.0, 2.0},
+        {"no change", R"({"bitcoin":{"usd":100.5}})", 100.5, std::nullopt},
+        {"change as a string", R"({"bitcoin":{"usd":100.5,"usd_24h_change":"1.2"}})", 100.5, std::nullopt},
+        {"extra members are ignored", R"({"ethereum":{"usd":1},"bitcoin":{"usd":3,"eur":2}})", 3.0, std::nullopt},
+        {"price as a string", R"({"bitcoin":{"usd":"67234.12","usd_24h_change":1}})", std::nullopt, std::nullopt},
+        {"price null", R"({"bitcoin":{"usd":null}})", std::nullopt, std::nullopt},
+        {"price out of range", R"({"bitcoin":{"usd":1e999}})", std::nullopt, std::nullopt},
+        {"no usd", R"({"bitcoin":{"eur":61000}})", std::nullopt, std::nullopt},
+        {"bitcoin not an object", R"({"bitcoin":67234.12})", std::nullopt, std::nullopt},
+        {"no bitcoin", R"({"error":"coin not found"})", std::nullopt, std::nullopt},
+        {"top level array", R"([{"bitcoin":{"usd":1}}])", std::nullopt, std::nullopt},
+        {"HTML error page", "<html><body><h1>429 Too Many Requests</h1></body></html>", std::nullopt, std::nullopt},
+        {"truncated JSON", R"({"bitcoin":{"usd":67234)", std::nullopt, std::nullopt},
+        {"empty body", "", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto quote = BTCPriceMonitor::parseAnswer(c.body);
+        ASSERT_EQ(quote.has_value(), c.price.has_value());
+        if (!quote) continue;
+        EXPECT_EQ(quote->priceUSD, *c.price);
+        EXPECT_EQ(quote->change24h, c.change);
+    }
+}
+
+TEST(BTCPriceMonitorAnswer, DefaultAddressIsTheSimplePriceRequestOnAnAllowedHost) {
+    const QUrl url = BTCPriceMonitor::defaultURL();
+    EXPECT_EQ(url.scheme(), "https");
+    EXPECT_EQ(url.path(), "/api/v3/simple/price");
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItems(),
+              (QList<QPair<QString, QString>>{{"ids", "bitcoin"}, {"vs_currencies", "usd"}, {"include_24hr_change", "true"}}));
+    EXPECT_TRUE(PinnedSession(PinnedSession::defaultAllowedHosts()).isAllowed(url));
+}
+
+// A price service on loopback whose answer the test chooses.
+class BTCPriceMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loopback.server.setHandler([this](const HttpsTestServer::Request&) { return next; });
+    }
+    std::unique_ptr<BTCPriceMonitor> makeMonitor(std::chrono::milliseconds interval = BTCPriceMonitor::kPollInterval) {
+        return std::make_unique<BTCPriceMonitor>(loopback.session, loopback.onServer(BTCPriceMonitor::defaultURL()),
+                                                 interval, PinnedSession::Limits{300, 64 * 1024});
+    }
+    qsizetype requestCount() const { return loopback.server.requests().size(); }
+
+    test::LoopbackHttps loopback;
+    HttpsTestServer::Response next = HttpsTestServer::Response::json(kAnswer);
+};
+
+TEST_F(BTCPriceMonitorTest, StartAsksAtOncePublishesBothValuesInOrderAndStartsOnce) {
+    auto monitor = makeMonitor();
+    QList<QString> notices;
+    QObject::connect(monitor.get(), &BTCPriceMonitor::priceUSDChanged, [&] { notices << "price"; });
+    QObject::connect(monitor.get(), &BTCPriceMonitor::change24hChanged, [&] { notices << "change"; });
+
+    monitor->start();
+    monitor->start();
+    EXPECT_TRUE(monitor->isRunning());
+    ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
+    test::spinFor(100);
+
+    ASSERT_EQ(requestCount(), 1);
+    EXPECT_EQ(loopback.server.requests()[0].target,
+              "/api/v3/simple/price?ids=bitcoin&vs_currencies=usd&include_24hr_change=true");
+    EXPECT_EQ(monitor->priceUSD(), 67234.12);
+    EXPECT_EQ(monitor->change24h(), -1.8427);
+    EXPECT_EQ(notices, (QList<QString>{"price", "change"}));
+}
+
+TEST_F(BTCPriceMonitorTest, AsksAgainEveryIntervalUntilStopped) {
+    auto monitor = makeMonitor(50ms);
+    monitor->start();
+    ASSERT_TRUE(test::spinUntil([&] { return requestCount() >= 3; }));
+    monitor->stop();
+    EXPECT_FALSE(monitor->isRunning());
+    test::spinFor(50);
+    const qsizetype afterStop = requestCount();
+    test::spinFor(250);
+    EXPECT_EQ(requestCount(), afterStop);
+}
+
+TEST_F(BTCPriceMonitorTest, StopWhenNotStartedChangesNothing) {
+    auto monitor = makeMonitor();
+    monitor->stop();
+    EXPECT_FALSE(monitor->isRunning());
+    test::spinFor(50);
+    EXPECT_EQ(requestCount(), 0);
+    EXPECT_FALSE(monitor->priceUSD());
+}
+
+TEST_F(BTCPriceMonitorTest, AnAnswerAlreadyAskedForStillPublishesAfterStop) {
+    auto monitor = makeMonitor();
+    monitor->start();
+    monitor->stop();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
+    EXPECT_EQ(monitor->priceUSD(), 67234.12);
+}
+
+TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
+    auto monitor = makeMonitor();
+    monitor->fetch();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
+
+    HttpsTestServer::Response hugeUnsized = HttpsTestServer::Response::json(QByteArray(10 * 1024 * 1024, ' '));
+    hugeUnsized.sendsLength = false;
+    const std::pair<const char*, HttpsTestServer::Response> failures[] = {
+        {"HTML error page", HttpsTestServer::Response::html("<h1>502 Bad Gateway</h1>", 502)},
+        {"not JSON", HttpsTestServer::Response::json("bitcoin: 1")},
+        {"wrong shape", HttpsTestServer::Response::json(R"({"bitcoin":[67000]})")},
+        {"number as a string", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":"1"}})")},
+        {"10 MB body", hugeUnsized},
+        {"never answers", HttpsTestServer::Response::silent()},
+    };
+    QSignalSpy priceNotices(monitor.get(), &BTCPriceMonitor::priceUSDChanged);
+    for (const auto& [name, response] : failures) {
+        SCOPED_TRACE(name);
+        next = response;
+        const qsizetype before = requestCount();
+        monitor->fetch();
+        ASSERT_TRUE(test::spinUntil([&] { return requestCount() > before; }));
+        test::spinFor(name == std::string("never answers") ? 400 : 100);
+        EXPECT_EQ(monitor->priceUSD(), 67234.12);
+        EXPECT_EQ(monitor->change24h(), -1.8427);
+    }
+    EXPECT_EQ(priceNotices.count(), 0);
+
+    // The next good answer publishes again, a missing change included.
+    next = HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})");
+    monitor->fetch();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD() == 70000.0; }));
+    EXPECT_FALSE(monitor->change24h());
+}
+
+TEST_F(BTCPriceMonitorTest, RefusedServerCertificateChangesNothing) {
+    HttpsTestServer impostor(test::TestCertificateAuthority::selfSigned({"localhost"}));
+    impostor.setHandler([](const HttpsTestServer::Request&) { return HttpsTestServer::Response::json(kAnswer); });
+    QUrl url = BTCPriceMonitor::defaultURL();
+    url.setHost("localhost");
+    url.setPort(impostor.serverPort());
+    BTCPriceMonitor monitor(loopback.session, url, BTCPriceMonitor::kPollInterval, PinnedSession::Limits{300, 1024});
+
+    monitor.fetch();
+    ASSERT_TRUE(test::spinUntil([&] { return impostor.connectionCount() > 0; }));
+    test::spinFor(200);
+    EXPECT_TRUE(impostor.requests().isEmpty());
+    EXPECT_FALSE(monitor.priceUSD());
+    EXPECT_FALSE(monitor.change24h());
+}
+
+}  // namespace
+}  // namespace vantle
