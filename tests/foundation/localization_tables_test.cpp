@@ -594,9 +594,12 @@ TEST(LocalizationTablesTest, LookupFallsBackFromTheLanguageToEnglishToTheKey) {
     for (AppLanguage language : allAppLanguages()) {
         SCOPED_TRACE(appLanguageRawValue(language).toStdString());
         const QHash<QString, QString>& own = LocalizationTables::table(language);
-        // The language's own text, for every key it holds.
+        // The language's own text, for every key it holds, sharing the table's
+        // copy rather than allocating one.
         for (auto it = own.cbegin(); it != own.cend(); ++it) {
-            EXPECT_EQ(LocalizationTables::lookup(language, it.key()), it.value());
+            const QString text = LocalizationTables::lookup(language, it.key());
+            EXPECT_EQ(text, it.value());
+            EXPECT_TRUE(text.isSharedWith(it.value())) << it.key().toStdString();
         }
         // English for the keys only English has.
         for (const QString& key : expectedKeys(true) - expectedKeys(false)) {
