@@ -39,8 +39,8 @@ std::optional<QString> cpuinfoValue(const QString& cpuinfo, const QString& name)
 
 }  // namespace
 
-int HardwareInfoReader::countCpuList(const QString& list) {
-    int count = 0;
+std::vector<int> HardwareInfoReader::parseCpuList(const QString& list) {
+    std::vector<int> cpus;
     for (const QString& range : list.trimmed().split(',', Qt::SkipEmptyParts)) {
         const QStringList ends = range.split('-');
         bool okFirst = false;
@@ -48,10 +48,11 @@ int HardwareInfoReader::countCpuList(const QString& list) {
         const int first = ends.value(0).trimmed().toInt(&okFirst);
         const int last = ends.size() == 2 ? ends[1].trimmed().toInt(&okLast) : first;
         if (ends.size() == 1) okLast = okFirst;
-        if (!okFirst || !okLast || ends.size() > 2 || last < first || first < 0) return 0;
-        count += last - first + 1;
+        // A garbled or absurd list is no list (a huge range would be a huge allocation).
+        if (!okFirst || !okLast || ends.size() > 2 || last < first || first < 0 || last - first >= 65536) return {};
+        for (int cpu = first; cpu <= last; ++cpu) cpus.push_back(cpu);
     }
-    return count;
+    return cpus;
 }
 
 HardwareInfo HardwareInfoReader::read(const QString& root) {
@@ -64,7 +65,7 @@ HardwareInfo HardwareInfoReader::read(const QString& root) {
 
     const QString cpuDir = root + "/sys/devices/system/cpu";
     if (const auto online = readTrimmed(cpuDir + "/online")) {
-        if (const int count = countCpuList(*online); count > 0) info.logicalCores = count;
+        if (const auto cpus = parseCpuList(*online); !cpus.empty()) info.logicalCores = static_cast<int>(cpus.size());
     }
     QSet<QPair<quint64, quint64>> physical;
     const QStringList cpus = QDir(cpuDir).entryList({"cpu[0-9]*"}, QDir::Dirs);
@@ -75,13 +76,18 @@ HardwareInfo HardwareInfoReader::read(const QString& root) {
     }
     if (!physical.isEmpty()) info.physicalCores = static_cast<int>(physical.size());
     if (const auto atoms = readTrimmed(root + "/sys/devices/cpu_atom/cpus")) {
-        if (const int count = countCpuList(*atoms); count > 0) info.efficiencyCores = count;
+        const std::vector<int> cpus = parseCpuList(*atoms);
+        const QSet<int> efficiency(cpus.begin(), cpus.end());
+        while (efficiency.contains(info.leadingEfficiencyCores)) ++info.leadingEfficiencyCores;
     }
     // cpufreq reports kHz.
-    const QString freq = cpuDir + "/cpu0/cpufreq";
-    auto khz = readNumber(freq + "/base_frequency");
-    if (!khz || *khz == 0) khz = readNumber(freq + "/cpuinfo_max_freq");
-    if (khz && *khz > 0) info.baseClockHz = *khz * 1000;
+    for (const QString& file : {QStringLiteral("base_frequency"), QStringLiteral("cpuinfo_max_freq")}) {
+        const auto khz = readNumber(cpuDir + "/cpu0/cpufreq/" + file);
+        if (!khz || *khz == 0) continue;
+        info.baseClockHz = *khz * 1000;
+        info.baseClockFile = file;
+        break;
+    }
 
     MemoryInfoReader memory(root);
     if (const auto mem = memory.read()) info.memoryBytes = mem->totalBytes;

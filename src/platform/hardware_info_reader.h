@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vantle::platform {
 
@@ -15,16 +16,19 @@ struct HardwareInfo {
     std::optional<QString> model;              // /sys/class/dmi/id/product_name
     std::optional<int> physicalCores;          // distinct (package, core) pairs
     std::optional<int> logicalCores;           // online CPUs
-    std::optional<int> efficiencyCores;        // /sys/devices/cpu_atom/cpus on hybrid Intel
+    // How many of CPUs 0, 1, 2, ... in a row are efficiency cores (hybrid CPUs
+    // list theirs in /sys/devices/cpu_atom/cpus); 0 on a CPU without them.
+    int leadingEfficiencyCores = 0;
     std::optional<std::uint64_t> baseClockHz;  // cpufreq base_frequency, else cpuinfo_max_freq
+    QString baseClockFile;                     // the cpufreq file it came from
     std::optional<std::uint64_t> memoryBytes;  // MemTotal
 };
 
 class HardwareInfoReader {
 public:
     static HardwareInfo read(const QString& root = "/");
-    // "0-3,8,10-11" → 7; 0 for an empty or garbled list.
-    static int countCpuList(const QString& list);
+    // "0-3,8,10-11" → 0 1 2 3 8 10 11; empty for an empty or garbled list.
+    static std::vector<int> parseCpuList(const QString& list);
 };
 
 }  // namespace vantle::platform

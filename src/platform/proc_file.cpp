@@ -28,7 +28,7 @@ void ProcFile::close() {
     m_fd = -1;
 }
 
-std::string_view ProcFile::read() {
+bool ProcFile::ensureOpen() {
     if (m_fd >= 0 && m_plainFile) {
         // An open descriptor keeps a deleted or renamed-over file alive; let it go.
         struct stat st {};
@@ -36,12 +36,17 @@ std::string_view ProcFile::read() {
     }
     if (m_fd < 0) {
         m_fd = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0) return {};
+        if (m_fd < 0) return false;
         // proc and sysfs report a vanished entry through read errors, so they need no check.
         struct statfs fs {};
         m_plainFile = ::fstatfs(m_fd, &fs) != 0 ||
                       (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
     }
+    return true;
+}
+
+std::string_view ProcFile::read() {
+    if (!ensureOpen()) return {};
     size_t filled = 0;
     for (;;) {
         const ssize_t n = ::pread(m_fd, m_buffer.data() + filled, m_buffer.size() - filled,
@@ -57,6 +62,17 @@ std::string_view ProcFile::read() {
         if (filled == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
     }
     return {m_buffer.data(), filled};
+}
+
+std::string_view ProcFile::readAttribute() {
+    if (!ensureOpen()) return {};
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, m_buffer.data(), m_buffer.size(), 0);
+        if (n >= 0) return {m_buffer.data(), static_cast<size_t>(n)};
+        if (errno == EINTR) continue;
+        close();
+        return {};
+    }
 }
 
 namespace text {

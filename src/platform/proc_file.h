@@ -20,9 +20,13 @@ public:
 
     // The whole file as it is now; empty when it cannot be read. Valid until the next read.
     std::string_view read();
+    // One read from the start, for a sysfs attribute: the kernel produces it
+    // whole in one go, and every further read would ask the device again.
+    std::string_view readAttribute();
     const QString& path() const { return m_path; }
 
 private:
+    bool ensureOpen();
     void close();
     QString m_path;
     int m_fd = -1;

@@ -45,14 +45,11 @@ void CPUMonitor::loadHardwareInfo() {
     if (m_cpuName == QLatin1String("Processor")) m_cpuName = "Processor (" + info.model.value_or(QString()) + ")";
     m_physicalCores = info.physicalCores.value_or(0);
     m_logicalCores = info.logicalCores.value_or(0);
-    if (info.efficiencyCores && *info.efficiencyCores >= 1) {
-        m_efficiencyCoreCount = *info.efficiencyCores;
-    } else {
-        m_efficiencyCoreCount = m_physicalCores > 1 ? m_physicalCores / 2 : 1;
-    }
+    // The views take this many leading entries of `cores` for efficiency cores.
+    m_efficiencyCoreCount = info.leadingEfficiencyCores;
     if (info.baseClockHz && *info.baseClockHz != 0) {
         m_baseClock = static_cast<double>(*info.baseClockHz) / 1'000'000.0;
-        m_clockSource = QStringLiteral("cpufreq base_frequency");
+        m_clockSource = "cpufreq " + info.baseClockFile;
     } else {
         const QString model = info.model.value_or(QString()).toLower();
         m_baseClock = model.contains("m3") ? 4050 : model.contains("m2") ? 3490 : 3200;

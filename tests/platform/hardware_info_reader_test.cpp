@@ -1,5 +1,9 @@
 #include "platform/hardware_info_reader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace vantle::platform {
@@ -7,19 +11,13 @@ namespace {
 
 const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux/");
 
-TEST(HardwareInfoReader, CountsCpuLists) {
-    struct Case {
-        const char* list;
-        int count;
+TEST(HardwareInfoReader, ParsesCpuLists) {
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"0-3,8,10-11", {0, 1, 2, 3, 8, 10, 11}}, {"0", {0}}, {"0-2\n", {0, 1, 2}}, {"0-1,3", {0, 1, 3}},
+        {"", {}}, {"3-1", {}}, {"a", {}}, {"0-", {}}, {"-1", {}}, {"0-2-4", {}},
+        {"0-2147483647", {}},  // absurd: no list rather than a huge one
     };
-    const Case cases[] = {
-        {"0-3,8,10-11", 7}, {"0", 1},    {"0-7\n", 8}, {"0-1,3", 3}, {"", 0},   {"3-1", 0},
-        {"a", 0},           {"0-", 0},   {"-1", 0},    {"0-2-4", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.list);
-        EXPECT_EQ(HardwareInfoReader::countCpuList(c.list), c.count);
-    }
+    for (const auto& [list, cpus] : cases) EXPECT_EQ(HardwareInfoReader::parseCpuList(list), cpus) << list;
 }
 
 TEST(HardwareInfoReader, ReadsFixtureMachines) {
@@ -28,17 +26,18 @@ TEST(HardwareInfoReader, ReadsFixtureMachines) {
         HardwareInfo expected;
     };
     const Case cases[] = {
-        // Hybrid: 2 P-cores with two threads each, 4 E-cores; intel_pstate's base_frequency.
+        // Hybrid: 2 P-cores with two threads each (cpus 0-3), then 4 E-cores (cpus 4-7), so
+        // no efficiency core leads the list; intel_pstate's base_frequency.
         {"intel-laptop",
-         {"12th Gen Intel(R) Core(TM) i3-1215U", "Inspiron 14 5420", 6, 8, 4, 1'200'000'000ULL,
-          15992344ULL * 1024}},
+         {"12th Gen Intel(R) Core(TM) i3-1215U", "Inspiron 14 5420", 6, 8, 0, 1'200'000'000ULL,
+          "base_frequency", 15992344ULL * 1024}},
         // SMT siblings share a core; acpi-cpufreq has only cpuinfo_max_freq.
         {"amd-desktop",
-         {"AMD Ryzen 3 3300X 4-Core Processor", "MS-7C56", 4, 8, std::nullopt, 3'800'000'000ULL,
+         {"AMD Ryzen 3 3300X 4-Core Processor", "MS-7C56", 4, 8, 0, 3'800'000'000ULL, "cpuinfo_max_freq",
           32791604ULL * 1024}},
         // One core per socket, cpu2 offline; no dmi, no cpufreq.
         {"minimal-vm",
-         {"Intel Xeon Processor (Skylake, IBRS)", std::nullopt, 3, 3, std::nullopt, std::nullopt,
+         {"Intel Xeon Processor (Skylake, IBRS)", std::nullopt, 3, 3, 0, std::nullopt, QString(),
           2030948ULL * 1024}},
         {"no-such-machine", {}},
     };
@@ -49,9 +48,23 @@ TEST(HardwareInfoReader, ReadsFixtureMachines) {
         EXPECT_EQ(info.model, c.expected.model);
         EXPECT_EQ(info.physicalCores, c.expected.physicalCores);
         EXPECT_EQ(info.logicalCores, c.expected.logicalCores);
-        EXPECT_EQ(info.efficiencyCores, c.expected.efficiencyCores);
+        EXPECT_EQ(info.leadingEfficiencyCores, c.expected.leadingEfficiencyCores);
         EXPECT_EQ(info.baseClockHz, c.expected.baseClockHz);
+        EXPECT_EQ(info.baseClockFile, c.expected.baseClockFile);
         EXPECT_EQ(info.memoryBytes, c.expected.memoryBytes);
+    }
+}
+
+TEST(HardwareInfoReader, EfficiencyCoresCountOnlyWhenTheyLeadTheCoreList) {
+    const std::pair<const char*, int> cases[] = {{"0-3\n", 4}, {"0-1,4-5", 2}, {"1-3", 0}, {"garbled", 0}};
+    for (const auto& [atoms, leading] : cases) {
+        QTemporaryDir root;
+        QDir().mkpath(root.path() + "/sys/devices/cpu_atom");
+        QFile file(root.path() + "/sys/devices/cpu_atom/cpus");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(atoms);
+        file.close();
+        EXPECT_EQ(HardwareInfoReader::read(root.path()).leadingEfficiencyCores, leading) << atoms;
     }
 }
 

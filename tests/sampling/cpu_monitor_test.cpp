@@ -97,7 +97,7 @@ TEST_F(CPUMonitorTick, ReadsTheHardwareOnceAtCreation) {
     EXPECT_EQ(monitor.cpuName(), "Test CPU 9000");
     EXPECT_EQ(monitor.logicalCores(), 2);
     EXPECT_EQ(monitor.physicalCores(), 2);
-    EXPECT_EQ(monitor.efficiencyCoreCount(), 1);
+    EXPECT_EQ(monitor.efficiencyCoreCount(), 0);  // a uniform CPU
     EXPECT_EQ(monitor.baseClock(), 3200);  // no cpufreq: the model table
     EXPECT_EQ(monitor.clockSource(), "Model table");
     ASSERT_EQ(monitor.cores().size(), 2);

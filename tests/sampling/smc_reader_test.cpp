@@ -1,0 +1,285 @@
+#include "foundation/vantle_platform.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/smc_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace vantle {
+namespace {
+
+using platform::fourCharCode;
+using platform::SMCKeyData;
+
+const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux");
+
+std::uint32_t code(const char* text) { return fourCharCode(QString::fromLatin1(text)); }
+
+// An SMC speaking bytes, as the hardware does: each key has a type, a size and raw data.
+class FakeSmc : public platform::SmcUserClient {
+public:
+    struct Key {
+        std::uint32_t type;
+        std::vector<std::uint8_t> data;
+    };
+    std::vector<std::pair<std::uint32_t, Key>> keys;
+    bool listKeys = true;  // false: the key count is 0
+
+    bool callStructMethod(std::uint32_t selector, const SMCKeyData& in, SMCKeyData& out) override {
+        if (selector != platform::kSMCSelector) return false;
+        out = SMCKeyData{};
+        out.result = platform::kSMCKeyNotFound;
+        const auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == in.key; });
+        switch (in.data8) {
+        case 12:
+            out.data32 = listKeys ? static_cast<std::uint32_t>(keys.size()) : 0;
+            out.result = 0;
+            break;
+        case 8:
+            if (in.data32 < keys.size()) {
+                out.key = keys[in.data32].first;
+                out.dataType = keys[in.data32].second.type;
+                out.dataSize = static_cast<std::uint32_t>(keys[in.data32].second.data.size());
+                out.result = 0;
+            }
+            break;
+        case 9:
+            if (found != keys.end()) {
+                out.dataType = found->second.type;
+                out.dataSize = static_cast<std::uint32_t>(found->second.data.size());
+                out.result = 0;
+            }
+            break;
+        case 5:
+            if (found != keys.end()) {
+                std::memcpy(out.bytes, found->second.data.data(), std::min<size_t>(in.dataSize, found->second.data.size()));
+                out.result = 0;
+            }
+            break;
+        }
+        return true;
+    }
+};
+
+std::vector<std::uint8_t> sp78(double celsius) {
+    const auto raw = static_cast<std::uint16_t>(static_cast<std::int16_t>(celsius * 256));
+    return {static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw)};
+}
+
+TEST(SMCCodec, FourCharacterCodes) {
+    EXPECT_EQ(fourCharCode("sp78"), 0x73703738u);
+    EXPECT_EQ(fourCharCode(""), 0u);
+    EXPECT_EQ(platform::fourCharText(0x73703738u), "sp78");
+    EXPECT_EQ(platform::fourCharText(0x54430A50u), "TC?P");
+}
+
+TEST(SMCCodec, TemperaturesDecodeByTheirDataType) {
+    struct Case {
+        const char* type;
+        std::vector<std::uint8_t> bytes;
+        std::optional<double> celsius;
+    };
+    const Case cases[] = {
+        {"sp78", {0x2D, 0x80}, 45.5},
+        {"sp78", {0xFF, 0x00}, -1.0},
+        {"sp87", {0x16, 0xC0}, 45.5},
+        {"sp5a", {0xB6, 0x00}, -18.5},
+        {"fp1f", {0x40, 0x00}, 0.5},
+        {"flt ", {0x00, 0x00, 0x36, 0x42}, 45.5},  // least significant byte first
+        {"flt ", {0x00, 0x00, 0xC0, 0x7F}, std::nullopt},  // NaN
+        {"ui16", {0x11, 0x94}, 45.0},  // 4500 hundredths
+        {"ui16", {0x00, 0x2D}, 45.0},  // whole degrees
+        {"ui16", {0x00, 0x96}, std::nullopt},  // 150: neither
+        {"ui16", {0x2E, 0xE0}, std::nullopt},  // 12000
+        {"ui8 ", {0x2D, 0xFF}, 45.0},  // one byte: the next one is not part of it
+        {"ui8 ", {0xC8, 0x00}, std::nullopt},
+        {"fpe2", {0x1F, 0x40}, std::nullopt},  // a fan type is no temperature
+        {"ch8*", {0x2D, 0x00}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::uint8_t bytes[32] = {};
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes);
+        EXPECT_EQ(SMCReader::decodeTemperature(code(c.type), bytes), c.celsius);
+    }
+}
+
+TEST(SMCCodec, NumbersDecodeByTheirDataType) {
+    struct Case {
+        const char* type;
+        std::vector<std::uint8_t> bytes;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"fpe2", {0x1F, 0x40}, 2000.0},  // a fan speed: 8000 quarters
+        {"flt ", {0x00, 0x00, 0xFA, 0x44}, 2000.0},
+        {"ui8 ", {0x01, 0x40}, 1.0},  // a fan mode byte
+        {"ui16", {0x07, 0xD0}, 2000.0},
+        {"si16", {0xFF, 0xFE}, -2.0},
+        {"si8 ", {0xFE, 0x00}, -2.0},
+        {"ui32", {0x00, 0x01, 0x00, 0x00}, 65536.0},
+        {"fp88", {0x01, 0x80}, 1.5},
+        {"sp88", {0x01, 0x80}, std::nullopt},  // 8 + 8 bits leave no room for the sign
+        {"fpzz", {0x01, 0x80}, std::nullopt},
+        {"{fds", {0x01, 0x80}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::uint8_t bytes[32] = {};
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes);
+        EXPECT_EQ(SMCReader::decodeNumber(code(c.type), bytes), c.value);
+    }
+}
+
+TEST(SMCReaderKeys, TheKnownListHas152Probes) {
+    const QStringList& keys = SMCReader::knownTemperatureKeys();
+    EXPECT_EQ(keys.size(), 152);
+    EXPECT_EQ(keys.first(), "Tp09");
+    EXPECT_EQ(keys.last(), "Tm1P");
+    EXPECT_EQ(keys.count("TC0F"), 2);
+}
+
+class SMCReaderTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        MonitorActivity::setIsUIVisible(false);
+        VantlePlatform::setIsMacOS26OrLater(false);
+    }
+};
+
+TEST_F(SMCReaderTest, DiscoversByIndexThenByTheKnownList) {
+    SMCReader reader(SMCReader::Opener([] {
+        auto fake = std::make_unique<FakeSmc>();
+        fake->keys = {
+            {code("TB0T"), {code("sp78"), sp78(31)}},
+            {code("F0Ac"), {code("fpe2"), {0x1F, 0x40}}},          // not a temperature
+            {code("TC0P"), {code("ui16"), {0x11, 0x94}}},          // listed type not searched by index...
+            {code("TZ1Z"), {code("sp78"), sp78(130)}},             // implausible
+            {code("tq0a"), {code("sp87"), {0x16, 0xC0}}},          // lower-case t counts
+            {code("TC1C"), {code("flt "), {0x00, 0x00, 0x36, 0x42}}},
+        };
+        return fake;
+    }));
+    const auto readings = reader.keyedTemperatures();
+    // ...but TC0P is on the known list, so the probe finds it after the index pass.
+    const std::vector<SMCReader::KeyedTemperature> expected = {
+        {"TB0T", 31}, {"tq0a", 45.5}, {"TC1C", 45.5}, {"TC0P", 45}};
+    EXPECT_EQ(readings, expected);
+    EXPECT_TRUE(reader.isOpen());
+}
+
+TEST_F(SMCReaderTest, AnSmcThatCountsNoKeysIsProbedByTheKnownListOnly) {
+    SMCReader reader(SMCReader::Opener([] {
+        auto fake = std::make_unique<FakeSmc>();
+        fake->listKeys = false;
+        fake->keys = {{code("TZ1Z"), {code("sp78"), sp78(40)}}, {code("Tp0T"), {code("sp78"), sp78(41)}}};
+        return fake;
+    }));
+    const std::vector<SMCReader::KeyedTemperature> expected = {{"Tp0T", 41}};
+    EXPECT_EQ(reader.keyedTemperatures(), expected);
+}
+
+TEST_F(SMCReaderTest, AFailedFirstOpenIsTriedAgainAndAnOpenConnectionStays) {
+    int opens = 0;
+    SMCReader reader(SMCReader::Opener([&opens]() -> std::unique_ptr<platform::SmcUserClient> {
+        if (++opens == 1) return nullptr;
+        auto fake = std::make_unique<FakeSmc>();
+        fake->keys = {{code("TC0P"), {code("sp78"), sp78(50)}}};
+        return fake;
+    }));
+    EXPECT_TRUE(reader.keyedTemperatures().empty());
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(reader.conn(), 0u);
+
+    EXPECT_EQ(reader.keyedTemperatures().size(), 1u);
+    const std::uint32_t conn = reader.conn();
+    EXPECT_NE(conn, 0u);
+    for (int i = 0; i < 3; ++i) reader.keyedTemperatures();
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(reader.conn(), conn);
+}
+
+TEST_F(SMCReaderTest, ANewerSystemNeverOpensTheSmc) {
+    VantlePlatform::setIsMacOS26OrLater(true);
+    bool opened = false;
+    SMCReader reader(SMCReader::Opener([&opened] {
+        opened = true;
+        return std::make_unique<FakeSmc>();
+    }));
+    EXPECT_TRUE(reader.keyedTemperatures().empty());
+    EXPECT_FALSE(reader.open());
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(SMCReaderTest, ReadingsAreSharedWhileFresh) {
+    FakeSmc* smc = nullptr;
+    SMCReader reader(SMCReader::Opener([&smc] {
+        auto fake = std::make_unique<FakeSmc>();
+        fake->keys = {{code("TC0P"), {code("sp78"), sp78(50)}}, {code("TC1C"), {code("sp78"), sp78(51)}}};
+        smc = fake.get();
+        return fake;
+    }));
+    EXPECT_EQ(reader.keyedTemperatures().size(), 2u);
+    smc->keys[0].second.data = sp78(60);
+    // Hidden UI: the last read is good for 4 s, for every caller.
+    EXPECT_EQ(reader.keyedTemperatures()[0].celsius, 50);
+    EXPECT_EQ(SMCReader::readingsFreshness(), 4.0);
+    MonitorActivity::setIsUIVisible(true);
+    EXPECT_EQ(SMCReader::readingsFreshness(), 1.2);
+}
+
+TEST(SMCReaderOnFixtures, EachMachinesPlausibleTemperaturesInDiscoveryOrder) {
+    struct Case {
+        const char* machine;
+        std::vector<std::pair<const char*, double>> expected;
+    };
+    const Case cases[] = {
+        {"intel-laptop",
+         {{"TA0P", 27.8}, {"TC0P", 52}, {"TC0C", 50}, {"TC1C", 49}, {"TC2C", 45}, {"TC3C", 44}, {"TC4C", 46},
+          {"TC5C", 43}, {"Ts0S", 53}, {"Ts1S", 35}, {"TH0x", 38.85}, {"TW0P", 41}}},
+        {"amd-desktop",
+         {{"TC0D", 61.25}, {"TC0C", 55.5}, {"TG0D", 45}, {"TG0H", 47}, {"TH0x", 44.85}, {"Ts0S", 32},
+          {"Ts1S", 40.5}}},  // AUXTIN0 at -62 °C is left out
+        {"applesmc-machine",
+         {{"TB0T", 30}, {"TC0E", 58}, {"TC0F", 59}, {"TC0P", 55}, {"TC1C", 54}, {"TC2C", 56}, {"TCGC", 53},
+          {"TCSA", 52}, {"TCXC", 57}, {"TM0P", 45}, {"TPCD", 49}, {"Ta0P", 34}, {"Th1H", 42}, {"Ts0P", 31},
+          {"Ts0S", 33}}},
+        {"minimal-vm", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        SMCReader reader(kFixtures + "/" + c.machine);
+        const auto readings = reader.keyedTemperatures();
+        ASSERT_EQ(readings.size(), c.expected.size());
+        for (size_t i = 0; i < readings.size(); ++i) {
+            EXPECT_EQ(readings[i].key, c.expected[i].first);
+            EXPECT_NEAR(readings[i].celsius, c.expected[i].second, 1e-4);
+        }
+        EXPECT_EQ(reader.isOpen(), !c.expected.empty());
+    }
+}
+
+TEST(SMCReaderOnFixtures, CallersOnTwoThreadsShareOneReader) {
+    SMCReader reader(kFixtures + "/intel-laptop");
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                if (reader.keyedTemperatures().size() != 12) ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
+}  // namespace vantle
