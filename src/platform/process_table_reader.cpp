@@ -1,0 +1,136 @@
+#include "platform/process_table_reader.h"
+
+#include "platform/proc_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vantle::platform {
+
+namespace {
+constexpr size_t kCommLength = 15;  // TASK_COMM_LEN - 1
+constexpr size_t kNameLimit = 255;
+}  // namespace
+
+ProcessTableReader::ProcessTableReader(const QString& root)
+    : m_procPath(root + "/proc"), m_pageSize(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE))) {}
+
+ProcessTableReader::~ProcessTableReader() { end(); }
+
+long ProcessTableReader::ticksPerSecond() {
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? ticks : 100;
+}
+
+void ProcessTableReader::end() {
+    if (m_dir != nullptr) ::closedir(m_dir);  // also closes m_procFd
+    m_dir = nullptr;
+    m_procFd = -1;
+}
+
+bool ProcessTableReader::begin() {
+    end();
+    m_procFd = ::open(m_procPath.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_procFd < 0) return false;
+    m_dir = ::fdopendir(m_procFd);
+    if (m_dir == nullptr) {
+        ::close(m_procFd);
+        m_procFd = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string_view ProcessTableReader::readFile(const char* pidText, const char* file, char* buffer, size_t size) {
+    char path[64];
+    std::snprintf(path, sizeof path, "%s/%s", pidText, file);
+    const int fd = ::openat(m_procFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n > 0 ? std::string_view(buffer, static_cast<size_t>(n)) : std::string_view();
+}
+
+bool ProcessTableReader::next(ProcessStat& process) {
+    if (m_dir == nullptr) return false;
+    while (const dirent* entry = ::readdir(m_dir)) {
+        const char* pidText = entry->d_name;
+        long long pid = 0;
+        const char* c = pidText;
+        for (; *c >= '0' && *c <= '9' && pid <= 0x7fffffff; ++c) pid = pid * 10 + (*c - '0');
+        if (*c != '\0' || c == pidText || pid < 1 || pid > 0x7fffffff) continue;
+
+        // A process that exits between the listing and these reads is skipped.
+        const std::string_view stat = readFile(pidText, "stat", m_stat, sizeof m_stat);
+        if (!parseStat(stat, process) || process.pid != pid) continue;
+        const auto pages = parseResidentPages(readFile(pidText, "statm", m_statm, sizeof m_statm));
+        if (!pages) continue;
+        process.residentBytes = *pages * m_pageSize;
+        if (process.name.size() == kCommLength) {
+            process.name = displayName(process.name, readFile(pidText, "cmdline", m_cmdline, sizeof m_cmdline));
+        }
+        return true;
+    }
+    end();
+    return false;
+}
+
+bool ProcessTableReader::parseStat(std::string_view text, ProcessStat& process) {
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+    std::string_view head = text.substr(0, open);
+    unsigned long long pid = 0;
+    if (!text::parseUnsigned(head, pid) || pid > 0x7fffffff) return false;
+    process.pid = static_cast<int>(pid);
+    process.name = text.substr(open + 1, close - open - 1);
+    if (process.name.empty()) return false;
+
+    // After the name: state (field 3) ... utime (14), stime (15) ... starttime (22).
+    std::string_view rest = text.substr(close + 1);
+    if (text::nextField(rest).empty()) return false;  // state
+    unsigned long long value = 0;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int field = 4; field <= 22; ++field) {
+        if (!text::parseUnsigned(rest, value)) {
+            // Fields 7 and 8 (tty, tpgid) and 16 to 19 (children's times, priority, nice) can be negative.
+            const std::string_view signedField = text::nextField(rest);
+            if (signedField.size() < 2 || signedField[0] != '-') return false;
+            value = 0;
+        }
+        if (field == 14) utime = value;
+        if (field == 15) stime = value;
+    }
+    process.cpuTicks = utime + stime;
+    process.startTime = value;
+    return true;
+}
+
+std::optional<std::uint64_t> ProcessTableReader::parseResidentPages(std::string_view statmText) {
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (!text::parseUnsigned(statmText, size) || !text::parseUnsigned(statmText, resident)) return std::nullopt;
+    return resident;
+}
+
+std::string_view ProcessTableReader::commandName(std::string_view cmdline) {
+    const std::string_view first = cmdline.substr(0, cmdline.find('\0'));
+    const size_t slash = first.rfind('/');
+    return slash == std::string_view::npos ? first : first.substr(slash + 1);
+}
+
+std::string_view ProcessTableReader::displayName(std::string_view comm, std::string_view cmdline) {
+    if (comm.size() != kCommLength) return comm;
+    const std::string_view command = commandName(cmdline);
+    if (command.size() <= comm.size() || command.substr(0, comm.size()) != comm) return comm;
+    return command.substr(0, kNameLimit);
+}
+
+}  // namespace vantle::platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+struct __dirstream;
+
+namespace vantle::platform {
+
+// One process as the table walk sees it. `name` points into the reader's
+// buffer and is valid until the next call of next().
+struct ProcessStat {
+    int pid = 0;
+    std::string_view name;
+    unsigned long long startTime = 0;  // clock ticks after boot: tells a reused pid apart
+    std::uint64_t cpuTicks = 0;        // utime + stime, in clock ticks
+    std::uint64_t residentBytes = 0;
+};
+
+// The process table from /proc: per process /proc/PID/stat (name, CPU time,
+// start time), /proc/PID/statm (resident pages), and /proc/PID/cmdline only
+// when the kernel cut the name at 15 bytes. One open, read and close per
+// file into fixed buffers; processes that vanish or cannot be read are skipped.
+class ProcessTableReader {
+public:
+    explicit ProcessTableReader(const QString& root = "/");
+    ~ProcessTableReader();
+    ProcessTableReader(const ProcessTableReader&) = delete;
+    ProcessTableReader& operator=(const ProcessTableReader&) = delete;
+
+    // Starts a walk; false when the table cannot be listed.
+    bool begin();
+    // The next readable process; false at the end of the table.
+    bool next(ProcessStat& process);
+
+    static long ticksPerSecond();
+    // /proc/PID/stat: the name is between the first "(" and the last ")".
+    static bool parseStat(std::string_view text, ProcessStat& process);
+    static std::optional<std::uint64_t> parseResidentPages(std::string_view statmText);
+    // The last path component of the first word of /proc/PID/cmdline.
+    static std::string_view commandName(std::string_view cmdline);
+    // The name to show: the full command name when `comm` is cut at 15 bytes and
+    // the command name continues it, else `comm`; at most 255 bytes.
+    static std::string_view displayName(std::string_view comm, std::string_view cmdline);
+
+private:
+    std::string_view readFile(const char* pidText, const char* file, char* buffer, size_t size);
+    void end();
+    QString m_procPath;
+    int m_procFd = -1;
+    __dirstream* m_dir = nullptr;
+    std::uint64_t m_pageSize;
+    char m_stat[1024];
+    char m_statm[256];
+    char m_cmdline[512];
+};
+
+}  // namespace vantle::platform

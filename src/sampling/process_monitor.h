@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/process_table_reader.h"
+#include "platform/serial_queue.h"
+#include "sampling/process_snapshot.h"
+
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantle {
+
+// The five processes with the highest CPU share and the five with the most
+// resident memory. A timer on the monitor's own queue takes the passes; the
+// lists are published on the main thread.
+class ProcessMonitor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<ProcessSnapshot> topByCPU READ topByCPU NOTIFY topByCPUChanged)
+    Q_PROPERTY(QList<ProcessSnapshot> topByMemory READ topByMemory NOTIFY topByMemoryChanged)
+    Q_PROPERTY(bool isSampling READ isSampling NOTIFY isSamplingChanged)
+
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int topN = 5;
+
+    static ProcessMonitor& shared();
+    // A monitor over another root folder (fixture trees in tests).
+    explicit ProcessMonitor(const QString& root = QStringLiteral("/"));
+    ~ProcessMonitor() override;
+
+    void start();
+    void stop();
+    // One sampling pass; on the queue only.
+    void sample();
+    // The kept processes of one pass at `now`, in listing order, and the
+    // baseline moved on; on the queue only.
+    std::vector<ProcessSnapshot> collect(Clock::time_point now);
+    bool isRunning() const { return m_timer != nullptr; }
+    double timerInterval() const { return m_timer ? m_timer->intervalSeconds() : 0; }
+    platform::SerialQueue& queue() { return *m_queue; }
+
+    // 1.2 s while the UI is visible, else 3 s.
+    static double intervalFor(bool uiVisible);
+    // The `topN` records with the highest value of `key`, highest first; equal
+    // values keep their listing order.
+    static QList<ProcessSnapshot> topBy(const std::vector<ProcessSnapshot>& processes,
+                                        double ProcessSnapshot::*key);
+
+    const QList<ProcessSnapshot>& topByCPU() const { return m_topByCPU; }
+    const QList<ProcessSnapshot>& topByMemory() const { return m_topByMemory; }
+    bool isSampling() const { return m_isSampling; }
+
+Q_SIGNALS:
+    void topByCPUChanged();
+    void topByMemoryChanged();
+    void isSamplingChanged();
+
+private:
+    // CPU time already counted for one process; the start time tells a reused pid apart.
+    struct Ticks {
+        int pid = 0;
+        unsigned long long startTime = 0;
+        std::uint64_t cpuTicks = 0;
+    };
+    void resetBaseline();
+    void publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory);
+    void setIsSampling(bool value);
+
+    // Published: main thread only.
+    QList<ProcessSnapshot> m_topByCPU;
+    QList<ProcessSnapshot> m_topByMemory;
+    bool m_isSampling = false;
+    std::shared_ptr<platform::TimerSource> m_timer;
+
+    // Queue state. The tick table holds exactly the processes of the last pass.
+    platform::ProcessTableReader m_reader;
+    std::vector<Ticks> m_lastTicks;
+    std::vector<Ticks> m_ticks;
+    std::optional<Clock::time_point> m_lastSampleTime;  // none: no previous pass
+
+    std::unique_ptr<platform::SerialQueue> m_queue;
+};
+
+}  // namespace vantle

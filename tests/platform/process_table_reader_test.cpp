@@ -1,0 +1,140 @@
+#include "platform/process_table_reader.h"
+
+#include "support/fixture_tree.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace vantle::platform {
+namespace {
+
+const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR) + "/linux/";
+
+std::map<int, ProcessStat> walk(ProcessTableReader& reader, std::map<int, std::string>& names) {
+    std::map<int, ProcessStat> table;
+    ProcessStat process;
+    EXPECT_TRUE(reader.begin());
+    while (reader.next(process)) {
+        names[process.pid] = std::string(process.name);
+        process.name = {};
+        table[process.pid] = process;
+    }
+    return table;
+}
+
+TEST(ProcessTableReader, ReadsEveryReadableProcessOfTheFixture) {
+    ProcessTableReader reader(kFixtures + "minimal-vm");
+    std::map<int, std::string> names;
+    const auto table = walk(reader, names);
+    // 3000 exited before its files were read, 3001's stat is cut short; "self", "net" are no processes.
+    const std::map<int, std::string> expected = {
+        {1, "systemd"},
+        {2, "kthreadd"},
+        {812, "(sd-pam)"},
+        {1234, "Web Content) x"},
+        {2001, "gnome-shell-calendar-server"},
+        {2002, "chromium-browse"},
+        {2003, "two\nlines"},
+        {2004, "bad\xff\xfename"},
+        {2005, "tiny"},
+        {4021, "kworker/u16:3-e"},
+    };
+    EXPECT_EQ(names, expected);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    EXPECT_EQ(table.at(1).cpuTicks, 200u);
+    EXPECT_EQ(table.at(1).startTime, 5u);
+    EXPECT_EQ(table.at(1).residentBytes, 3200u * static_cast<unsigned long>(page));
+    EXPECT_EQ(table.at(1234).cpuTicks, 5700u) << "after a name holding \") \"";
+    EXPECT_EQ(table.at(1234).startTime, 4000u);
+    EXPECT_EQ(table.at(4021).cpuTicks, 50u) << "past a negative priority and nice value";
+    ProcessStat after;
+    EXPECT_FALSE(reader.next(after)) << "the walk has ended";
+}
+
+TEST(ProcessTableReader, ParsesStatLinesWhateverTheName) {
+    struct Case {
+        std::string line;
+        bool ok;
+        std::string name;
+        unsigned long long cpuTicks;
+    };
+    const std::string tail = " S 1 1 1 0 -1 0 0 0 0 0 7 3 0 0 20 0 1 0 99 0 5 0\n";
+    const Case cases[] = {
+        {"42 (plain)" + tail, true, "plain", 10},
+        {"42 (with space)" + tail, true, "with space", 10},
+        {"42 (a) S 1 (b)" + tail, true, "a) S 1 (b", 10},
+        {"42 ((())" + tail, true, "(()", 10},
+        {"42 (new\nline)" + tail, true, "new\nline", 10},
+        {"42 ()" + tail, false, "", 0},
+        {"42 (cut) S 1 1 1 0", false, "", 0},
+        {"42 no name" + tail, false, "", 0},
+        {"x (name)" + tail, false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        ProcessStat process;
+        ASSERT_EQ(ProcessTableReader::parseStat(c.line, process), c.ok) << c.line;
+        if (!c.ok) continue;
+        EXPECT_EQ(process.pid, 42);
+        EXPECT_EQ(process.name, c.name);
+        EXPECT_EQ(process.cpuTicks, c.cpuTicks);
+        EXPECT_EQ(process.startTime, 99u);
+    }
+    EXPECT_EQ(ProcessTableReader::parseResidentPages("100 25 3 1 0 40 0\n"), 25u);
+    EXPECT_EQ(ProcessTableReader::parseResidentPages("100\n"), std::nullopt);
+}
+
+TEST(ProcessTableReader, TakesTheFullNameOnlyWhenTheKernelCutIt) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view comm;
+        std::string_view cmdline;
+        std::string_view expected;
+    };
+    const std::string longName(300, 'x');
+    const std::string longCmdline = "/opt/" + longName + '\0';
+    const Case cases[] = {
+        {"gnome-shell-cal", "/usr/libexec/gnome-shell-calendar-server\0"sv, "gnome-shell-calendar-server"},
+        {"gnome-shell-cal", "gnome-shell-calendar-server\0--flag\0"sv, "gnome-shell-calendar-server"},
+        {"chromium-browse", "/usr/lib/chromium/chromium\0"sv, "chromium-browse"},  // renamed itself
+        {"kworker/u16:3-e", "", "kworker/u16:3-e"},                                 // kernel thread
+        {"short", "/usr/bin/shortened-name\0"sv, "short"},                            // not cut
+        {"xxxxxxxxxxxxxxx", longCmdline, std::string_view(longName).substr(0, 255)},
+        {"postgres: walwr", "postgres: walwriter\0"sv, "postgres: walwriter"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProcessTableReader::displayName(c.comm, c.cmdline), c.expected) << c.comm;
+    }
+}
+
+TEST(ProcessTableReader, AMissingTableIsAFailedWalk) {
+    ProcessTableReader reader(kFixtures + "no-such-machine");
+    EXPECT_FALSE(reader.begin());
+    ProcessStat process;
+    EXPECT_FALSE(reader.next(process));
+}
+
+TEST(ProcessTableReader, FindsItselfInThisMachinesTable) {
+    ProcessTableReader reader;
+    ASSERT_TRUE(reader.begin());
+    ProcessStat process;
+    int count = 0;
+    bool self = false;
+    while (reader.next(process)) {
+        ++count;
+        if (process.pid != ::getpid()) continue;
+        self = true;
+        EXPECT_EQ(process.name, "test_platform");
+        EXPECT_GT(process.residentBytes, 1u << 20);
+    }
+    EXPECT_TRUE(self);
+    EXPECT_GT(count, 1);
+}
+
+}  // namespace
+}  // namespace vantle::platform

@@ -1,0 +1,245 @@
+#include "platform/process_table_reader.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/process_monitor.h"
+
+#include "support/event_loop.h"
+#include "support/fixture_tree.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace vantle {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = ProcessMonitor::Clock;
+
+const long kTicks = platform::ProcessTableReader::ticksPerSecond();
+const double kPageMB = static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+
+// A /proc with the processes a test sets, each rewritten between passes.
+class ProcessPass : public ::testing::Test {
+protected:
+    void setProcess(int pid, const QByteArray& name, double cpuSeconds, double residentMB,
+                    unsigned long long startTime = 100) {
+        const auto ticks = static_cast<unsigned long long>(cpuSeconds * static_cast<double>(kTicks) + 0.5);
+        const auto pages = static_cast<unsigned long long>(residentMB / kPageMB + 0.5);
+        tree.write(QString("proc/%1/stat").arg(pid),
+                   QByteArray::number(pid) + " (" + name + ") S 1 1 1 0 -1 0 0 0 0 0 " + QByteArray::number(ticks) +
+                       " 0 0 0 20 0 1 0 " + QByteArray::number(startTime) + " 0 " + QByteArray::number(pages) +
+                       " 0\n");
+        tree.write(QString("proc/%1/statm").arg(pid), "1000 " + QByteArray::number(pages) + " 0 0 0 0 0\n");
+    }
+    static const ProcessSnapshot* find(const std::vector<ProcessSnapshot>& list, int pid) {
+        for (const ProcessSnapshot& p : list) {
+            if (p.pid == pid) return &p;
+        }
+        return nullptr;
+    }
+    std::vector<ProcessSnapshot> collect(ProcessMonitor& monitor, Clock::duration at) {
+        std::vector<ProcessSnapshot> out;
+        monitor.queue().sync([&] { out = monitor.collect(t0 + at); });
+        return out;
+    }
+
+    test::FixtureTree tree;
+    const Clock::time_point t0 = Clock::now();
+};
+
+TEST_F(ProcessPass, SharesAreOneCoreTimesTheTimeUsedOverTheInterval) {
+    struct Case {
+        const char* what;
+        double cpuSecondsUsed;
+        double expected;
+    };
+    const Case cases[] = {
+        {"half a core", 0.6, 50},
+        {"four busy threads", 4.8, 400},
+        {"capped", 13.2, 999},
+        {"idle", 0, 0},
+    };
+    ProcessMonitor monitor(tree.root());
+    int pid = 100;
+    for (const Case& c : cases) setProcess(++pid, c.what, 10, 8);
+    collect(monitor, 0s);
+    pid = 100;
+    for (const Case& c : cases) setProcess(++pid, c.what, 10 + c.cpuSecondsUsed, 8);
+    const auto kept = collect(monitor, 1200ms);
+    pid = 100;
+    for (const Case& c : cases) {
+        const ProcessSnapshot* process = find(kept, ++pid);
+        ASSERT_NE(process, nullptr) << c.what;
+        EXPECT_NEAR(process->cpuPercent, c.expected, 1e-9) << c.what;
+        EXPECT_EQ(process->name, c.what);
+        EXPECT_NEAR(process->memoryMB, 8, kPageMB);
+    }
+}
+
+TEST_F(ProcessPass, LeavesOutProcessesThatUseAlmostNothing) {
+    ProcessMonitor monitor(tree.root());
+    setProcess(10, "small-busy", 1, 0.4);
+    setProcess(11, "small-idle", 1, 0.4);
+    setProcess(12, "half-megabyte", 1, 0.5);
+    collect(monitor, 0s);
+    // One clock tick over 16 s is 0.0625 % at 100 Hz; over 25 s, 0.04 %.
+    const double tick = 1.0 / static_cast<double>(kTicks);
+    setProcess(10, "small-busy", 1 + tick, 0.4);
+    const auto kept = collect(monitor, std::chrono::duration_cast<Clock::duration>(16s * (100.0 / kTicks)));
+    EXPECT_NE(find(kept, 10), nullptr) << "0.4 MB, above 0.05 %";
+    EXPECT_EQ(find(kept, 11), nullptr) << "0.4 MB, idle";
+    EXPECT_NE(find(kept, 12), nullptr) << "0.5 MB is enough";
+
+    setProcess(10, "small-busy", 1 + 2 * tick, 0.4);
+    const auto later = collect(monitor, std::chrono::duration_cast<Clock::duration>(16s * (100.0 / kTicks)) +
+                                            std::chrono::duration_cast<Clock::duration>(25s * (100.0 / kTicks)));
+    EXPECT_EQ(find(later, 10), nullptr) << "0.4 MB at 0.04 %";
+}
+
+TEST_F(ProcessPass, NoShareWithoutAFairBaseline) {
+    ProcessMonitor monitor(tree.root());
+    setProcess(20, "worker", 1, 10);
+    auto kept = collect(monitor, 0s);
+    EXPECT_EQ(find(kept, 20)->cpuPercent, 0) << "first pass";
+
+    // Two passes 0.05 s apart: no shares, but the baseline moves on.
+    setProcess(20, "worker", 1.5, 10);
+    kept = collect(monitor, 50ms);
+    EXPECT_EQ(find(kept, 20)->cpuPercent, 0);
+    setProcess(20, "worker", 2.0, 10);
+    kept = collect(monitor, 1050ms);
+    EXPECT_NEAR(find(kept, 20)->cpuPercent, 50, 1e-9) << "measured from the second pass";
+
+    // The pid is taken by a new process that already used more time: not this one's share.
+    setProcess(20, "newcomer", 5.0, 10, 900);
+    kept = collect(monitor, 2050ms);
+    EXPECT_EQ(find(kept, 20)->cpuPercent, 0);
+    EXPECT_EQ(find(kept, 20)->name, "newcomer");
+    // A total that went down gives 0 as well.
+    setProcess(20, "newcomer", 4.0, 10, 900);
+    kept = collect(monitor, 3050ms);
+    EXPECT_EQ(find(kept, 20)->cpuPercent, 0);
+
+    // A process missing from one pass is forgotten: no share from a stale count when it shows again.
+    tree.remove("proc/20");
+    setProcess(21, "other", 1, 10);
+    collect(monitor, 4050ms);
+    setProcess(20, "newcomer", 4.5, 10, 900);
+    kept = collect(monitor, 5050ms);
+    EXPECT_EQ(find(kept, 20)->cpuPercent, 0);
+}
+
+TEST_F(ProcessPass, PublishesTheTopFiveOfEachListStably) {
+    // Memory ties and CPU ties keep the listing order.
+    const struct {
+        int pid;
+        double cpuUsed;
+        double mb;
+    } table[] = {{31, 0.12, 50}, {32, 1.2, 10}, {33, 0.12, 80}, {34, 0, 50}, {35, 2.4, 5}, {36, 0.6, 1}, {37, 0, 200}};
+    ProcessMonitor monitor(tree.root());
+    for (const auto& p : table) setProcess(p.pid, "p" + QByteArray::number(p.pid), 1, p.mb);
+    collect(monitor, 0s);
+    for (const auto& p : table) setProcess(p.pid, "p" + QByteArray::number(p.pid), 1 + p.cpuUsed, p.mb);
+    const auto kept = collect(monitor, 1200ms);
+
+    // The listing order decides ties; take it from the pass itself.
+    std::vector<int> listing;
+    for (const ProcessSnapshot& p : kept) listing.push_back(p.pid);
+    const auto before = [&](int a, int b) {
+        return std::find(listing.begin(), listing.end(), a) < std::find(listing.begin(), listing.end(), b);
+    };
+    const auto pids = [](const QList<ProcessSnapshot>& list) {
+        std::vector<int> out;
+        for (const ProcessSnapshot& p : list) out.push_back(p.pid);
+        return out;
+    };
+    const std::vector<int> byCPU = pids(ProcessMonitor::topBy(kept, &ProcessSnapshot::cpuPercent));
+    ASSERT_EQ(byCPU.size(), 5u);
+    EXPECT_EQ(std::vector<int>(byCPU.begin(), byCPU.begin() + 3), std::vector<int>({35, 32, 36}));
+    EXPECT_EQ(byCPU[3], before(31, 33) ? 31 : 33);
+    EXPECT_EQ(byCPU[4], before(31, 33) ? 33 : 31);
+
+    const std::vector<int> byMemory = pids(ProcessMonitor::topBy(kept, &ProcessSnapshot::memoryMB));
+    EXPECT_EQ(byMemory[0], 37);
+    EXPECT_EQ(byMemory[1], 33);
+    EXPECT_EQ(byMemory[2], before(31, 34) ? 31 : 34);
+    EXPECT_EQ(byMemory[3], before(31, 34) ? 34 : 31);
+    EXPECT_EQ(byMemory[4], 32);
+
+    EXPECT_EQ(ProcessMonitor::topBy({}, &ProcessSnapshot::cpuPercent).size(), 0);
+    EXPECT_EQ(ProcessMonitor::topBy(std::vector<ProcessSnapshot>(kept.begin(), kept.begin() + 2),
+                                    &ProcessSnapshot::memoryMB)
+                  .size(),
+              2);
+}
+
+TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
+    test::FixtureTree fixture("linux/minimal-vm");
+    ProcessMonitor monitor(fixture.root());
+    QSignalSpy sampling(&monitor, &ProcessMonitor::isSamplingChanged);
+    monitor.start();
+    EXPECT_TRUE(monitor.isSampling());
+    EXPECT_DOUBLE_EQ(monitor.timerInterval(), 3.0) << "hidden";
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.topByMemory().size() == 5; }, 1000));
+    EXPECT_FALSE(monitor.isSampling());
+    for (const ProcessSnapshot& p : monitor.topByCPU()) EXPECT_EQ(p.cpuPercent, 0) << "no baseline yet";
+    const QString replacement(QChar::ReplacementCharacter);
+    const QList<ProcessSnapshot> byMemory = monitor.topByMemory();
+    EXPECT_EQ(byMemory[0].name, "chromium-browse");
+    EXPECT_EQ(byMemory[1].name, "Web Content) x");
+    EXPECT_EQ(byMemory[2].name, "gnome-shell-calendar-server");
+    EXPECT_EQ(byMemory[3].name, "systemd");
+    EXPECT_EQ(byMemory[4].name, "bad" + replacement + replacement + "name");
+    EXPECT_NEAR(byMemory[3].memoryMB, 3200 * kPageMB, 1e-9);
+
+    MonitorActivity::setIsUIVisible(true);
+    monitor.start();
+    EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.2);
+    MonitorActivity::setIsUIVisible(false);
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.topByCPU().isEmpty() && !monitor.isSampling(); }, 1000));
+    EXPECT_TRUE(monitor.topByMemory().isEmpty());
+}
+
+TEST_F(ProcessPass, AnEmptyTablePublishesEmptyLists) {
+    ProcessMonitor monitor(tree.root());
+    monitor.start();
+    test::spinFor(200);
+    EXPECT_TRUE(monitor.topByCPU().isEmpty());
+    EXPECT_TRUE(monitor.topByMemory().isEmpty());
+    EXPECT_FALSE(monitor.isSampling());
+    monitor.stop();
+}
+
+TEST(ProcessMonitorLive, ThisTestProcessAppearsWithASaneShareAndSize) {
+    ProcessMonitor monitor;
+    std::vector<ProcessSnapshot> kept;
+    monitor.queue().sync([&] { kept = monitor.collect(Clock::now()); });
+    // One thread busy for most of the interval.
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        volatile unsigned long long spin = 0;
+        while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+    });
+    std::this_thread::sleep_for(600ms);
+    stop = true;
+    busy.join();
+    monitor.queue().sync([&] { kept = monitor.collect(Clock::now()); });
+
+    const auto self = std::find_if(kept.begin(), kept.end(), [](const ProcessSnapshot& p) { return p.pid == ::getpid(); });
+    ASSERT_NE(self, kept.end());
+    EXPECT_EQ(self->name, "test_sampling");
+    EXPECT_GT(self->cpuPercent, 20) << "a busy thread";
+    EXPECT_LT(self->cpuPercent, 200) << "one thread cannot use more than one core";
+    EXPECT_GT(self->memoryMB, 1);
+    EXPECT_LT(self->memoryMB, 4096);
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const ProcessSnapshot& p) { return p.pid == 1; }), 1);
+}
+
+}  // namespace
+}  // namespace vantle
