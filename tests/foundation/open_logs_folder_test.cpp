@@ -39,11 +39,6 @@ public Q_SLOTS:
 
 class OpenLogsFolder : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { bus = new test::PrivateBus(test::PrivateBus::Kind::Session); }
-    static void TearDownTestSuite() {
-        delete bus;
-        bus = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(bus->isRunning());
         QDir(DeveloperModeStore::logsDirectory()).removeRecursively();
@@ -51,7 +46,7 @@ protected:
     }
     void TearDown() override { QDesktopServices::unsetUrlHandler("file"); }
 
-    static inline test::PrivateBus* bus = nullptr;
+    test::PrivateBus* bus = &test::processSessionBus();
     UrlCatcher catcher;
 };
 

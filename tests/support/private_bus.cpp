@@ -1,5 +1,6 @@
 #include "support/private_bus.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -29,6 +30,22 @@ PrivateBus::~PrivateBus() {
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(2000)) m_daemon.kill();
     m_daemon.waitForFinished(1000);
+}
+
+namespace {
+PrivateBus* processBus = nullptr;
+}
+
+PrivateBus& processSessionBus() {
+    if (processBus == nullptr) {
+        processBus = new PrivateBus(PrivateBus::Kind::Session);
+        // Stopped with the application object, not left running after the process.
+        qAddPostRoutine([] {
+            delete processBus;
+            processBus = nullptr;
+        });
+    }
+    return *processBus;
 }
 
 }  // namespace vantle::test

@@ -30,4 +30,8 @@ private:
     QString m_address;
 };
 
+// One private session bus for the whole test process, started on first use:
+// for test programs whose tests share the session bus connection Qt keeps.
+PrivateBus& processSessionBus();
+
 }  // namespace vantle::test

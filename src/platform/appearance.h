@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace vantle::platform {
+
+// The application's light or dark appearance. The program may set one; when
+// it sets none, the desktop decides through the portal's "color-scheme"
+// setting (org.freedesktop.appearance), followed live. Without a portal, or
+// when it states no preference, the appearance is light. Main thread only.
+class Appearance : public QObject {
+    Q_OBJECT
+public:
+    enum class Name { aqua, darkAqua };
+
+    static Appearance& shared();  // on the session bus
+    explicit Appearance(const QDBusConnection& bus, QObject* parent = nullptr);
+
+    Name systemAppearance() const { return m_system; }
+    std::optional<Name> applicationAppearance() const { return m_application; }
+    // None: follow the desktop.
+    void setApplicationAppearance(std::optional<Name> name);
+    Name effectiveAppearance() const { return m_application.value_or(m_system); }
+    bool isDark() const { return effectiveAppearance() == Name::darkAqua; }
+
+    // The portal's color-scheme value: 1 prefers dark, 2 prefers light,
+    // 0 or anything else states no preference.
+    static Name appearanceForColorScheme(const QVariant& value);
+
+Q_SIGNALS:
+    void effectiveAppearanceChanged();
+
+private Q_SLOTS:
+    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    void setSystemAppearance(Name name);
+
+    Name m_system = Name::aqua;
+    std::optional<Name> m_application;
+};
+
+}  // namespace vantle::platform
