@@ -7,12 +7,15 @@
 #include "platform/memory_pressure_reader.h"
 #include "platform/serial_queue.h"
 #include "platform/thermal_state.h"
+#include "platform/thermal_state_reader.h"
 #include "sampling/core_info.h"
 #include "sampling/disk_space_sample.h"
 #include "sampling/memory_sample.h"
 #include "sampling/ring_buffer.h"
 #include "sampling/sampling_conditions.h"
 #include "sampling/sampling_tier.h"
+#include "sampling/sensor_sample.h"
+#include "sampling/smc_reader.h"
 
 #include <QList>
 #include <QObject>
@@ -77,6 +80,16 @@ public:
         std::vector<double> perCore;
     };
 
+    // One temperature chosen from the sensor readings, and how.
+    struct TemperatureChoice {
+        double celsius = 0;
+        QString source;
+    };
+
+    // How `temperature` was obtained when no sensor was used.
+    static inline const QString kEstimateSource = QStringLiteral("Linux thermal state + load estimate");
+    static inline const QString kNewerSystemSource = QStringLiteral("Estimated (macOS 26 — SMC disabled)");
+
     static CPUMonitor& shared();
     // A monitor over another root folder and home folder (fixture trees in tests).
     explicit CPUMonitor(const QString& root = QStringLiteral("/"), const QString& homeFolder = QString());
@@ -109,9 +122,21 @@ public:
     std::optional<PerCoreLoad> samplePerCore();
     std::optional<MemorySample> sampleMemory();
     std::optional<DiskSpaceSample> sampleDiskSpace();
+    SensorSample sampleTemperature();
     // Publishing; main thread only.
     void applyCPUUsage(double total, const std::vector<double>& perCore, bool uiVisible);
     void applyMemorySample(const MemorySample& sample);
+    void samplePower(const SensorSample& sample);
+
+    // Whether anything on screen or in the menu bar shows a temperature.
+    static bool shouldReadSensors();
+    // The CPU's readings among the keyed ones: die keys first, else anything
+    // that is not ambient, skin, drive, GPU or memory, else everything.
+    static std::vector<double> cpuReadings(const std::vector<SMCReader::KeyedTemperature>& keyed);
+    static TemperatureChoice selectTemperature(double cpuLoad, double gpuLoad, platform::ThermalState state,
+                                               const std::vector<double>& readings);
+    static double thermalEstimate(platform::ThermalState state, double cpuLoad, double gpuLoad);
+    static QString thermalStateText(platform::ThermalState state);
 
     static QString formatUptime(double seconds);
     static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB,
@@ -254,6 +279,7 @@ private:
     RingBuffer<double> m_powerRing;
     RingBuffer<double> m_memoryRing;
     double m_smoothedUsage = 0;
+    double m_smoothedTemperature = 0;
     bool m_hasSmoothedSamples = false;
     std::shared_ptr<platform::TimerSource> m_pollSource;
     std::atomic<double> m_pollInterval{0};
@@ -272,6 +298,11 @@ private:
     // Absent: the distant past, so the first tick takes every reading.
     std::optional<std::chrono::steady_clock::time_point> m_lastMemorySampleTime;
     std::optional<std::chrono::steady_clock::time_point> m_lastDiskSampleTime;
+    std::optional<std::chrono::steady_clock::time_point> m_lastTempSampleTime;
+    std::vector<double> m_cachedSensorReadings;
+    std::unique_ptr<SMCReader> m_ownSmc;  // for a root other than "/"
+    SMCReader& m_smc;
+    platform::ThermalStateReader m_thermalReader;
 
     std::unique_ptr<platform::SerialQueue> m_workQueue;
 };

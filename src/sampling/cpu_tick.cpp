@@ -2,6 +2,7 @@
 // how the main thread publishes it.
 #include "sampling/cpu_monitor.h"
 
+#include "foundation/vantle_platform.h"
 #include "lab/compile_farm_detector.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/publish_coalesce.h"
@@ -33,6 +34,7 @@ struct CPUMonitor::TickResult {
     // Absent when skipped by the tier or when the read failed: the last values stay.
     std::optional<std::array<double, 3>> loadAverages;
     std::optional<double> uptime;
+    SensorSample sensors;
 };
 
 SamplingTier CPUMonitor::samplingTier() {
@@ -62,6 +64,7 @@ void CPUMonitor::tick() {
         result.loadAverages = m_loadReader.readLoadAverages();
         result.uptime = m_loadReader.readUptimeSeconds();
     }
+    result.sensors = sampleTemperature();
     result.uiVisible = MonitorActivity::isUIVisible();
 
     QPointer<CPUMonitor> weak(this);
@@ -97,6 +100,7 @@ void CPUMonitor::publish(const TickResult& result) {
         m_systemUptime = *result.uptime;
         Q_EMIT systemUptimeChanged();
     }
+    samplePower(result.sensors);
 }
 
 std::optional<CPUMonitor::PerCoreLoad> CPUMonitor::samplePerCore() {
@@ -147,6 +151,24 @@ std::optional<MemorySample> CPUMonitor::sampleMemory() {
     sample.swapUsedGB = static_cast<double>(info->swapUsedBytes()) / kGiB;
     sample.pressure = pressureText(m_pressureReader.readLevel(), sample.usedPct, sample.freeGB,
                                    sample.compressedGB, total);
+    return sample;
+}
+
+SensorSample CPUMonitor::sampleTemperature() {
+    const auto now = std::chrono::steady_clock::now();
+    SensorSample sample;
+    if (!shouldReadSensors()) {
+        m_cachedSensorReadings.clear();
+    } else if (!due(m_lastTempSampleTime, now, sensorSampleInterval())) {
+        sample.readings = m_cachedSensorReadings;
+    } else {
+        const auto keyed = VantlePlatform::isMacOS26OrLater() ? std::vector<SMCReader::KeyedTemperature>()
+                                                              : m_smc.keyedTemperatures();
+        m_cachedSensorReadings = cpuReadings(keyed);
+        sample.readings = m_cachedSensorReadings;
+        m_lastTempSampleTime = now;
+    }
+    sample.thermalState = m_thermalReader.read();
     return sample;
 }
 
