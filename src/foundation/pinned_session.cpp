@@ -59,6 +59,8 @@ QSet<QString> PinnedSession::defaultAllowedHosts() {
         QStringLiteral("www.vantle.app"),
         QStringLiteral("vantle.github.io"),
         QStringLiteral("api.coingecko.com"),
+        QStringLiteral("ipapi.co"),
+        QStringLiteral("api.open-meteo.com"),
     };
 }
 

@@ -44,7 +44,8 @@ public:
                            QObject* parent = nullptr);
     ~PinnedSession() override;
 
-    // The maker's web host under both names, the download host and the price API.
+    // The maker's web host under both names, the download host, the price API,
+    // and the weather's location and forecast services.
     static QSet<QString> defaultAllowedHosts();
     // The system's trust store, TLS 1.2 or later, peers always verified.
     static QSslConfiguration defaultTlsConfiguration();

@@ -150,6 +150,12 @@ std::optional<QDateTime> UserDefaults::dateValue(const QString& key) const {
     return date;
 }
 
+std::optional<QJsonObject> UserDefaults::dictionaryValue(const QString& key) const {
+    const QJsonValue value = valueFor(key);
+    if (!value.isObject() || untag(value, kDataTag) || untag(value, kDateTag)) return std::nullopt;
+    return value.toObject();
+}
+
 void UserDefaults::setBool(const QString& key, bool value) { store(key, value); }
 void UserDefaults::setInteger(const QString& key, qint64 value) { store(key, static_cast<double>(value)); }
 void UserDefaults::setDouble(const QString& key, double value) {
@@ -170,6 +176,7 @@ void UserDefaults::setData(const QString& key, const QByteArray& value) {
 void UserDefaults::setDate(const QString& key, const QDateTime& value) {
     store(key, tagged(kDateTag, value.toUTC().toString(Qt::ISODateWithMs)));
 }
+void UserDefaults::setDictionary(const QString& key, const QJsonObject& value) { store(key, value); }
 
 void UserDefaults::remove(const QString& key) {
     {

@@ -36,6 +36,7 @@ public:
     std::optional<QStringList> stringListValue(const QString& key) const;
     std::optional<QByteArray> dataValue(const QString& key) const;
     std::optional<QDateTime> dateValue(const QString& key) const;
+    std::optional<QJsonObject> dictionaryValue(const QString& key) const;
 
     void setBool(const QString& key, bool value);
     void setInteger(const QString& key, qint64 value);
@@ -44,6 +45,7 @@ public:
     void setStringList(const QString& key, const QStringList& value);
     void setData(const QString& key, const QByteArray& value);
     void setDate(const QString& key, const QDateTime& value);
+    void setDictionary(const QString& key, const QJsonObject& value);
     void remove(const QString& key);
 
     // Writes pending changes now (the coalescing timer and quit call this).

@@ -1,25 +1,12 @@
 #include "sampling/btc_price_monitor.h"
 
+#include "foundation/json_reading.h"
+
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <cmath>
-
 namespace vantle {
-
-namespace {
-
-// A JSON number that is a real price: JSON has no NaN, but a huge exponent
-// still reads as infinity.
-std::optional<double> finiteNumber(const QJsonValue& value) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
-    return value.toDouble();
-}
-
-}  // namespace
 
 BTCPriceMonitor& BTCPriceMonitor::shared() {
     // Kept for the life of the process, on the main thread.
@@ -46,14 +33,13 @@ QUrl BTCPriceMonitor::defaultURL() {
 }
 
 std::optional<BTCPriceMonitor::Quote> BTCPriceMonitor::parseAnswer(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    const QJsonValue bitcoin = document.object().value(QLatin1String("bitcoin"));
+    const std::optional<QJsonObject> answer = json_reading::object(body);
+    if (!answer) return std::nullopt;
+    const QJsonValue bitcoin = answer->value(QLatin1String("bitcoin"));
     if (!bitcoin.isObject()) return std::nullopt;
-    const std::optional<double> price = finiteNumber(bitcoin.toObject().value(QLatin1String("usd")));
+    const std::optional<double> price = json_reading::finiteNumber(bitcoin.toObject().value(QLatin1String("usd")));
     if (!price) return std::nullopt;
-    return Quote{*price, finiteNumber(bitcoin.toObject().value(QLatin1String("usd_24h_change")))};
+    return Quote{*price, json_reading::finiteNumber(bitcoin.toObject().value(QLatin1String("usd_24h_change")))};
 }
 
 void BTCPriceMonitor::start() {

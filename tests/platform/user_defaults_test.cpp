@@ -44,6 +44,7 @@ TEST(UserDefaults, TypedValuesSurviveARestart) {
         defaults.setStringList("kelvas.list", {"cpu", "temp"});
         defaults.setData("kelvas.blob", QByteArray("\x00\x01\xff", 3));
         defaults.setDate("kelvas.when", when);
+        defaults.setDictionary("kelvas.dict", QJsonObject{{"city", "Zürich"}, {"temp", 21.5}});
     }  // destruction flushes
     UserDefaults reloaded(path);
     EXPECT_EQ(reloaded.boolValue("kelvas.flag"), true);
@@ -53,6 +54,7 @@ TEST(UserDefaults, TypedValuesSurviveARestart) {
     EXPECT_EQ(reloaded.stringListValue("kelvas.list"), QStringList({"cpu", "temp"}));
     EXPECT_EQ(reloaded.dataValue("kelvas.blob"), QByteArray("\x00\x01\xff", 3));
     EXPECT_EQ(reloaded.dateValue("kelvas.when"), when);
+    EXPECT_EQ(reloaded.dictionaryValue("kelvas.dict"), (QJsonObject{{"city", "Zürich"}, {"temp", 21.5}}));
 }
 
 TEST(UserDefaults, AValueOfAnotherTypeReadsAsAbsent) {
@@ -62,6 +64,8 @@ TEST(UserDefaults, AValueOfAnotherTypeReadsAsAbsent) {
     defaults.setDouble("k.fraction", 1.5);
     defaults.setBool("k.bool", true);
     defaults.setStringList("k.list", {"a"});
+    defaults.setData("k.data", "bytes");
+    defaults.setDate("k.date", QDateTime::currentDateTimeUtc());
 
     EXPECT_FALSE(defaults.boolValue("k.string"));
     EXPECT_FALSE(defaults.integerValue("k.fraction"));
@@ -70,6 +74,9 @@ TEST(UserDefaults, AValueOfAnotherTypeReadsAsAbsent) {
     EXPECT_FALSE(defaults.stringValue("k.list"));
     EXPECT_FALSE(defaults.dataValue("k.string"));
     EXPECT_FALSE(defaults.dateValue("k.string"));
+    EXPECT_FALSE(defaults.dictionaryValue("k.string"));
+    EXPECT_FALSE(defaults.dictionaryValue("k.data"));
+    EXPECT_FALSE(defaults.dictionaryValue("k.date"));
     EXPECT_FALSE(defaults.stringListValue("k.missing"));
     EXPECT_TRUE(defaults.contains("k.string"));
 }
