@@ -1,0 +1,70 @@
+#pragma once
+
+#include "sampling/smc_reader.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace vantle {
+
+// The labelled list of SMC temperatures (the first 14 the reader found) and
+// fan speeds for the sensors section. A main-loop timer starts each refresh;
+// the SMC is read on the global thread pool; the list is replaced on the main
+// thread.
+class SensorsMonitor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<Entry> entries READ entries NOTIFY entriesChanged)
+
+public:
+    struct Entry {
+        QString id;                     // "t-" or "f-" followed by the key
+        QString rawKey;                 // the four-character SMC key
+        QString name;
+        std::optional<QString> detail;  // a temperature's description; none for fans
+        QString value;                  // "%.0f" °C, or the speed as a whole number
+        QString unit;                   // "°C" or "RPM"
+        QString group;                  // "Temperatures" or "Fans"
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    static constexpr int maxTemperatures = 14;
+
+    static SensorsMonitor& shared();
+    // A monitor over another SMC reader (fixture trees and fakes in tests).
+    explicit SensorsMonitor(std::shared_ptr<SMCReader> reader);
+    ~SensorsMonitor() override;
+
+    void start();
+    void stop();
+    // Returns at once; the list arrives on the main thread.
+    void refresh();
+    bool isRunning() const { return m_timer != nullptr; }
+    double timerInterval() const { return m_timer ? m_timer->interval() / 1000.0 : 0; }
+
+    // 1.5 s while the UI is visible; 8 s while yielding to a peer; else 4 s.
+    static double pollInterval();
+    // The rows from the reader: temperatures, then fans. Any thread.
+    static QList<Entry> collectEntries(SMCReader& reader);
+    // The fan keys tried, in order.
+    static const QStringList& fanKeys();
+
+    const QList<Entry>& entries() const { return m_entries; }
+
+Q_SIGNALS:
+    void entriesChanged();
+
+private:
+    QList<Entry> m_entries;  // main thread only
+    std::unique_ptr<QTimer> m_timer;
+    const std::shared_ptr<SMCReader> m_reader;
+};
+
+}  // namespace vantle
+
+Q_DECLARE_METATYPE(vantle::SensorsMonitor::Entry)
