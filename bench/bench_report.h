@@ -113,4 +113,29 @@ inline void runBenchmarks(int& argc, char** argv) {
     std::fflush(stderr);
 }
 
+// runBenchmarks with the repetitions of all benchmarks in shuffled order, so a
+// change in machine load falls on each alike. Given first, so a flag on the
+// command line still wins.
+inline void runInterleaved(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    runBenchmarks(count, args.data());
+}
+
+// Times `work` in every iteration as the iteration's manual time and keeps each
+// time in `samples`; `afterwards` runs untimed after each.
+template <typename Work, typename Afterwards>
+void timeIterations(benchmark::State& state, Samples& samples, Work&& work, Afterwards&& afterwards) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        work();
+        const double ns = nanosecondsBetween(start, Clock::now());
+        samples.add(ns);
+        state.SetIterationTime(ns / 1e9);
+        afterwards();
+    }
+}
+
 }  // namespace vantle::bench

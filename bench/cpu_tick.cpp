@@ -191,12 +191,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Given first, so a flag on the command line still wins.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    bench::runBenchmarks(count, args.data());
+    bench::runInterleaved(argc, argv);
     if (state.tick.size() == 0 || state.raw.size() == 0 || state.published == 0) {
         std::fprintf(stderr, "cpu_tick: nothing was measured\n");
         return 1;

@@ -29,51 +29,39 @@ struct State {
 };
 State state;
 
+// The hop to the main thread is drained outside the timed part.
+void drainPublication() { QCoreApplication::sendPostedEvents(); }
+void nothing() {}
+
 void BM_NetworkPass(benchmark::State& s) {
-    for (auto _ : s) {
-        const auto start = bench::Clock::now();
-        state.network->sample();
-        const double ns = bench::nanosecondsBetween(start, bench::Clock::now());
-        state.networkPass.add(ns);
-        s.SetIterationTime(ns / 1e9);
-        QCoreApplication::sendPostedEvents();
-    }
+    bench::timeIterations(s, state.networkPass, [] { state.network->sample(); }, drainPublication);
 }
 
 void BM_NetworkRawReads(benchmark::State& s) {
-    for (auto _ : s) {
-        const auto start = bench::Clock::now();
-        for (const QByteArray& file : state.networkFiles) bench::readWhole(file.constData());
-        const double ns = bench::nanosecondsBetween(start, bench::Clock::now());
-        state.networkRaw.add(ns);
-        s.SetIterationTime(ns / 1e9);
-    }
+    bench::timeIterations(
+        s, state.networkRaw,
+        [] {
+            for (const QByteArray& file : state.networkFiles) bench::readWhole(file.constData());
+        },
+        nothing);
 }
 
 void BM_DiskPass(benchmark::State& s) {
-    for (auto _ : s) {
-        const auto start = bench::Clock::now();
-        state.disk->sample();
-        const double ns = bench::nanosecondsBetween(start, bench::Clock::now());
-        state.diskPass.add(ns);
-        s.SetIterationTime(ns / 1e9);
-        QCoreApplication::sendPostedEvents();
-    }
+    bench::timeIterations(s, state.diskPass, [] { state.disk->sample(); }, drainPublication);
 }
 
 // The pass lists /sys/block too, so the bare version does as well.
 void BM_DiskRawReads(benchmark::State& s) {
-    for (auto _ : s) {
-        const auto start = bench::Clock::now();
-        if (DIR* dir = ::opendir("/sys/block")) {
-            while (const dirent* entry = ::readdir(dir)) benchmark::DoNotOptimize(entry);
-            ::closedir(dir);
-        }
-        for (const QByteArray& file : state.diskFiles) bench::readWhole(file.constData());
-        const double ns = bench::nanosecondsBetween(start, bench::Clock::now());
-        state.diskRaw.add(ns);
-        s.SetIterationTime(ns / 1e9);
-    }
+    bench::timeIterations(
+        s, state.diskRaw,
+        [] {
+            if (DIR* dir = ::opendir("/sys/block")) {
+                while (const dirent* entry = ::readdir(dir)) benchmark::DoNotOptimize(entry);
+                ::closedir(dir);
+            }
+            for (const QByteArray& file : state.diskFiles) bench::readWhole(file.constData());
+        },
+        nothing);
 }
 
 BENCHMARK(BM_NetworkPass)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500)->Repetitions(20);
@@ -129,11 +117,7 @@ int main(int argc, char** argv) {
     disk.sample();
     QCoreApplication::sendPostedEvents();
 
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    bench::runBenchmarks(count, args.data());
+    bench::runInterleaved(argc, argv);
     if (state.networkPass.size() == 0 || state.diskPass.size() == 0) {
         std::fprintf(stderr, "network_disk_pass: nothing was measured\n");
         return 1;

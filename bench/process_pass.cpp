@@ -33,14 +33,8 @@ struct State {
 State state;
 
 void BM_ProcessPass(benchmark::State& s) {
-    for (auto _ : s) {
-        const auto start = bench::Clock::now();
-        state.monitor->sample();
-        const double ns = bench::nanosecondsBetween(start, bench::Clock::now());
-        state.pass.add(ns);
-        s.SetIterationTime(ns / 1e9);
-        QCoreApplication::sendPostedEvents();
-    }
+    // The hop to the main thread is drained outside the timed part.
+    bench::timeIterations(s, state.pass, [] { state.monitor->sample(); }, [] { QCoreApplication::sendPostedEvents(); });
 }
 
 // Runs ps with its output to /dev/null; the wall time from spawn to exit, and
@@ -102,11 +96,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    bench::runBenchmarks(count, args.data());
+    bench::runInterleaved(argc, argv);
     if (state.pass.size() == 0 || state.ps.size() == 0) {
         std::fprintf(stderr, "process_pass: nothing was measured\n");
         return 1;
