@@ -32,6 +32,8 @@ std::optional<AppAppearanceMode> appAppearanceModeFromRawValue(const QString& ra
 QList<AppAppearanceMode> allAppAppearanceModes() { return allCasesOf(kModes); }
 
 void apply(AppAppearanceMode mode) {
+    // Style and palette belong to a widget application (benchmarks run without one).
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
     auto& appearance = platform::Appearance::shared();
     static const bool styled = [&appearance] {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -76,6 +76,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(test::processSessionBus().isRunning());
         ASSERT_TRUE(portal.isRunning());
+        // An appearance created by an earlier test may still hold that test's desktop.
+        auto& appearance = platform::Appearance::shared();
+        if (appearance.systemAppearance() != platform::Appearance::Name::aqua) {
+            portal.changeColorScheme(2);
+            ASSERT_TRUE(test::spinUntil([&] { return appearance.systemAppearance() == platform::Appearance::Name::aqua; }));
+        }
     }
     void TearDown() override { apply(AppAppearanceMode::system); }
     static QColor window() { return QApplication::palette().color(QPalette::Window); }
