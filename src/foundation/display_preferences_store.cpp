@@ -1,6 +1,7 @@
 #include "foundation/display_preferences_store.h"
 
 #include "foundation/localization_tables.h"
+#include "foundation/monitor_preferences.h"
 #include "foundation/ui_font_catalog.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
@@ -26,11 +27,11 @@ DisplayPreferencesStore& DisplayPreferencesStore::shared() {
 // Stored values that are no longer valid read as their defaults; nothing is
 // written back until the user changes the setting.
 DisplayPreferencesStore::DisplayPreferencesStore()
-    : m_language(appLanguageFromRawValue(storedString(languageKey)).value_or(AppLanguage::english)),
-      m_fontSize(fontSizePresetFromRawValue(storedString(fontSizeKey)).value_or(FontSizePreset::medium)),
-      m_fontFamilyID(storedString(fontFamilyKey)),
-      m_favoriteFontIDs(defaults().stringListValue(fontFavoritesKey).value_or(QStringList())),
-      m_appearanceMode(appAppearanceModeFromRawValue(storedString(appearanceModeKey)).value_or(AppAppearanceMode::system)) {
+    : m_language(appLanguageFromRawValue(storedString(MonitorPreferences::language)).value_or(AppLanguage::english)),
+      m_fontSize(fontSizePresetFromRawValue(storedString(MonitorPreferences::fontSize)).value_or(FontSizePreset::medium)),
+      m_fontFamilyID(storedString(MonitorPreferences::fontFamily)),
+      m_favoriteFontIDs(defaults().stringListValue(MonitorPreferences::fontFavorites).value_or(QStringList())),
+      m_appearanceMode(appAppearanceModeFromRawValue(storedString(MonitorPreferences::appearanceMode)).value_or(AppAppearanceMode::system)) {
     if (!isCatalogID(m_fontFamilyID)) m_fontFamilyID = UIFontCatalog::defaultID;
     // A first text lookup may come from a sampling queue: the store still
     // belongs to the main thread, and the appearance is applied there.
@@ -49,19 +50,19 @@ QString DisplayPreferencesStore::localized(const QString& key) {
 void DisplayPreferencesStore::setLanguage(AppLanguage language) {
     m_language = language;
     Q_EMIT languageChanged();
-    defaults().setString(languageKey, appLanguageRawValue(language));
+    defaults().setString(MonitorPreferences::language, appLanguageRawValue(language));
 }
 
 void DisplayPreferencesStore::setFontSize(FontSizePreset preset) {
     m_fontSize = preset;
     Q_EMIT fontSizeChanged();
-    defaults().setString(fontSizeKey, rawValue(preset));
+    defaults().setString(MonitorPreferences::fontSize, rawValue(preset));
 }
 
 void DisplayPreferencesStore::setFontFamily(const QString& id) {
     m_fontFamilyID = isCatalogID(id) ? id : UIFontCatalog::defaultID;
     Q_EMIT fontFamilyIDChanged();
-    defaults().setString(fontFamilyKey, m_fontFamilyID);
+    defaults().setString(MonitorPreferences::fontFamily, m_fontFamilyID);
 }
 
 void DisplayPreferencesStore::toggleFavorite(const QString& id) {
@@ -73,13 +74,13 @@ void DisplayPreferencesStore::toggleFavorite(const QString& id) {
         if (m_favoriteFontIDs.size() > kMaxFavorites) m_favoriteFontIDs = m_favoriteFontIDs.mid(m_favoriteFontIDs.size() - kMaxFavorites);
     }
     Q_EMIT favoriteFontIDsChanged();
-    defaults().setStringList(fontFavoritesKey, m_favoriteFontIDs);
+    defaults().setStringList(MonitorPreferences::fontFavorites, m_favoriteFontIDs);
 }
 
 void DisplayPreferencesStore::setAppearanceMode(AppAppearanceMode mode) {
     m_appearanceMode = mode;
     Q_EMIT appearanceModeChanged();
-    defaults().setString(appearanceModeKey, rawValue(mode));
+    defaults().setString(MonitorPreferences::appearanceMode, rawValue(mode));
     apply(mode);
 }
 

@@ -24,11 +24,6 @@ class DisplayPreferencesStore : public QObject {
     Q_PROPERTY(QStringList favoriteFontIDs READ favoriteFontIDs NOTIFY favoriteFontIDsChanged)
     Q_PROPERTY(vantle::AppAppearanceMode appearanceMode READ appearanceMode NOTIFY appearanceModeChanged)
 public:
-    static inline const QString languageKey = QStringLiteral("kelvas.language");
-    static inline const QString fontSizeKey = QStringLiteral("kelvas.fontSize");
-    static inline const QString fontFamilyKey = QStringLiteral("kelvas.fontFamily");
-    static inline const QString fontFavoritesKey = QStringLiteral("kelvas.fontFavorites");
-    static inline const QString appearanceModeKey = QStringLiteral("kelvas.appearanceMode");
     static constexpr int kMaxFavorites = 8;
 
     // Creation reads the defaults and applies the appearance mode.
