@@ -31,6 +31,7 @@ CPUMonitor::CPUMonitor(const QString& root, const QString& homeFolder)
       m_ownSmc(root == QLatin1String("/") ? nullptr : std::make_unique<SMCReader>(root)),
       m_smc(m_ownSmc ? *m_ownSmc : SMCReader::shared()),
       m_thermalReader(root),
+      m_lowPowerReader(root),
       m_workQueue(std::make_unique<platform::SerialQueue>("kelvas.cpu.monitor")) {
     m_pollInterval = desiredPollInterval();
     loadHardwareInfo();

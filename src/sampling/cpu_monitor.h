@@ -3,6 +3,7 @@
 #include "platform/cpu_ticks_reader.h"
 #include "platform/home_volume_reader.h"
 #include "platform/load_average_reader.h"
+#include "platform/low_power_mode_reader.h"
 #include "platform/memory_info_reader.h"
 #include "platform/memory_pressure_reader.h"
 #include "platform/serial_queue.h"
@@ -137,6 +138,11 @@ public:
                                                const std::vector<double>& readings);
     static double thermalEstimate(platform::ThermalState state, double cpuLoad, double gpuLoad);
     static QString thermalStateText(platform::ThermalState state);
+    // The chip class's power in watts, from the processor name.
+    static double referencePowerWatts(const QString& cpuName);
+    // The package power model, before the cap.
+    static double estimatePackageWatts(const QString& cpuName, platform::ThermalState state, bool lowPowerMode,
+                                       double cpuLoad, double baseClock, double effectiveClock, double gpuLoad);
 
     static QString formatUptime(double seconds);
     static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB,
@@ -230,6 +236,8 @@ Q_SIGNALS:
 
 private:
     struct TickResult;
+    // A load in percent as a fraction 0...1; anything not finite counts as idle.
+    static double loadFraction(double percent);
     void loadHardwareInfo();
     void publish(const TickResult& result);
 
@@ -303,6 +311,7 @@ private:
     std::unique_ptr<SMCReader> m_ownSmc;  // for a root other than "/"
     SMCReader& m_smc;
     platform::ThermalStateReader m_thermalReader;
+    platform::LowPowerModeReader m_lowPowerReader;  // a main-thread object, read from the work queue
 
     std::unique_ptr<platform::SerialQueue> m_workQueue;
 };

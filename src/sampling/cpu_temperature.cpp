@@ -19,10 +19,12 @@ namespace {
 
 bool withinDieRange(double celsius) { return celsius >= 15 && celsius <= 115; }
 
-// A load in percent as a fraction 0...1; anything not finite counts as idle.
-double fraction(double percent) { return std::isfinite(percent) ? std::clamp(percent / 100.0, 0.0, 1.0) : 0.0; }
 
 }  // namespace
+
+double CPUMonitor::loadFraction(double percent) {
+    return std::isfinite(percent) ? std::clamp(percent / 100.0, 0.0, 1.0) : 0.0;
+}
 
 bool CPUMonitor::shouldReadSensors() {
     if (VantlePlatform::isMacOS26OrLater()) return false;
@@ -58,7 +60,7 @@ std::vector<double> CPUMonitor::cpuReadings(const std::vector<SMCReader::KeyedTe
 }
 
 double CPUMonitor::thermalEstimate(ThermalState state, double cpuLoad, double gpuLoad) {
-    const double x = std::min(0.78 * fraction(cpuLoad) + 0.22 * fraction(gpuLoad), 1.0);
+    const double x = std::min(0.78 * loadFraction(cpuLoad) + 0.22 * loadFraction(gpuLoad), 1.0);
     double offset = 38;
     double span = 52;
     switch (state) {

@@ -168,6 +168,7 @@ SensorSample CPUMonitor::sampleTemperature() {
         sample.readings = m_cachedSensorReadings;
         m_lastTempSampleTime = now;
     }
+    sample.isLowPowerModeEnabled = m_lowPowerReader.isEnabled();
     sample.thermalState = m_thermalReader.read();
     return sample;
 }

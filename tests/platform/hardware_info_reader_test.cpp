@@ -1,8 +1,6 @@
 #include "platform/hardware_info_reader.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "support/fixture_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +56,9 @@ TEST(HardwareInfoReader, ReadsFixtureMachines) {
 TEST(HardwareInfoReader, EfficiencyCoresCountOnlyWhenTheyLeadTheCoreList) {
     const std::pair<const char*, int> cases[] = {{"0-3\n", 4}, {"0-1,4-5", 2}, {"1-3", 0}, {"garbled", 0}};
     for (const auto& [atoms, leading] : cases) {
-        QTemporaryDir root;
-        QDir().mkpath(root.path() + "/sys/devices/cpu_atom");
-        QFile file(root.path() + "/sys/devices/cpu_atom/cpus");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(atoms);
-        file.close();
-        EXPECT_EQ(HardwareInfoReader::read(root.path()).leadingEfficiencyCores, leading) << atoms;
+        test::FixtureTree tree;
+        tree.write("sys/devices/cpu_atom/cpus", atoms);
+        EXPECT_EQ(HardwareInfoReader::read(tree.root()).leadingEfficiencyCores, leading) << atoms;
     }
 }
 

@@ -1,10 +1,7 @@
 #include "platform/smc_key_map.h"
 #include "platform/sysfs_smc_user_client.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include "support/fixture_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -96,18 +93,11 @@ TEST(SmcKeyMap, NoSensorsNoKeys) {
 
 class SensorTree : public ::testing::Test {
 protected:
-    QString root() const { return m_dir.path(); }
-    void write(const QString& relative, const QByteArray& content) {
-        const QString path = m_dir.path() + "/" + relative;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-    void remove(const QString& relative) { QFile::remove(m_dir.path() + "/" + relative); }
+    QString root() const { return m_tree.root(); }
+    void write(const QString& relative, const QByteArray& content) { m_tree.write(relative, content); }
 
 private:
-    QTemporaryDir m_dir;
+    test::FixtureTree m_tree;
 };
 
 TEST_F(SensorTree, OddTreesMapSafely) {

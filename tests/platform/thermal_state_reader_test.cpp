@@ -1,9 +1,6 @@
 #include "platform/thermal_state_reader.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include "support/fixture_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +50,8 @@ TEST(ThermalStateReader, FixtureMachinesAreCool) {
 
 class ThermalTree : public ::testing::Test {
 protected:
-    QString root() const { return m_dir.path(); }
-    void write(const QString& relative, const QByteArray& content) {
-        const QString path = m_dir.path() + "/" + relative;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
+    QString root() const { return m_tree.root(); }
+    void write(const QString& relative, const QByteArray& content) { m_tree.write(relative, content); }
     void setCounters(const char* core0, const char* core1, const char* package) {
         write("sys/devices/system/cpu/cpu0/thermal_throttle/core_throttle_count", core0);
         write("sys/devices/system/cpu/cpu1/thermal_throttle/core_throttle_count", core1);
@@ -70,7 +61,7 @@ protected:
     }
 
 private:
-    QTemporaryDir m_dir;
+    test::FixtureTree m_tree;
 };
 
 TEST_F(ThermalTree, ThrottleCountersThatGrowMeanSerious) {

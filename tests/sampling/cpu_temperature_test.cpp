@@ -5,6 +5,7 @@
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/fixture_tree.h"
 
 #include <QSignalSpy>
 
@@ -175,6 +176,39 @@ TEST_F(CPUTemperatureSettings, EachFixtureMachinePublishesItsTemperature) {
     }
 }
 
+TEST_F(CPUTemperatureSettings, BadSensorFilesNeverReachThePublishedTemperature) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> cores;  // coretemp inputs of Core 0, Core 1, ...
+        double celsius;
+        int sensors;
+    };
+    const Case cases[] = {
+        {"some good", {"-273000\n", "", "garbage\n", "255000\n", "50000\n", "60000\n"},
+         0.55 * 55 + 0.3 * 60 + 0.15 * 60, 2},
+        // Nothing plausible among the die keys: the ACPI zone is all that is left.
+        {"none good", {"-273000\n", "255000\n", "-1\n"}, 45, 1},
+    };
+    MonitorActivity::setIsUIVisible(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FixtureTree machine("linux/minimal-vm");
+        machine.write("sys/class/hwmon/hwmon0/name", "coretemp\n");
+        for (size_t i = 0; i < c.cores.size(); ++i) {
+            machine.write(QString("sys/class/hwmon/hwmon0/temp%1_label").arg(i + 2), QString("Core %1\n").arg(i).toUtf8());
+            machine.write(QString("sys/class/hwmon/hwmon0/temp%1_input").arg(i + 2), c.cores[i]);
+        }
+        machine.write("sys/class/hwmon/hwmon1/temp1_input", "99000\n");  // no name: not used
+        machine.write("sys/class/thermal/thermal_zone0/type", "acpitz\n");
+        machine.write("sys/class/thermal/thermal_zone0/temp", "45000\n");
+        CPUMonitor monitor(machine.root(), machine.root());
+        tickAndPublish(monitor);
+        EXPECT_NEAR(monitor.temperature(), c.celsius, 1e-9);
+        EXPECT_EQ(monitor.smcSensorCount(), c.sensors);
+        EXPECT_EQ(monitor.thermalState(), ThermalState::Nominal);
+    }
+}
+
 TEST_F(CPUTemperatureSettings, WithoutATemperatureOnShowTheEstimateStands) {
     defaults().setStringList("kelvas.menuBarSlots", {"cpu"});
     CPUMonitor monitor(kFixtures + "/intel-laptop", kFixtures + "/intel-laptop");
@@ -198,7 +232,7 @@ TEST_F(CPUTemperatureSettings, SmoothingFollowsRisesFastAndFallsSlowly) {
     CPUMonitor monitor(kFixtures + "/minimal-vm", kFixtures + "/minimal-vm");
     QSignalSpy temperature(&monitor, &CPUMonitor::temperatureChanged);
     QSignalSpy source(&monitor, &CPUMonitor::tempSourceChanged);
-    const auto sample = [](double celsius) { return SensorSample{ThermalState::Nominal, {celsius, celsius, celsius}}; };
+    const auto sample = [](double celsius) { return SensorSample{false, ThermalState::Nominal, {celsius, celsius, celsius}}; };
     monitor.samplePower(sample(50));  // no load sample yet: taken as it is
     EXPECT_DOUBLE_EQ(monitor.temperature(), 50);
     monitor.applyCPUUsage(10, {}, false);

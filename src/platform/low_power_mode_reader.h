@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/proc_file.h"
+
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+namespace vantle::platform {
+
+// Whether the machine runs in its power-saving mode: power-profiles-daemon's
+// ActiveProfile is "power-saver" (org.freedesktop.UPower.PowerProfiles, or the
+// older net.hadess.PowerProfiles) on the system bus; without the daemon, the
+// ACPI platform profile is "low-power"; else off. The daemon is followed
+// through its change signals, never polled, and never started by asking.
+class LowPowerModeReader : public QObject {
+    Q_OBJECT
+public:
+    // Lives on the thread that creates it, which needs an event loop.
+    explicit LowPowerModeReader(const QString& root = QStringLiteral("/"), QObject* parent = nullptr);
+
+    // Safe from any thread.
+    bool isEnabled();
+
+private Q_SLOTS:
+    void onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
+                             const QDBusMessage& message);
+    void onOwnerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
+
+private:
+    enum class Profile { unknown, powerSaver, other };
+    void fetch(size_t service);
+
+    // Newest name first: it wins when both answer.
+    std::array<std::atomic<Profile>, 2> m_profiles;
+    std::mutex m_fileLock;
+    ProcFile m_platformProfile;
+    const bool m_hasPlatformProfile;
+};
+
+}  // namespace vantle::platform

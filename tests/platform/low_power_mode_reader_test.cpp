@@ -1,0 +1,75 @@
+#include "platform/low_power_mode_reader.h"
+
+#include "support/event_loop.h"
+#include "support/fake_power_profiles.h"
+#include "support/fixture_tree.h"
+#include "support/private_bus.h"
+
+#include <gtest/gtest.h>
+
+namespace vantle::platform {
+namespace {
+
+using test::FakePowerProfiles;
+
+// Every test stands up its own system bus, so a daemon of this machine never answers.
+class LowPowerMode : public ::testing::Test {
+protected:
+    test::PrivateBus bus{test::PrivateBus::Kind::System};
+    test::FixtureTree tree;
+    void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
+};
+
+TEST_F(LowPowerMode, WithoutTheDaemonThePlatformProfileDecides) {
+    LowPowerModeReader none(tree.root());
+    EXPECT_FALSE(none.isEnabled());
+    const std::pair<const char*, bool> cases[] = {
+        {"low-power\n", true}, {"quiet\n", false}, {"balanced\n", false}, {"", false}, {"low-power-ish\n", false}};
+    tree.write("sys/firmware/acpi/platform_profile", "balanced\n");
+    LowPowerModeReader reader(tree.root());
+    for (const auto& [profile, enabled] : cases) {
+        tree.write("sys/firmware/acpi/platform_profile", profile);
+        EXPECT_EQ(reader.isEnabled(), enabled) << profile;
+    }
+}
+
+TEST_F(LowPowerMode, FollowsTheDaemonUnderEitherName) {
+    for (const auto name : {FakePowerProfiles::Name::hadess, FakePowerProfiles::Name::upower}) {
+        FakePowerProfiles daemon(bus.address(), name, "power-saver");
+        ASSERT_TRUE(daemon.isRunning());
+        // The daemon outranks the platform profile.
+        tree.write("sys/firmware/acpi/platform_profile", "balanced\n");
+        LowPowerModeReader reader(tree.root());
+        EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+        daemon.setActiveProfile("balanced");
+        EXPECT_TRUE(test::spinUntil([&] { return !reader.isEnabled(); }));
+        daemon.setActiveProfile("power-saver");
+        EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+    }
+}
+
+TEST_F(LowPowerMode, ADaemonThatComesAndGoes) {
+    tree.write("sys/firmware/acpi/platform_profile", "low-power\n");
+    LowPowerModeReader reader(tree.root());
+    EXPECT_TRUE(reader.isEnabled());
+    {
+        FakePowerProfiles daemon(bus.address(), FakePowerProfiles::Name::hadess, "performance");
+        EXPECT_TRUE(test::spinUntil([&] { return !reader.isEnabled(); }));
+    }
+    // Gone: the platform profile speaks again.
+    EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+}
+
+TEST_F(LowPowerMode, TheNewerNameWinsWhenBothAnswer) {
+    FakePowerProfiles older(bus.address(), FakePowerProfiles::Name::hadess, "power-saver");
+    LowPowerModeReader reader(tree.root());
+    ASSERT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+    FakePowerProfiles newer(bus.address(), FakePowerProfiles::Name::upower, "balanced");
+    EXPECT_TRUE(test::spinUntil([&] { return !reader.isEnabled(); }));
+    newer.setActiveProfile("power-saver");
+    older.setActiveProfile("balanced");
+    EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+}
+
+}  // namespace
+}  // namespace vantle::platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+namespace vantle::test {
+
+class PowerProfilesObject;
+
+// power-profiles-daemon on a private system bus: the ActiveProfile property,
+// its Get and GetAll, and PropertiesChanged when it changes. Under the current
+// name (org.freedesktop.UPower.PowerProfiles) or the older one that Debian 12
+// ships (net.hadess.PowerProfiles). It answers on a thread of its own.
+class FakePowerProfiles {
+public:
+    enum class Name { upower, hadess };
+
+    FakePowerProfiles(const QString& busAddress, Name name, const QString& activeProfile);
+    ~FakePowerProfiles();
+    FakePowerProfiles(const FakePowerProfiles&) = delete;
+    FakePowerProfiles& operator=(const FakePowerProfiles&) = delete;
+
+    bool isRunning() const { return m_registered; }
+    void setActiveProfile(const QString& profile);
+
+private:
+    QThread m_thread;
+    QString m_connectionName;
+    PowerProfilesObject* m_object = nullptr;
+    bool m_registered = false;
+};
+
+}  // namespace vantle::test
