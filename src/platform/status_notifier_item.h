@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/status_notifier_item_adaptor.h"
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QIcon>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+namespace vantle::platform {
+
+// The status item as a StatusNotifierItem on the session bus: it owns a name
+// of its own, exports its face at /StatusNotifierItem and registers with the
+// desktop's StatusNotifierWatcher, again whenever the watcher (re)appears.
+// Every change of its face is announced to the host with the interface's
+// signals; an unchanged face sends nothing.
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+public:
+    static const QString kWatcherService;
+    static const QString kObjectPath;
+
+    // True when a watcher is on the bus and reports a host that draws items
+    // (a watcher that cannot tell is taken at its word).
+    static bool isHostAvailable(const QDBusConnection& bus);
+
+    explicit StatusNotifierItem(const QDBusConnection& bus, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // Whether the name and the object are on the bus.
+    bool isExported() const { return m_exported; }
+    const QString& serviceName() const { return m_serviceName; }
+
+    void setIcon(const QIcon& icon);
+    void setLabel(const QString& label);
+    void setToolTip(const QString& toolTip);
+
+    const StatusNotifierPixmaps& iconPixmaps() const { return m_pixmaps; }
+    const QString& label() const { return m_label; }
+    const QString& toolTip() const { return m_toolTip; }
+
+Q_SIGNALS:
+    // The host's Activate and its ContextMenu or SecondaryActivate, at the
+    // screen point it gave (the pointer when it gave none).
+    void activated(QPoint globalPos);
+    void contextMenuRequested(QPoint globalPos);
+
+private:
+    friend class StatusNotifierItemAdaptor;
+    void registerWithWatcher();
+    static QPoint pointOrCursor(int x, int y);
+
+    QDBusConnection m_bus;
+    QString m_serviceName;
+    StatusNotifierItemAdaptor* m_adaptor;
+    QDBusServiceWatcher m_watcherWatch;
+    bool m_exported = false;
+    qint64 m_iconKey = 0;
+    StatusNotifierPixmaps m_pixmaps;
+    QString m_label;
+    QString m_toolTip;
+};
+
+}  // namespace vantle::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace vantle::platform {
+
+// The status item where the desktop has no status area: a small frameless,
+// always-on-top window at the top right of the primary screen's free area that
+// draws the icon and the text and takes the clicks. It grows and shrinks to its
+// text, keeping its right edge in place.
+class StatusStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kIconSize = 18;
+
+    StatusStrip();
+
+    void setIcon(const QIcon& icon);
+    void setTitle(const QString& title);
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void leftClicked(QPoint globalPos);
+    void rightClicked(QPoint globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void place();
+
+    QIcon m_icon;
+    QString m_title;
+};
+
+}  // namespace vantle::platform

@@ -1,0 +1,151 @@
+// The status item on a real X server (Xvfb from scripts/with-test-services),
+// clicked with real pointer events.
+#include "platform/process_runner.h"
+#include "platform/status_item.h"
+#include "platform/status_strip.h"
+
+#include "support/event_loop.h"
+#include "support/private_bus.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace vantle::platform {
+namespace {
+
+using test::PrivateBus;
+using test::spinUntil;
+
+// Screenshots are kept beside the test programs, for a person to look at.
+QString saveScreenshot(const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/artifacts";
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + name;
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(path) ? path : QString();
+}
+
+bool pointer(const QStringList& arguments) {
+    return ProcessRunner::run("/usr/bin/xdotool", arguments).succeeded();
+}
+
+bool clickAt(QPoint at, int button) {
+    return pointer({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                    QString::number(button)});
+}
+
+// Pixels of `image` inside `area` that stand out from `background`.
+int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& background) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::abs(image.pixelColor(x, y).lightnessF() - background.lightnessF()) > 0.3) ++count;
+        }
+    }
+    return count;
+}
+
+class StatusItemOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
+        // A session bus without a StatusNotifierWatcher.
+        ASSERT_TRUE(bus.isRunning());
+    }
+
+    PrivateBus bus{PrivateBus::Kind::Session};
+};
+
+TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesClicks) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    StatusItem item;
+    ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
+    item.setTitle("CPU 42%  RAM 7.1 GB");
+    StatusStrip* strip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<StatusStrip*>(widget)) strip = found;
+    }
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
+    EXPECT_EQ(strip->toolTip(), "CPU 42%  RAM 7.1 GB");
+
+    const QRect rect = item.buttonRect();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(rect.topRight(), area.topRight());
+
+    // What the X server shows there: the icon, then the text.
+    const QColor background = strip->palette().color(QPalette::Window);
+    const QRect iconArea(rect.left() + 6, rect.top() + 3, StatusStrip::kIconSize, rect.height() - 6);
+    const QRect textArea(iconArea.right() + 5, rect.top(), rect.right() - iconArea.right() - 10, rect.height() - 1);
+    QImage screen;
+    ASSERT_TRUE(spinUntil([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return pixelsApartFrom(screen, textArea, background) > 50;
+    })) << "no text drawn";
+    EXPECT_GT(pixelsApartFrom(screen, iconArea, background), 20) << "no icon drawn";
+    EXPECT_FALSE(saveScreenshot("status_strip.png").isEmpty());
+
+    // Variable length: a shorter text makes a narrower strip, right edge in place.
+    item.setTitle("CPU 4%");
+    EXPECT_LT(item.buttonRect().width(), rect.width());
+    EXPECT_EQ(item.buttonRect().topRight(), area.topRight());
+
+    QSignalSpy left(&item, &StatusItem::leftClicked);
+    QSignalSpy right(&item, &StatusItem::rightClicked);
+    const QPoint center = item.buttonRect().center();
+    ASSERT_TRUE(clickAt(center, 1));
+    ASSERT_TRUE(spinUntil([&] { return left.size() == 1; }));
+    EXPECT_EQ(left.at(0).at(0).toPoint(), center);
+    ASSERT_TRUE(clickAt(center, 3));
+    ASSERT_TRUE(spinUntil([&] { return right.size() == 1; }));
+    EXPECT_EQ(right.at(0).at(0).toPoint(), center);
+    EXPECT_EQ(left.size(), 1);
+}
+
+TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {
+    QProcess tray;
+    tray.start("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                                   "22", "--SetDockType", "false", "--transparent", "false"});
+    ASSERT_TRUE(tray.waitForStarted()) << "trayer (scripts/install-deps)";
+    ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+
+    {
+        StatusItem item;
+        ASSERT_EQ(item.backend(), StatusItem::Backend::SystemTray);
+        item.setTitle("CPU 42%");
+        auto* icon = item.findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->toolTip(), "CPU 42%");
+        // The tray squeezes what it gets into a square: it gets the icon, never the text.
+        EXPECT_EQ(icon->icon().cacheKey(), item.icon().cacheKey());
+
+        // Embedded in the tray at the top right (it reports its place once the tray has moved it there).
+        const int middle = QGuiApplication::primaryScreen()->geometry().center().x();
+        ASSERT_TRUE(spinUntil([&] { return item.buttonRect().left() > middle; })) << "never embedded";
+        const QRect rect = item.buttonRect();
+        EXPECT_LE(rect.height(), 22);
+        EXPECT_LT(rect.top(), 22);
+        test::spinFor(200);
+        EXPECT_FALSE(saveScreenshot("status_tray.png").isEmpty());
+
+        QSignalSpy left(&item, &StatusItem::leftClicked);
+        QSignalSpy right(&item, &StatusItem::rightClicked);
+        ASSERT_TRUE(clickAt(rect.center(), 1));
+        ASSERT_TRUE(spinUntil([&] { return left.size() == 1; }));
+        EXPECT_EQ(left.at(0).at(0).toPoint(), rect.center());
+        ASSERT_TRUE(clickAt(rect.center(), 3));
+        ASSERT_TRUE(spinUntil([&] { return right.size() == 1; }));
+        EXPECT_EQ(left.size(), 1);
+    }
+    tray.terminate();
+    tray.waitForFinished(3000);
+}
+
+}  // namespace
+}  // namespace vantle::platform
