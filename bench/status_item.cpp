@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
     const QString service = watcher.registeredItems().constFirst();
     host.listenTo(service);
     state.item = &item;
-    state.icons[0] = platform::statusIcon(platform::PanelAppearance::Light);
-    state.icons[1] = platform::statusIcon(platform::PanelAppearance::Dark);
+    state.icons[0] = platform::statusIcon(platform::Appearance::Name::aqua);
+    state.icons[1] = platform::statusIcon(platform::Appearance::Name::darkAqua);
     item.setIcon(state.icons[0]);
     item.setTitle(QStringLiteral("warm-up"));
     test::spinUntil([&] { return host.heard().size() == 2; });

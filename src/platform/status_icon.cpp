@@ -5,14 +5,14 @@
 
 namespace vantle::platform {
 
-PanelAppearance appearanceOf(const QPalette& palette) {
-    return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5 ? PanelAppearance::Dark
-                                                                                : PanelAppearance::Light;
+Appearance::Name appearanceOf(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5 ? Appearance::Name::darkAqua
+                                                                                : Appearance::Name::aqua;
 }
 
-QIcon statusIcon(PanelAppearance panel) {
-    const QString name = panel == PanelAppearance::Dark ? QStringLiteral(":/icons/icon-light")
-                                                        : QStringLiteral(":/icons/icon-dark");
+QIcon statusIcon(Appearance::Name panel) {
+    const QString name = panel == Appearance::Name::darkAqua ? QStringLiteral(":/icons/icon-light")
+                                                             : QStringLiteral(":/icons/icon-dark");
     QIcon icon;
     for (const QString& file : {name + QStringLiteral(".png"), name + QStringLiteral("@2x.png")}) {
         QImage image(file);

@@ -81,8 +81,8 @@ QRect StatusItem::buttonRect() const {
     return {};
 }
 
-PanelAppearance StatusItem::panelAppearance() const {
-    return appearanceOf(m_strip ? m_strip->palette() : QGuiApplication::palette());
+Appearance::Name StatusItem::panelAppearance() const {
+    return m_strip ? appearanceOf(m_strip->palette()) : Appearance::shared().systemAppearance();
 }
 
 }  // namespace vantle::platform

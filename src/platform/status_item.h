@@ -54,8 +54,9 @@ public:
     QRect buttonRect() const;
 
     // The likely appearance of the panel the item sits in: the strip's own
-    // background, else the desktop's palette.
-    PanelAppearance panelAppearance() const;
+    // background, else the desktop's colour scheme (a host's panel or a tray
+    // is not ours to look at).
+    Appearance::Name panelAppearance() const;
 
 Q_SIGNALS:
     void leftClicked(QPoint globalPos);

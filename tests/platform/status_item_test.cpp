@@ -3,6 +3,7 @@
 #include "platform/status_notifier_item_adaptor.h"
 
 #include "support/event_loop.h"
+#include "support/fake_portal.h"
 #include "support/fake_status_notifier_host.h"
 #include "support/fake_status_notifier_watcher.h"
 #include "support/private_bus.h"
@@ -20,6 +21,8 @@
 namespace vantle::platform {
 namespace {
 
+using Name = Appearance::Name;
+using test::FakePortal;
 using test::FakeStatusNotifierHost;
 using test::FakeStatusNotifierWatcher;
 using test::PrivateBus;
@@ -27,11 +30,12 @@ using test::spinUntil;
 
 QDBusConnectionInterface* busDaemon() { return QDBusConnection::sessionBus().interface(); }
 
-// A desktop with a StatusNotifierWatcher and a panel that draws its items.
+// A dark desktop with a StatusNotifierWatcher and a panel that draws its items.
 class StatusItemOnTheBus : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(portal.isRunning());
         watcher.emplace();
         ASSERT_TRUE(watcher->isRunning());
         host.emplace();
@@ -42,6 +46,7 @@ protected:
     }
 
     PrivateBus bus{PrivateBus::Kind::Session};
+    FakePortal portal{bus.address(), uint(1)};
     std::optional<FakeStatusNotifierWatcher> watcher;
     std::optional<FakeStatusNotifierHost> host;
     std::optional<StatusItem> item;
@@ -75,13 +80,15 @@ TEST_F(StatusItemOnTheBus, RegistersItsOwnNameAndShowsItsFace) {
     ASSERT_TRUE(toolTip);
     EXPECT_EQ(toolTip->title, "CPU 12%  RAM 61%");
 
-    // The program's own artwork, both sizes, as it is drawn for this palette.
+    // The program's own artwork, both sizes, drawn for the desktop's dark
+    // scheme (not for the program's light palette).
+    EXPECT_EQ(item->panelAppearance(), Name::darkAqua);
     const auto pixmaps = host->iconPixmap(service);
     ASSERT_TRUE(pixmaps);
     ASSERT_EQ(pixmaps->size(), 2);
     EXPECT_EQ(pixmaps->at(0).width, 18);
     EXPECT_EQ(pixmaps->at(1).width, 36);
-    EXPECT_EQ(*pixmaps, toStatusNotifierPixmaps(statusIcon(appearanceOf(QGuiApplication::palette()))));
+    EXPECT_EQ(*pixmaps, toStatusNotifierPixmaps(statusIcon(Name::darkAqua)));
 
     item.reset();
     EXPECT_TRUE(spinUntil([&] { return !busDaemon()->isServiceRegistered(service).value(); }));
@@ -107,9 +114,7 @@ TEST_F(StatusItemOnTheBus, AnnouncesEachChangeOfItsFaceAndNothingElse) {
 
     // With a tooltip of its own, a new title changes the label only.
     item->setTitle("CPU 13%");
-    const QIcon other = statusIcon(appearanceOf(QGuiApplication::palette()) == PanelAppearance::Dark
-                                       ? PanelAppearance::Light
-                                       : PanelAppearance::Dark);
+    const QIcon other = statusIcon(Name::aqua);
     item->setIcon(other);
     ASSERT_TRUE(spinUntil([&] { return host->heard().size() == 5; }));
     EXPECT_EQ(host->heard()[3].name, "XAyatanaNewLabel");
@@ -173,11 +178,10 @@ TEST(StatusNotifierPixmaps, AreArgb32InNetworkByteOrder) {
 TEST(StatusIcon, IsLightOnADarkPanelAndDarkOnALightOne) {
     struct Case {
         QColor window;
-        PanelAppearance appearance;
+        Name appearance;
     };
-    for (const Case& c : {Case{QColor(30, 30, 30), PanelAppearance::Dark},
-                          Case{QColor(240, 240, 240), PanelAppearance::Light}}) {
-        const PanelAppearance appearance = appearanceOf(QPalette(c.window));
+    for (const Case& c : {Case{QColor(30, 30, 30), Name::darkAqua}, Case{QColor(240, 240, 240), Name::aqua}}) {
+        const Name appearance = appearanceOf(QPalette(c.window));
         EXPECT_EQ(appearance, c.appearance) << c.window.name().toStdString();
         const QIcon icon = statusIcon(appearance);
         EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{18, 18}, {36, 36}}));
