@@ -44,34 +44,37 @@ QString nextTitle() {
 
 // The pipeline's render: the current icon again (the usual case), then the title.
 void BM_Render(benchmark::State& run) {
-    for (auto _ : run) {
-        const QString title = nextTitle();
-        const auto start = bench::Clock::now();
-        state.item->setIcon(state.icons[0]);
-        state.item->setTitle(title);
-        const double ns = bench::nanosecondsBetween(start, bench::Clock::now());
-        state.titleOnly.add(ns);
-        run.SetIterationTime(ns / 1e9);
-        state.signalsSent += 2;  // XAyatanaNewLabel, NewToolTip
-        QCoreApplication::processEvents();
-    }
+    QString title = nextTitle();
+    bench::timeIterations(
+        run, state.titleOnly,
+        [&] {
+            state.item->setIcon(state.icons[0]);
+            state.item->setTitle(title);
+        },
+        [&] {
+            state.signalsSent += 2;  // XAyatanaNewLabel, NewToolTip
+            title = nextTitle();
+            QCoreApplication::processEvents();
+        });
 }
 BENCHMARK(BM_Render)->UseManualTime()->Iterations(kRenders);
 
 // The render after the panel's appearance flipped: the other icon's images are converted and announced too.
 void BM_RenderWithNewIcon(benchmark::State& run) {
-    for (auto _ : run) {
-        const QString title = nextTitle();
-        const QIcon& icon = state.icons[state.sequence % 2];
-        const auto start = bench::Clock::now();
-        state.item->setIcon(icon);
-        state.item->setTitle(title);
-        const double ns = bench::nanosecondsBetween(start, bench::Clock::now());
-        state.withNewIcon.add(ns);
-        run.SetIterationTime(ns / 1e9);
-        state.signalsSent += 3;  // NewIcon, XAyatanaNewLabel, NewToolTip
-        QCoreApplication::processEvents();
-    }
+    QString title = nextTitle();
+    int next = 1;  // the item shows icons[0] now
+    bench::timeIterations(
+        run, state.withNewIcon,
+        [&] {
+            state.item->setIcon(state.icons[next]);
+            state.item->setTitle(title);
+        },
+        [&] {
+            state.signalsSent += 3;  // NewIcon, XAyatanaNewLabel, NewToolTip
+            next = 1 - next;
+            title = nextTitle();
+            QCoreApplication::processEvents();
+        });
 }
 BENCHMARK(BM_RenderWithNewIcon)->UseManualTime()->Iterations(kRenders);
 
