@@ -7,11 +7,12 @@
 namespace vantle {
 
 // Notices that the machine is compiling and boosts sampling meanwhile. The
-// detection itself is not running yet: both flags stay false.
+// detection itself is not running yet: every flag stays false.
 class CompileFarmDetector : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isBuilding READ isBuilding NOTIFY isBuildingChanged)
     Q_PROPERTY(bool isCoolingDown READ isCoolingDown NOTIFY isCoolingDownChanged)
+    Q_PROPERTY(bool forceSpeaking READ forceSpeaking NOTIFY forceSpeakingChanged)
 public:
     static inline const QString kModeKey = QStringLiteral("kelvas.compileFarmMode");
 
@@ -22,16 +23,20 @@ public:
     // Safe from any thread: the sampling queues read these.
     bool isBuilding() const { return m_isBuilding.load(); }
     bool isCoolingDown() const { return m_isCoolingDown.load(); }
+    // Asks whisper mode to speak.
+    bool forceSpeaking() const { return m_forceSpeaking.load(); }
     bool isBoosting() const;
 
 Q_SIGNALS:
     void isBuildingChanged();
     void isCoolingDownChanged();
+    void forceSpeakingChanged();
 
 private:
     CompileFarmDetector() = default;
     std::atomic<bool> m_isBuilding{false};
     std::atomic<bool> m_isCoolingDown{false};
+    std::atomic<bool> m_forceSpeaking{false};
 };
 
 }  // namespace vantle

@@ -1,0 +1,16 @@
+#include "lab/meeting_cloak.h"
+
+#include "platform/user_defaults.h"
+
+namespace vantle {
+
+MeetingCloak& MeetingCloak::shared() {
+    static MeetingCloak* instance = new MeetingCloak;
+    return *instance;
+}
+
+bool MeetingCloak::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(false); }
+
+bool MeetingCloak::shouldCloak() const { return isEnabled() && m_isMeetingActive; }
+
+}  // namespace vantle

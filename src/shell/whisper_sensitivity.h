@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace vantle {
+
+// How readily whisper mode speaks; declaration order is the order of every list.
+enum class WhisperSensitivity { chill, normal, paranoid };
+
+QString rawValue(WhisperSensitivity sensitivity);
+std::optional<WhisperSensitivity> whisperSensitivityFromRawValue(const QString& raw);
+
+// The stored choice, read at each call; absent or unrecognised is normal.
+WhisperSensitivity currentWhisperSensitivity();
+// CPU load in percent from which whisper mode speaks.
+double speakingCpuLoad(WhisperSensitivity sensitivity);
+// Temperature rise in °C per minute from which whisper mode speaks.
+double speakingRisePerMinute(WhisperSensitivity sensitivity);
+// How long it keeps speaking after the last cause went away.
+std::chrono::seconds speakingHold(WhisperSensitivity sensitivity);
+
+inline const QString kWhisperModeKey = QStringLiteral("kelvas.whisperMode");
+inline const QString kWhisperSensitivityKey = QStringLiteral("kelvas.whisperSensitivity");
+
+}  // namespace vantle
