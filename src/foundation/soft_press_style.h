@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QGraphicsEffect>
+#include <QPointer>
+
+class QAbstractButton;
+class QVariantAnimation;
+
+namespace vantle {
+
+// The press feedback of the views' buttons: while pressed the button is drawn
+// at 97 % of its size about its centre and at 88 % opacity; a change of the
+// pressed state eases out over 0.12 s.
+class SoftPressStyle : public QGraphicsEffect {
+    Q_OBJECT
+    Q_PROPERTY(double pressAmount READ pressAmount WRITE setPressAmount)
+public:
+    // Puts the style on the button (the button owns it).
+    static SoftPressStyle* apply(QAbstractButton* button);
+
+    // 0 released, 1 pressed, in between while animating.
+    double pressAmount() const { return m_pressAmount; }
+    void setPressAmount(double amount);
+    double scale() const { return 1.0 - 0.03 * m_pressAmount; }
+    double opacity() const { return 1.0 - 0.12 * m_pressAmount; }
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    explicit SoftPressStyle(QAbstractButton* button);
+    void pressTo(double amount);
+
+    double m_pressAmount = 0;
+    QPointer<QVariantAnimation> m_animation;
+};
+
+}  // namespace vantle
