@@ -5,7 +5,8 @@
 // the tick's own steps instead, all of them every time: the tier and interval
 // policies, samplePerCore(), sampleMemory() (meminfo, zram, pressure),
 // sampleDiskSpace() (statvfs + stat of $HOME), the load-average and uptime
-// reads, and the hop of the result to the main thread. The publish half (what
+// reads, the sensor sample (sensors, thermal state, low-power mode), and the
+// hop of the result to the main thread. The publish half (what
 // the main thread runs on that hop) is timed on its own.
 
 #include "bench_report.h"
@@ -42,6 +43,7 @@ struct Result {
     std::optional<DiskSpaceSample> disk;
     std::optional<std::array<double, 3>> loadAverages;
     std::optional<double> uptime;
+    SensorSample sensors;
 };
 
 struct State {
@@ -72,6 +74,7 @@ void publish(CPUMonitor& monitor, const Result& result) {
         Q_EMIT monitor.loadAverage15Changed();
     }
     if (result.uptime) Q_EMIT monitor.systemUptimeChanged();
+    monitor.samplePower(result.sensors);
     ++state.published;
 }
 
@@ -87,6 +90,7 @@ void tickWork(CPUMonitor& monitor) {
     if (tier == SamplingTier::full) result.disk = monitor.sampleDiskSpace();
     result.loadAverages = state.loadReader->readLoadAverages();
     result.uptime = state.loadReader->readUptimeSeconds();
+    result.sensors = monitor.sampleTemperature();
     result.uiVisible = MonitorActivity::isUIVisible();
     CPUMonitor* target = &monitor;
     platform::onMain([target, result = std::move(result)] { publish(*target, result); });

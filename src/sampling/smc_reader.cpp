@@ -84,8 +84,12 @@ std::optional<SMCKeyData> SMCReader::command(SMCCommand command, std::uint32_t k
 }
 
 std::optional<double> SMCReader::readKey(const QString& key, CachedKey cached) {
+    return readKey(fourCharCode(key), cached);
+}
+
+std::optional<double> SMCReader::readKey(std::uint32_t code, CachedKey cached) {
     if (!open()) return std::nullopt;
-    const auto output = command(SMCCommand::readKey, fourCharCode(key), cached.dataSize);
+    const auto output = command(SMCCommand::readKey, code, cached.dataSize);
     if (!output || output->result != platform::kSMCSuccess) return std::nullopt;
     return decodeTemperature(cached.dataType, output->bytes);
 }
@@ -171,7 +175,7 @@ std::optional<SMCReader::ResolvedKeys> SMCReader::resolveTemperatureKeys() {
     static const std::uint32_t kFlt = fourCharCode("flt ");
     ResolvedKeys found;
     const auto recorded = [&found](const QString& key) {
-        return std::any_of(found.begin(), found.end(), [&key](const auto& entry) { return entry.first == key; });
+        return std::any_of(found.begin(), found.end(), [&key](const ResolvedKey& entry) { return entry.key == key; });
     };
 
     const auto count = command(SMCCommand::keyCount, 0);
@@ -188,7 +192,7 @@ std::optional<SMCReader::ResolvedKeys> SMCReader::resolveTemperatureKeys() {
             }
             const CachedKey listed{entry->dataSize, entry->dataType};
             if (const auto value = readKey(key, listed); value && plausible(*value)) {
-                found.emplace_back(key, listed);
+                found.push_back({key, fourCharCode(key), listed});
                 continue;
             }
             if (entry->dataType != kSp78 && entry->dataType != kFlt) continue;
@@ -198,7 +202,7 @@ std::optional<SMCReader::ResolvedKeys> SMCReader::resolveTemperatureKeys() {
             const auto data = command(SMCCommand::readKey, fourCharCode(key), info->dataSize);
             if (!data || data->result != platform::kSMCSuccess) continue;
             if (const auto value = decodeTemperature(info->dataType, data->bytes); value && plausible(*value)) {
-                found.emplace_back(key, CachedKey{keyDataSize(key), entry->dataType});
+                found.push_back({key, fourCharCode(key), CachedKey{keyDataSize(key), entry->dataType}});
             }
         }
     }
@@ -207,7 +211,7 @@ std::optional<SMCReader::ResolvedKeys> SMCReader::resolveTemperatureKeys() {
         const auto info = command(SMCCommand::keyInfo, fourCharCode(key));
         if (!info || info->result != platform::kSMCSuccess || info->dataSize == 0) continue;
         const CachedKey described{info->dataSize, info->dataType};
-        if (const auto value = readKey(key, described); value && plausible(*value)) found.emplace_back(key, described);
+        if (const auto value = readKey(key, described); value && plausible(*value)) found.push_back({key, fourCharCode(key), described});
     }
     return found;
 }
@@ -236,9 +240,9 @@ std::vector<SMCReader::KeyedTemperature> SMCReader::keyedTemperatures() {
     std::vector<KeyedTemperature> readings;
     std::vector<double> values;
     if (keys) {
-        for (const auto& [key, cached] : *keys) {
-            if (const auto value = readKey(key, cached); value && plausible(*value)) {
-                readings.push_back({key, *value});
+        for (const ResolvedKey& resolved : *keys) {
+            if (const auto value = readKey(resolved.code, resolved.cached); value && plausible(*value)) {
+                readings.push_back({resolved.key, *value});
                 values.push_back(*value);
             }
         }

@@ -69,7 +69,13 @@ public:
     static const QStringList& knownTemperatureKeys();
 
 private:
-    using ResolvedKeys = std::vector<std::pair<QString, CachedKey>>;
+    struct ResolvedKey {
+        QString key;
+        std::uint32_t code;  // the key as a four-character code, packed once
+        CachedKey cached;
+    };
+    using ResolvedKeys = std::vector<ResolvedKey>;
+    std::optional<double> readKey(std::uint32_t code, CachedKey cached);
     // None when the SMC could not be opened, so the next read tries again.
     std::optional<ResolvedKeys> resolveTemperatureKeys();
     std::optional<platform::SMCKeyData> command(platform::SMCCommand command, std::uint32_t key,
