@@ -1,7 +1,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 
-#include "support/defaults_sandbox.h"
+#include "support/cpu_monitor_sandbox.h"
 #include "support/event_loop.h"
 
 #include <QDir>
@@ -74,20 +74,11 @@ private:
     QTemporaryDir m_dir;
 };
 
-class CPUMonitorTick : public test::DefaultsSandbox {
+class CPUMonitorTick : public test::CPUMonitorSandbox {
 protected:
     void SetUp() override {
-        DefaultsSandbox::SetUp();
+        CPUMonitorSandbox::SetUp();
         MonitorActivity::setIsUIVisible(true);
-    }
-    void TearDown() override {
-        MonitorActivity::setIsUIVisible(false);
-        DefaultsSandbox::TearDown();
-    }
-    // One tick on the work queue, then its main-thread half.
-    static void tickAndPublish(CPUMonitor& monitor) {
-        monitor.workQueue().sync([&] { monitor.tick(); });
-        test::spinFor(20);
     }
     FakeMachine machine;
 };

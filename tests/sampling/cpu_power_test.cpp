@@ -1,10 +1,8 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 
-#include "support/defaults_sandbox.h"
-#include "support/event_loop.h"
+#include "support/cpu_monitor_sandbox.h"
 #include "support/fixture_tree.h"
-#include "support/private_bus.h"
 
 #include <QSignalSpy>
 
@@ -61,19 +59,7 @@ TEST(CPUPower, PackageModel) {
     }
 }
 
-// A private system bus, so no power-profiles daemon of this machine answers.
-class CPUPowerPublishing : public test::DefaultsSandbox {
-protected:
-    void TearDown() override {
-        MonitorActivity::setIsUIVisible(false);
-        DefaultsSandbox::TearDown();
-    }
-    static void tickAndPublish(CPUMonitor& monitor) {
-        monitor.workQueue().sync([&] { monitor.tick(); });
-        test::spinFor(20);
-    }
-    test::PrivateBus bus{test::PrivateBus::Kind::System};
-};
+using CPUPowerPublishing = test::CPUMonitorSandbox;
 
 TEST_F(CPUPowerPublishing, PowerClocksAndHistoryOfOneStep) {
     test::FixtureTree machine("linux/minimal-vm");

@@ -3,8 +3,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 
-#include "support/defaults_sandbox.h"
-#include "support/event_loop.h"
+#include "support/cpu_monitor_sandbox.h"
 #include "support/fixture_tree.h"
 
 #include <QSignalSpy>
@@ -106,17 +105,12 @@ TEST(CPUTemperature, ThermalStateTexts) {
     EXPECT_EQ(CPUMonitor::thermalStateText(static_cast<ThermalState>(4)), "UNKNOWN");
 }
 
-class CPUTemperatureSettings : public test::DefaultsSandbox {
+class CPUTemperatureSettings : public test::CPUMonitorSandbox {
 protected:
     void TearDown() override {
-        MonitorActivity::setIsUIVisible(false);
         VantlePlatform::setIsMacOS26OrLater(false);
         DeveloperModeStore::shared().setShowRawSensors(false);
-        DefaultsSandbox::TearDown();
-    }
-    static void tickAndPublish(CPUMonitor& monitor) {
-        monitor.workQueue().sync([&] { monitor.tick(); });
-        test::spinFor(20);
+        CPUMonitorSandbox::TearDown();
     }
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "sampling/cpu_monitor.h"
+#include "sampling/monitor_activity.h"
+#include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/private_bus.h"
+
+namespace vantle::test {
+
+// A test of CPU monitors: empty user defaults, the UI hidden again afterwards,
+// and a system bus of its own, so no daemon of this machine answers a monitor.
+class CPUMonitorSandbox : public DefaultsSandbox {
+protected:
+    void TearDown() override {
+        MonitorActivity::setIsUIVisible(false);
+        DefaultsSandbox::TearDown();
+    }
+    // One tick on the work queue, then its main-thread half.
+    static void tickAndPublish(CPUMonitor& monitor) {
+        monitor.workQueue().sync([&] { monitor.tick(); });
+        spinFor(20);
+    }
+    PrivateBus systemBus{PrivateBus::Kind::System};
+};
+
+}  // namespace vantle::test
