@@ -65,11 +65,12 @@ FakeNetworkManager::FakeNetworkManager(const QString& busAddress) {
     m_thread.setObjectName("fake-network-manager");
     m_thread.start();
     m_service = new Service(*this);
-    m_service->moveToThread(&m_thread);
     QDBusConnection connection = QDBusConnection::connectToBus(busAddress, "fake-network-manager");
+    // Registered while still on this thread: registration gives the object a child.
     m_registered = connection.isConnected() &&
                    connection.registerVirtualObject(kRoot, m_service, QDBusConnection::SubPath) &&
                    connection.registerService("org.freedesktop.NetworkManager");
+    m_service->moveToThread(&m_thread);
 }
 
 FakeNetworkManager::~FakeNetworkManager() {
