@@ -61,6 +61,7 @@ TEST_F(DesktopAppearance, LightWithoutAPortalOrABus) {
 
 TEST_F(DesktopAppearance, FollowsTheDesktopWhileRunning) {
     test::FakePortal portal(bus.address(), uint(0));
+    ASSERT_TRUE(portal.isRunning());
     Appearance appearance(connection());
     QSignalSpy changed(&appearance, &Appearance::effectiveAppearanceChanged);
 
@@ -81,6 +82,7 @@ TEST_F(DesktopAppearance, FollowsTheDesktopWhileRunning) {
 
 TEST_F(DesktopAppearance, TheApplicationsChoiceWinsUntilCleared) {
     test::FakePortal portal(bus.address(), uint(2));
+    ASSERT_TRUE(portal.isRunning());
     Appearance appearance(connection());
     QSignalSpy changed(&appearance, &Appearance::effectiveAppearanceChanged);
 
