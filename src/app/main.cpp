@@ -1,3 +1,4 @@
+#include "battery/battery_monitor.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
@@ -25,7 +26,14 @@ int main(int argc, char** argv) {
                                    .arg(cpu.loadAverage1(), 0, 'f', 2)
                             << Qt::flush;
     });
-    QTimer::singleShot(600, &cpu, [&cpu] { cpu.start(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &cpu, [&cpu] { cpu.stop(); });
+    BatteryMonitor& battery = BatteryMonitor::shared();
+    QTimer::singleShot(600, &cpu, [&cpu, &battery] {
+        cpu.start();
+        battery.start();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &cpu, [&cpu, &battery] {
+        cpu.stop();
+        battery.stop();
+    });
     return QApplication::exec();
 }

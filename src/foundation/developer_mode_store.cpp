@@ -1,5 +1,6 @@
 #include "foundation/developer_mode_store.h"
 
+#include "battery/battery_monitor.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "platform/workspace.h"
@@ -73,6 +74,8 @@ void DeveloperModeStore::setForceHighSampleRate(bool value) {
     // the CPU monitor, then the battery monitor (its last applied interval
     // reset to 0 first, then its timer restarted), then the network monitor.
     CPUMonitor::shared().setPollInterval(CPUMonitor::desiredPollInterval());
+    BatteryMonitor::lastAppliedInterval = 0;
+    BatteryMonitor::shared().startTimer();
     NetworkMonitor::shared().startTimer();
     log(QStringLiteral("forceHighSampleRate=") + (value ? "true" : "false"), QStringLiteral("monitor"));
 }

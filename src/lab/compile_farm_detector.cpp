@@ -1,6 +1,9 @@
 #include "lab/compile_farm_detector.h"
 
+#include "battery/battery_monitor.h"
 #include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/network_monitor.h"
 #include "updater/build_channel.h"
 
 namespace vantle {
@@ -8,6 +11,18 @@ namespace vantle {
 CompileFarmDetector& CompileFarmDetector::shared() {
     static CompileFarmDetector* instance = new CompileFarmDetector;
     return *instance;
+}
+
+CompileFarmDetector::CompileFarmDetector() {
+    connect(this, &CompileFarmDetector::isBuildingChanged, this, &CompileFarmDetector::replanSampling);
+    connect(this, &CompileFarmDetector::isCoolingDownChanged, this, &CompileFarmDetector::replanSampling);
+}
+
+void CompileFarmDetector::replanSampling() {
+    CPUMonitor::shared().setPollInterval(CPUMonitor::desiredPollInterval());
+    BatteryMonitor::lastAppliedInterval = 0;
+    BatteryMonitor::shared().startTimer();
+    NetworkMonitor::shared().startTimer();
 }
 
 bool CompileFarmDetector::isEnabled() {

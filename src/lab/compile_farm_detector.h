@@ -33,7 +33,9 @@ Q_SIGNALS:
     void forceSpeakingChanged();
 
 private:
-    CompileFarmDetector() = default;
+    CompileFarmDetector();
+    // A change of the build state re-times the monitors that sample faster during a build.
+    static void replanSampling();
     std::atomic<bool> m_isBuilding{false};
     std::atomic<bool> m_isCoolingDown{false};
     std::atomic<bool> m_forceSpeaking{false};

@@ -1,0 +1,314 @@
+// What the battery monitor derives from a collected snapshot: the smoothed
+// pack power and drain rate (work queue), the published readings and
+// histories (main thread), and the texts of the readings.
+#include "battery/battery_monitor.h"
+
+#include "battery/low_battery_automation.h"
+#include "platform/user_defaults.h"
+#include "sampling/monitor_activity.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+namespace {
+
+double secondsBetween(BatteryMonitor::TimePoint later, BatteryMonitor::TimePoint earlier) {
+    return std::chrono::duration<double>(later - earlier).count();
+}
+
+bool validMinutes(const std::optional<int>& minutes) { return minutes && *minutes >= 1 && *minutes <= 65534; }
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString powerStateKey(const BatterySnapshot& s) {
+    return boolText(s.isCharging) + '-' + boolText(s.isOnAC) + '-' + boolText(s.isFullyCharged);
+}
+
+QString hoursAndMinutes(const char* format, int minutes) { return QString::asprintf(format, minutes / 60, minutes % 60); }
+
+}  // namespace
+
+void BatteryMonitor::collectSnapshot() {
+    std::optional<double> drain;
+    {
+        QMutexLocker lock(&m_drainMutex);
+        if (m_hasSmoothedDrain) drain = m_smoothedDrainPctPerHour;
+    }
+    const TimePoint now = Clock::now();
+    const Snapshot collected = readSnapshot(m_prevLevel, m_prevSampleTime, drain, now);
+    const Snapshot applied = smoothCollected(collected, now);
+    QPointer<BatteryMonitor> weak(this);
+    platform::onMain([weak, applied] {
+        if (weak) weak->apply(applied);
+    });
+}
+
+BatteryMonitor::Snapshot BatteryMonitor::smoothCollected(const Snapshot& collected, TimePoint now) {
+    Snapshot applied = collected;
+    std::optional<double> drainBefore;
+    {
+        QMutexLocker lock(&m_drainMutex);
+        if (m_hasSmoothedDrain) drainBefore = m_smoothedDrainPctPerHour;
+    }
+
+    // Pack power: the signed reading, else the charge power signed by the charge state.
+    const double signedChargeWatts = collected.isCharging ? collected.chargeWatts : -collected.chargeWatts;
+    double watts = std::fabs(collected.packWattsSigned) > 0.05 ? collected.packWattsSigned : signedChargeWatts;
+    if (std::isfinite(watts) && std::fabs(watts) > 0.05) {
+        if (m_hasSmoothedPackWatts) watts = 0.45 * watts + 0.55 * m_smoothedPackWatts;
+        m_hasSmoothedPackWatts = true;
+        m_smoothedPackWatts = watts;
+        applied.chargeWatts = std::fabs(watts);
+        applied.packWattsSigned = watts;
+        if (!collected.isCharging && !collected.isOnAC) {
+            applied.liveEstimateMinutes =
+                estimateRemainingMinutes(applied, m_prevLevel, m_prevSampleTime, drainBefore, now);
+        }
+    }
+
+    if (!collected.isPresent) return applied;
+
+    const int level = applied.levelPercent;
+    {
+        QMutexLocker lock(&m_drainMutex);
+        if (collected.isCharging || collected.isOnAC) {
+            m_hasSmoothedDrain = false;
+            m_smoothedDrainPctPerHour = 0;
+            m_recentLevelSamples.clear();
+        } else {
+            const auto blend = [this](double rate, double weight) {
+                m_smoothedDrainPctPerHour =
+                    m_hasSmoothedDrain ? weight * rate + (1 - weight) * m_smoothedDrainPctPerHour : rate;
+                m_hasSmoothedDrain = true;
+            };
+            m_recentLevelSamples.emplace_back(now, level);
+            const TimePoint windowStart = now - std::chrono::seconds(1200);
+            std::erase_if(m_recentLevelSamples, [&](const auto& sample) { return sample.first < windowStart; });
+            if (m_recentLevelSamples.size() >= 2) {
+                const auto& [oldestTime, oldestLevel] = m_recentLevelSamples.front();
+                const double hours = secondsBetween(now, oldestTime) / 3600.0;
+                const int drop = oldestLevel - level;
+                if (hours >= 0.04 && drop >= 1) {
+                    const double rate = drop / hours;
+                    if (rate > 0.2 && rate < 80) blend(rate, 0.4);
+                }
+            }
+            if (m_prevLevel && m_prevSampleTime) {
+                const double hours = secondsBetween(now, *m_prevSampleTime) / 3600.0;
+                const int drop = *m_prevLevel - level;
+                if (hours >= 0.008 && drop >= 1) {
+                    const double rate = drop / hours;
+                    if (rate > 0.5 && rate < 100) blend(rate, 0.25);
+                }
+            }
+        }
+    }
+    m_prevLevel = level;
+    m_prevSampleTime = now;
+    return applied;
+}
+
+void BatteryMonitor::apply(const Snapshot& snapshot) { apply(snapshot, Clock::now()); }
+
+void BatteryMonitor::apply(const Snapshot& snapshot, TimePoint now) {
+    const QString key = powerStateKey(snapshot);
+    if (key != m_lastModeKey) {
+        m_powerStateSince = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(), Qt::UTC);
+        Q_EMIT powerStateSinceChanged();
+        m_lastModeKey = key;
+    }
+    if (snapshot.isPresent) recordLevelHistory(snapshot, now);
+    publish(snapshot);
+    recordPowerHistory(snapshot, now);
+    LowBatteryAutomation::shared().evaluate(*this);
+    retime();
+}
+
+void BatteryMonitor::recordLevelHistory(const Snapshot& snapshot, TimePoint now) {
+    const int level = snapshot.levelPercent;
+    const bool sectionExpanded = platform::UserDefaults::shared().boolValue(kSectionExpandedKey).value_or(false);
+    if (!MonitorActivity::isUIVisible() && !sectionExpanded) {
+        m_history12h = {double(level)};
+        Q_EMIT history12hChanged();
+        return;
+    }
+    bool changedShape = false;
+    if (m_historyPoints.empty() || !m_lastHistorySample || secondsBetween(now, *m_lastHistorySample) >= 300) {
+        m_historyPoints.emplace_back(now, level);
+        m_lastHistorySample = now;
+        changedShape = true;
+    } else {
+        m_historyPoints.back() = {now, level};
+    }
+    const TimePoint cutoff = now - std::chrono::hours(12);
+    if (std::erase_if(m_historyPoints, [&](const auto& point) { return point.first < cutoff; }) > 0) {
+        changedShape = true;
+    }
+    if (changedShape || m_history12h.size() != qsizetype(m_historyPoints.size())) {
+        m_history12h.clear();
+        m_history12h.reserve(qsizetype(m_historyPoints.size()));
+        for (const auto& point : m_historyPoints) m_history12h.append(point.second);
+    } else if (!m_history12h.isEmpty()) {
+        m_history12h.last() = m_historyPoints.back().second;
+    }
+    Q_EMIT history12hChanged();
+}
+
+void BatteryMonitor::recordPowerHistory(const Snapshot& snapshot, TimePoint now) {
+    if (!snapshot.isPresent) {
+        m_powerHistory1h.clear();
+        m_powerWattPoints.clear();
+        Q_EMIT powerHistory1hChanged();
+        return;
+    }
+    if (std::fabs(snapshot.packWattsSigned) > 0.05 || !m_powerWattPoints.empty()) {
+        m_powerWattPoints.emplace_back(now, snapshot.packWattsSigned);
+    }
+    const TimePoint cutoff = now - std::chrono::hours(1);
+    std::erase_if(m_powerWattPoints, [&](const auto& point) { return point.first < cutoff; });
+    if (m_powerWattPoints.size() > 120) {
+        const size_t step = m_powerWattPoints.size() / 90;
+        std::vector<std::pair<TimePoint, double>> kept;
+        kept.reserve(m_powerWattPoints.size() / step + 1);
+        size_t counter = 0;
+        for (size_t i = 0; i < m_powerWattPoints.size(); ++i) {
+            if (counter == 0 || i + 1 == m_powerWattPoints.size()) kept.push_back(m_powerWattPoints[i]);
+            if (++counter == step) counter = 0;
+        }
+        m_powerWattPoints = std::move(kept);
+    }
+    m_powerHistory1h.clear();
+    m_powerHistory1h.reserve(qsizetype(m_powerWattPoints.size()));
+    for (const auto& point : m_powerWattPoints) m_powerHistory1h.append(std::fabs(point.second));
+    Q_EMIT powerHistory1hChanged();
+}
+
+void BatteryMonitor::publish(const Snapshot& s) {
+    m_isPresent = s.isPresent;
+    Q_EMIT isPresentChanged();
+    m_levelPercent = s.levelPercent;
+    Q_EMIT levelPercentChanged();
+    m_isCharging = s.isCharging;
+    Q_EMIT isChargingChanged();
+    m_isOnAC = s.isOnAC;
+    Q_EMIT isOnACChanged();
+    m_isFullyCharged = s.isFullyCharged;
+    Q_EMIT isFullyChargedChanged();
+    m_chargeWatts = s.chargeWatts;
+    Q_EMIT chargeWattsChanged();
+    m_chargeRateText = s.chargeRateText;
+    Q_EMIT chargeRateTextChanged();
+    m_powerSource = s.powerSource;
+    Q_EMIT powerSourceChanged();
+    m_timeToFullMinutes = s.timeToFullMinutes;
+    Q_EMIT timeToFullMinutesChanged();
+    m_timeRemainingMinutes = s.timeRemainingMinutes;
+    Q_EMIT timeRemainingMinutesChanged();
+    m_liveEstimateMinutes = s.liveEstimateMinutes;
+    Q_EMIT liveEstimateMinutesChanged();
+    m_remainingSource = s.remainingSource.isEmpty() ? QStringLiteral("—") : s.remainingSource;
+    Q_EMIT remainingSourceChanged();
+    m_cycleCount = s.cycleCount;
+    Q_EMIT cycleCountChanged();
+    m_temperatureCelsius = s.temperatureCelsius;
+    Q_EMIT temperatureCelsiusChanged();
+    m_healthPercent = s.healthPercent;
+    Q_EMIT healthPercentChanged();
+    m_chemicalSoC = s.chemicalSoC;
+    Q_EMIT chemicalSoCChanged();
+    m_rawMahLevelPercent = s.rawMahLevelPercent;
+    Q_EMIT rawMahLevelPercentChanged();
+    m_rawCurrentMah = s.rawCurrentMah;
+    Q_EMIT rawCurrentMahChanged();
+    m_rawMaxMah = s.rawMaxMah;
+    Q_EMIT rawMaxMahChanged();
+    m_designMah = s.designMah;
+    Q_EMIT designMahChanged();
+    m_amperageMa = s.amperageMa;
+    Q_EMIT amperageMaChanged();
+    m_voltageMv = s.voltageMv;
+    Q_EMIT voltageMvChanged();
+    m_packWattsSigned = s.packWattsSigned;
+    Q_EMIT packWattsSignedChanged();
+    m_diagPmsetPercent = s.diagPmsetPercent;
+    Q_EMIT diagPmsetPercentChanged();
+    m_diagIOPSPercent = s.diagIOPSPercent;
+    Q_EMIT diagIOPSPercentChanged();
+    m_diagIOKitCurrentCapacity = s.diagIOKitCurrentCapacity;
+    Q_EMIT diagIOKitCurrentCapacityChanged();
+    m_diagSourceLabel = s.diagSourceLabel;
+    Q_EMIT diagSourceLabelChanged();
+    m_isLevelKnown = s.isPresent && s.levelKnown;
+    Q_EMIT isLevelKnownChanged();
+}
+
+std::optional<QString> BatteryMonitor::timeRemainingShortText() const {
+    if (!m_isPresent || m_isOnAC || m_isCharging || !validMinutes(m_timeRemainingMinutes)) return std::nullopt;
+    const int minutes = *m_timeRemainingMinutes;
+    if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+    return hoursAndMinutes("%dh %dm", minutes);
+}
+
+QString BatteryMonitor::timeEstimateText() const {
+    if (!m_isPresent) return QStringLiteral("N/A");
+    if (m_isCharging) {
+        if (!validMinutes(m_timeToFullMinutes)) return QStringLiteral("Calculating...");
+        const int minutes = *m_timeToFullMinutes;
+        if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+        return hoursAndMinutes("%d hr, %d min", minutes);
+    }
+    if (const auto shortText = timeRemainingShortText()) return *shortText;
+    return m_isOnAC ? QStringLiteral("On AC power") : QStringLiteral("Calculating...");
+}
+
+QString BatteryMonitor::powerStateDurationText(TimePoint now) const {
+    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const qint64 seconds = (nowMs - m_powerStateSince.toMSecsSinceEpoch()) / 1000;
+    const int minutes = seconds > 0 ? int(std::min<qint64>(seconds / 60, 1'000'000'000)) : 0;
+    if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+    return hoursAndMinutes("%d hr, %d min", minutes);
+}
+
+QString BatteryMonitor::statusText() const {
+    if (!m_isPresent) return QStringLiteral("No battery");
+    if (m_isCharging) return QStringLiteral("Charging");
+    if (m_isFullyCharged) return QStringLiteral("Fully Charged");
+    if (m_isOnAC) return QStringLiteral("Charger connected");
+    return QStringLiteral("Discharging");
+}
+
+QString BatteryMonitor::levelText() const {
+    if (!m_isPresent) return QStringLiteral("—");
+    return QString::number(m_levelPercent) + '%';
+}
+
+std::optional<QString> BatteryMonitor::gaugeText() const {
+    if (!m_isPresent || !m_chemicalSoC || *m_chemicalSoC == m_levelPercent) return std::nullopt;
+    return QStringLiteral("gauge ") + QString::number(*m_chemicalSoC) + '%';
+}
+
+QString BatteryMonitor::summaryLine() const {
+    if (!m_isPresent) return QStringLiteral("no battery");
+    QStringList parts{QStringLiteral("menu ") + QString::number(m_levelPercent) + '%'};
+    if (const auto shortText = timeRemainingShortText()) {
+        parts.append(*shortText + QStringLiteral(" left"));
+    } else if (m_isCharging && validMinutes(m_timeToFullMinutes)) {
+        const int minutes = *m_timeToFullMinutes;
+        parts.append(minutes < 60 ? QString::number(minutes) + QStringLiteral(" min to full")
+                                  : hoursAndMinutes("%dh %dm to full", minutes));
+    } else if (m_isOnAC) {
+        parts.append(m_isFullyCharged ? QStringLiteral("full") : QStringLiteral("on AC"));
+    }
+    const QString source = m_remainingSource == QStringLiteral("—")
+                               ? battery_source::powerSourceAPI + '/' + battery_source::pmset
+                               : m_remainingSource;
+    parts.append(QStringLiteral("source ") + source);
+    return parts.join(QStringLiteral(" · "));
+}
+
+}  // namespace vantle

@@ -1,0 +1,110 @@
+// The battery monitor's life: creation, its timer and the refresh interval.
+#include "battery/battery_monitor.h"
+
+#include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/monitor_activity.h"
+
+#include <QPointer>
+
+namespace vantle {
+
+double BatteryMonitor::lastAppliedInterval = 0;
+
+BatteryMonitor& BatteryMonitor::shared() {
+    // Kept for the life of the process.
+    static BatteryMonitor* instance = new BatteryMonitor;
+    return *instance;
+}
+
+BatteryMonitor::BatteryMonitor() : BatteryMonitor(Sources{}) {}
+
+BatteryMonitor::BatteryMonitor(Sources sources)
+    : m_registryReader(sources.sysfsRoot),
+      m_sources(std::move(sources)),
+      m_workQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery"))) {
+    seedSectionExpandedDefault();
+    // A stored report that does not decode is ignored and left in place.
+    if (const auto data = platform::UserDefaults::shared().dataValue(ParityReport::kDefaultsKey)) {
+        m_parityReport = ParityReport::fromJsonData(*data);
+    }
+}
+
+BatteryMonitor::~BatteryMonitor() {
+    stop();
+    // Join the queues first: a collection or a parity check in flight still uses the readers.
+    m_parityQueue.reset();
+    m_workQueue.reset();
+}
+
+void BatteryMonitor::seedSectionExpandedDefault() {
+    auto& defaults = platform::UserDefaults::shared();
+    if (!defaults.contains(kSectionExpandedKey)) defaults.setBool(kSectionExpandedKey, true);
+}
+
+void BatteryMonitor::start() {
+    seedSectionExpandedDefault();
+    startTimer();
+}
+
+void BatteryMonitor::startTimer() {
+    stop();
+    QPointer<BatteryMonitor> weak(this);
+    m_timerSource = platform::TimerSource::start(*m_workQueue, pollInterval(), [weak] {
+        if (weak) weak->refresh();
+    });
+    // The timer's first deadline is now, and a start refreshes directly as
+    // well: two collections, one after the other.
+    refresh();
+    refresh();
+}
+
+void BatteryMonitor::stop() {
+    if (!m_timerSource) return;
+    m_timerSource->cancel();
+    m_timerSource.reset();
+}
+
+void BatteryMonitor::refresh() {
+    QPointer<BatteryMonitor> weak(this);
+    m_workQueue->async([weak] {
+        if (weak) weak->collectSnapshot();
+    });
+}
+
+double BatteryMonitor::pollInterval() const {
+    PollConditions c;
+    c.cpuLoad = CPUMonitor::shared().totalUsage();
+    c.uiVisible = MonitorActivity::isUIVisible();
+    c.isPresent = m_isPresent;
+    c.levelKnown = m_isLevelKnown;
+    c.isOnAC = m_isOnAC;
+    c.isCharging = m_isCharging;
+    c.levelPercent = m_levelPercent;
+    c.balancedProfile = MonitorActivity::isIdleProfileBalanced();
+    return pollIntervalFor(c);
+}
+
+double BatteryMonitor::pollIntervalFor(const PollConditions& c) {
+    if (c.uiVisible) return 1.5;
+    const bool discharging = c.isPresent && !c.isOnAC && !c.isCharging;
+    // A level no source read is not a low one.
+    const int level = c.levelKnown ? c.levelPercent : 100;
+    if (discharging && (level < 20 || c.cpuLoad >= 60)) return 2;
+    if (discharging && (level < 40 || c.cpuLoad >= 40)) return 3;
+    if (discharging) return c.balancedProfile ? 3 : 5;
+    if (c.isPresent && c.isCharging) return 3;
+    return c.balancedProfile ? 5 : 8;
+}
+
+void BatteryMonitor::retime() {
+    // A stopped monitor stays stopped, whatever an application still in flight finds.
+    if (!isRunning()) return;
+    const double interval = pollInterval();
+    if (lastAppliedInterval == 0 || std::abs(interval - lastAppliedInterval) > 0.45) {
+        lastAppliedInterval = interval;
+        startTimer();
+    }
+}
+
+}  // namespace vantle

@@ -1,0 +1,336 @@
+#pragma once
+
+#include "battery/battery_parity_report.h"
+#include "battery/battery_snapshot.h"
+#include "platform/serial_queue.h"
+#include "platform/smart_battery_reader.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vantle {
+
+// The internal battery and the power source. A repeating timer on the
+// "kelvas.battery" queue starts one collection per firing: the power-source
+// API (UPower), pmset, the smart-battery registry entry (sysfs) and ioreg are
+// merged into one snapshot, completed, smoothed and published on the main
+// thread, which keeps the histories, runs the low-battery automation and
+// re-times the timer. Collections run one at a time on that queue, so they
+// never share the collection state and are applied in the order they started.
+class BatteryMonitor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isPresent READ isPresent NOTIFY isPresentChanged)
+    Q_PROPERTY(int levelPercent READ levelPercent NOTIFY levelPercentChanged)
+    Q_PROPERTY(bool isCharging READ isCharging NOTIFY isChargingChanged)
+    Q_PROPERTY(bool isOnAC READ isOnAC NOTIFY isOnACChanged)
+    Q_PROPERTY(bool isFullyCharged READ isFullyCharged NOTIFY isFullyChargedChanged)
+    Q_PROPERTY(double chargeWatts READ chargeWatts NOTIFY chargeWattsChanged)
+    Q_PROPERTY(QString chargeRateText READ chargeRateText NOTIFY chargeRateTextChanged)
+    Q_PROPERTY(QString powerSource READ powerSource NOTIFY powerSourceChanged)
+    Q_PROPERTY(std::optional<int> timeToFullMinutes READ timeToFullMinutes NOTIFY timeToFullMinutesChanged)
+    Q_PROPERTY(std::optional<int> timeRemainingMinutes READ timeRemainingMinutes NOTIFY timeRemainingMinutesChanged)
+    Q_PROPERTY(std::optional<int> liveEstimateMinutes READ liveEstimateMinutes NOTIFY liveEstimateMinutesChanged)
+    Q_PROPERTY(QString remainingSource READ remainingSource NOTIFY remainingSourceChanged)
+    Q_PROPERTY(std::optional<BatteryParityReport> parityReport READ parityReport NOTIFY parityReportChanged)
+    Q_PROPERTY(bool parityRunning READ parityRunning NOTIFY parityRunningChanged)
+    Q_PROPERTY(std::optional<int> cycleCount READ cycleCount NOTIFY cycleCountChanged)
+    Q_PROPERTY(std::optional<double> temperatureCelsius READ temperatureCelsius NOTIFY temperatureCelsiusChanged)
+    Q_PROPERTY(std::optional<int> healthPercent READ healthPercent NOTIFY healthPercentChanged)
+    Q_PROPERTY(QList<double> history12h READ history12h NOTIFY history12hChanged)
+    Q_PROPERTY(QList<double> powerHistory1h READ powerHistory1h NOTIFY powerHistory1hChanged)
+    Q_PROPERTY(QDateTime powerStateSince READ powerStateSince NOTIFY powerStateSinceChanged)
+    Q_PROPERTY(std::optional<int> chemicalSoC READ chemicalSoC NOTIFY chemicalSoCChanged)
+    Q_PROPERTY(std::optional<int> rawMahLevelPercent READ rawMahLevelPercent NOTIFY rawMahLevelPercentChanged)
+    Q_PROPERTY(std::optional<int> rawCurrentMah READ rawCurrentMah NOTIFY rawCurrentMahChanged)
+    Q_PROPERTY(std::optional<int> rawMaxMah READ rawMaxMah NOTIFY rawMaxMahChanged)
+    Q_PROPERTY(std::optional<int> designMah READ designMah NOTIFY designMahChanged)
+    Q_PROPERTY(std::optional<int> amperageMa READ amperageMa NOTIFY amperageMaChanged)
+    Q_PROPERTY(std::optional<int> voltageMv READ voltageMv NOTIFY voltageMvChanged)
+    Q_PROPERTY(double packWattsSigned READ packWattsSigned NOTIFY packWattsSignedChanged)
+    Q_PROPERTY(std::optional<int> diagPmsetPercent READ diagPmsetPercent NOTIFY diagPmsetPercentChanged)
+    Q_PROPERTY(std::optional<int> diagIOPSPercent READ diagIOPSPercent NOTIFY diagIOPSPercentChanged)
+    Q_PROPERTY(std::optional<int> diagIOKitCurrentCapacity READ diagIOKitCurrentCapacity NOTIFY
+                   diagIOKitCurrentCapacityChanged)
+    Q_PROPERTY(QString diagSourceLabel READ diagSourceLabel NOTIFY diagSourceLabelChanged)
+    Q_PROPERTY(bool isLevelKnown READ isLevelKnown NOTIFY isLevelKnownChanged)
+
+public:
+    using Snapshot = BatterySnapshot;
+    using ParityReport = BatteryParityReport;
+    using Clock = std::chrono::system_clock;
+    using TimePoint = Clock::time_point;
+
+    // Where the readings come from; tests point these at fixture trees and fake tools.
+    struct Sources {
+        QString sysfsRoot = QStringLiteral("/");
+        // Prefixed to the tools' absolute paths.
+        QString toolRoot = QStringLiteral("/");
+        // A hung tool is cut off after this, so it cannot stall the battery queue.
+        int toolTimeoutMs = 10000;
+    };
+
+    // The inputs of the refresh-interval rule.
+    struct PollConditions {
+        bool uiVisible = false;
+        bool isPresent = false;
+        bool levelKnown = false;
+        bool isOnAC = false;
+        bool isCharging = false;
+        int levelPercent = 0;
+        double cpuLoad = 0;
+        bool balancedProfile = false;
+    };
+
+    // What system_profiler says: state of charge and maximum capacity, in percent.
+    struct ProfilerBattery {
+        std::optional<int> stateOfCharge;
+        std::optional<int> maximumCapacity;
+    };
+
+    static inline const QString kSectionExpandedKey = QStringLiteral("kelvas.sectionExpanded.battery");
+    static inline const QString kPmsetPath = QStringLiteral("/usr/bin/pmset");
+    static inline const QString kProfilerPath = QStringLiteral("/usr/sbin/system_profiler");
+    static inline const QString kIoregPath = QStringLiteral("/usr/sbin/ioreg");
+
+    // The interval the last application applied; 0 makes the next one re-time. Main thread.
+    static double lastAppliedInterval;
+
+    static BatteryMonitor& shared();
+    BatteryMonitor();
+    explicit BatteryMonitor(Sources sources);
+    ~BatteryMonitor() override;
+
+    // Lifecycle (main thread).
+    void start();
+    void startTimer();
+    void stop();
+    // Schedules one collection; returns at once. Any thread.
+    void refresh();
+    bool isRunning() const { return m_timerSource != nullptr; }
+    platform::SerialQueue& workQueue() { return *m_workQueue; }
+
+    static void seedSectionExpandedDefault();
+    double pollInterval() const;
+    static double pollIntervalFor(const PollConditions& c);
+
+    // One collection (work queue): read, smooth, hand to the main thread.
+    void collectSnapshot();
+    // The smoothing and drain-rate steps on a collected snapshot; updates the collection state.
+    Snapshot smoothCollected(const Snapshot& collected, TimePoint now);
+
+    // The sources, merged (work queue, or the parity check's queue where said).
+    Snapshot readSnapshot(std::optional<int> prevLevel, std::optional<TimePoint> prevSampleTime,
+                          std::optional<double> smoothedDrainPctPerHour, TimePoint now);
+    // Also called by the parity check.
+    static std::optional<Snapshot> readPowerSourceSnapshot();
+    static std::optional<Snapshot> powerSourceSnapshot(const std::optional<QList<QVariantMap>>& descriptions);
+    static void mergePmset(Snapshot& record, const std::optional<Snapshot>& pmset, bool powerSourceHadLevel);
+    std::optional<Snapshot> readRegistrySnapshot(TimePoint now);
+    std::optional<Snapshot> registrySnapshot(const QVariantMap& entry, TimePoint now);
+    // Without the power-source API and pmset, nothing else knows the charge
+    // state: the registry's flags fill in then.
+    static void mergeRegistry(Snapshot& record, const Snapshot& registry, bool chargeStateKnown);
+    std::optional<int> healthPercent(const QVariantMap& entry, std::optional<int> designMah,
+                                     std::optional<int> rawMaxMah, TimePoint now);
+    static std::optional<bool> registryBool(const QVariant& value);
+    static std::optional<qint64> registryInt(const QVariant& value);
+    static std::optional<qint64> dictionaryInt(const QVariant& value, const QString& key);
+
+    // The command-line tools. Thread-safe: the parity check runs them too.
+    std::optional<QString> runTool(const QString& path, const QStringList& arguments) const;
+    std::optional<Snapshot> readPmsetSnapshot() const;
+    static std::optional<Snapshot> pmsetSnapshotFrom(const QString& text);
+    static std::optional<int> parseRemainingMinutes(const QString& line);
+    ProfilerBattery readProfilerBattery() const;
+    static ProfilerBattery profilerBatteryFrom(const QString& text);
+    static std::optional<int> firstCapturedInt(const QString& pattern, const QString& text);
+    void applyIoregFallback(Snapshot& record, TimePoint now);
+    // Fills the record's gaps from ioreg's text; false when the text shows no battery.
+    static bool mergeIoregText(Snapshot& record, const QString& text);
+
+    // The completion step and the live estimate.
+    static void finishSnapshot(Snapshot& record, std::optional<int> prevLevel, std::optional<TimePoint> prevSampleTime,
+                               std::optional<double> smoothedDrainPctPerHour, TimePoint now);
+    static std::optional<int> estimateRemainingMinutes(const Snapshot& record, std::optional<int> prevLevel,
+                                                       std::optional<TimePoint> prevSampleTime,
+                                                       std::optional<double> smoothedDrainPctPerHour, TimePoint now);
+
+    // Publishing (main thread).
+    void apply(const Snapshot& snapshot);
+    void apply(const Snapshot& snapshot, TimePoint now);
+
+    // Texts of the published readings (main thread).
+    std::optional<QString> timeRemainingShortText() const;
+    QString timeEstimateText() const;
+    QString powerStateDurationText(TimePoint now = Clock::now()) const;
+    QString statusText() const;
+    QString levelText() const;
+    std::optional<QString> gaugeText() const;
+    QString summaryLine() const;
+
+    // Parity check and diagnostics (main thread).
+    QString diagnosticsText() const;
+    void copyDiagnostics() const;
+    void runParityCheck();
+    void copyParityReport() const;
+    static ParityReport makeParityReport(int level, std::optional<int> remaining, const QString& source,
+                                         const std::optional<Snapshot>& powerSource,
+                                         const std::optional<Snapshot>& pmset, const ProfilerBattery& profiler,
+                                         const QDateTime& checkedAt);
+
+    bool isPresent() const { return m_isPresent; }
+    int levelPercent() const { return m_levelPercent; }
+    bool isCharging() const { return m_isCharging; }
+    bool isOnAC() const { return m_isOnAC; }
+    bool isFullyCharged() const { return m_isFullyCharged; }
+    double chargeWatts() const { return m_chargeWatts; }
+    const QString& chargeRateText() const { return m_chargeRateText; }
+    const QString& powerSource() const { return m_powerSource; }
+    std::optional<int> timeToFullMinutes() const { return m_timeToFullMinutes; }
+    std::optional<int> timeRemainingMinutes() const { return m_timeRemainingMinutes; }
+    std::optional<int> liveEstimateMinutes() const { return m_liveEstimateMinutes; }
+    const QString& remainingSource() const { return m_remainingSource; }
+    const std::optional<ParityReport>& parityReport() const { return m_parityReport; }
+    bool parityRunning() const { return m_parityRunning; }
+    std::optional<int> cycleCount() const { return m_cycleCount; }
+    std::optional<double> temperatureCelsius() const { return m_temperatureCelsius; }
+    std::optional<int> healthPercent() const { return m_healthPercent; }
+    const QList<double>& history12h() const { return m_history12h; }
+    const QList<double>& powerHistory1h() const { return m_powerHistory1h; }
+    const QDateTime& powerStateSince() const { return m_powerStateSince; }
+    std::optional<int> chemicalSoC() const { return m_chemicalSoC; }
+    std::optional<int> rawMahLevelPercent() const { return m_rawMahLevelPercent; }
+    std::optional<int> rawCurrentMah() const { return m_rawCurrentMah; }
+    std::optional<int> rawMaxMah() const { return m_rawMaxMah; }
+    std::optional<int> designMah() const { return m_designMah; }
+    std::optional<int> amperageMa() const { return m_amperageMa; }
+    std::optional<int> voltageMv() const { return m_voltageMv; }
+    double packWattsSigned() const { return m_packWattsSigned; }
+    std::optional<int> diagPmsetPercent() const { return m_diagPmsetPercent; }
+    std::optional<int> diagIOPSPercent() const { return m_diagIOPSPercent; }
+    std::optional<int> diagIOKitCurrentCapacity() const { return m_diagIOKitCurrentCapacity; }
+    const QString& diagSourceLabel() const { return m_diagSourceLabel; }
+    bool isLevelKnown() const { return m_isLevelKnown; }
+
+Q_SIGNALS:
+    void isPresentChanged();
+    void levelPercentChanged();
+    void isChargingChanged();
+    void isOnACChanged();
+    void isFullyChargedChanged();
+    void chargeWattsChanged();
+    void chargeRateTextChanged();
+    void powerSourceChanged();
+    void timeToFullMinutesChanged();
+    void timeRemainingMinutesChanged();
+    void liveEstimateMinutesChanged();
+    void remainingSourceChanged();
+    void parityReportChanged();
+    void parityRunningChanged();
+    void cycleCountChanged();
+    void temperatureCelsiusChanged();
+    void healthPercentChanged();
+    void history12hChanged();
+    void powerHistory1hChanged();
+    void powerStateSinceChanged();
+    void chemicalSoCChanged();
+    void rawMahLevelPercentChanged();
+    void rawCurrentMahChanged();
+    void rawMaxMahChanged();
+    void designMahChanged();
+    void amperageMaChanged();
+    void voltageMvChanged();
+    void packWattsSignedChanged();
+    void diagPmsetPercentChanged();
+    void diagIOPSPercentChanged();
+    void diagIOKitCurrentCapacityChanged();
+    void diagSourceLabelChanged();
+    void isLevelKnownChanged();
+
+private:
+    void publish(const Snapshot& snapshot);
+    void recordLevelHistory(const Snapshot& snapshot, TimePoint now);
+    void recordPowerHistory(const Snapshot& snapshot, TimePoint now);
+    void retime();
+    void finishParityCheck(const ParityReport& report);
+
+    // Published readings: main thread only.
+    bool m_isPresent = false;
+    int m_levelPercent = 0;
+    bool m_isCharging = false;
+    bool m_isOnAC = false;
+    bool m_isFullyCharged = false;
+    double m_chargeWatts = 0;
+    QString m_chargeRateText = QStringLiteral("—");
+    QString m_powerSource = QStringLiteral("Unknown");
+    std::optional<int> m_timeToFullMinutes;
+    std::optional<int> m_timeRemainingMinutes;
+    std::optional<int> m_liveEstimateMinutes;
+    QString m_remainingSource = QStringLiteral("—");
+    std::optional<ParityReport> m_parityReport;
+    bool m_parityRunning = false;
+    std::optional<int> m_cycleCount;
+    std::optional<double> m_temperatureCelsius;
+    std::optional<int> m_healthPercent;
+    QList<double> m_history12h;
+    QList<double> m_powerHistory1h;
+    QDateTime m_powerStateSince = QDateTime::currentDateTimeUtc();
+    std::optional<int> m_chemicalSoC;
+    std::optional<int> m_rawMahLevelPercent;
+    std::optional<int> m_rawCurrentMah;
+    std::optional<int> m_rawMaxMah;
+    std::optional<int> m_designMah;
+    std::optional<int> m_amperageMa;
+    std::optional<int> m_voltageMv;
+    double m_packWattsSigned = 0;
+    std::optional<int> m_diagPmsetPercent;
+    std::optional<int> m_diagIOPSPercent;
+    std::optional<int> m_diagIOKitCurrentCapacity;
+    QString m_diagSourceLabel = battery_source::registry + QStringLiteral(" + ") + battery_source::pmset;
+    bool m_isLevelKnown = false;
+
+    // Application state: main thread only.
+    std::shared_ptr<platform::TimerSource> m_timerSource;
+    std::vector<std::pair<TimePoint, int>> m_historyPoints;
+    std::optional<TimePoint> m_lastHistorySample;
+    std::vector<std::pair<TimePoint, double>> m_powerWattPoints;
+    QString m_lastModeKey;
+
+    // Collection state: the work queue only, but for the drain pair, which the
+    // diagnostics read under the lock.
+    std::optional<int> m_prevLevel;
+    std::optional<TimePoint> m_prevSampleTime;
+    double m_smoothedPackWatts = 0;
+    bool m_hasSmoothedPackWatts = false;
+    mutable QMutex m_drainMutex;
+    double m_smoothedDrainPctPerHour = 0;
+    bool m_hasSmoothedDrain = false;
+    std::vector<std::pair<TimePoint, int>> m_recentLevelSamples;
+    // The system_profiler health figure and when it was read; the last ioreg run that found a battery.
+    std::optional<std::pair<int, TimePoint>> m_profilerHealthCache;
+    std::optional<TimePoint> m_lastIoregRun;
+    platform::SmartBatteryReader m_registryReader;
+
+    const Sources m_sources;
+    // Tools found missing once are not looked for again.
+    mutable QMutex m_toolMutex;
+    mutable QSet<QString> m_missingTools;
+
+    std::unique_ptr<platform::SerialQueue> m_parityQueue;
+    std::unique_ptr<platform::SerialQueue> m_workQueue;
+};
+
+}  // namespace vantle

@@ -1,0 +1,111 @@
+#include "battery/low_battery_automation.h"
+
+#include "advisor/advisor_notification_center.h"
+#include "battery/battery_monitor.h"
+#include "foundation/developer_mode_store.h"
+#include "platform/serial_queue.h"
+#include "platform/user_defaults.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace vantle {
+
+namespace {
+
+bool switchValue(const QString& key) { return platform::UserDefaults::shared().boolValue(key).value_or(true); }
+
+double secondsSince1970() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
+
+}  // namespace
+
+LowBatteryAutomation& LowBatteryAutomation::shared() {
+    static LowBatteryAutomation* instance = new LowBatteryAutomation;
+    return *instance;
+}
+
+bool LowBatteryAutomation::automationEnabled() const { return switchValue(enabledKey); }
+bool LowBatteryAutomation::notifyEnabled() const { return switchValue(notifyKey); }
+bool LowBatteryAutomation::dimEnabled() const { return switchValue(dimKey); }
+bool LowBatteryAutomation::muteStressEnabled() const { return switchValue(muteStressKey); }
+void LowBatteryAutomation::setAutomationEnabled(bool value) { platform::UserDefaults::shared().setBool(enabledKey, value); }
+void LowBatteryAutomation::setNotifyEnabled(bool value) { platform::UserDefaults::shared().setBool(notifyKey, value); }
+void LowBatteryAutomation::setDimEnabled(bool value) { platform::UserDefaults::shared().setBool(dimKey, value); }
+void LowBatteryAutomation::setMuteStressEnabled(bool value) {
+    platform::UserDefaults::shared().setBool(muteStressKey, value);
+}
+
+void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) {
+    Reading reading;
+    reading.isPresent = monitor.isPresent();
+    reading.isOnAC = monitor.isOnAC();
+    reading.isCharging = monitor.isCharging();
+    reading.levelPercent = monitor.levelPercent();
+    reading.levelKnown = monitor.isLevelKnown();
+    evaluate(reading, secondsSince1970());
+}
+
+void LowBatteryAutomation::evaluate(const Reading& reading, double now) {
+    const bool active = automationEnabled() && reading.isPresent && !reading.isOnAC && !reading.isCharging &&
+                        reading.levelKnown;
+    QPointer<LowBatteryAutomation> weak(this);
+    if (!active) {
+        platform::onMain([weak] {
+            if (!weak) return;
+            if (weak->m_isLowPowerDim) {
+                weak->m_isLowPowerDim = false;
+                Q_EMIT weak->isLowPowerDimChanged();
+            }
+            if (weak->m_muteStressTools) {
+                weak->m_muteStressTools = false;
+                Q_EMIT weak->muteStressToolsChanged();
+            }
+        });
+        return;
+    }
+    const int level = reading.levelPercent;
+    const bool low = level <= 20;
+    const bool dim = dimEnabled() && low;
+    const bool mute = muteStressEnabled() && low;
+    platform::onMain([weak, dim, mute] {
+        if (weak) weak->setFlags(dim, mute);
+    });
+
+    if (!notifyEnabled() || level > 20) return;
+    auto& defaults = platform::UserDefaults::shared();
+    const bool critical = level <= 10;
+    const QString& stampKey = critical ? lastNotify10Key : lastNotify20Key;
+    const double spacing = critical ? 1800 : 3600;
+    if (now - defaults.doubleValue(stampKey).value_or(0) <= spacing) return;
+    // Stored before the banner goes out: a banner the poster drops still counts as sent.
+    defaults.setDouble(stampKey, now);
+    postNotification(level, critical, QDateTime::fromMSecsSinceEpoch(qint64(now * 1000), Qt::UTC));
+    DeveloperModeStore::shared().log(
+        (critical ? QStringLiteral("low battery critical notify level=") : QStringLiteral("low battery notify level=")) +
+            QString::number(level),
+        QStringLiteral("battery"));
+}
+
+void LowBatteryAutomation::setFlags(bool dim, bool mute) {
+    m_isLowPowerDim = dim;
+    Q_EMIT isLowPowerDimChanged();
+    m_muteStressTools = mute;
+    Q_EMIT muteStressToolsChanged();
+}
+
+void LowBatteryAutomation::postNotification(int level, bool critical, const QDateTime& now) {
+    const QString percent = QString::number(level) + '%';
+    if (critical) {
+        AdvisorNotificationCenter::post(QStringLiteral("kelvas.battery.10"), QStringLiteral("Vantle — Critical Battery"),
+                                        QStringLiteral("Battery at ") + percent +
+                                            QStringLiteral(". Plug in soon — stress tools muted and UI dimmed if enabled."),
+                                        now);
+    } else {
+        AdvisorNotificationCenter::post(QStringLiteral("kelvas.battery.20"), QStringLiteral("Vantle — Low Battery"),
+                                        QStringLiteral("Battery at ") + percent +
+                                            QStringLiteral(". Consider plugging in or enabling Power Saver."),
+                                        now);
+    }
+}
+
+}  // namespace vantle

@@ -1,0 +1,124 @@
+#include "platform/power_source_reader.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+#include <cmath>
+
+namespace vantle::platform {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.UPower");
+const QString kPath = QStringLiteral("/org/freedesktop/UPower");
+const QString kDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// UPower's device types and states.
+constexpr uint kTypeBattery = 2;
+constexpr uint kTypeUps = 3;
+constexpr uint kStateCharging = 1;
+constexpr uint kStateDischarging = 2;
+
+// The reply's first argument when it is a D-Bus container of the given signature.
+std::optional<QDBusArgument> container(const QDBusMessage& reply, const char* signature) {
+    const QVariant value = reply.arguments().first();
+    if (value.userType() != qMetaTypeId<QDBusArgument>()) return std::nullopt;
+    QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String(signature)) return std::nullopt;
+    return argument;
+}
+
+std::optional<QDBusMessage> call(const QDBusConnection& bus, const QDBusMessage& message) {
+    const QDBusMessage reply = bus.call(message, QDBus::Block, PowerSourceReader::kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return reply;
+}
+
+std::optional<QVariantMap> deviceProperties(const QDBusConnection& bus, const QString& path) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("GetAll"));
+    message << kDeviceInterface;
+    const auto reply = call(bus, message);
+    if (!reply) return std::nullopt;
+    const auto properties = container(*reply, "a{sv}");
+    if (!properties) return std::nullopt;
+    return qdbus_cast<QVariantMap>(*properties);
+}
+
+std::optional<bool> onBattery(const QDBusConnection& bus) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
+    message << kService << QStringLiteral("OnBattery");
+    const auto reply = call(bus, message);
+    if (!reply) return std::nullopt;
+    const QVariant value = reply->arguments().first().value<QDBusVariant>().variant();
+    if (value.typeId() != QMetaType::Bool) return std::nullopt;
+    return value.toBool();
+}
+
+double number(const QVariantMap& properties, const char* key) {
+    bool ok = false;
+    const double value = properties.value(QLatin1String(key)).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+// UPower gives seconds and 0 for unknown; the API gives minutes and -1.
+qint64 minutesOrUnknown(double seconds) { return seconds > 0 ? std::llround(seconds / 60.0) : -1; }
+
+QVariantMap description(const QString& path, const QVariantMap& device, uint type, std::optional<bool> onBattery) {
+    QVariantMap d;
+    d.insert("Type", type == kTypeBattery ? QStringLiteral("InternalBattery") : QStringLiteral("UPS"));
+    const QString nativePath = device.value("NativePath").toString();
+    d.insert("Name", nativePath.isEmpty() ? path.section('/', -1) : nativePath);
+    d.insert("Is Present", device.value("IsPresent").toBool());
+
+    // A present battery that has never been read reports 0 % with no energy at all.
+    const double percentage = number(device, "Percentage");
+    const bool neverRead = percentage <= 0 && number(device, "Energy") <= 0 && number(device, "EnergyFull") <= 0;
+    if (!neverRead && percentage >= 0 && percentage <= 100) d.insert("Current Capacity", std::llround(percentage));
+    d.insert("Max Capacity", qint64(100));
+
+    const uint state = device.value("State").toUInt();
+    d.insert("Is Charging", state == kStateCharging);
+    if (onBattery) d.insert("Power Source State", *onBattery ? QStringLiteral("Battery Power") : QStringLiteral("AC Power"));
+    d.insert("Time to Empty", minutesOrUnknown(number(device, "TimeToEmpty")));
+    d.insert("Time to Full Charge", minutesOrUnknown(number(device, "TimeToFull")));
+
+    // The API's current in mA, negative while discharging: UPower gives the rate in W and the voltage.
+    const double watts = number(device, "EnergyRate");
+    const double volts = number(device, "Voltage");
+    if (watts > 0 && volts > 0) {
+        const qint64 milliamps = std::llround(watts / volts * 1000.0);
+        d.insert("Current", state == kStateDischarging ? -milliamps : milliamps);
+    }
+    return d;
+}
+
+}  // namespace
+
+std::optional<QList<QVariantMap>> PowerSourceReader::copyDescriptions() {
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return std::nullopt;
+    const auto devices = call(bus, QDBusMessage::createMethodCall(kService, kPath, kService,
+                                                                  QStringLiteral("EnumerateDevices")));
+    if (!devices) return std::nullopt;
+    const auto list = container(*devices, "ao");
+    if (!list) return std::nullopt;
+    const QList<QDBusObjectPath> paths = qdbus_cast<QList<QDBusObjectPath>>(*list);
+    const std::optional<bool> daemonOnBattery = onBattery(bus);
+
+    QList<QVariantMap> sources;
+    for (const QDBusObjectPath& path : paths) {
+        const auto device = deviceProperties(bus, path.path());
+        if (!device) continue;
+        const uint type = device->value("Type").toUInt();
+        const bool systemBattery = type == kTypeBattery && device->value("PowerSupply").toBool();
+        if (!systemBattery && type != kTypeUps) continue;
+        sources.append(description(path.path(), *device, type, daemonOnBattery));
+    }
+    return sources;
+}
+
+}  // namespace vantle::platform
