@@ -10,7 +10,6 @@ namespace vantle::test {
 
 namespace {
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kConnectionName = QStringLiteral("fake-notification-server");
 }  // namespace
 
 class FakeNotificationServer::Service : public QDBusVirtualObject {
@@ -22,8 +21,8 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const QVariantList args = message.arguments();
         if (message.member() != QLatin1String("Notify") || message.signature() != QLatin1String("susssasa{sv}i")) {
-            QDBusConnection(connection).send(message.createErrorReply(QDBusError::UnknownMethod, "Unknown method"));
-            return true;
+            return FakeServiceHost::reply(connection,
+                                          message.createErrorReply(QDBusError::UnknownMethod, "Unknown method"));
         }
         Notification n;
         n.appName = args[0].toString();
@@ -40,34 +39,18 @@ public:
             m_owner.m_received.append(n);
             id = uint(m_owner.m_received.size());
         }
-        QDBusConnection(connection).send(message.createReply(QVariant::fromValue(id)));
-        return true;
+        return FakeServiceHost::reply(connection, message.createReply(QVariant::fromValue(id)));
     }
 
 private:
     FakeNotificationServer& m_owner;
 };
 
-FakeNotificationServer::FakeNotificationServer(const QString& busAddress) {
-    m_thread.setObjectName(kConnectionName);
-    m_thread.start();
-    m_service = new Service(*this);
-    m_service->moveToThread(&m_thread);
-    QDBusConnection connection = QDBusConnection::connectToBus(busAddress, kConnectionName);
-    m_registered = connection.isConnected() && connection.registerVirtualObject(kPath, m_service) &&
-                   connection.registerService("org.freedesktop.Notifications");
-}
+FakeNotificationServer::FakeNotificationServer(const QString& busAddress)
+    : m_host(std::make_unique<FakeServiceHost>(busAddress, "org.freedesktop.Notifications", kPath,
+                                               new Service(*this))) {}
 
-FakeNotificationServer::~FakeNotificationServer() {
-    {
-        QDBusConnection connection(kConnectionName);
-        connection.unregisterObject(kPath);
-    }
-    QDBusConnection::disconnectFromBus(kConnectionName);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_service;
-}
+FakeNotificationServer::~FakeNotificationServer() = default;
 
 QList<FakeNotificationServer::Notification> FakeNotificationServer::received() const {
     QMutexLocker lock(&m_mutex);

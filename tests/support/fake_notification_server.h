@@ -1,17 +1,19 @@
 #pragma once
 
+#include "support/fake_service_host.h"
+
 #include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace vantle::test {
 
 // The desktop's notification server (org.freedesktop.Notifications) on a
-// private session bus, keeping every Notify call it receives. It answers on a
-// thread of its own.
+// private session bus, keeping every Notify call it receives.
 class FakeNotificationServer {
 public:
     struct Notification {
@@ -28,17 +30,15 @@ public:
     explicit FakeNotificationServer(const QString& busAddress);
     ~FakeNotificationServer();
 
-    bool isRegistered() const { return m_registered; }
+    bool isRegistered() const { return m_host->isRegistered(); }
     QList<Notification> received() const;
 
 private:
     class Service;
     friend class Service;
-    QThread m_thread;
-    Service* m_service = nullptr;
-    bool m_registered = false;
     mutable QMutex m_mutex;
     QList<Notification> m_received;
+    std::unique_ptr<FakeServiceHost> m_host;
 };
 
 }  // namespace vantle::test

@@ -12,8 +12,7 @@ namespace vantle::test {
 
 namespace {
 const QString kRoot = QStringLiteral("/org/freedesktop/UPower");
-const QString kDevices = kRoot + "/devices/";
-const QString kConnectionName = QStringLiteral("fake-upower");
+const QString kDevices = kRoot + "/devices/device_";
 }  // namespace
 
 class FakeUPower::Service : public QDBusVirtualObject {
@@ -23,64 +22,41 @@ public:
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        ++m_owner.m_calls;
+        const auto answer = [&](const QDBusMessage& reply) { return FakeServiceHost::reply(connection, reply); };
         QMutexLocker lock(&m_owner.m_mutex);
-        if (m_owner.m_failing) {
-            return reply(connection, message.createErrorReply(QDBusError::Failed, "Broken on purpose"));
-        }
+        if (m_owner.m_failing) return answer(message.createErrorReply(QDBusError::Failed, "Broken on purpose"));
         const QString path = message.path();
         const QVariantList args = message.arguments();
         if (path == kRoot && message.member() == QLatin1String("EnumerateDevices")) {
             QList<QDBusObjectPath> paths;
-            for (qsizetype i = 0; i < m_owner.m_devices.size(); ++i) {
-                paths.append(QDBusObjectPath(kDevices + "device_" + QString::number(i)));
-            }
-            return reply(connection, message.createReply(QVariant::fromValue(paths)));
+            for (qsizetype i = 0; i < m_owner.m_devices.size(); ++i) paths.append(QDBusObjectPath(kDevices + QString::number(i)));
+            return answer(message.createReply(QVariant::fromValue(paths)));
         }
         if (path == kRoot && message.member() == QLatin1String("Get") && args.size() == 2 &&
             args[1].toString() == QLatin1String("OnBattery") && m_owner.m_onBattery) {
-            return reply(connection, message.createReply(QVariant::fromValue(QDBusVariant(*m_owner.m_onBattery))));
+            return answer(message.createReply(QVariant::fromValue(QDBusVariant(*m_owner.m_onBattery))));
         }
-        if (path.startsWith(kDevices + "device_") && message.member() == QLatin1String("GetAll")) {
+        if (path.startsWith(kDevices) && message.member() == QLatin1String("GetAll")) {
             bool ok = false;
-            const int index = path.mid((kDevices + "device_").size()).toInt(&ok);
+            const int index = path.mid(kDevices.size()).toInt(&ok);
             if (ok && index >= 0 && index < m_owner.m_devices.size()) {
-                return reply(connection, message.createReply(QVariant::fromValue(m_owner.m_devices[index])));
+                return answer(message.createReply(QVariant::fromValue(m_owner.m_devices[index])));
             }
         }
-        return reply(connection, message.createErrorReply(QDBusError::UnknownMethod, "Unknown method"));
+        return answer(message.createErrorReply(QDBusError::UnknownMethod, "Unknown method"));
     }
 
 private:
-    static bool reply(const QDBusConnection& connection, const QDBusMessage& answer) {
-        QDBusConnection(connection).send(answer);
-        return true;
-    }
     FakeUPower& m_owner;
 };
 
 FakeUPower::FakeUPower(const QString& busAddress) {
     qDBusRegisterMetaType<QList<QDBusObjectPath>>();
-    m_thread.setObjectName(kConnectionName);
-    m_thread.start();
-    m_service = new Service(*this);
-    m_service->moveToThread(&m_thread);
-    QDBusConnection connection = QDBusConnection::connectToBus(busAddress, kConnectionName);
-    m_registered = connection.isConnected() &&
-                   connection.registerVirtualObject(kRoot, m_service, QDBusConnection::SubPath) &&
-                   connection.registerService("org.freedesktop.UPower");
+    m_host = std::make_unique<FakeServiceHost>(busAddress, "org.freedesktop.UPower", kRoot, new Service(*this),
+                                               QDBusConnection::SubPath);
 }
 
-FakeUPower::~FakeUPower() {
-    {
-        QDBusConnection connection(kConnectionName);
-        connection.unregisterObject(kRoot, QDBusConnection::UnregisterTree);
-    }
-    QDBusConnection::disconnectFromBus(kConnectionName);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_service;
-}
+FakeUPower::~FakeUPower() = default;
 
 void FakeUPower::setDevices(const QList<QVariantMap>& devices) {
     QMutexLocker lock(&m_mutex);
