@@ -45,6 +45,8 @@ struct Published {
     const char* summary;
 };
 
+void PrintTo(const Published& p, std::ostream* out) { *out << p.machine; }
+
 class FixtureMachine : public BatteryTest, public ::testing::WithParamInterface<Published> {};
 
 TEST_P(FixtureMachine, PublishesWhatThePartsCompute) {

@@ -24,6 +24,8 @@ struct PmsetCase {
     const char* rateText;
 };
 
+void PrintTo(const PmsetCase& c, std::ostream* out) { *out << c.fixture; }
+
 class PmsetText : public ::testing::TestWithParam<PmsetCase> {};
 
 TEST_P(PmsetText, Parses) {

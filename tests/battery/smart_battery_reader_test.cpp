@@ -22,6 +22,8 @@ struct Case {
     std::optional<QVariantMap> entry;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.machine; }
+
 class SysfsMapping : public ::testing::TestWithParam<Case> {};
 
 // Each driver's files under the registry's names and units: µAh and µWh to

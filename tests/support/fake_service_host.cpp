@@ -10,10 +10,11 @@ FakeServiceHost::FakeServiceHost(const QString& busAddress, const QString& servi
     : m_connectionName("fake-" + serviceName), m_path(path), m_object(object) {
     m_thread.setObjectName(m_connectionName);
     m_thread.start();
-    m_object->moveToThread(&m_thread);
     QDBusConnection connection = QDBusConnection::connectToBus(busAddress, m_connectionName);
-    m_registered = connection.isConnected() && connection.registerVirtualObject(path, m_object, option) &&
-                   connection.registerService(serviceName);
+    // Registered before it moves: the registration gives the object a child, which must move with it.
+    const bool registered = connection.isConnected() && connection.registerVirtualObject(path, m_object, option);
+    m_object->moveToThread(&m_thread);
+    m_registered = registered && connection.registerService(serviceName);
 }
 
 FakeServiceHost::~FakeServiceHost() {

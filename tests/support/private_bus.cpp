@@ -14,13 +14,16 @@ PrivateBus::PrivateBus(Kind kind) {
     // A session-type configuration serves both: the "system" bus of a test is
     // just another private bus whose address stands in for the real one.
     m_daemon.setProgram("/usr/bin/dbus-daemon");
-    m_daemon.setArguments({"--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
+    // The daemon prints its address once it listens: the socket file alone
+    // shows up a moment before connections are accepted.
+    m_daemon.setArguments(
+        {"--session", "--nofork", "--nopidfile", "--print-address", "--address=unix:path=" + socket});
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start();
     if (!m_daemon.waitForStarted(3000)) return;
-    QDeadlineTimer deadline(3000);
-    while (!QFile::exists(socket) && !deadline.hasExpired()) QThread::msleep(5);
-    if (!QFile::exists(socket)) return;
+    QDeadlineTimer deadline(5000);
+    while (!m_daemon.canReadLine() && !deadline.hasExpired()) m_daemon.waitForReadyRead(100);
+    if (!m_daemon.canReadLine() || !QFile::exists(socket)) return;
     m_address = "unix:path=" + socket;
     const char* variable = kind == Kind::System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS";
     setenv(variable, m_address.toUtf8().constData(), 1);
