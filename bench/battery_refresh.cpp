@@ -115,16 +115,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const auto emptyBefore = bench::ioCalls();
-    const auto emptyAfter = bench::ioCalls();
-    const auto before = bench::ioCalls();
-    monitor.readSnapshot(std::nullopt, std::nullopt, std::nullopt, nextTime());
-    const auto after = bench::ioCalls();
-    if (!emptyBefore || !emptyAfter || !before || !after) {
+    const auto readCalls =
+        bench::readCallsOf([&] { monitor.readSnapshot(std::nullopt, std::nullopt, std::nullopt, nextTime()); });
+    if (!readCalls) {
         std::fprintf(stderr, "battery_refresh: cannot count I/O calls (no /proc/self/io?)\n");
         return 1;
     }
-    const auto readCalls = (after->reads - before->reads) - (emptyAfter->reads - emptyBefore->reads);
     // The monitor's reader is its own; another over the same tree counts the same opens.
     platform::SmartBatteryReader reader(kLaptop);
     reader.read();
@@ -136,7 +132,7 @@ int main(int argc, char** argv) {
     bench::printRatio("battery_refresh_over_raw", refreshUs / rawUs);
     bench::printFigure("battery_apply_median", state.apply.median() / 1000, "us");
     bench::printFigure("battery_refresh_files", static_cast<double>(state.files.size()), "count", 0);
-    bench::printFigure("battery_refresh_read_calls", static_cast<double>(readCalls), "count", 0);
+    bench::printFigure("battery_refresh_read_calls", static_cast<double>(*readCalls), "count", 0);
     bench::printFigure("battery_refresh_open_attempts", reader.filesReadLastTime(), "count", 0);
     return 0;
 }

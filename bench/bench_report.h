@@ -80,6 +80,19 @@ inline std::optional<IoCalls> ioCalls(const char* path = "/proc/self/io") {
     return calls;
 }
 
+// Read calls the kernel counted while `work` ran, with what the two snapshots
+// cost on their own taken off; none when /proc/self/io cannot be read.
+template <typename Work>
+std::optional<unsigned long long> readCallsOf(Work&& work) {
+    const auto emptyBefore = ioCalls();
+    const auto emptyAfter = ioCalls();
+    const auto before = ioCalls();
+    work();
+    const auto after = ioCalls();
+    if (!emptyBefore || !emptyAfter || !before || !after) return std::nullopt;
+    return (after->reads - before->reads) - (emptyAfter->reads - emptyBefore->reads);
+}
+
 // open/read/close into a fixed buffer: the least any reader of the file can do.
 inline void readWhole(const char* path) {
     static char buffer[65536];

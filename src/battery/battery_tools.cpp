@@ -5,6 +5,7 @@
 #include "platform/process_runner.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
