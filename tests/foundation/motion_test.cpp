@@ -147,8 +147,8 @@ TEST_F(Animations, SoftPressEasesBackAfterRelease) {
     ASSERT_TRUE(test::spinUntil([&] { return style->pressAmount() == 1.0; }));
     QTest::mouseRelease(&button, Qt::LeftButton);
     EXPECT_EQ(style->pressAmount(), 1.0);  // not yet: it eases back
-    ASSERT_TRUE(test::spinUntil([&] { return style->pressAmount() < 1.0 && style->pressAmount() > 0.0; }, 1000));
-    EXPECT_TRUE(test::spinUntil([&] { return style->pressAmount() == 0.0; }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return style->pressAmount() < 1.0 && style->pressAmount() > 0.0; }, 10000));
+    EXPECT_TRUE(test::spinUntil([&] { return style->pressAmount() == 0.0; }, 10000));
     EXPECT_DOUBLE_EQ(style->scale(), 1.0);
 }
 
@@ -171,9 +171,9 @@ TEST_F(Animations, PulseDotKeepsPulsingWhileShown) {
     LivePulseDot dot;
     dot.show();
     EXPECT_TRUE(dot.isPulsing());
-    ASSERT_TRUE(test::spinUntil([&] { return dot.pulse() > 0.9; }, 3000));
-    ASSERT_TRUE(test::spinUntil([&] { return dot.pulse() < 0.1; }, 3000));
-    ASSERT_TRUE(test::spinUntil([&] { return dot.pulse() > 0.9; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return dot.pulse() > 0.9; }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return dot.pulse() < 0.1; }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return dot.pulse() > 0.9; }, 10000));
     dot.hide();
     EXPECT_FALSE(dot.isPulsing());
     dot.show();

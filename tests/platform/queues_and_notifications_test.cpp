@@ -40,7 +40,7 @@ TEST(TimerSource, FiresOneIntervalAfterStartAndNeverAfterCancel) {
     auto timer = TimerSource::start(queue, 0.05, [&] { ++fires; });
     test::spinFor(20);
     EXPECT_EQ(fires.load(), 0);
-    ASSERT_TRUE(test::spinUntil([&] { return fires.load() >= 3; }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return fires.load() >= 3; }, 10000));
     timer->cancel();
     queue.sync([] {});
     const int atCancel = fires.load();

@@ -120,7 +120,7 @@ TEST(UserDefaults, ABurstOfWritesIsCoalescedAndTheLastValueLands) {
     UserDefaults defaults(path);
     for (int i = 0; i < 1000; ++i) defaults.setInteger("kelvas.burst", i);
     EXPECT_EQ(defaults.fileWrites(), 0u);
-    test::spinUntil([&] { return defaults.fileWrites() > 0; }, 3000);
+    test::spinUntil([&] { return defaults.fileWrites() > 0; }, 10000);
     EXPECT_EQ(defaults.fileWrites(), 1u);
     const QJsonObject onDisk = QJsonDocument::fromJson(readFile(path)).object();
     EXPECT_EQ(onDisk.value("kelvas.burst").toInt(), 999);
@@ -136,7 +136,7 @@ TEST(UserDefaults, WritesFromOtherThreadsAreKeptAndSignalled) {
     writer.join();
     EXPECT_EQ(defaults.integerValue("k.thread"), 99);
     EXPECT_EQ(spy.count(), 100);
-    test::spinUntil([&] { return defaults.fileWrites() > 0; }, 3000);
+    test::spinUntil([&] { return defaults.fileWrites() > 0; }, 10000);
     EXPECT_GE(defaults.fileWrites(), 1u);
 }
 

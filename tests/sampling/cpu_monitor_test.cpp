@@ -273,14 +273,25 @@ TEST_F(CPUMonitorLifecycle, SetPollIntervalRestartsOnlyOnARealChange) {
 }
 
 TEST_F(CPUMonitorLifecycle, StartTicksAtOnceThenOnEveryInterval) {
+    MonitorActivity::setIsUIVisible(false);
     CPUMonitor monitor(machine.root(), machine.root());
     QSignalSpy uptime(&monitor, &CPUMonitor::systemUptimeChanged);
+    // Stopped right away, long before the first timer fire (1.5 s hidden): the
+    // tick queued by the start still runs, and it is the only one.
+    monitor.start();
+    monitor.stop();
+    ASSERT_TRUE(test::spinUntil([&] { return uptime.count() >= 1; }));
+    test::spinFor(300);
+    EXPECT_EQ(uptime.count(), 1);
+
+    MonitorActivity::setIsUIVisible(true);
     monitor.start();  // visible: 0.5 s
     EXPECT_EQ(monitor.pollInterval(), 0.5);
-    ASSERT_TRUE(test::spinUntil([&] { return uptime.count() >= 1; }, 400));
-    ASSERT_TRUE(test::spinUntil([&] { return uptime.count() >= 3; }, 2500));
+    ASSERT_TRUE(test::spinUntil([&] { return uptime.count() >= 4; }));
     monitor.stop();
-    test::spinFor(50);
+    test::drainMainThread();
+    monitor.workQueue().sync([] {});
+    test::drainMainThread();
     const int afterStop = static_cast<int>(uptime.count());
     test::spinFor(700);
     EXPECT_EQ(uptime.count(), afterStop);

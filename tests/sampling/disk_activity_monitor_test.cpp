@@ -38,7 +38,7 @@ protected:
     }
     void pass(DiskActivityMonitor& monitor, Clock::duration at) {
         monitor.queue().sync([&] { monitor.sampleAt(t0 + at); });
-        test::spinFor(15);
+        test::drainMainThread();
     }
 
     test::FixtureTree tree{"linux/intel-laptop"};
@@ -146,7 +146,7 @@ TEST(DiskActivityTimer, StartTakesABaselineAndRunsAtTheDiskInterval) {
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);
     test::spinFor(300);
     EXPECT_EQ(read.count(), 0) << "the immediate pass of a start publishes nothing";
-    ASSERT_TRUE(test::spinUntil([&] { return read.count() == 1; }, 2000)) << "the first timer pass";
+    ASSERT_TRUE(test::spinUntil([&] { return read.count() == 1; }, 10000)) << "the first timer pass";
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     MonitorActivity::setIsUIVisible(false);

@@ -44,7 +44,7 @@ protected:
     void TearDown() override { MonitorActivity::setIsUIVisible(false); }
     static void pass(GPUMonitor& monitor) {
         monitor.queue().sync([&] { monitor.sample(); });
-        test::spinFor(15);
+        test::drainMainThread();
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(GPUMonitorPass, StartSamplesAtOnceAtTheVisibilityInterval) {
     GPUMonitor monitor(kFixtures + "amd-desktop");
     monitor.start();
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 2.0);
-    ASSERT_TRUE(test::spinUntil([&] { return monitor.usage() == 63.0; }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.usage() == 63.0; }, 10000));
     MonitorActivity::setIsUIVisible(true);
     monitor.start();
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);

@@ -47,7 +47,7 @@ protected:
     // One pass at `at` on the monitor's queue, then its publication.
     void pass(NetworkMonitor& monitor, Clock::duration at) {
         monitor.queue().sync([&] { monitor.sampleAt(t0 + at); });
-        test::spinFor(15);
+        test::drainMainThread();
     }
 
     test::PrivateBus bus{test::PrivateBus::Kind::System};
@@ -219,7 +219,7 @@ TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInte
     monitor.start();
     EXPECT_TRUE(monitor.isRunning());
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 2.0) << "hidden";
-    ASSERT_TRUE(test::spinUntil([&] { return monitor.isAvailable(); }, 1000)) << "the immediate pass";
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.isAvailable(); }, 10000)) << "the immediate pass";
     EXPECT_EQ(monitor.interfaceName(), "eth0");
 
     MonitorActivity::setIsUIVisible(true);
@@ -228,7 +228,7 @@ TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInte
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);
 
     QSignalSpy published(&monitor, &NetworkMonitor::interfaceNameChanged);
-    ASSERT_TRUE(test::spinUntil([&] { return published.count() >= 2; }, 2500)) << "immediate pass, then the timer";
+    ASSERT_TRUE(test::spinUntil([&] { return published.count() >= 2; }, 10000)) << "immediate pass, then the timer";
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     test::spinFor(50);

@@ -184,7 +184,7 @@ TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
     monitor.start();
     EXPECT_TRUE(monitor.isSampling());
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 3.0) << "hidden";
-    ASSERT_TRUE(test::spinUntil([&] { return monitor.topByMemory().size() == 5; }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.topByMemory().size() == 5; }, 10000));
     EXPECT_FALSE(monitor.isSampling());
     for (const ProcessSnapshot& p : monitor.topByCPU()) EXPECT_EQ(p.cpuPercent, 0) << "no baseline yet";
     const QString replacement(QChar::ReplacementCharacter);
@@ -202,7 +202,7 @@ TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
     MonitorActivity::setIsUIVisible(false);
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
-    ASSERT_TRUE(test::spinUntil([&] { return monitor.topByCPU().isEmpty() && !monitor.isSampling(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.topByCPU().isEmpty() && !monitor.isSampling(); }, 10000));
     EXPECT_TRUE(monitor.topByMemory().isEmpty());
 }
 

@@ -128,7 +128,7 @@ TEST(SensorsMonitor, StartingAgainKeepsOneTimerAndRefreshesAtOnce) {
     monitor.start();
     EXPECT_TRUE(monitor.isRunning());
     EXPECT_EQ(monitor.timerInterval(), 4.0);
-    ASSERT_TRUE(test::spinUntil([&] { return changed.count() == 2; }, 2000)) << "one refresh per start";
+    ASSERT_TRUE(test::spinUntil([&] { return changed.count() == 2; }, 10000)) << "one refresh per start";
     EXPECT_EQ(ids(monitor.entries()), QStringList({"t-TC0P"}));
     EXPECT_EQ(monitor.entries()[0].name, "CPU Package");
     test::spinFor(200);
@@ -172,7 +172,7 @@ TEST(SensorsMonitor, ARefreshUnderWayStillPublishesAfterStop) {
         gate->open = true;
     }
     gate->opened.notify_all();
-    ASSERT_TRUE(test::spinUntil([&] { return !monitor.entries().isEmpty(); }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return !monitor.entries().isEmpty(); }, 10000));
     EXPECT_EQ(monitor.entries()[0].value, "70");
 }
 

@@ -19,7 +19,7 @@ protected:
     // One tick on the work queue, then its main-thread half.
     static void tickAndPublish(CPUMonitor& monitor) {
         monitor.workQueue().sync([&] { monitor.tick(); });
-        spinFor(20);
+        drainMainThread();
     }
     PrivateBus systemBus{PrivateBus::Kind::System};
 };

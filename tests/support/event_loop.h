@@ -19,6 +19,14 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
+// Runs the main event loop until everything queued to the main thread before
+// this call has run (a publication handed over by a monitor's queue, say).
+inline bool drainMainThread(int timeoutMs = 10000) {
+    bool reached = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return spinUntil([&reached] { return reached; }, timeoutMs);
+}
+
 // Runs the main event loop for a while, delivering queued main-thread work.
 inline void spinFor(int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
