@@ -142,8 +142,8 @@ TEST(StressTester, StopWhileIdlePublishesTheIdleValues) {
 TEST(StressTester, CountsSecondsFromEachStartAndReturnsToZeroAtStop) {
     World world;
     world.logicalCores = 1;
-    StressTester tester(world.inputs());
     std::vector<int> seen;
+    StressTester tester(world.inputs());
     // The values a view shows, each once.
     QObject::connect(&tester, &StressTester::elapsedSecondsChanged, &tester, [&] {
         if (seen.empty() || seen.back() != tester.elapsedSeconds()) seen.push_back(tester.elapsedSeconds());
