@@ -6,7 +6,9 @@
 
 #include <QPointer>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace vantle {
 
@@ -159,13 +161,35 @@ void NetworkMonitor::applyVisibilityToHistories() {
 }
 
 QString NetworkMonitor::formatRate(double mbps) {
-    // asprintf formats with the C locale: a decimal point whatever the user's locale.
-    if (std::isinf(mbps) && mbps > 0) return QStringLiteral("—");
-    if (mbps >= 1000) return QString::asprintf("%.1f Gbps", mbps / 1000);
-    if (mbps >= 100) return QString::asprintf("%.0f Mbps", mbps);
-    if (mbps >= 10) return QString::asprintf("%.1f Mbps", mbps);
-    if (mbps >= 0.01) return QString::asprintf("%.2f Mbps", mbps);
-    return QStringLiteral("0 Mbps");
+    char buffer[kRateTextCapacity];
+    const int length = formatRate(mbps, buffer);
+    return length ? QString::fromLatin1(buffer, length) : QStringLiteral("—");
+}
+
+int NetworkMonitor::formatRate(double mbps, std::span<char, kRateTextCapacity> buffer) {
+    if (std::isinf(mbps) && mbps > 0) return 0;
+    double value = mbps;
+    int precision = 2;
+    const char* unit = " Mbps";
+    if (mbps >= 1000) {
+        value = mbps / 1000;
+        precision = 1;
+        unit = " Gbps";
+    } else if (mbps >= 100) {
+        precision = 0;
+    } else if (mbps >= 10) {
+        precision = 1;
+    } else if (!(mbps >= 0.01)) {
+        value = 0;
+        precision = 0;
+    }
+    // to_chars ignores the user's locale: always a decimal point.
+    char* const end = buffer.data() + buffer.size();
+    const auto [last, error] = std::to_chars(buffer.data(), end, value, std::chars_format::fixed, precision);
+    constexpr int unitLength = 5;
+    if (error != std::errc() || end - last < unitLength) return 0;
+    std::memcpy(last, unit, unitLength);
+    return static_cast<int>(last + unitLength - buffer.data());
 }
 
 }  // namespace vantle

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace vantle {
 
@@ -57,7 +58,14 @@ public:
     std::optional<QString> primaryInterface();
     // Megabits per second from two readings of a byte counter `seconds` apart.
     static double rateMbps(std::uint64_t now, std::uint64_t before, double seconds);
+    // "%.1f Gbps" of the rate / 1000 from 1000 Mbps, "%.0f Mbps" from 100,
+    // "%.1f Mbps" from 10, "%.2f Mbps" from 0.01, else "0 Mbps"; "—" when infinite.
     static QString formatRate(double mbps);
+    // The same text into a caller's buffer, for callers that must not allocate:
+    // ASCII, no terminating zero; returns its length, 0 when the rate has no
+    // such text (infinite, or too large for the buffer).
+    static constexpr int kRateTextCapacity = 32;
+    static int formatRate(double mbps, std::span<char, kRateTextCapacity> buffer);
 
     const QString& interfaceName() const { return m_interfaceName; }
     double downloadMbps() const { return m_downloadMbps; }

@@ -19,6 +19,7 @@ void postChanged() { platform::NotificationCenter::shared().post(kMenuBarModeCha
 
 QList<MenuBarSlot> parseSlots(const QStringList& names) {
     QList<MenuBarSlot> result;
+    result.reserve(names.size());
     for (const QString& name : names) {
         if (const auto slot = menuBarSlotFromRawValue(name)) result.append(*slot);
     }
