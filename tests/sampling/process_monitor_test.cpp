@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <atomic>
 #include <thread>
 #include <unistd.h>
@@ -216,26 +219,41 @@ TEST_F(ProcessPass, AnEmptyTablePublishesEmptyLists) {
     monitor.stop();
 }
 
+// This process's CPU time in seconds, measured independently of /proc.
+double ownCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 TEST(ProcessMonitorLive, ThisTestProcessAppearsWithASaneShareAndSize) {
     ProcessMonitor monitor;
     std::vector<ProcessSnapshot> kept;
     monitor.queue().sync([&] { kept = monitor.collect(Clock::now()); });
-    // One thread busy for most of the interval.
-    std::atomic<bool> stop{false};
-    std::thread busy([&] {
+    const double cpuBefore = ownCpuSeconds();
+    const auto wallBefore = Clock::now();
+    // One thread busy until it has used 0.4 s of CPU, however loaded the machine is.
+    std::thread busy([] {
+        timespec start{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         volatile unsigned long long spin = 0;
-        while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+        for (timespec now = start; (now.tv_sec - start.tv_sec) * 1e9 + (now.tv_nsec - start.tv_nsec) < 4e8;
+             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now)) {
+            spin = spin + 1;
+        }
     });
-    std::this_thread::sleep_for(600ms);
-    stop = true;
     busy.join();
     monitor.queue().sync([&] { kept = monitor.collect(Clock::now()); });
+    const double expected =
+        (ownCpuSeconds() - cpuBefore) / std::chrono::duration<double>(Clock::now() - wallBefore).count() * 100;
 
     const auto self = std::find_if(kept.begin(), kept.end(), [](const ProcessSnapshot& p) { return p.pid == ::getpid(); });
     ASSERT_NE(self, kept.end());
     EXPECT_EQ(self->name, "test_sampling");
-    EXPECT_GT(self->cpuPercent, 20) << "a busy thread";
-    EXPECT_LT(self->cpuPercent, 200) << "one thread cannot use more than one core";
+    EXPECT_GT(self->cpuPercent, 0) << "a busy thread";
+    // The same share the kernel reports to getrusage, within the 10 ms tick granularity.
+    EXPECT_NEAR(self->cpuPercent, expected, 15) << "expected about " << expected;
     EXPECT_GT(self->memoryMB, 1);
     EXPECT_LT(self->memoryMB, 4096);
     EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const ProcessSnapshot& p) { return p.pid == 1; }), 1);
