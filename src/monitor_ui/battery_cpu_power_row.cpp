@@ -1,0 +1,81 @@
+#include "monitor_ui/battery_cpu_power_row.h"
+
+#include "battery/battery_monitor.h"
+#include "foundation/theme_palette.h"
+#include "foundation/ui_customization_store.h"
+#include "foundation/ui_metrics.h"
+#include "monitor_ui/published_changes.h"
+#include "monitor_ui/reading_text.h"
+#include "monitor_ui/view_theme.h"
+#include "sampling/cpu_monitor.h"
+
+#include <QHBoxLayout>
+
+namespace vantle {
+
+BatteryCpuPowerRow::Readings BatteryCpuPowerRow::readingsOf(const BatteryMonitor& bat, const CPUMonitor& monitor) {
+    return {bat.isPresent(), bat.levelPercent(),          bat.isCharging(),
+            bat.isOnAC(),    bat.chargeRateText(),        bat.timeRemainingShortText(),
+            bat.gaugeText(), monitor.packagePowerWatts(), monitor.totalUsage()};
+}
+
+std::array<ExpandedStatPanel::Content, 3> BatteryCpuPowerRow::panelsFor(const Readings& r) {
+    ExpandedStatPanel::Content battery{
+        QStringLiteral("BATTERY"), r.isPresent ? QString::number(r.levelPercent) : ReadingText::dash,
+        QStringLiteral("%"),
+        r.compactRemainingText ? std::optional(QStringLiteral("left ") + *r.compactRemainingText) : r.gaugeText,
+        r.isCharging ? ThemePalette::green() : ViewTheme::accent()};
+
+    QString chargeSubtitle = QStringLiteral("desktop");
+    if (r.isCharging) {
+        chargeSubtitle = QStringLiteral("charging");
+    } else if (r.isOnAC) {
+        chargeSubtitle = QStringLiteral("plugged in");
+    } else if (r.isPresent) {
+        chargeSubtitle = QStringLiteral("on battery");
+    }
+    ExpandedStatPanel::Content charge{QStringLiteral("CHARGE"), r.isPresent ? r.chargeRateText : QStringLiteral("N/A"),
+                                      QString(), chargeSubtitle, r.isCharging ? ThemePalette::orange() : QColor()};
+
+    QString cpuSubtitle = ReadingText::format("%.0f%% load", r.totalUsage);
+    if (r.isPresent) {
+        cpuSubtitle = r.isCharging ? QStringLiteral("charging")
+                      : r.isOnAC   ? QStringLiteral("on AC")
+                                   : QStringLiteral("on battery");
+    }
+    ExpandedStatPanel::Content cpu{QStringLiteral("CPU"), ReadingText::format("%.1f", r.packagePowerWatts),
+                                   QStringLiteral("W"), cpuSubtitle, UICustomizationStore::cpuColor(r.totalUsage)};
+    return {battery, charge, cpu};
+}
+
+double BatteryCpuPowerRow::spacing(bool compact) { return compact ? 8 : 12; }
+
+BatteryCpuPowerRow::BatteryCpuPowerRow(BatteryMonitor& bat, CPUMonitor& monitor, std::function<void()> onBatteryTap,
+                                       std::function<void()> onCpuPowerTap, QWidget* parent)
+    : QWidget(parent), m_bat(bat), m_monitor(monitor), m_layout(new QHBoxLayout(this)) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(int(spacing(UIMetrics::of(this).compact)));
+    const std::array<std::function<void()>, 3> actions{onBatteryTap, onBatteryTap, onCpuPowerTap};
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        m_panels[i] = new ExpandedStatPanel({}, actions[i], this);
+        m_layout->addWidget(m_panels[i], 1, Qt::AlignTop);
+    }
+    auto* changes = new PublishedChanges(this, [this] { refresh(); });
+    changes->observe(&bat);
+    changes->observe(&monitor);
+    // The colours come from the accent and the limits, read at each refresh.
+    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+void BatteryCpuPowerRow::refresh() {
+    const auto contents = panelsFor(readingsOf(m_bat, m_monitor));
+    for (std::size_t i = 0; i < m_panels.size(); ++i) m_panels[i]->setContent(contents[i]);
+}
+
+bool BatteryCpuPowerRow::event(QEvent* event) {
+    if (ViewTheme::isMetricsChange(event)) m_layout->setSpacing(int(spacing(UIMetrics::of(this).compact)));
+    return QWidget::event(event);
+}
+
+}  // namespace vantle

@@ -1,0 +1,58 @@
+#include "monitor_ui/capsule_bar.h"
+
+#include "foundation/vantle_motion.h"
+#include "monitor_ui/view_theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+CapsuleBar::CapsuleBar(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+double CapsuleBar::fillFraction(double percent) {
+    if (!std::isfinite(percent)) return 0;
+    return std::clamp(percent / 100, 0.0, 1.0);
+}
+
+void CapsuleBar::setPercent(double percent) {
+    const double target = fillFraction(percent);
+    if (m_hasValue && target == m_target) return;
+    const bool animate = m_hasValue && m_owner->isVisible();
+    m_hasValue = true;
+    m_target = target;
+    if (m_animation) m_animation->stop();
+    if (!animate) {
+        setFraction(target);
+        return;
+    }
+    m_animation = VantleMotion::animate(this, "fraction", target, VantleMotion::smooth());
+}
+
+void CapsuleBar::setFraction(double fraction) {
+    m_fraction = fraction;
+    m_owner->update();
+}
+
+QPainterPath CapsuleBar::capsule(const QRectF& rect) {
+    QPainterPath path;
+    const double radius = std::min(rect.width(), rect.height()) / 2;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+void CapsuleBar::paint(QPainter& painter, const QRectF& track, const QColor& fill) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(capsule(track), ViewTheme::withOpacity(ViewTheme::stroke(), 0.45));
+    const double width = track.width() * std::clamp(m_fraction, 0.0, 1.0);
+    if (width > 0) painter.fillPath(capsule(QRectF(track.topLeft(), QSizeF(width, track.height()))), fill);
+    painter.restore();
+}
+
+}  // namespace vantle

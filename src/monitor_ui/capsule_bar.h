@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+class QColor;
+class QPainter;
+class QPainterPath;
+class QVariantAnimation;
+class QWidget;
+
+namespace vantle {
+
+// The thin load and capacity bar of the rows: a capsule track in the
+// appearance's stroke colour at 0.45 opacity and a capsule fill from the
+// leading edge. The fill never leaves its track, and a change of its width
+// eases with the shared smooth animation (at once while the owner is hidden).
+class CapsuleBar : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double fraction READ fraction WRITE setFraction)
+public:
+    static constexpr double kHeight = 4;
+
+    explicit CapsuleBar(QWidget* owner);
+
+    void setPercent(double percent);
+    // The share of the track the fill is heading for.
+    double targetFraction() const { return m_target; }
+    // The share drawn now.
+    double fraction() const { return m_fraction; }
+    void setFraction(double fraction);
+
+    // Below 0 or not a finite number: empty; above 100: full.
+    static double fillFraction(double percent);
+    // A capsule: the shorter side is rounded off completely.
+    static QPainterPath capsule(const QRectF& rect);
+
+    void paint(QPainter& painter, const QRectF& track, const QColor& fill) const;
+
+private:
+    QWidget* m_owner;
+    double m_target = 0;
+    double m_fraction = 0;
+    bool m_hasValue = false;
+    QPointer<QVariantAnimation> m_animation;
+};
+
+}  // namespace vantle

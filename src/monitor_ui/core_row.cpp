@@ -1,0 +1,81 @@
+#include "monitor_ui/core_row.h"
+
+#include "foundation/theme_palette.h"
+#include "foundation/ui_customization_store.h"
+#include "foundation/ui_metrics.h"
+#include "monitor_ui/capsule_bar.h"
+#include "monitor_ui/fitted_text.h"
+#include "monitor_ui/reading_text.h"
+#include "monitor_ui/rolling_text.h"
+#include "monitor_ui/view_theme.h"
+#include "sampling/hardware_label_mapper.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vantle {
+
+CoreRow::Frames CoreRow::framesFor(double width, double height, double labelWidth, double percentWidth) {
+    const double label = std::clamp(labelWidth, kLabelMinimumWidth, kLabelMaximumWidth);
+    const double percent = std::clamp(percentWidth, kPercentMinimumWidth, kPercentMaximumWidth);
+    const double bar = std::max(0.0, width - label - percent - 2 * kSpacing);
+    const double barTop = (height - CapsuleBar::kHeight) / 2;
+    return {QRectF(0, 0, label, height), QRectF(label + kSpacing, barTop, bar, CapsuleBar::kHeight),
+            QRectF(width - percent, 0, percent, height)};
+}
+
+QString CoreRow::labelText(bool isEfficiency, int clusterIndex) {
+    return HardwareLabelMapper::coreLabel(isEfficiency, clusterIndex);
+}
+
+QString CoreRow::percentText(double usage) { return ReadingText::format("%.0f%%", usage); }
+
+CoreRow::CoreRow(const CoreInfo& core, int index, bool isEfficiency, int clusterIndex, QWidget* parent)
+    : QWidget(parent), m_bar(new CapsuleBar(this)), m_percent(new RollingText(this)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCore(core, index, isEfficiency, clusterIndex);
+    ViewTheme::follow(this);
+}
+
+void CoreRow::setCore(const CoreInfo& core, int index, bool isEfficiency, int clusterIndex) {
+    m_core = core;
+    m_index = index;
+    m_isEfficiency = isEfficiency;
+    m_clusterIndex = clusterIndex;
+    m_bar->setPercent(core.usage);
+    m_percent->setText(percentText(core.usage));
+    update();
+}
+
+QFont CoreRow::font() const { return UIMetrics::of(this).font(FontRole::caption); }
+
+int CoreRow::lineHeight() const { return int(FittedText::lineHeight(font())); }
+
+CoreRow::Frames CoreRow::frames() const {
+    return framesFor(width(), height(), FittedText::advance(font(), labelText(m_isEfficiency, m_clusterIndex)),
+                     FittedText::advance(font(), m_percent->text()));
+}
+
+double CoreRow::barFraction() const { return m_bar->targetFraction(); }
+
+QSize CoreRow::sizeHint() const {
+    return {int(kLabelMaximumWidth + kPercentMaximumWidth + 2 * kSpacing) + 60, lineHeight()};
+}
+
+QSize CoreRow::minimumSizeHint() const {
+    return {int(kLabelMinimumWidth + kPercentMinimumWidth + 2 * kSpacing), lineHeight()};
+}
+
+void CoreRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Frames f = frames();
+    const QColor labelColor = m_isEfficiency ? ThemePalette::blue() : ViewTheme::accent();
+    FittedText::fit(font(), labelText(m_isEfficiency, m_clusterIndex), f.label.width())
+        .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::withOpacity(labelColor, 0.9));
+    m_bar->paint(painter, f.bar, ViewTheme::withOpacity(UICustomizationStore::cpuColor(m_core.usage), 0.9));
+    m_percent->paint(painter, f.percent, Qt::AlignRight | Qt::AlignVCenter, font(), ViewTheme::secondaryText(this));
+}
+
+}  // namespace vantle

@@ -1,0 +1,56 @@
+#include "monitor_ui/fitted_text.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+double FittedText::advance(const QFont& font, const QString& text) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+double FittedText::lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
+
+double FittedText::baseline(const QRectF& rect, Qt::Alignment alignment, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    if (alignment & Qt::AlignTop) return rect.top() + metrics.ascent();
+    if (alignment & Qt::AlignBottom) return rect.bottom() - metrics.descent();
+    return rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+}
+
+double FittedText::leftEdge(const QRectF& rect, Qt::Alignment alignment, double width) {
+    if (alignment & Qt::AlignRight) return rect.right() - width;
+    if (alignment & Qt::AlignHCenter) return rect.center().x() - width / 2;
+    return rect.left();
+}
+
+FittedText FittedText::fit(const QFont& font, const QString& text, double width, double minimumScale) {
+    const double natural = advance(font, text);
+    if (natural <= width) return {font, text};
+    QFont shrunk = font;
+    const double smallest = font.pointSizeF() * minimumScale;
+    // Glyph widths do not follow the point size exactly: measure again and
+    // shrink a little further while the text is still too wide.
+    double wide = natural;
+    for (int step = 0; step < 3 && wide > width && shrunk.pointSizeF() > smallest; ++step) {
+        const double ratio = width > 0 && wide > 0 ? width / wide : 0;
+        shrunk.setPointSizeF(std::max(smallest, shrunk.pointSizeF() * ratio));
+        wide = advance(shrunk, text);
+    }
+    if (wide <= width) return {shrunk, text};
+    return {shrunk, QFontMetricsF(shrunk).elidedText(text, Qt::ElideRight, std::max(0.0, width))};
+}
+
+void FittedText::draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QColor& color) const {
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(leftEdge(rect, alignment, width()), baseline(rect, alignment, font)), text);
+    painter.restore();
+}
+
+}  // namespace vantle

@@ -1,0 +1,68 @@
+#include "monitor_ui/mini_graph_view.h"
+
+#include "monitor_ui/reading_text.h"
+#include "monitor_ui/view_theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vantle {
+
+double MiniGraphView::effectiveMaximum(double maxValue) { return maxValue > 1 ? maxValue : 1; }
+
+MiniGraphView::Geometry MiniGraphView::geometryFor(const QList<double>& history, double maxValue, const QSizeF& size) {
+    Geometry geometry;
+    if (history.isEmpty()) return geometry;
+    const double top = effectiveMaximum(maxValue);
+    const double w = size.width();
+    const double h = size.height();
+    const double step = w / double(std::max<qsizetype>(history.size(), 2) - 1);
+    geometry.points.reserve(history.size());
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        const double value = std::clamp(ReadingText::drawable(history[i]), 0.0, top);
+        geometry.points.append(QPointF(step * double(i), h - h * (value / top)));
+    }
+    geometry.area.moveTo(geometry.points.first().x(), h);
+    geometry.line.moveTo(geometry.points.first());
+    for (qsizetype i = 0; i < geometry.points.size(); ++i) {
+        geometry.area.lineTo(geometry.points[i]);
+        if (i > 0) geometry.line.lineTo(geometry.points[i]);
+    }
+    geometry.area.lineTo(geometry.points.last().x(), h);
+    geometry.area.closeSubpath();
+    return geometry;
+}
+
+MiniGraphView::MiniGraphView(const QList<double>& history, const QColor& color, double maxValue, QWidget* parent)
+    : QWidget(parent), m_history(history), m_color(color), m_maxValue(maxValue) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void MiniGraphView::setHistory(const QList<double>& history) {
+    m_history = history;
+    update();
+}
+
+void MiniGraphView::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+void MiniGraphView::setMaxValue(double maxValue) {
+    m_maxValue = maxValue;
+    update();
+}
+
+void MiniGraphView::paintEvent(QPaintEvent*) {
+    const Geometry geometry = geometryFor(m_history, m_maxValue, size());
+    if (geometry.points.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(geometry.area, ViewTheme::withOpacity(m_color, kAreaOpacity));
+    QPen pen(ViewTheme::withOpacity(m_color, kLineOpacity), kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(geometry.line, pen);
+}
+
+}  // namespace vantle

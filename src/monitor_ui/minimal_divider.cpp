@@ -1,0 +1,19 @@
+#include "monitor_ui/minimal_divider.h"
+
+#include "monitor_ui/view_theme.h"
+
+#include <QPainter>
+
+namespace vantle {
+
+MinimalDivider::MinimalDivider(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(1);
+    ViewTheme::repaintOnThemeChanges(this);
+}
+
+void MinimalDivider::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), ViewTheme::withOpacity(ViewTheme::stroke(), 0.35));
+}
+
+}  // namespace vantle

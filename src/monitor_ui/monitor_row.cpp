@@ -1,0 +1,76 @@
+#include "monitor_ui/monitor_row.h"
+
+#include "foundation/ui_metrics.h"
+#include "monitor_ui/fitted_text.h"
+#include "monitor_ui/rolling_text.h"
+#include "monitor_ui/view_theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+MonitorRow::Frames MonitorRow::framesFor(double width, double labelWidth, double valueWidth) {
+    const double shared = std::max(0.0, width - 2 * kSpacing - kMinimumGap);
+    const double value = std::clamp(valueWidth, 0.0, std::max(0.0, shared - kLabelMinimumWidth));
+    const double label = std::max(kLabelMinimumWidth, std::min(labelWidth, shared - value));
+    return {QRectF(0, 0, label, kHeight), QRectF(width - value, 0, value, kHeight)};
+}
+
+MonitorRow::MonitorRow(const QString& label, const QString& value, const QColor& valueColor, QWidget* parent)
+    : QWidget(parent), m_label(label), m_value(new RollingText(this)), m_valueColor(valueColor) {
+    m_value->setText(value);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(kHeight);
+    ViewTheme::follow(this);
+}
+
+const QString& MonitorRow::value() const { return m_value->text(); }
+
+void MonitorRow::setLabel(const QString& label) {
+    if (label == m_label) return;
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
+void MonitorRow::setValue(const QString& value) {
+    m_value->setText(value);
+    updateGeometry();
+}
+
+void MonitorRow::setValueColor(const QColor& color) {
+    m_valueColor = color;
+    update();
+}
+
+QFont MonitorRow::labelFont() const { return UIMetrics::of(this).font(FontRole::caption); }
+
+QFont MonitorRow::valueFont() const { return UIMetrics::of(this).font(FontRole::caption, QFont::Medium); }
+
+MonitorRow::Frames MonitorRow::frames() const {
+    return framesFor(width(), FittedText::advance(labelFont(), m_label),
+                     FittedText::advance(valueFont(), m_value->text()));
+}
+
+QSize MonitorRow::sizeHint() const {
+    const double label = std::max(kLabelMinimumWidth, FittedText::advance(labelFont(), m_label));
+    const double value = FittedText::advance(valueFont(), m_value->text());
+    return {int(std::ceil(label + 2 * kSpacing + kMinimumGap + value)), kHeight};
+}
+
+QSize MonitorRow::minimumSizeHint() const { return {int(kLabelMinimumWidth + 2 * kSpacing + kMinimumGap), kHeight}; }
+
+void MonitorRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Frames f = frames();
+    FittedText::fit(labelFont(), m_label, f.label.width())
+        .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::secondaryText(this));
+    const QColor color = m_valueColor.isValid() ? m_valueColor : ViewTheme::primaryText(this);
+    m_value->paint(painter, f.value, Qt::AlignRight | Qt::AlignVCenter, valueFont(), color, kValueMinimumScale);
+}
+
+}  // namespace vantle

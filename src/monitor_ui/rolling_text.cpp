@@ -1,0 +1,76 @@
+#include "monitor_ui/rolling_text.h"
+
+#include "foundation/vantle_motion.h"
+#include "monitor_ui/fitted_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace vantle {
+
+RollingText::RollingText(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+void RollingText::setText(const QString& text) {
+    if (text == m_text) return;
+    const bool animate = !m_text.isEmpty() && m_owner->isVisible();
+    m_previous = m_text;
+    m_text = text;
+    if (m_animation) m_animation->stop();
+    if (!animate) {
+        setProgress(1);
+        return;
+    }
+    setProgress(0);
+    m_animation = VantleMotion::animate(this, "progress", 1.0, VantleMotion::spring());
+}
+
+void RollingText::setProgress(double progress) {
+    m_progress = progress;
+    m_owner->update();
+}
+
+bool RollingText::isRolling() const { return m_animation && m_animation->state() == QAbstractAnimation::Running; }
+
+void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                        const QColor& color, double minimumScale) const {
+    const FittedText now = FittedText::fit(font, m_text, rect.width(), minimumScale);
+    if (!isRolling() || now.text != m_text) {
+        now.draw(painter, rect, alignment, color);
+        return;
+    }
+    const double y = FittedText::baseline(rect, alignment, now.font);
+    const double x = FittedText::leftEdge(rect, alignment, now.width());
+    painter.save();
+    painter.setFont(now.font);
+    painter.setPen(color);
+    // Only what changed rolls: the common head and tail stay where they are.
+    int head = 0;
+    while (head < m_text.size() && head < m_previous.size() && m_text[head] == m_previous[head]) ++head;
+    int tail = 0;
+    while (tail < m_text.size() - head && tail < m_previous.size() - head &&
+           m_text[m_text.size() - 1 - tail] == m_previous[m_previous.size() - 1 - tail]) {
+        ++tail;
+    }
+    const QString newMiddle = m_text.mid(head, m_text.size() - head - tail);
+    const QString oldMiddle = m_previous.mid(head, m_previous.size() - head - tail);
+    const double headWidth = FittedText::advance(now.font, m_text.left(head));
+    const double oldX = FittedText::leftEdge(rect, alignment, FittedText::advance(now.font, m_previous));
+    const double travel = QFontMetricsF(now.font).height() * 0.8;
+    const double shown = std::clamp(m_progress, 0.0, 1.0);
+
+    painter.setClipRect(rect.adjusted(-2, 0, 2, 0));
+    painter.drawText(QPointF(x, y), m_text.left(head));
+    painter.drawText(QPointF(x + headWidth + FittedText::advance(now.font, newMiddle), y), m_text.right(tail));
+    const double opacity = painter.opacity();
+    painter.setOpacity(opacity * (1 - shown));
+    painter.drawText(QPointF(oldX + headWidth, y - travel * m_progress), oldMiddle);
+    painter.setOpacity(opacity * shown);
+    painter.drawText(QPointF(x + headWidth, y + travel * (1 - m_progress)), newMiddle);
+    painter.restore();
+}
+
+}  // namespace vantle

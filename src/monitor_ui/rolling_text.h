@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+class QColor;
+class QFont;
+class QPainter;
+class QVariantAnimation;
+class QWidget;
+
+namespace vantle {
+
+// A one-line text whose changes roll in like a counter: the characters that
+// changed leave upwards and the new ones come up from below, on the shared
+// spring. The owner repaints while it rolls; a text set while the owner is
+// hidden, the first text, and every text while animations are off show at once.
+class RollingText : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double progress READ progress WRITE setProgress)
+public:
+    explicit RollingText(QWidget* owner);
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    // 0 when a change starts, 1 when it has settled (the spring may pass 1).
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
+    bool isRolling() const;
+
+    // Draws the text fitted into `rect` (see FittedText) at the alignment given.
+    void paint(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font, const QColor& color,
+               double minimumScale = 1) const;
+
+private:
+    QWidget* m_owner;
+    QString m_text;
+    QString m_previous;
+    double m_progress = 1;
+    QPointer<QVariantAnimation> m_animation;
+};
+
+}  // namespace vantle

@@ -1,0 +1,76 @@
+#include "monitor_ui/stat_cell.h"
+
+#include "foundation/soft_press_style.h"
+#include "foundation/ui_metrics.h"
+#include "monitor_ui/fitted_text.h"
+#include "monitor_ui/rolling_text.h"
+#include "monitor_ui/view_theme.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace vantle {
+StatCell::Frames StatCell::framesFor(const QSizeF& size, double titleHeight, double valueHeight, double unitHeight) {
+    const double total = titleHeight + valueHeight + unitHeight + 2 * kSpacing;
+    const double top = (size.height() - total) / 2;
+    const QRectF title(0, top, size.width(), titleHeight);
+    const QRectF value(0, title.bottom() + kSpacing, size.width(), valueHeight);
+    return {title, value, QRectF(0, value.bottom() + kSpacing, size.width(), unitHeight)};
+}
+
+StatCell::StatCell(const Content& content, std::function<void()> action, QWidget* parent)
+    : PressableView(parent), m_value(new RollingText(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    SoftPressStyle::apply(this);
+    setAction(std::move(action));
+    setContent(content);
+}
+
+void StatCell::setContent(const Content& content) {
+    m_content = content;
+    m_value->setText(content.value);
+    updateGeometry();
+    update();
+}
+
+QFont StatCell::titleFont() const {
+    QFont font = UIMetrics::of(this).font(FontRole::micro);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kTitleTracking);
+    return font;
+}
+
+QFont StatCell::valueFont() const { return UIMetrics::of(this).font(FontRole::statValue, QFont::DemiBold); }
+
+QFont StatCell::unitFont() const { return UIMetrics::of(this).font(FontRole::micro); }
+
+StatCell::Frames StatCell::frames() const {
+    return framesFor(size(), FittedText::lineHeight(titleFont()), FittedText::lineHeight(valueFont()),
+                     FittedText::lineHeight(unitFont()));
+}
+
+QSize StatCell::sizeHint() const {
+    const double height = FittedText::lineHeight(titleFont()) + FittedText::lineHeight(valueFont()) +
+                          FittedText::lineHeight(unitFont()) + 2 * kSpacing;
+    const double width =
+        std::max({FittedText::advance(titleFont(), m_content.title), FittedText::advance(valueFont(), m_content.value),
+                  FittedText::advance(unitFont(), m_content.unit)});
+    return {int(std::ceil(width)), int(height)};
+}
+
+QSize StatCell::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void StatCell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Frames f = frames();
+    const QColor secondary = ViewTheme::secondaryText(this);
+    FittedText::fit(titleFont(), m_content.title, f.title.width(), kTitleMinimumScale)
+        .draw(painter, f.title, Qt::AlignCenter, secondary);
+    const QColor color = m_content.color.isValid() ? m_content.color : ViewTheme::primaryText(this);
+    m_value->paint(painter, f.value, Qt::AlignCenter, valueFont(), color, kValueMinimumScale);
+    FittedText::fit(unitFont(), m_content.unit, f.unit.width(), kUnitMinimumScale)
+        .draw(painter, f.unit, Qt::AlignCenter, ViewTheme::withOpacity(secondary, 0.8));
+}
+
+}  // namespace vantle

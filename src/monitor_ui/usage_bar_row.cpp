@@ -1,0 +1,103 @@
+#include "monitor_ui/usage_bar_row.h"
+
+#include "foundation/soft_press_style.h"
+#include "foundation/ui_metrics.h"
+#include "monitor_ui/capsule_bar.h"
+#include "monitor_ui/fitted_text.h"
+#include "monitor_ui/reading_text.h"
+#include "monitor_ui/rolling_text.h"
+#include "monitor_ui/view_theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+namespace {
+
+constexpr double kTextGap = 8;
+
+}  // namespace
+
+UsageBarRow::Texts UsageBarRow::textsFor(const Content& content) {
+    return {ReadingText::format("%.0f%%", content.usedPercent), ReadingText::format("%.1f GB used", content.usedGB),
+            ReadingText::format("%.1f GB free", content.freeGB)};
+}
+
+UsageBarRow::Frames UsageBarRow::framesFor(double width, double headerHeight, double footerHeight) {
+    const QRectF header(0, 0, width, headerHeight);
+    const QRectF bar(0, header.bottom() + kSpacing, width, CapsuleBar::kHeight);
+    return {header, bar, QRectF(0, bar.bottom() + kSpacing, width, footerHeight)};
+}
+
+UsageBarRow::UsageBarRow(const Content& content, std::function<void()> action, QWidget* parent)
+    : PressableView(parent), m_bar(new CapsuleBar(this)), m_percent(new RollingText(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    SoftPressStyle::apply(this);
+    setAction(std::move(action));
+    setContent(content);
+}
+
+void UsageBarRow::setContent(const Content& content) {
+    m_content = content;
+    m_bar->setPercent(content.usedPercent);
+    m_percent->setText(textsFor(content).percent);
+    updateGeometry();
+    update();
+}
+
+double UsageBarRow::barFraction() const { return m_bar->targetFraction(); }
+
+QFont UsageBarRow::headerFont() const { return UIMetrics::of(this).font(FontRole::label); }
+
+QFont UsageBarRow::footerFont() const { return UIMetrics::of(this).font(FontRole::caption); }
+
+UsageBarRow::Frames UsageBarRow::frames() const {
+    return framesFor(width(), FittedText::lineHeight(headerFont()), FittedText::lineHeight(footerFont()));
+}
+
+QSize UsageBarRow::sizeHint() const {
+    const Frames f = framesFor(200, FittedText::lineHeight(headerFont()), FittedText::lineHeight(footerFont()));
+    return {200, int(std::ceil(f.footer.bottom()))};
+}
+
+QSize UsageBarRow::minimumSizeHint() const { return {60, sizeHint().height()}; }
+
+QList<QRectF> UsageBarRow::textRects() const {
+    const Frames f = frames();
+    const Texts texts = textsFor(m_content);
+    const double percent = FittedText::advance(headerFont(), texts.percent);
+    const double label = std::min(FittedText::advance(headerFont(), m_content.label),
+                                  std::max(0.0, f.header.width() - percent - kTextGap));
+    const double used = FittedText::advance(footerFont(), texts.used);
+    const double free = FittedText::advance(footerFont(), texts.free);
+    return {QRectF(f.header.left(), f.header.top(), label, f.header.height()),
+            QRectF(f.header.right() - percent, f.header.top(), percent, f.header.height()),
+            QRectF(f.footer.left(), f.footer.top(), std::min(used, f.footer.width()), f.footer.height()),
+            QRectF(f.footer.right() - free, f.footer.top(), std::min(free, f.footer.width()), f.footer.height())};
+}
+
+bool UsageBarRow::hitButton(const QPoint& position) const {
+    if (frames().bar.contains(position)) return true;
+    const QList<QRectF> texts = textRects();
+    return std::any_of(texts.begin(), texts.end(), [&](const QRectF& r) { return r.contains(position); });
+}
+
+void UsageBarRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Frames f = frames();
+    const Texts texts = textsFor(m_content);
+    const QList<QRectF> rects = textRects();
+    const QColor secondary = ViewTheme::secondaryText(this);
+    const Qt::Alignment leading = Qt::AlignLeft | Qt::AlignVCenter;
+    FittedText::fit(headerFont(), m_content.label, rects[0].width()).draw(painter, rects[0], leading, secondary);
+    m_percent->paint(painter, rects[1], Qt::AlignRight | Qt::AlignVCenter, headerFont(), secondary);
+    m_bar->paint(painter, f.bar, ViewTheme::withOpacity(ViewTheme::accent(), 0.75));
+    FittedText::fit(footerFont(), texts.used, rects[2].width()).draw(painter, rects[2], leading, secondary);
+    FittedText::fit(footerFont(), texts.free, rects[3].width())
+        .draw(painter, rects[3], Qt::AlignRight | Qt::AlignVCenter, secondary);
+}
+
+}  // namespace vantle

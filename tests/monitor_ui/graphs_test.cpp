@@ -1,0 +1,94 @@
+#include "monitor_ui/graph_view.h"
+#include "monitor_ui/mini_graph_view.h"
+#include "monitor_ui/power_graph_view.h"
+
+#include "monitor_ui/view_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using test::inf;
+using test::nan;
+
+// The corners of a path, without repeats of the same point in a row.
+QList<QPointF> corners(const QPainterPath& path) {
+    QList<QPointF> points;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPointF p = path.elementAt(i);
+        if (points.isEmpty() || points.last() != p) points.append(p);
+    }
+    return points;
+}
+
+TEST(GraphGeometry, SamplesSpanTheWidthAndScaleToTheMaximum) {
+    struct Case {
+        const char* name;
+        QList<double> history;
+        double maxValue;
+        QSizeF size;
+        QList<QPointF> points;
+    };
+    const Case cases[] = {
+        {"empty", {}, 100, {100, 20}, {}},
+        {"one sample sits at the left edge", {50}, 100, {100, 20}, {{0, 10}}},
+        {"two samples run edge to edge", {50, 100}, 100, {100, 20}, {{0, 10}, {100, 0}}},
+        {"evenly spaced", {0, 25, 75}, 100, {90, 40}, {{0, 40}, {45, 30}, {90, 10}}},
+        {"clamped to the frame", {-5, 150}, 100, {100, 20}, {{0, 20}, {100, 0}}},
+        {"a maximum below 1 scales to 1", {1, 0.5}, 0.5, {10, 10}, {{0, 0}, {10, 5}}},
+        {"watts against their own top", {15, 30, 45}, 30, {60, 30}, {{0, 15}, {30, 0}, {60, 0}}},
+        {"no finite number lies on the bottom", {nan, inf, -inf}, 100, {20, 10}, {{0, 10}, {10, 10}, {20, 10}}},
+        {"no maximum at all", {0.5}, nan, {10, 10}, {{0, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MiniGraphView::Geometry g = MiniGraphView::geometryFor(c.history, c.maxValue, c.size);
+        EXPECT_EQ(g.points, c.points);
+        if (c.points.isEmpty()) {
+            EXPECT_TRUE(g.area.isEmpty());
+            EXPECT_TRUE(g.line.isEmpty());
+            continue;
+        }
+        // The line goes through every point; the area drops from the first and
+        // last point to the bottom edge and closes.
+        EXPECT_EQ(corners(g.line), corners([&] {
+                      QPainterPath expected(c.points.first());
+                      for (const QPointF& p : c.points) expected.lineTo(p);
+                      return expected;
+                  }()));
+        QPainterPath area(QPointF(c.points.first().x(), c.size.height()));
+        for (const QPointF& p : c.points) area.lineTo(p);
+        area.lineTo(c.points.last().x(), c.size.height());
+        area.closeSubpath();
+        EXPECT_EQ(corners(g.area), corners(area));
+    }
+}
+
+TEST(GraphGeometry, TheWrappersGiveTheirMaximum) {
+    EXPECT_EQ(GraphView({50, 100}, Qt::red).maxValue(), 100);
+    PowerGraphView power({15}, Qt::red, 30);
+    EXPECT_EQ(power.maxWatts(), 30);
+    const MiniGraphView::Geometry g = MiniGraphView::geometryFor(power.history(), power.maxWatts(), {40, 20});
+    EXPECT_EQ(g.points, QList<QPointF>{QPointF(0, 10)});
+}
+
+TEST(GraphRendering, TheLineOverAFaintAreaAndNothingAbove) {
+    GraphView graph({50, 100}, QColor(Qt::red));
+    graph.resize(100, 20);
+    const QImage image = test::render(graph);
+    // The line runs from (0, 10) to (100, 0): through (50, 5).
+    const QColor onLine = image.pixelColor(50, 5);
+    EXPECT_GT(onLine.red(), 200);
+    EXPECT_LT(onLine.green(), 120);
+    EXPECT_TRUE(test::near(image.pixelColor(50, 15), test::over(test::withAlpha(Qt::red, 0.16), Qt::white)));
+    EXPECT_EQ(image.pixelColor(50, 1), QColor(Qt::white));
+
+    MiniGraphView empty({}, Qt::red);
+    empty.resize(100, 20);
+    const QImage blank = test::render(empty);
+    for (int x = 0; x < 100; x += 7) EXPECT_EQ(blank.pixelColor(x, 19), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace vantle

@@ -1,0 +1,186 @@
+#include "monitor_ui/expanded_stat_panel.h"
+#include "monitor_ui/stat_cell.h"
+#include "monitor_ui/usage_bar_row.h"
+
+#include "foundation/metrics_reader.h"
+#include "foundation/theme_palette.h"
+#include "foundation/ui_customization_store.h"
+#include "monitor_ui/view_test_support.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using test::near;
+using test::over;
+using test::withAlpha;
+
+using test::inf;
+using test::nan;
+
+using StatWidgets = test::ViewTest;
+
+UsageBarRow::Content memory(double usedPercent) { return {"Memory", 12.345, 3.5, 16, usedPercent}; }
+
+TEST(UsageBarRowTexts, PercentageAndGigabytes) {
+    struct Case {
+        UsageBarRow::Content content;
+        const char* percent;
+        const char* used;
+        const char* free;
+    };
+    const Case cases[] = {
+        {memory(0), "0%", "12.3 GB used", "3.5 GB free"},
+        {memory(37.4), "37%", "12.3 GB used", "3.5 GB free"},
+        {memory(100), "100%", "12.3 GB used", "3.5 GB free"},
+        {{"Disk", nan, inf, 0, nan}, "—", "—", "—"},
+    };
+    for (const Case& c : cases) {
+        const UsageBarRow::Texts texts = UsageBarRow::textsFor(c.content);
+        EXPECT_EQ(texts.percent, c.percent);
+        EXPECT_EQ(texts.used, c.used);
+        EXPECT_EQ(texts.free, c.free);
+    }
+}
+
+TEST_F(StatWidgets, AUsageBarFillsItsShareAndNeverLeavesItsTrack) {
+    struct Case {
+        double percent;
+        double fraction;
+    };
+    const Case cases[] = {{0, 0}, {37.4, 0.374}, {100, 1}, {-3, 0}, {140, 1}, {nan, 0}, {inf, 0}};
+    UsageBarRow row(memory(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        row.setContent(memory(c.percent));
+        EXPECT_DOUBLE_EQ(row.barFraction(), c.fraction);
+    }
+}
+
+TEST_F(StatWidgets, AUsageBarPaintsTheAccentOverItsShareAndFollowsTheAccent) {
+    UsageBarRow row(memory(37.4));
+    row.resize(300, row.sizeHint().height());
+    const QRectF bar = row.frames().bar;
+    const int y = int(bar.center().y());
+    const QColor track = over(withAlpha(ThemePalette::stroke(AppAppearanceMode::light), 0.45), Qt::white);
+    for (AccentPreset accent : {AccentPreset::cyan, AccentPreset::pink}) {
+        SCOPED_TRACE(rawValue(accent).toStdString());
+        UICustomizationStore::shared().setAccentPreset(accent);
+        const QImage image = test::render(row);
+        EXPECT_TRUE(near(image.pixelColor(int(bar.left() + bar.width() * 0.3), y),
+                         over(withAlpha(color(accent), 0.75), Qt::white)));
+        EXPECT_TRUE(near(image.pixelColor(int(bar.left() + bar.width() * 0.45), y), track));
+    }
+}
+
+TEST_F(StatWidgets, WithoutAnActionAWidgetIsDisabledAndPressesRunNothing) {
+    int presses = 0;
+    const auto press = [&] { ++presses; };
+    UsageBarRow row(memory(50));
+    StatCell cell({"CPU", "42", "%", Qt::green});
+    ExpandedStatPanel panel({"CPU", "4.2", "W", std::nullopt, Qt::green});
+    for (QAbstractButton* widget : std::initializer_list<QAbstractButton*>{&row, &cell, &panel}) {
+        widget->resize(200, widget->sizeHint().height());
+        widget->show();
+        EXPECT_FALSE(widget->isEnabled());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    EXPECT_EQ(presses, 0);
+
+    row.setAction(press);
+    cell.setAction(press);
+    panel.setAction(press);
+    // A cell and a panel take presses anywhere, their corners too.
+    QTest::mouseClick(&cell, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(198, panel.height() - 2));
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(StatWidgets, AUsageBarRowTakesPressesOnItsTextsAndBarOnly) {
+    int presses = 0;
+    UsageBarRow row(memory(50), [&] { ++presses; });
+    row.resize(300, row.sizeHint().height());
+    row.show();
+    const UsageBarRow::Frames f = row.frames();
+    QTest::mouseClick(&row, Qt::LeftButton, {},
+                      QPoint(150, int(f.header.center().y())));  // between label and percentage
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(150, int(f.footer.center().y())));  // between used and free
+    EXPECT_EQ(presses, 0);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(150, int(f.bar.center().y())));
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(3, int(f.header.center().y())));
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(297, int(f.footer.center().y())));
+    EXPECT_EQ(presses, 3);
+}
+
+TEST_F(StatWidgets, AnExpandedPanelKeepsItsMinimumHeightAndDropsEmptyLines) {
+    struct Case {
+        const char* name;
+        ContentLayout layout;
+        ExpandedStatPanel::Content content;
+        bool unit, subtitle;
+        int minimumHeight;
+    };
+    const Case cases[] = {
+        {"regular, no subtitle", ContentLayout::window, {"CPU", "4.2", "W", std::nullopt, Qt::green}, true, false, 76},
+        {"compact, empty subtitle", ContentLayout::popover, {"CPU", "4.2", "W", QString(), Qt::green}, true, false, 64},
+        {"compact, no unit", ContentLayout::popover, {"CHARGE", "N/A", "", "desktop", QColor()}, false, true, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetricsReader reader(c.layout);
+        reader.resize(600, 200);
+        auto* panel = new ExpandedStatPanel(c.content);
+        reader.setContent(panel);
+        EXPECT_EQ(panel->content().showsUnit(), c.unit);
+        EXPECT_EQ(panel->frames().subtitle.has_value(), c.subtitle);
+        EXPECT_GE(panel->sizeHint().height(), c.minimumHeight);
+        EXPECT_LT(panel->sizeHint().height(), c.minimumHeight + 8) << "a short panel stays at its minimum";
+        // Lines stay inside the padding, centred in the panel.
+        panel->resize(200, panel->sizeHint().height());
+        const ExpandedStatPanel::Frames f = panel->frames();
+        const double padding = ExpandedStatPanel::verticalPadding(c.layout == ContentLayout::popover);
+        const double bottom = f.subtitle ? f.subtitle->bottom() : f.value.bottom();
+        EXPECT_GE(f.title.top(), padding);
+        EXPECT_NEAR(f.title.top(), panel->height() - bottom, 1.0);
+    }
+}
+
+TEST_F(StatWidgets, APanelDrawsItsValueInItsColourAndTheUnitBesideIt) {
+    ExpandedStatPanel panel({"CPU", "88.8", "W", "on battery", ThemePalette::red()});
+    panel.resize(220, panel.sizeHint().height());
+    const QImage image = test::render(panel);
+    const QRectF line = panel.frames().value;
+    int red = 0;
+    int grey = 0;
+    for (int x = 0; x < 220; ++x) {
+        for (int y = int(line.top()); y < int(line.bottom()); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 150 && c.blue() < 150) ++red;
+            if (x > 110 && std::abs(c.red() - c.blue()) < 20 && c.red() < 200) ++grey;
+        }
+    }
+    EXPECT_GT(red, 20) << "the value in red";
+    EXPECT_GT(grey, 5) << "the unit in grey right of the centre";
+}
+
+TEST_F(StatWidgets, AStatCellCentresItsThreeLines) {
+    StatCell cell({"TEMP", "61", "°C", ThemePalette::orange()});
+    cell.resize(100, 80);
+    const StatCell::Frames f = cell.frames();
+    EXPECT_NEAR(f.title.top(), 80 - f.unit.bottom(), 1.0);
+    EXPECT_EQ(f.value.top(), f.title.bottom() + 3);
+    EXPECT_EQ(f.unit.top(), f.value.bottom() + 3);
+    const QImage image = test::render(cell);
+    bool orange = false;
+    for (int x = 30; x < 70 && !orange; ++x) {
+        const QColor c = image.pixelColor(x, int(f.value.center().y()));
+        orange = c.red() > 200 && c.green() > 80 && c.green() < 190 && c.blue() < 100;
+    }
+    EXPECT_TRUE(orange);
+}
+
+}  // namespace
+}  // namespace vantle
