@@ -35,4 +35,12 @@ bool CompileFarmDetector::isBoosting() const {
     return isBuilding() || isCoolingDown();
 }
 
+void CompileFarmDetector::start() {
+    if (!BuildChannel::isPrerelease()) return;
+    stop();
+    m_started = isEnabled();
+}
+
+void CompileFarmDetector::stop() { m_started = false; }
+
 }  // namespace vantle

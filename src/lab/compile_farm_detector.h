@@ -25,6 +25,12 @@ public:
     bool isCoolingDown() const { return m_isCoolingDown.load(); }
     // Asks whisper mode to speak.
     bool forceSpeaking() const { return m_forceSpeaking.load(); }
+
+    // Started at launch, stopped at quit. The detection pass is not built yet,
+    // so a started detector reports no build.
+    void start();
+    void stop();
+    bool isStarted() const { return m_started; }
     bool isBoosting() const;
 
 Q_SIGNALS:
@@ -33,6 +39,7 @@ Q_SIGNALS:
     void forceSpeakingChanged();
 
 private:
+    bool m_started = false;
     CompileFarmDetector();
     // A change of the build state re-times the monitors that sample faster during a build.
     static void replanSampling();

@@ -13,4 +13,9 @@ bool MeetingCloak::isEnabled() { return platform::UserDefaults::shared().boolVal
 
 bool MeetingCloak::shouldCloak() const { return isEnabled() && m_isMeetingActive; }
 
+void MeetingCloak::start() {
+    m_isMeetingActive = false;
+    Q_EMIT isMeetingActiveChanged();
+}
+
 }  // namespace vantle

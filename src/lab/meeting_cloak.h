@@ -23,6 +23,10 @@ public:
 
     bool isMeetingActive() const { return m_isMeetingActive; }
 
+    // Started at launch. The scan is not built yet: starting publishes that
+    // nothing is running.
+    void start();
+
 Q_SIGNALS:
     void isMeetingActiveChanged();
 

@@ -11,4 +11,9 @@ PolitePeer& PolitePeer::shared() {
 
 bool PolitePeer::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(true); }
 
+void PolitePeer::start() {
+    m_isPeerActive = false;
+    Q_EMIT isPeerActiveChanged();
+}
+
 }  // namespace vantle

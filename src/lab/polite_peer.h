@@ -20,6 +20,10 @@ public:
 
     bool isPeerActive() const { return m_isPeerActive.load(); }
 
+    // Started at launch. The scan is not built yet: starting publishes that
+    // nothing is running.
+    void start();
+
 Q_SIGNALS:
     void isPeerActiveChanged();
 

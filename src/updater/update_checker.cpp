@@ -112,4 +112,6 @@ bool UpdateChecker::isNewer(const QString& a, const QString& than) {
     return a.toCaseFolded().localeAwareCompare(than.toCaseFolded()) > 0;
 }
 
+void UpdateChecker::checkOnLaunch() {}
+
 }  // namespace vantle

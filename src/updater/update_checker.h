@@ -19,6 +19,10 @@ public:
     // 3 experimental, 2 beta, 1 final or stable, 0 no channel word.
     static int channelRank(const QString& tag);
     static bool isNewer(const QString& a, const QString& than);
+
+    // Called once, 20 s after launch. This build does not update itself yet:
+    // there is no previous update to report, no login item and no manifest check.
+    static void checkOnLaunch();
 };
 
 }  // namespace vantle
