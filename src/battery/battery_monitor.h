@@ -120,6 +120,7 @@ public:
     // Schedules one collection; returns at once. Any thread.
     void refresh();
     bool isRunning() const { return m_timerSource != nullptr; }
+    double timerInterval() const { return m_timerSource ? m_timerSource->intervalSeconds() : 0; }
     platform::SerialQueue& workQueue() { return *m_workQueue; }
 
     static void seedSectionExpandedDefault();

@@ -1,0 +1,259 @@
+// The gate between the UI and the monitors, driving the real monitors over a
+// fixture tree, a private system bus and a loopback price service.
+#include "advisor/advisor_thresholds.h"
+#include "advisor/system_advisor_model.h"
+#include "battery/battery_monitor.h"
+#include "platform/notification_center.h"
+#include "sampling/btc_price_monitor.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/disk_activity_monitor.h"
+#include "sampling/gpu_monitor.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/network_monitor.h"
+#include "sampling/process_monitor.h"
+#include "sampling/sensors_monitor.h"
+#include "shell/menu_bar_config.h"
+
+#include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/fake_network_manager.h"
+#include "support/fixture_tree.h"
+#include "support/loopback_https.h"
+#include "support/private_bus.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vantle {
+namespace {
+
+using test::HttpsTestServer;
+using namespace std::chrono_literals;
+
+class Gate : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        ASSERT_TRUE(systemBus.isRunning());
+        ASSERT_TRUE(networkManager.isRegistered());
+        networkManager.setJoined("wlp0s20f3", "Home Net");
+        https.server.setHandler([this](const HttpsTestServer::Request&) {
+            ++priceRequests;
+            return HttpsTestServer::Response::json(R"({"bitcoin":{"usd":67234.12,"usd_24h_change":-1.8}})");
+        });
+        BatteryMonitor::Sources sources;
+        sources.sysfsRoot = QStringLiteral(VANTLE_FIXTURES_DIR "/battery/sysfs/absent");
+        sources.toolRoot = noTools.path();
+        battery = std::make_unique<BatteryMonitor>(sources);
+        btc = std::make_unique<BTCPriceMonitor>(https.session, https.onServer(BTCPriceMonitor::defaultURL()));
+        MonitorActivity::setMonitors(MonitorActivity::Monitors{&cpu, battery.get(), &network, &disk, &gpu, &processes,
+                                                               &sensors, btc.get(), &advisor});
+        // What the shell does at launch: the CPU and battery monitors run, the UI is hidden.
+        cpu.start();
+        battery->start();
+        MonitorActivity::setUIVisible(false);
+    }
+    void TearDown() override {
+        MonitorActivity::setUIVisible(false);
+        // A resume still pending finds the UI hidden; the advisor's step runs.
+        test::spinFor(MonitorActivity::kResumeDelayMs + 100);
+        test::drainMainThread();
+        MonitorActivity::setMonitors(std::nullopt);
+        DefaultsSandbox::TearDown();
+    }
+
+    // The UI opens, and the monitors come back once the delay has passed.
+    void show() {
+        MonitorActivity::setUIVisible(true);
+        ASSERT_TRUE(test::spinUntil([&] { return processes.isRunning(); }));
+        test::drainMainThread();
+    }
+    void hide() {
+        MonitorActivity::setUIVisible(false);
+        test::drainMainThread();
+    }
+    // The shell's observer of the menu-bar notification.
+    void reconcileOnMenuBarChanges() {
+        platform::NotificationCenter::shared().addObserver(kMenuBarModeChanged, &observerContext, [](const auto&) {
+            MonitorActivity::reconcileBackgroundSampling();
+        });
+    }
+
+    bool uiOnlyMonitorsRunning() const {
+        return gpu.isRunning() || disk.isRunning() || sensors.isRunning() || processes.isRunning();
+    }
+    void expectHiddenConfiguration() {
+        EXPECT_FALSE(uiOnlyMonitorsRunning());
+        EXPECT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
+        EXPECT_EQ(cpu.usageRing().capacity(), 0);
+        EXPECT_DOUBLE_EQ(battery->timerInterval(), 8);
+        EXPECT_TRUE(cpu.isRunning());
+        EXPECT_TRUE(battery->isRunning());
+    }
+
+    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
+    test::FakeNetworkManager networkManager{systemBus.address()};
+    test::FixtureTree tree{"linux/intel-laptop"};
+    test::LoopbackHttps https;
+    QTemporaryDir noTools;
+    int priceRequests = 0;
+    QObject observerContext;
+
+    CPUMonitor cpu{tree.root()};
+    std::unique_ptr<BatteryMonitor> battery;
+    NetworkMonitor network{tree.root()};
+    DiskActivityMonitor disk{tree.root()};
+    GPUMonitor gpu{tree.root()};
+    ProcessMonitor processes{tree.root()};
+    SensorsMonitor sensors{std::make_shared<SMCReader>(tree.root())};
+    std::unique_ptr<BTCPriceMonitor> btc;
+    SystemAdvisorModel advisor;
+};
+
+TEST_F(Gate, TheLaunchCallWithFalseChangesNothing) {
+    // Started by other parts while the UI is hidden.
+    gpu.start();
+    processes.start();
+    advisor.startMonitoring();
+    MonitorActivity::setUIVisible(false);
+    test::drainMainThread();
+    EXPECT_TRUE(gpu.isRunning());
+    EXPECT_TRUE(processes.isRunning());
+    EXPECT_TRUE(advisor.isMonitoring()) << "no reconciliation ran";
+    EXPECT_FALSE(network.isRunning());
+    gpu.stop();
+    processes.stop();
+}
+
+TEST_F(Gate, ShowingRestoresTheVisibleConfigurationAfterTheDelay) {
+    QElapsedTimer clock;
+    clock.start();
+    MonitorActivity::setUIVisible(true);
+    EXPECT_TRUE(MonitorActivity::isUIVisible());
+    // Until the delay has passed the monitors keep their hidden configuration.
+    test::drainMainThread();
+    if (clock.elapsed() < MonitorActivity::kResumeDelayMs) expectHiddenConfiguration();
+
+    ASSERT_TRUE(test::spinUntil([&] { return processes.isRunning(); }));
+    EXPECT_GE(clock.elapsed(), MonitorActivity::kResumeDelayMs - 5);
+    test::drainMainThread();
+
+    EXPECT_DOUBLE_EQ(cpu.pollInterval(), 0.5);
+    EXPECT_EQ(cpu.usageRing().capacity(), 90);
+    EXPECT_DOUBLE_EQ(battery->timerInterval(), 1.5);
+    EXPECT_DOUBLE_EQ(gpu.timerInterval(), 1);
+    EXPECT_DOUBLE_EQ(disk.timerInterval(), 1);
+    EXPECT_DOUBLE_EQ(sensors.timerInterval(), 1.5);
+    EXPECT_DOUBLE_EQ(processes.timerInterval(), 1.2);
+    EXPECT_DOUBLE_EQ(network.timerInterval(), 1);
+    EXPECT_FALSE(btc->isRunning()) << "no btc slot";
+    EXPECT_TRUE(advisor.isMonitoring());
+    EXPECT_EQ(advisor.evalTimer()->interval(), 4000);
+
+    // The histories fill again: the GPU's ring was resized and is appended to.
+    ASSERT_TRUE(test::spinUntil([&] { return !gpu.usageHistory().isEmpty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return network.isAvailable(); }));
+    EXPECT_EQ(network.wifiSSID(), "Home Net");
+}
+
+TEST_F(Gate, HidingStopsTheUIMonitorsAtOnceAndSlowsTheRest) {
+    show();
+    hide();
+    expectHiddenConfiguration();
+    EXPECT_FALSE(network.isRunning()) << "no network slot";
+    EXPECT_FALSE(btc->isRunning());
+    EXPECT_EQ(advisor.evalTimer(), nullptr);
+
+    // Another part starts them while the UI is hidden; the next hiding stops them again.
+    show();
+    gpu.start();
+    hide();
+    EXPECT_FALSE(uiOnlyMonitorsRunning());
+}
+
+TEST_F(Gate, ShowingAndHidingWithinTheDelayLeavesTheHiddenConfiguration) {
+    MonitorActivity::setUIVisible(true);
+    MonitorActivity::setUIVisible(false);
+    test::spinFor(MonitorActivity::kResumeDelayMs + 200);
+    expectHiddenConfiguration();
+    EXPECT_FALSE(network.isRunning());
+    EXPECT_EQ(advisor.evalTimer(), nullptr);
+}
+
+TEST_F(Gate, ShowingAgainWithinTheDelayEndsVisible) {
+    MonitorActivity::setUIVisible(true);
+    MonitorActivity::setUIVisible(false);
+    MonitorActivity::setUIVisible(true);
+    ASSERT_TRUE(test::spinUntil([&] { return processes.isRunning(); }));
+    test::spinFor(MonitorActivity::kResumeDelayMs);
+    EXPECT_DOUBLE_EQ(cpu.pollInterval(), 0.5);
+    EXPECT_TRUE(gpu.isRunning() && disk.isRunning() && sensors.isRunning() && processes.isRunning());
+    EXPECT_DOUBLE_EQ(network.timerInterval(), 1);
+}
+
+TEST_F(Gate, ANetworkSlotKeepsTheNetworkMonitorRunningWhileHidden) {
+    reconcileOnMenuBarChanges();
+    MenuBarConfig::setSlots({MenuBarSlot::cpu, MenuBarSlot::network});
+    EXPECT_DOUBLE_EQ(network.timerInterval(), 2) << "hidden, with the slot";
+    show();
+    EXPECT_DOUBLE_EQ(network.timerInterval(), 1);
+    hide();
+    EXPECT_TRUE(network.isRunning());
+    EXPECT_DOUBLE_EQ(network.timerInterval(), 2);
+
+    MenuBarConfig::setSlot(MenuBarSlot::network, false);
+    EXPECT_FALSE(network.isRunning());
+}
+
+TEST_F(Gate, ThePriceMonitorFollowsTheBTCSlotAlone) {
+    reconcileOnMenuBarChanges();
+    btc->start();  // started by another part
+    show();
+    EXPECT_FALSE(btc->isRunning()) << "visible, but no btc slot";
+
+    MenuBarConfig::setSlot(MenuBarSlot::btc, true);
+    EXPECT_TRUE(btc->isRunning());
+    ASSERT_TRUE(test::spinUntil([&] { return btc->priceUSD().has_value(); }));
+    EXPECT_EQ(btc->priceUSD(), 67234.12);
+
+    hide();
+    EXPECT_TRUE(btc->isRunning()) << "hidden, with the slot";
+    const int asked = priceRequests;
+    MenuBarConfig::setSlot(MenuBarSlot::btc, true);
+    EXPECT_EQ(priceRequests, asked) << "starting a running monitor asks nothing";
+
+    MenuBarConfig::setSlot(MenuBarSlot::btc, false);
+    EXPECT_FALSE(btc->isRunning());
+}
+
+TEST_F(Gate, TheAdvisorRunsOnlyWhileVisibleWithProactiveAlertsOn) {
+    show();
+    ASSERT_TRUE(advisor.isMonitoring());
+
+    AdvisorThresholds off;
+    off.proactiveEnabled = false;
+    off.save();
+    MonitorActivity::reconcileBackgroundSampling();
+    EXPECT_TRUE(advisor.isMonitoring()) << "the advisor's step is posted, not run inline";
+    test::drainMainThread();
+    EXPECT_EQ(advisor.evalTimer(), nullptr);
+
+    AdvisorThresholds{}.save();
+    MonitorActivity::reconcileBackgroundSampling();
+    test::drainMainThread();
+    EXPECT_TRUE(advisor.isMonitoring());
+
+    // Started by the settings while hidden: the next reconciliation stops it.
+    hide();
+    advisor.startMonitoring();
+    MonitorActivity::reconcileBackgroundSampling();
+    test::drainMainThread();
+    EXPECT_EQ(advisor.evalTimer(), nullptr);
+}
+
+}  // namespace
+}  // namespace vantle
