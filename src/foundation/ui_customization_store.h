@@ -85,6 +85,16 @@ public:
     void resetAppearanceSettings();
     void resetColorThresholds();
 
+    // The look and the menu-bar configuration as one JSON object tagged
+    // `configurationFormat`, members sorted by key; "{}" when a limit is not a
+    // number JSON can carry.
+    QString exportJSON() const;
+    // Applies, in a fixed order, each member that is present with the right
+    // JSON type and a valid value, and skips the others (no rollback). False
+    // only when the text is not a JSON object; the tag is not required.
+    bool importJSON(const QString& text);
+    static inline const QString configurationFormat = QStringLiteral("kelvas-ui-config-v1");
+
     MenuBarLayout menuBarLayout() const;
     QList<MenuBarSlot> menuBarSlots() const;
     void setMenuBarLayout(MenuBarLayout layout);
