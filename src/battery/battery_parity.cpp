@@ -2,10 +2,9 @@
 // battery diagnostics text.
 #include "battery/battery_monitor.h"
 
+#include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -25,13 +24,6 @@ bool spreadAtMost(const std::vector<int>& values, int limit) {
     if (values.empty()) return true;
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     return *high - *low <= limit;
-}
-
-void setPasteboard(const QString& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr) return;
-    clipboard->clear();
-    clipboard->setText(text);
 }
 
 }  // namespace
@@ -135,10 +127,10 @@ BatteryMonitor::ParityReport BatteryMonitor::makeParityReport(int level, std::op
 
 void BatteryMonitor::copyParityReport() const {
     if (!m_parityReport) return;
-    setPasteboard(m_parityReport->detailText);
+    platform::Pasteboard::setString(m_parityReport->detailText);
 }
 
-void BatteryMonitor::copyDiagnostics() const { setPasteboard(diagnosticsText()); }
+void BatteryMonitor::copyDiagnostics() const { platform::Pasteboard::setString(diagnosticsText()); }
 
 QString BatteryMonitor::diagnosticsText() const {
     std::optional<double> drain;

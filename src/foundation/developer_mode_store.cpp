@@ -93,6 +93,13 @@ platform::SerialQueue& DeveloperModeStore::logQueue() {
 
 QString DeveloperModeStore::logsDirectory() { return platform::Paths::stateHome() + QStringLiteral("/Vantle"); }
 
+QString DeveloperModeStore::logsDirectoryForDisplay() {
+    const QString folder = logsDirectory();
+    const QString home = platform::Paths::home();
+    if (folder.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + folder.mid(home.size());
+    return folder;
+}
+
 QString DeveloperModeStore::logFileURL() { return inLogsFolder(QStringLiteral("kelvas.log")); }
 
 QString DeveloperModeStore::formatLogLine(const QDateTime& when, const QString& category, const QString& message) {

@@ -1,21 +1,12 @@
 #include "foundation/localization_tables.h"
 
 #include "foundation/developer_mode_store.h"
-#include "platform/paths.h"
 
 namespace vantle {
 
 namespace {
 
 constexpr std::size_t indexOf(AppLanguage language) { return static_cast<std::size_t>(language); }
-
-// The logs folder as the texts show it: the real folder, "~" for the home folder.
-QString logsFolderForDisplay() {
-    const QString folder = DeveloperModeStore::logsDirectory();
-    const QString home = platform::Paths::home();
-    if (folder.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + folder.mid(home.size());
-    return folder;
-}
 
 }  // namespace
 
@@ -29,7 +20,7 @@ QHash<QString, QString> LocalizationTables::build(std::span<const Entry> entries
     // The texts that name the logs folder carry "{logs}" where the folder goes;
     // it depends on the environment, so it is filled in here, once.
     static const QString logsToken = QStringLiteral("{logs}");
-    static const QString logsFolder = logsFolderForDisplay();
+    static const QString logsFolder = DeveloperModeStore::logsDirectoryForDisplay();
     QHash<QString, QString> table;
     table.reserve(static_cast<qsizetype>(entries.size()));
     for (const Entry& entry : entries) {

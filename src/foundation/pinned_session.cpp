@@ -30,8 +30,12 @@ bool isHttpAnswer(QNetworkReply::NetworkError error) {
 // What one request gathered so far.
 struct Transfer {
     PinnedSession::Failure failure = PinnedSession::Failure::none;
+    QString errorText;
     QByteArray body;
 };
+
+const QString kTooLarge = QStringLiteral("The answer is larger than allowed.");
+const QString kHostRefused = QStringLiteral("The host is not on the allow-list.");
 
 }  // namespace
 
@@ -89,7 +93,8 @@ void PinnedSession::get(const QUrl& url, const QObject* receiver, std::function<
     };
     if (!isAllowed(url)) {
         QMetaObject::invokeMethod(
-            this, [deliver] { deliver(Response{Failure::cancelled, 0, std::nullopt}); }, Qt::QueuedConnection);
+            this, [deliver] { deliver(Response{Failure::cancelled, 0, std::nullopt, kHostRefused}); },
+            Qt::QueuedConnection);
         return;
     }
 
@@ -104,50 +109,61 @@ void PinnedSession::get(const QUrl& url, const QObject* receiver, std::function<
     reply->setReadBufferSize(kReadChunkBytes);
     auto transfer = std::make_shared<Transfer>();
     // Every refusal records why, then aborts; the abort finishes the reply.
-    auto refuse = [reply, transfer](Failure why) {
-        if (transfer->failure == Failure::none) transfer->failure = why;
+    auto refuse = [reply, transfer](Failure why, const QString& text) {
+        if (transfer->failure == Failure::none) {
+            transfer->failure = why;
+            transfer->errorText = text;
+        }
         reply->abort();
     };
 
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [refuse] { refuse(Failure::timedOut); });
+    connect(deadline, &QTimer::timeout, reply, [refuse] {
+        refuse(Failure::timedOut, QStringLiteral("The request timed out."));
+    });
     deadline->start(limits.timeoutMs);
 
     connect(reply, &QNetworkReply::redirected, reply, [this, reply, refuse](const QUrl& target) {
         if (isAllowed(target)) {
             Q_EMIT reply->redirectAllowed();
         } else {
-            refuse(Failure::cancelled);
+            refuse(Failure::cancelled, QStringLiteral("Redirected to a host that is not on the allow-list."));
         }
     });
     // Certificates are never excused: a chain the trust store does not accept
     // cancels the request.
-    connect(reply, &QNetworkReply::sslErrors, reply, [refuse] { refuse(Failure::cancelled); });
+    connect(reply, &QNetworkReply::sslErrors, reply, [refuse](const QList<QSslError>& errors) {
+        refuse(Failure::cancelled, errors.isEmpty() ? QStringLiteral("The server's certificate was refused.")
+                                                    : errors.first().errorString());
+    });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse, limits] {
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > limits.maxBodyBytes) refuse(Failure::tooLarge);
+        if (known && length > limits.maxBodyBytes) refuse(Failure::tooLarge, kTooLarge);
     });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, refuse, limits] {
         transfer->body += reply->readAll();
-        if (transfer->body.size() > limits.maxBodyBytes) refuse(Failure::tooLarge);
+        if (transfer->body.size() > limits.maxBodyBytes) refuse(Failure::tooLarge, kTooLarge);
     });
     connect(reply, &QNetworkReply::finished, this, [reply, transfer, limits, deliver] {
         reply->deleteLater();
         Response response;
         response.failure = transfer->failure;
+        response.errorText = transfer->errorText;
         if (response.failure == Failure::none) {
             transfer->body += reply->readAll();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (transfer->body.size() > limits.maxBodyBytes) {
                 response.failure = Failure::tooLarge;
+                response.errorText = kTooLarge;
             } else if (status.isValid() && isHttpAnswer(reply->error())) {
                 response.httpStatus = status.toInt();
                 response.body = std::move(transfer->body);
             } else {
                 response.failure = reply->error() == QNetworkReply::OperationCanceledError ? Failure::cancelled
                                                                                             : Failure::network;
+                response.errorText = reply->errorString();
             }
         }
         deliver(response);

@@ -32,6 +32,8 @@ public:
         Failure failure = Failure::none;
         int httpStatus = 0;
         std::optional<QByteArray> body;
+        // What went wrong, in words for people; empty for an HTTP answer.
+        QString errorText;
     };
     struct Limits {
         int timeoutMs = 15'000;

@@ -13,6 +13,9 @@ public:
     // on the session bus, else the desktop's handler for file URLs. Returns at
     // once; the fallback runs when the bus call fails.
     static void openFolder(const QString& path);
+    // Shows the file manager with the item selected in its folder; the
+    // fallback opens the folder that holds it.
+    static void showItem(const QString& path);
 };
 
 }  // namespace vantle::platform

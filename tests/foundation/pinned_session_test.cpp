@@ -71,6 +71,7 @@ TEST_F(PinnedSessionTest, ErrorStatusStillCarriesItsBody) {
     EXPECT_EQ(response->failure, Failure::none);
     EXPECT_EQ(response->httpStatus, 502);
     EXPECT_EQ(response->body, QByteArray("<h1>Bad Gateway</h1>"));
+    EXPECT_EQ(response->errorText, "") << "an HTTP answer is no failure";
 }
 
 // Every way a server or an address is refused: the request fails, and the
@@ -114,6 +115,11 @@ TEST_F(PinnedSessionTest, RefusesWhatTheRulesDoNotAllow) {
         ASSERT_TRUE(response);
         EXPECT_EQ(response->failure, c.expected);
         EXPECT_FALSE(response->body);
+        if (c.connects) {
+            EXPECT_FALSE(response->errorText.isEmpty()) << "the TLS layer's own words";
+        } else {
+            EXPECT_EQ(response->errorText, "The host is not on the allow-list.");
+        }
         test::spinFor(20);
         EXPECT_TRUE(server.requests().isEmpty());
         EXPECT_EQ(server.handshakeCount(), 0);
@@ -156,6 +162,7 @@ TEST_F(PinnedSessionTest, RedirectsAreFollowedOnlyToAllowedHosts) {
         const auto response = fetch(session, server.url("/away"));
         ASSERT_TRUE(response);
         EXPECT_EQ(response->failure, Failure::cancelled);
+        EXPECT_EQ(response->errorText, "Redirected to a host that is not on the allow-list.");
         EXPECT_FALSE(response->body);
         test::spinFor(20);
         ASSERT_EQ(server.requests().size(), 1);
@@ -218,6 +225,7 @@ TEST_F(PinnedSessionTest, BodiesPastTheLimitAreRefused) {
         ASSERT_TRUE(response);
         EXPECT_EQ(response->failure, c.expected);
         EXPECT_EQ(response->body.has_value(), c.expected == Failure::none);
+        EXPECT_EQ(response->errorText, c.expected == Failure::none ? "" : "The answer is larger than allowed.");
         if (response->body) {
             EXPECT_EQ(response->body->size(), c.size);
         }
@@ -232,6 +240,7 @@ TEST_F(PinnedSessionTest, ServerThatNeverAnswersTimesOut) {
     const auto response = fetch(session, server.url("/"), {300, 1 << 20});
     ASSERT_TRUE(response);
     EXPECT_EQ(response->failure, Failure::timedOut);
+    EXPECT_EQ(response->errorText, "The request timed out.");
     EXPECT_FALSE(response->body);
     EXPECT_EQ(server.requests().size(), 1);
 }

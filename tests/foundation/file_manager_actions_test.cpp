@@ -1,9 +1,10 @@
 #include "foundation/developer_mode_store.h"
 
 #include "support/event_loop.h"
+#include "support/fake_file_manager.h"
 #include "support/private_bus.h"
 
-#include <QDBusConnection>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -14,20 +15,6 @@
 namespace vantle {
 namespace {
 
-// Stands in for the desktop's file manager on the private session bus.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shownFolders;
-    QString startupId;
-public Q_SLOTS:
-    void ShowFolders(const QStringList& uris, const QString& startup) {
-        shownFolders += uris;
-        startupId = startup;
-    }
-};
-
 // Receives what the desktop's URL handler would be asked to open.
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -37,7 +24,7 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
 };
 
-class OpenLogsFolder : public ::testing::Test {
+class FileManagerActions : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus->isRunning());
@@ -50,30 +37,42 @@ protected:
     UrlCatcher catcher;
 };
 
-TEST_F(OpenLogsFolder, AsksTheFileManagerOverTheSessionBus) {
-    QDBusConnection service = QDBusConnection::connectToBus(bus->address(), "file-manager");
-    FakeFileManager fileManager;
-    ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &fileManager, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+TEST_F(FileManagerActions, OpenLogsFolderAsksTheFileManagerOverTheSessionBus) {
+    test::FakeFileManager fileManager(bus->address());
+    ASSERT_TRUE(fileManager.isRegistered());
 
     DeveloperModeStore::shared().openLogsFolder();
     EXPECT_TRUE(QFileInfo(DeveloperModeStore::logsDirectory()).isDir());
     ASSERT_TRUE(test::spinUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
     EXPECT_EQ(fileManager.shownFolders, QStringList{QUrl::fromLocalFile(DeveloperModeStore::logsDirectory()).toString()});
     EXPECT_TRUE(catcher.opened.isEmpty());
-
-    service.unregisterService("org.freedesktop.FileManager1");
-    QDBusConnection::disconnectFromBus("file-manager");
 }
 
-TEST_F(OpenLogsFolder, FallsBackToTheDesktopUrlHandler) {
+TEST_F(FileManagerActions, OpenLogsFolderFallsBackToTheDesktopUrlHandler) {
     DeveloperModeStore::shared().openLogsFolder();
     ASSERT_TRUE(test::spinUntil([&] { return !catcher.opened.isEmpty(); }));
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(DeveloperModeStore::logsDirectory())});
     EXPECT_TRUE(QFileInfo(DeveloperModeStore::logsDirectory()).isDir());
 }
 
+TEST_F(FileManagerActions, RevealAppBundleSelectsTheProgramFile) {
+    test::FakeFileManager fileManager(bus->address());
+    ASSERT_TRUE(fileManager.isRegistered());
+
+    DeveloperModeStore::shared().revealAppBundle();
+    ASSERT_TRUE(test::spinUntil([&] { return !fileManager.shownItems.isEmpty(); }));
+    EXPECT_EQ(fileManager.shownItems, QStringList{QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).toString()});
+    EXPECT_TRUE(fileManager.shownFolders.isEmpty());
+    EXPECT_TRUE(catcher.opened.isEmpty());
+}
+
+TEST_F(FileManagerActions, RevealAppBundleFallsBackToTheProgramsFolder) {
+    DeveloperModeStore::shared().revealAppBundle();
+    ASSERT_TRUE(test::spinUntil([&] { return !catcher.opened.isEmpty(); }));
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
+}
+
 }  // namespace
 }  // namespace vantle
 
-#include "open_logs_folder_test.moc"
+#include "file_manager_actions_test.moc"
