@@ -137,8 +137,10 @@ private:
 };
 
 TEST(SysfsReader, ReadsEachAttributeFileOnce) {
-    const QString classDir = sysfsFixture("discharging") + "/sys/class/power_supply";
-    SmartBatteryReader reader(sysfsFixture("discharging"));
+    // A private copy: other test processes read the shared fixture at the same time.
+    FixtureTree tree("battery/sysfs/discharging");
+    const QString classDir = tree.root() + "/sys/class/power_supply";
+    SmartBatteryReader reader(tree.root());
     OpenCounter counter;
     ASSERT_TRUE(counter.watch(classDir + "/BAT0"));
     ASSERT_TRUE(counter.watch(classDir + "/AC"));
