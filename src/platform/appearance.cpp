@@ -66,7 +66,9 @@ void Appearance::onSettingChanged(const QString& group, const QString& key, cons
 
 void Appearance::setSystemAppearance(Name name) {
     const Name before = effectiveAppearance();
+    const bool changed = name != m_system;
     m_system = name;
+    if (changed) Q_EMIT systemAppearanceChanged();
     if (effectiveAppearance() != before) Q_EMIT effectiveAppearanceChanged();
 }
 

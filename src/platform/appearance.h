@@ -35,6 +35,8 @@ public:
 
 Q_SIGNALS:
     void effectiveAppearanceChanged();
+    // The desktop's own scheme changed (whether or not the program overrides it).
+    void systemAppearanceChanged();
 
 private Q_SLOTS:
     void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);

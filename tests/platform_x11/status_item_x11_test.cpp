@@ -1,11 +1,11 @@
 // The status item on a real X server (Xvfb from scripts/with-test-services),
 // clicked with real pointer events.
-#include "platform/process_runner.h"
 #include "platform/status_item.h"
 #include "platform/status_strip.h"
 
 #include "support/event_loop.h"
 #include "support/private_bus.h"
+#include "support/x11_screen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,36 +20,11 @@
 namespace vantle::platform {
 namespace {
 
+using test::clickAt;
 using test::PrivateBus;
+using test::pixelsApartFrom;
+using test::saveScreenshot;
 using test::spinUntil;
-
-// Screenshots are kept beside the test programs, for a person to look at.
-QString saveScreenshot(const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + "/artifacts";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name;
-    return QGuiApplication::primaryScreen()->grabWindow(0).save(path) ? path : QString();
-}
-
-bool pointer(const QStringList& arguments) {
-    return ProcessRunner::run("/usr/bin/xdotool", arguments).succeeded();
-}
-
-bool clickAt(QPoint at, int button) {
-    return pointer({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
-                    QString::number(button)});
-}
-
-// Pixels of `image` inside `area` that stand out from `background`.
-int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& background) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (std::abs(image.pixelColor(x, y).lightnessF() - background.lightnessF()) > 0.3) ++count;
-        }
-    }
-    return count;
-}
 
 class StatusItemOnX11 : public ::testing::Test {
 protected:
@@ -85,7 +60,7 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
     const QRect textArea(iconArea.right() + 5, rect.top(), rect.right() - iconArea.right() - 10, rect.height() - 1);
     QImage screen;
     ASSERT_TRUE(spinUntil([&] {
-        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        screen = test::grabScreen();
         return pixelsApartFrom(screen, textArea, background) > 50;
     })) << "no text drawn";
     EXPECT_GT(pixelsApartFrom(screen, iconArea, background), 20) << "no icon drawn";

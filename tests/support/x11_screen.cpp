@@ -1,0 +1,40 @@
+#include "support/x11_screen.h"
+
+#include "platform/process_runner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cmath>
+
+namespace vantle::test {
+
+QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+QString saveScreenshot(const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/artifacts";
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + name;
+    return grabScreen().save(path) ? path : QString();
+}
+
+bool clickAt(QPoint at, int button) {
+    return platform::ProcessRunner::run("/usr/bin/xdotool", {"mousemove", QString::number(at.x()),
+                                                              QString::number(at.y()), "click", QString::number(button)})
+        .succeeded();
+}
+
+int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& background) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::abs(image.pixelColor(x, y).lightnessF() - background.lightnessF()) > 0.3) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace vantle::test
