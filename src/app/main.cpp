@@ -1,10 +1,16 @@
 #include "battery/battery_monitor.h"
+#include "platform/global_hot_key.h"
+#include "platform/notification_center.h"
 #include "platform/termination_signals.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
+#include "shell/menu_bar_config.h"
+#include "shell/menu_bar_refresh_pipeline.h"
+#include "shell/overlay_window_controller.h"
+#include "shell/popover_controller.h"
+#include "shell/status_item_controller.h"
 
 #include <QApplication>
-#include <QTextStream>
 #include <QTimer>
 
 using namespace vantle;
@@ -16,24 +22,31 @@ int main(int argc, char** argv) {
     platform::quitOnTerminationSignals();
     platform::UserDefaults::shared();
 
-    // Until the status item exists, the live load goes to the terminal.
-    CPUMonitor& cpu = CPUMonitor::shared();
-    QObject::connect(&cpu, &CPUMonitor::totalUsageChanged, &cpu, [&cpu] {
-        QTextStream(stdout) << QString("CPU %1%  RAM %2 / %3 GB  load %4\n")
-                                   .arg(cpu.totalUsage(), 0, 'f', 1)
-                                   .arg(cpu.memoryUsedGB(), 0, 'f', 1)
-                                   .arg(cpu.memoryTotalGB(), 0, 'f', 1)
-                                   .arg(cpu.loadAverage1(), 0, 'f', 2)
-                            << Qt::flush;
+    // The status item with its live text; the popover, the status menu and the overlay hang off it.
+    StatusItemController statusItem;
+    MenuBarRefreshPipeline& pipeline = statusItem.pipeline();
+    pipeline.refreshStatusItem();
+    pipeline.rebuildRefreshPipeline();
+    platform::NotificationCenter::shared().addObserver(kMenuBarModeChanged, &pipeline, [&pipeline](const auto&) {
+        pipeline.rebuildRefreshPipeline();
+        pipeline.refreshStatusItem();
     });
+    platform::GlobalHotKey overlayKey(0x6f, platform::GlobalHotKey::Alt | platform::GlobalHotKey::Shift);  // Alt-Shift-O
+    QObject::connect(&overlayKey, &platform::GlobalHotKey::activated, [] { OverlayWindowController::shared().toggle(); });
+
+    CPUMonitor& cpu = CPUMonitor::shared();
     BatteryMonitor& battery = BatteryMonitor::shared();
     QTimer::singleShot(600, &cpu, [&cpu, &battery] {
         cpu.start();
         battery.start();
     });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &cpu, [&cpu, &battery] {
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &cpu, [&] {
+        pipeline.cancelSubscriptions();
+        // Closed first: hiding the popover switches the monitors to their hidden pace.
+        statusItem.popover().closePopover();
         cpu.stop();
         battery.stop();
+        OverlayWindowController::shared().hide();
     });
     return QApplication::exec();
 }

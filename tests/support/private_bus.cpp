@@ -36,19 +36,28 @@ PrivateBus::~PrivateBus() {
 }
 
 namespace {
-PrivateBus* processBus = nullptr;
-}
+PrivateBus* processBuses[2] = {nullptr, nullptr};
 
-PrivateBus& processSessionBus() {
-    if (processBus == nullptr) {
-        processBus = new PrivateBus(PrivateBus::Kind::Session);
-        // Stopped with the application object, not left running after the process.
+template <PrivateBus::Kind kind>
+PrivateBus& processBus() {
+    PrivateBus*& bus = processBuses[static_cast<int>(kind)];
+    if (bus == nullptr) {
+        bus = new PrivateBus(kind);
+        // Stopped with the application object, not left running after the
+        // process; after the queues of monitors made later, which may be
+        // talking to it then (post routines run last added first).
         qAddPostRoutine([] {
-            delete processBus;
-            processBus = nullptr;
+            PrivateBus*& stopped = processBuses[static_cast<int>(kind)];
+            delete stopped;
+            stopped = nullptr;
         });
     }
-    return *processBus;
+    return *bus;
 }
+}  // namespace
+
+PrivateBus& processSessionBus() { return processBus<PrivateBus::Kind::Session>(); }
+
+PrivateBus& processSystemBus() { return processBus<PrivateBus::Kind::System>(); }
 
 }  // namespace vantle::test

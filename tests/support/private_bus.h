@@ -33,5 +33,8 @@ private:
 // One private session bus for the whole test process, started on first use:
 // for test programs whose tests share the session bus connection Qt keeps.
 PrivateBus& processSessionBus();
+// The same for the system bus: for tests that wake the shared monitors, whose
+// queues may still be calling it while the application object goes away.
+PrivateBus& processSystemBus();
 
 }  // namespace vantle::test

@@ -1,0 +1,88 @@
+#include "shell/popover_panel.h"
+
+#include "platform/window_system.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <algorithm>
+
+namespace vantle {
+
+namespace {
+
+QPainterPath roundedOutline(const QRectF& rect) {
+    QPainterPath path;
+    path.addRoundedRect(rect, PopoverPanel::kCornerRadius, PopoverPanel::kCornerRadius);
+    return path;
+}
+
+}  // namespace
+
+PopoverPanel::PopoverPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_rounded(platform::WindowSystem::hasCompositor()) {
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setFixedSize(kSize);
+    if (m_rounded) setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QRect PopoverPanel::frameFor(const QRect& item, const std::optional<QRect>& available) {
+    int x = item.x() + item.width() / 2 - kSize.width() / 2;
+    int y = item.y() + item.height() + kGap;
+    if (available) {
+        const QRect& area = *available;
+        x = std::max(x, area.x() + kGap);
+        x = std::min(x, area.x() + area.width() - kSize.width() - kGap);
+        if (y + kSize.height() > area.y() + area.height()) y = item.y() - kGap - kSize.height();
+    }
+    return {QPoint(x, y), kSize};
+}
+
+QRect PopoverPanel::anchorFor(const QPoint& click, const QRect& available) {
+    if (click.y() < available.top()) return QRect(QPoint(click.x(), click.y()), QPoint(click.x(), available.top() - 1));
+    if (click.y() > available.bottom()) return QRect(QPoint(click.x(), available.bottom() + 1), click);
+    return {click, QSize(0, 0)};
+}
+
+void PopoverPanel::setContent(QWidget* content) {
+    m_content = content;
+    content->setParent(this);
+    content->setGeometry(rect());
+    content->show();
+}
+
+void PopoverPanel::detachContent() {
+    if (m_content == nullptr) return;
+    m_content->hide();
+    m_content->setParent(nullptr);
+    m_content = nullptr;
+}
+
+void PopoverPanel::applyCornerMask() {
+    if (!m_rounded || m_content == nullptr) return;
+    m_content->setMask(QRegion(roundedOutline(m_content->rect()).toFillPolygon().toPolygon()));
+}
+
+void PopoverPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The same colour whether or not the panel has the focus.
+    QColor background = palette().color(QPalette::Active, QPalette::Window);
+    if (!m_rounded) {
+        painter.fillRect(rect(), background);
+        return;
+    }
+    background.setAlphaF(kBackgroundAlpha);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedOutline(rect()), background);
+}
+
+void PopoverPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) Q_EMIT activationLost();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace vantle

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <optional>
+
+namespace vantle {
+
+// The popover's window: a frameless tool window of 360 × 580 that floats over
+// other windows and takes no taskbar entry. Where a compositor blends
+// translucent windows it has 16-point rounded corners over the window colour
+// at 92 %, clipping its content to them; elsewhere it is an opaque rectangle.
+// It holds one content widget, the page the popover shows.
+class PopoverPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kSize{360, 580};
+    // Between the item and the panel, and the least margin to the free area's sides.
+    static constexpr int kGap = 8;
+    static constexpr int kCornerRadius = 16;
+    static constexpr double kBackgroundAlpha = 0.92;
+
+    PopoverPanel();
+
+    // The frame for a status item at `item` (global coordinates) on a screen
+    // whose free area is `available` (none: no screen): centred under the
+    // item, 8 points below it, 8 points inside the free area's sides (the
+    // right side wins on a screen too narrow), and 8 points above the item
+    // when it would reach below the free area.
+    static QRect frameFor(const QRect& item, const std::optional<QRect>& available);
+    // What stands for the item when the desktop tells only the click point:
+    // the point, or, for a click on a panel beside the free area, the stretch
+    // from the point to that area's edge, so the popover does not cover the panel.
+    static QRect anchorFor(const QPoint& click, const QRect& available);
+
+    bool isRounded() const { return m_rounded; }
+    QWidget* content() const { return m_content; }
+    // Shows `content` over the whole panel; the caller keeps owning it.
+    void setContent(QWidget* content);
+    // Gives the content back (without a parent) and forgets it.
+    void detachContent();
+    // Clips the content to the rounded corners (nothing to clip on an opaque panel).
+    void applyCornerMask();
+
+Q_SIGNALS:
+    // The panel was active and another window (of any program) took over.
+    void activationLost();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool m_rounded;
+    QWidget* m_content = nullptr;
+};
+
+}  // namespace vantle

@@ -1,0 +1,25 @@
+#include "shell/ui_visibility.h"
+
+#include "sampling/monitor_activity.h"
+
+namespace vantle {
+
+UIVisibility& UIVisibility::shared() {
+    static auto* instance = new UIVisibility;
+    return *instance;
+}
+
+void UIVisibility::setPopoverShown(bool shown) {
+    m_popoverShown = shown;
+    report();
+}
+
+void UIVisibility::setMainWindowOpen(bool open) {
+    m_mainWindowOpen = open;
+    report();
+}
+
+// Every report goes through; the gate ignores one that changes nothing.
+void UIVisibility::report() { MonitorActivity::setUIVisible(isAnyVisible()); }
+
+}  // namespace vantle
