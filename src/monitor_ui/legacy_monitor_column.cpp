@@ -1,0 +1,340 @@
+#include "monitor_ui/legacy_monitor_column.h"
+
+#include "battery/battery_monitor.h"
+#include "foundation/live_pulse_dot.h"
+#include "foundation/display_preferences_store.h"
+#include "foundation/monitor_preferences.h"
+#include "foundation/responsive_stat_grid.h"
+#include "foundation/theme_palette.h"
+#include "foundation/ui_customization_store.h"
+#include "foundation/ui_metrics.h"
+#include "monitor_ui/battery_cpu_power_row.h"
+#include "monitor_ui/core_row.h"
+#include "monitor_ui/graph_view.h"
+#include "monitor_ui/legacy_benchmark_block.h"
+#include "monitor_ui/legacy_stress_row.h"
+#include "monitor_ui/low_power_mode_badge.h"
+#include "monitor_ui/minimal_divider.h"
+#include "monitor_ui/monitor_row.h"
+#include "monitor_ui/network_monitor_row.h"
+#include "monitor_ui/published_changes.h"
+#include "monitor_ui/reading_text.h"
+#include "monitor_ui/role_label.h"
+#include "monitor_ui/usage_bar_row.h"
+#include "monitor_ui/view_theme.h"
+#include "platform/user_defaults.h"
+#include "sampling/btc_price_monitor.h"
+#include "sampling/cpu_monitor.h"
+#include "updater/build_channel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace vantle {
+namespace {
+
+// `content` inside margins: H on both sides, then top and bottom.
+QWidget* inset(QWidget* content, int horizontal, int top, int bottom, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(horizontal, top, horizontal, bottom);
+    box->setSpacing(0);
+    box->addWidget(content);
+    return holder;
+}
+
+void setHorizontalInset(QWidget* holder, int horizontal) {
+    const QMargins m = holder->layout()->contentsMargins();
+    holder->layout()->setContentsMargins(horizontal, m.top(), horizontal, m.bottom());
+}
+
+bool setting(const QString& key, bool fallback) {
+    return platform::UserDefaults::shared().boolValue(key).value_or(fallback);
+}
+
+}  // namespace
+
+LegacyMonitorColumn::CorePlacement LegacyMonitorColumn::corePlacement(int index, int efficiencyCoreCount) {
+    if (index < efficiencyCoreCount) return {true, index};
+    return {false, index - efficiencyCoreCount};
+}
+
+QString LegacyMonitorColumn::coreCountsText(int physicalCores, int logicalCores) {
+    return QStringLiteral("%1P / %2L").arg(physicalCores).arg(logicalCores);
+}
+
+std::array<StatCell::Content, 4> LegacyMonitorColumn::statCellsFor(double baseClock, double boostClock,
+                                                                  double temperature, int logicalCores) {
+    return {{
+        {QStringLiteral("BASE"), ReadingText::format("%.0f", baseClock), QStringLiteral("MHz"), QColor()},
+        {QStringLiteral("BOOST"), ReadingText::format("%.0f", boostClock), QStringLiteral("MHz"),
+         UICustomizationStore::shared().accentColor()},
+        {QStringLiteral("TEMP"), ReadingText::format("%.0f", temperature), QStringLiteral("°C"),
+         UICustomizationStore::temperatureColor(temperature)},
+        {QStringLiteral("CORES"), QString::number(logicalCores), QStringLiteral("threads"), ThemePalette::green()},
+    }};
+}
+
+QString LegacyMonitorColumn::diskLabel(const QString& volumeName) { return QStringLiteral("SSD · ") + volumeName; }
+
+QString LegacyMonitorColumn::bitcoinText(double priceUSD) { return ReadingText::format("$%.0f", priceUSD); }
+
+LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors,
+                                         std::function<void(StatDetailKind)> toggle, QWidget* parent)
+    : QWidget(parent), m_monitors(monitors), m_toggle(std::move(toggle)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_headerInset = inset(header(), 16, 12, 14, this);
+    column->addWidget(m_headerInset);
+    column->addWidget(divider());
+    m_gridInset = inset(statGrid(), 8, 12, 12, this);
+    column->addWidget(m_gridInset);
+    column->addWidget(divider());
+    m_powerHolder = new QWidget(this);
+    auto* powerBox = new QVBoxLayout(m_powerHolder);
+    powerBox->setContentsMargins(0, 0, 0, 0);
+    m_powerInset = inset(m_powerHolder, 8, 12, 12, this);
+    column->addWidget(m_powerInset);
+    rebuildPowerRow();
+
+    m_networkSection = new QWidget(this);
+    auto* networkBox = new QVBoxLayout(m_networkSection);
+    networkBox->setContentsMargins(0, 0, 0, 0);
+    networkBox->setSpacing(0);
+    networkBox->addWidget(divider());
+    m_networkInset = inset(new NetworkMonitorRow(m_monitors.network), 16, 10, 10, m_networkSection);
+    networkBox->addWidget(m_networkInset);
+    column->addWidget(m_networkSection);
+
+    column->addWidget(divider());
+    column->addWidget(inset(cpuGraphRow(), 16, 14, 14, this));
+    column->addWidget(divider());
+    column->addWidget(inset(usageBars(), 16, 14, 14, this));
+    column->addWidget(divider());
+    column->addWidget(inset(coresRow(), 16, 14, 14, this));
+
+    const auto section = [this, column](QWidget* row, int vertical) {
+        auto* holder = new QWidget(this);
+        auto* box = new QVBoxLayout(holder);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        box->addWidget(divider());
+        box->addWidget(inset(row, 16, vertical, vertical, holder));
+        column->addWidget(holder);
+        return holder;
+    };
+    m_stressRow = new LegacyStressRow(m_monitors.stress, m_monitors.bench);
+    m_stressSection = section(m_stressRow, 12);
+    m_benchmarkBlock = new LegacyBenchmarkBlock(m_monitors.bench, m_monitors.stress);
+    m_benchmarkSection = section(m_benchmarkBlock, 14);
+    column->addWidget(divider());
+    m_bitcoinRow = new MonitorRow(QStringLiteral("Bitcoin"), QString());
+    m_bitcoinSection = section(m_bitcoinRow, 10);
+    column->addStretch(1);
+
+    auto* changes = new PublishedChanges(this, [this] { refresh(); });
+    changes->observe(&m_monitors.cpu);
+    changes->observe(&m_monitors.battery);
+    changes->observe(&m_monitors.btc);
+    // Accent and colour limits are read while rendering: show a change at once.
+    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
+    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == MonitorPreferences::showNetworkUI || key == MonitorPreferences::showStressUI ||
+            key == MonitorPreferences::showBenchmarkUI) {
+            applySettings();
+        }
+    });
+    applySettings();
+    applyInsets();
+    refresh();
+}
+
+QWidget* LegacyMonitorColumn::header() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(new RoleLabel(QStringLiteral("Vantle"), FontRole::title, QFont::DemiBold));
+    m_cpuName = new RoleLabel(QString(), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary);
+    m_cpuName->setElided(true);
+    titles->addWidget(m_cpuName);
+    auto* version = new RoleLabel(BuildChannel::appVersion(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
+    version->setOpacity(0.75);
+    version->setToolTip(QStringLiteral("Tap five times…"));
+    titles->addWidget(version);
+    row->addLayout(titles, 1);
+
+    auto* badges = new QHBoxLayout;
+    badges->setSpacing(6);
+    m_lowPowerBadge = new LowPowerModeBadge(true);
+    badges->addWidget(m_lowPowerBadge);
+    auto* live = new QWidget;
+    live->setToolTip(QStringLiteral("…"));
+    auto* liveRow = new QHBoxLayout(live);
+    liveRow->setContentsMargins(0, 0, 0, 0);
+    liveRow->setSpacing(6);
+    liveRow->addWidget(new LivePulseDot, 0, Qt::AlignVCenter);
+    auto* liveText = new RoleLabel(DisplayPreferencesStore::localized(QStringLiteral("live")), FontRole::caption,
+                                   QFont::Normal, RoleLabel::Tone::secondary);
+    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, liveText, [liveText] {
+        liveText->setText(DisplayPreferencesStore::localized(QStringLiteral("live")));
+    });
+    liveRow->addWidget(liveText);
+    badges->addWidget(live);
+    row->addLayout(badges);
+    row->setAlignment(badges, Qt::AlignTop);
+    return header;
+}
+
+QWidget* LegacyMonitorColumn::statGrid() {
+    auto* grid = new ResponsiveStatGrid(this);
+    const StatDetailKind kinds[] = {StatDetailKind::clock, StatDetailKind::clock, StatDetailKind::temperature,
+                                    StatDetailKind::cores};
+    for (StatDetailKind kind : kinds) {
+        auto* cell = new StatCell({}, [this, kind] { m_toggle(kind); });
+        m_cells.append(cell);
+        grid->addCell(cell);
+    }
+    return grid;
+}
+
+QWidget* LegacyMonitorColumn::cpuGraphRow() {
+    auto* block = new QWidget(this);
+    auto* box = new QVBoxLayout(block);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(8);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new RoleLabel(QStringLiteral("CPU"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary));
+    heading->addStretch(1);
+    m_cpuUsage = new RoleLabel(QString(), FontRole::headline, QFont::DemiBold, RoleLabel::Tone::custom);
+    heading->addWidget(m_cpuUsage);
+    box->addLayout(heading);
+    m_cpuGraph = new GraphView;
+    box->addWidget(m_cpuGraph);
+    return block;
+}
+
+QWidget* LegacyMonitorColumn::usageBars() {
+    auto* block = new QWidget(this);
+    auto* box = new QVBoxLayout(block);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(10);
+    m_memoryBar = new UsageBarRow({}, [this] { m_toggle(StatDetailKind::memory); });
+    m_diskBar = new UsageBarRow({}, [this] { m_toggle(StatDetailKind::storage); });
+    box->addWidget(m_memoryBar);
+    box->addWidget(m_diskBar);
+    return block;
+}
+
+QWidget* LegacyMonitorColumn::coresRow() {
+    auto* block = new QWidget(this);
+    auto* box = new QVBoxLayout(block);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(8);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new RoleLabel(QStringLiteral("Cores"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary));
+    heading->addStretch(1);
+    m_coreCounts = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
+    heading->addWidget(m_coreCounts);
+    box->addLayout(heading);
+    m_coreList = new QVBoxLayout;
+    m_coreList->setSpacing(6);
+    box->addLayout(m_coreList);
+    return block;
+}
+
+QWidget* LegacyMonitorColumn::divider() {
+    auto* holder = new QWidget(this);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(16, 0, 16, 0);
+    box->addWidget(new MinimalDivider);
+    return holder;
+}
+
+void LegacyMonitorColumn::rebuildPowerRow() {
+    // Without a battery the row gets no battery action, so its battery panels are disabled.
+    m_powerRowHasBattery = m_monitors.battery.isPresent();
+    delete m_powerRow;
+    std::function<void()> onBattery;
+    if (m_powerRowHasBattery) onBattery = [this] { m_toggle(StatDetailKind::battery); };
+    m_powerRow = new BatteryCpuPowerRow(m_monitors.battery, m_monitors.cpu, std::move(onBattery),
+                                        [this] { m_toggle(StatDetailKind::cpuPower); }, m_powerHolder);
+    m_powerHolder->layout()->addWidget(m_powerRow);
+}
+
+void LegacyMonitorColumn::refresh() {
+    const CPUMonitor& m = m_monitors.cpu;
+    m_cpuName->setText(m.cpuName());
+    m_lowPowerBadge->setVisible(m.isLowPowerModeEnabled());
+
+    const auto cells = statCellsFor(m.baseClock(), m.boostClock(), m.temperature(), m.logicalCores());
+    for (int i = 0; i < int(cells.size()); ++i) m_cells[i]->setContent(cells[i]);
+
+    if (m_monitors.battery.isPresent() != m_powerRowHasBattery) rebuildPowerRow();
+
+    const QColor cpuColor = UICustomizationStore::cpuColor(m.totalUsage());
+    m_cpuUsage->setText(ReadingText::format("%.1f%%", m.totalUsage()));
+    m_cpuUsage->setColor(cpuColor);
+    m_cpuGraph->setHistory(m.usageHistory());
+    m_cpuGraph->setColor(cpuColor);
+
+    m_memoryBar->setContent({QStringLiteral("RAM"), m.memoryUsedGB(), m.memoryFreeGB(), m.memoryTotalGB(),
+                             m.memoryUsedPercent()});
+    m_diskBar->setContent(
+        {diskLabel(m.diskVolumeName()), m.diskUsedGB(), m.diskFreeGB(), m.diskTotalGB(), m.diskUsedPercent()});
+
+    m_coreCounts->setText(coreCountsText(m.physicalCores(), m.logicalCores()));
+    refreshCores();
+
+    const auto price = m_monitors.btc.priceUSD();
+    m_bitcoinSection->setVisible(price.has_value());
+    if (price) m_bitcoinRow->setValue(bitcoinText(*price));
+}
+
+void LegacyMonitorColumn::refreshCores() {
+    const QList<CoreInfo>& cores = m_monitors.cpu.cores();
+    const int efficiency = m_monitors.cpu.efficiencyCoreCount();
+    // Rows are identified by position: existing ones take the new readings.
+    while (m_coreRows.size() > cores.size()) delete m_coreRows.takeLast();
+    for (int i = 0; i < cores.size(); ++i) {
+        const CorePlacement place = corePlacement(i, efficiency);
+        if (i < m_coreRows.size()) {
+            m_coreRows[i]->setCore(cores[i], i, place.isEfficiency, place.clusterIndex);
+        } else {
+            auto* row = new CoreRow(cores[i], i, place.isEfficiency, place.clusterIndex);
+            m_coreRows.append(row);
+            m_coreList->addWidget(row);
+        }
+    }
+}
+
+void LegacyMonitorColumn::applySettings() {
+    m_networkSection->setVisible(setting(MonitorPreferences::showNetworkUI, MonitorPreferences::showNetworkUIDefault));
+    m_stressSection->setVisible(setting(MonitorPreferences::showStressUI, MonitorPreferences::showStressUIDefault));
+    m_benchmarkSection->setVisible(
+        setting(MonitorPreferences::showBenchmarkUI, MonitorPreferences::showBenchmarkUIDefault));
+}
+
+void LegacyMonitorColumn::applyInsets() {
+    const UIMetrics metrics = UIMetrics::of(this);
+    setHorizontalInset(m_headerInset, int(metrics.hPad));
+    setHorizontalInset(m_gridInset, metrics.compact ? 6 : 8);
+    setHorizontalInset(m_powerInset, metrics.compact ? 6 : 8);
+    setHorizontalInset(m_networkInset, metrics.compact ? 10 : 16);
+    m_cpuGraph->setFixedHeight(int(metrics.graphHeight));
+}
+
+bool LegacyMonitorColumn::event(QEvent* event) {
+    // Polish, show: the column may have joined its reader's tree after it was built.
+    if (ViewTheme::isMetricsChange(event) || event->type() == QEvent::Polish ||
+        event->type() == QEvent::Show) {
+        applyInsets();
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace vantle

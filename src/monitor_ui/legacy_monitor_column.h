@@ -1,0 +1,121 @@
+#pragma once
+
+#include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/stat_cell.h"
+#include "shell/stat_detail_kind.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QBoxLayout;
+class QVBoxLayout;
+
+namespace vantle {
+
+class BatteryCpuPowerRow;
+class CoreRow;
+class GraphView;
+class LegacyBenchmarkBlock;
+class LegacyStressRow;
+class LowPowerModeBadge;
+class MonitorRow;
+class NetworkMonitorRow;
+class RoleLabel;
+class UsageBarRow;
+
+// The legacy style of the Monitor tab: one column of rows between hairlines,
+// from the header down to the tool rows. Rows follow their monitors and the
+// Monitor settings; every tap on a reading toggles its detail popup.
+class LegacyMonitorColumn : public QWidget {
+    Q_OBJECT
+public:
+    // Where core `index` sits: the first `efficiencyCoreCount` cores form the
+    // efficiency cluster, the performance cores after them count from 0 again.
+    struct CorePlacement {
+        bool isEfficiency;
+        int clusterIndex;
+        bool operator==(const CorePlacement&) const = default;
+    };
+    static CorePlacement corePlacement(int index, int efficiencyCoreCount);
+    // "10P / 10L".
+    static QString coreCountsText(int physicalCores, int logicalCores);
+    // BASE, BOOST, TEMP and CORES, in this order.
+    static std::array<StatCell::Content, 4> statCellsFor(double baseClock, double boostClock, double temperature,
+                                                         int logicalCores);
+    // "SSD · " and the volume's name.
+    static QString diskLabel(const QString& volumeName);
+    // "$%.0f", whole dollars without grouping.
+    static QString bitcoinText(double priceUSD);
+
+    LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors, std::function<void(StatDetailKind)> toggle,
+                        QWidget* parent = nullptr);
+
+    // The rows, for whoever needs to find them (the tests).
+    StatCell* statCell(int index) const { return m_cells.at(index); }
+    BatteryCpuPowerRow* powerRow() const { return m_powerRow; }
+    UsageBarRow* memoryBar() const { return m_memoryBar; }
+    UsageBarRow* diskBar() const { return m_diskBar; }
+    const QList<CoreRow*>& coreRows() const { return m_coreRows; }
+    RoleLabel* cpuUsageLabel() const { return m_cpuUsage; }
+    GraphView* cpuGraph() const { return m_cpuGraph; }
+    LowPowerModeBadge* lowPowerBadge() const { return m_lowPowerBadge; }
+    // Each with its own hairline; hidden while its condition does not hold.
+    QWidget* networkSection() const { return m_networkSection; }
+    QWidget* stressSection() const { return m_stressSection; }
+    QWidget* benchmarkSection() const { return m_benchmarkSection; }
+    QWidget* bitcoinSection() const { return m_bitcoinSection; }
+    LegacyStressRow* stressRow() const { return m_stressRow; }
+    LegacyBenchmarkBlock* benchmarkBlock() const { return m_benchmarkBlock; }
+    MonitorRow* bitcoinRow() const { return m_bitcoinRow; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* header();
+    QWidget* statGrid();
+    QWidget* cpuGraphRow();
+    QWidget* usageBars();
+    QWidget* coresRow();
+    // A hairline inset 16 points on each side.
+    QWidget* divider();
+    void rebuildPowerRow();
+    void refresh();
+    void refreshCores();
+    void applySettings();
+    void applyInsets();
+
+    MonitorTabContent::Monitors m_monitors;
+    std::function<void(StatDetailKind)> m_toggle;
+
+    RoleLabel* m_cpuName = nullptr;
+    LowPowerModeBadge* m_lowPowerBadge = nullptr;
+    QList<StatCell*> m_cells;
+    QWidget* m_powerHolder = nullptr;
+    BatteryCpuPowerRow* m_powerRow = nullptr;
+    bool m_powerRowHasBattery = false;
+    RoleLabel* m_cpuUsage = nullptr;
+    GraphView* m_cpuGraph = nullptr;
+    UsageBarRow* m_memoryBar = nullptr;
+    UsageBarRow* m_diskBar = nullptr;
+    RoleLabel* m_coreCounts = nullptr;
+    QVBoxLayout* m_coreList = nullptr;
+    QList<CoreRow*> m_coreRows;
+    QWidget* m_networkSection = nullptr;
+    QWidget* m_stressSection = nullptr;
+    QWidget* m_benchmarkSection = nullptr;
+    QWidget* m_bitcoinSection = nullptr;
+    LegacyStressRow* m_stressRow = nullptr;
+    LegacyBenchmarkBlock* m_benchmarkBlock = nullptr;
+    MonitorRow* m_bitcoinRow = nullptr;
+    // Insets that follow the metrics: the header's hPad, then those that narrow when compact.
+    QWidget* m_headerInset = nullptr;
+    QWidget* m_gridInset = nullptr;
+    QWidget* m_powerInset = nullptr;
+    QWidget* m_networkInset = nullptr;
+};
+
+}  // namespace vantle

@@ -1,0 +1,54 @@
+#include "monitor_ui/monitor_tab_content.h"
+
+#include "battery/battery_monitor.h"
+#include "monitor_ui/legacy_monitor_column.h"
+#include "sampling/btc_price_monitor.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/network_monitor.h"
+#include "tools/benchmark_runner.h"
+#include "tools/stress_tester.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vantle {
+
+MonitorTabContent::Monitors MonitorTabContent::Monitors::shared() {
+    return {CPUMonitor::shared(),    BatteryMonitor::shared(),  NetworkMonitor::shared(),
+            StressTester::shared(), BenchmarkRunner::shared(), BTCPriceMonitor::shared()};
+}
+
+MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, QWidget* parent)
+    : MonitorTabContent(layout, std::move(statDetail), Monitors::shared(), parent) {}
+
+MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, const Monitors& monitors,
+                                     QWidget* parent)
+    : QWidget(parent), m_layout(layout), m_statDetail(std::move(statDetail)) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    // A slim, quiet scroll bar over the panel's own background.
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 3px;"
+        " min-height: 28px; margin: 2px; }"
+        "QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 150); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    box->addWidget(m_scroll);
+
+    // The modern and glass-deck styles are not built yet: whatever style is
+    // stored, the legacy column stands in their place.
+    m_legacy = new LegacyMonitorColumn(monitors, [this](StatDetailKind kind) { toggleDetail(kind); });
+    m_legacy->setAutoFillBackground(false);
+    m_scroll->setWidget(m_legacy);
+}
+
+void MonitorTabContent::toggleDetail(StatDetailKind kind) { m_statDetail.toggle(kind); }
+
+}  // namespace vantle

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace vantle {
+
+// The one-time writers of defaults around the first-launch tips. Main thread.
+namespace FirstLaunchTips {
+
+inline const QString legacyStyleAppliedKey = QStringLiteral("kelvas.uiStyle.useLegacyDefault.152");
+
+// Gives the menu bar the laptop preset when no slot list is stored at all (an
+// empty stored list counts as stored).
+void seedMenuBarDefaults();
+// Switches the Monitor tab to the legacy style once per settings domain.
+void applyLegacyUIStyleDefault();
+// Seeds the menu bar, then records that the tips were seen.
+void markSeen();
+bool wereSeen();
+
+}  // namespace FirstLaunchTips
+
+}  // namespace vantle

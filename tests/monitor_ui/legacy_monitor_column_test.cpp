@@ -1,0 +1,302 @@
+// The Monitor tab's legacy column over fixture monitors: what each row shows,
+// which taps open which popup, which settings hide which rows, and the tool
+// rows driving the real stress tester and benchmark.
+#include "monitor_ui/legacy_monitor_column.h"
+
+#include "foundation/metrics_reader.h"
+#include "foundation/monitor_preferences.h"
+#include "foundation/theme_palette.h"
+#include "foundation/ui_customization_store.h"
+#include "foundation/vantle_motion.h"
+#include "monitor_ui/battery_cpu_power_row.h"
+#include "monitor_ui/core_row.h"
+#include "monitor_ui/graph_view.h"
+#include "monitor_ui/legacy_benchmark_block.h"
+#include "monitor_ui/legacy_stress_row.h"
+#include "monitor_ui/low_power_mode_badge.h"
+#include "monitor_ui/minimal_button.h"
+#include "monitor_ui/monitor_row.h"
+#include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/role_label.h"
+#include "monitor_ui/usage_bar_row.h"
+
+#include "support/artifacts.h"
+#include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/fixture_monitors.h"
+#include "support/private_bus.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vantle {
+namespace {
+
+using test::drainMainThread;
+using test::spinUntil;
+
+class LegacyColumn : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        VantleMotion::setAnimationsEnabled(false);
+        ASSERT_TRUE(systemBus.isRunning());
+        ASSERT_TRUE(sessionBus.isRunning());
+        fixture = std::make_unique<test::FixtureMonitors>();
+        fixture->sampleHistory(40);
+        fixture->sampleLoad({62, 48, 55, 71, 18, 12, 25, 9});
+        fixture->sampleLoad({58, 52, 61, 66, 22, 15, 20, 11});
+    }
+    void TearDown() override {
+        host.reset();
+        fixture.reset();
+        VantleMotion::setAnimationsEnabled(true);
+        DefaultsSandbox::TearDown();
+    }
+
+    // The tab in a window-sized host, laid out and on screen.
+    MonitorTabContent& show(ContentLayout layout = ContentLayout::window, QSize size = {520, 1100}) {
+        host = std::make_unique<MetricsReader>(layout);
+        auto* tab = new MonitorTabContent(
+            layout, {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
+            fixture->monitors());
+        host->setContent(tab);
+        host->resize(size);
+        host->show();
+        drainMainThread();
+        return *tab;
+    }
+    LegacyMonitorColumn& column() { return *host->findChild<MonitorTabContent*>()->legacyColumn(); }
+
+    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
+    test::PrivateBus sessionBus{test::PrivateBus::Kind::Session};
+    std::unique_ptr<test::FixtureMonitors> fixture;
+    std::unique_ptr<MetricsReader> host;
+    std::optional<StatDetailKind> detail;
+};
+
+TEST_F(LegacyColumn, ShowsTheMonitorsReadingsAndFollowsTheirChanges) {
+    show();
+    LegacyMonitorColumn& c = column();
+    const CPUMonitor& cpu = fixture->cpu;
+
+    EXPECT_EQ(c.statCell(0)->content().title, "BASE");
+    EXPECT_EQ(c.statCell(0)->content().value, QString::number(qRound(cpu.baseClock())));
+    EXPECT_EQ(c.statCell(1)->content().color, UICustomizationStore::shared().accentColor());
+    EXPECT_EQ(c.statCell(2)->content().value, QString::asprintf("%.0f", cpu.temperature()));
+    EXPECT_EQ(c.statCell(3)->content().value, "8");
+    EXPECT_EQ(c.cpuUsageLabel()->text(), QString::asprintf("%.1f%%", cpu.totalUsage()));
+    EXPECT_EQ(c.cpuGraph()->history(), cpu.usageHistory());
+    EXPECT_EQ(c.memoryBar()->content().label, "RAM");
+    EXPECT_EQ(c.diskBar()->content().label, "SSD · " + cpu.diskVolumeName());
+    ASSERT_EQ(c.coreRows().size(), 8);
+    EXPECT_EQ(c.coreRows()[3]->core().usage, cpu.cores()[3].usage);
+    EXPECT_FALSE(c.lowPowerBadge()->isVisible());
+    EXPECT_FALSE(c.bitcoinSection()->isVisible());  // no price yet
+    test::saveWidgetArtifact(host.get(), "monitor-legacy-window.png");
+
+    // A new sample reaches the rows at the next turn of the event loop.
+    fixture->sampleLoad({95, 97, 92, 99, 90, 88, 93, 91});
+    drainMainThread();
+    EXPECT_EQ(c.cpuUsageLabel()->text(), QString::asprintf("%.1f%%", cpu.totalUsage()));
+    EXPECT_EQ(c.cpuUsageLabel()->color(), UICustomizationStore::cpuColor(cpu.totalUsage()));
+    EXPECT_EQ(c.coreRows()[0]->core().usage, 95);
+
+    ASSERT_TRUE(fixture->publishPrice(67012.4));
+    drainMainThread();
+    EXPECT_TRUE(c.bitcoinSection()->isVisible());
+    EXPECT_EQ(c.bitcoinRow()->value(), "$67012");
+}
+
+TEST_F(LegacyColumn, EachReadingTogglesItsDetailPopup) {
+    show();
+    LegacyMonitorColumn& c = column();
+    ASSERT_TRUE(fixture->battery.isPresent());
+    struct Tap {
+        const char* element;
+        QAbstractButton* target;
+        std::optional<StatDetailKind> after;
+    };
+    const Tap taps[] = {
+        {"BASE opens the clock popup", c.statCell(0), StatDetailKind::clock},
+        {"BOOST asks for the same kind and closes it", c.statCell(1), std::nullopt},
+        {"TEMP", c.statCell(2), StatDetailKind::temperature},
+        {"CORES replaces it", c.statCell(3), StatDetailKind::cores},
+        {"RAM", c.memoryBar(), StatDetailKind::memory},
+        {"SSD", c.diskBar(), StatDetailKind::storage},
+        {"battery panel", c.powerRow()->panel(0), StatDetailKind::battery},
+        {"CPU power panel", c.powerRow()->panel(2), StatDetailKind::cpuPower},
+        {"CPU power again closes it", c.powerRow()->panel(2), std::nullopt},
+    };
+    for (const Tap& tap : taps) {
+        ASSERT_TRUE(tap.target->isEnabled()) << tap.element;
+        tap.target->click();
+        EXPECT_EQ(detail, tap.after) << tap.element;
+    }
+}
+
+TEST_F(LegacyColumn, WithoutABatteryTheBatteryPanelsAreDisabledAndCpuPowerStillOpens) {
+    test::FixtureTree removed(QStringLiteral("battery/sysfs/removed"));
+    BatteryMonitor noBattery(BatteryMonitor::Sources{removed.root(), removed.root() + "/no-tools", 2000});
+    noBattery.workQueue().sync([&] { noBattery.collectSnapshot(); });
+    drainMainThread();
+    ASSERT_FALSE(noBattery.isPresent());
+    MonitorTabContent::Monitors monitors = fixture->monitors();
+    MetricsReader reader(ContentLayout::window);
+    auto* tab = new MonitorTabContent(
+        ContentLayout::window,
+        {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
+        {monitors.cpu, noBattery, monitors.network, monitors.stress, monitors.bench, monitors.btc});
+    reader.setContent(tab);
+    BatteryCpuPowerRow* row = tab->legacyColumn()->powerRow();
+    EXPECT_FALSE(row->panel(0)->isEnabled());
+    EXPECT_FALSE(row->panel(1)->isEnabled());
+    row->panel(2)->click();
+    EXPECT_EQ(detail, StatDetailKind::cpuPower);
+}
+
+TEST_F(LegacyColumn, MonitorSettingsHideTheirRowsAtOnce) {
+    show();
+    LegacyMonitorColumn& c = column();
+    struct Switch {
+        const QString& key;
+        QWidget* section;
+    };
+    const Switch switches[] = {
+        {MonitorPreferences::showNetworkUI, c.networkSection()},
+        {MonitorPreferences::showStressUI, c.stressSection()},
+        {MonitorPreferences::showBenchmarkUI, c.benchmarkSection()},
+    };
+    for (const Switch& s : switches) {
+        EXPECT_TRUE(s.section->isVisible()) << s.key.toStdString();  // absent means shown
+        defaults().setBool(s.key, false);
+        drainMainThread();
+        EXPECT_FALSE(s.section->isVisible()) << s.key.toStdString();
+        defaults().setBool(s.key, true);
+        drainMainThread();
+        EXPECT_TRUE(s.section->isVisible()) << s.key.toStdString();
+    }
+}
+
+TEST_F(LegacyColumn, StressRowStartsAndStopsTheLoadAndStopStaysEnabledWhileTheBenchmarkRuns) {
+    show();
+    LegacyStressRow* stress = column().stressRow();
+    LegacyBenchmarkBlock* bench = column().benchmarkBlock();
+    EXPECT_EQ(stress->button()->text(), "Start");
+    EXPECT_EQ(stress->button()->tint(), ThemePalette::orange());
+    EXPECT_FALSE(stress->elapsedLabel()->isVisible());
+
+    stress->button()->click();
+    ASSERT_TRUE(fixture->stress.isRunning());
+    drainMainThread();
+    EXPECT_EQ(stress->button()->text(), "Stop");
+    EXPECT_EQ(stress->button()->tint(), ThemePalette::red());
+    EXPECT_TRUE(stress->elapsedLabel()->isVisible());
+    EXPECT_EQ(stress->elapsedLabel()->text(), "00:00");
+    // The benchmark cannot start under load, and says "Run".
+    EXPECT_FALSE(bench->button()->isEnabled());
+    EXPECT_EQ(bench->button()->text(), "Run");
+
+    // A benchmark started elsewhere: the running load can still be stopped here.
+    fixture->bench.run();
+    drainMainThread();
+    EXPECT_TRUE(stress->button()->isEnabled());
+    stress->button()->click();
+    EXPECT_FALSE(fixture->stress.isRunning());
+    drainMainThread();
+    // Now the benchmark runs alone: the stress test cannot start beside it.
+    EXPECT_EQ(stress->button()->text(), "Start");
+    EXPECT_FALSE(stress->button()->isEnabled());
+}
+
+TEST_F(LegacyColumn, BenchmarkBlockShowsStageProgressAndScores) {
+    show();
+    LegacyBenchmarkBlock* bench = column().benchmarkBlock();
+    EXPECT_EQ(bench->singleCoreLabel()->text(), "—");
+    EXPECT_EQ(bench->multiCoreLabel()->text(), "—");
+    EXPECT_FALSE(bench->progressBar()->isVisible());
+    EXPECT_FALSE(bench->stageLabel()->isVisible());
+
+    bench->button()->click();
+    drainMainThread();
+    EXPECT_TRUE(fixture->bench.isRunning());
+    EXPECT_EQ(bench->button()->text(), "Running…");
+    EXPECT_FALSE(bench->button()->isEnabled());
+    EXPECT_TRUE(bench->progressBar()->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return !bench->stageLabel()->text().isEmpty(); }));
+    EXPECT_TRUE(bench->stageLabel()->isVisible());
+    EXPECT_EQ(bench->singleCoreLabel()->text(), "—");  // cleared at the start
+    test::saveWidgetArtifact(bench, "monitor-legacy-benchmark-running.png");
+
+    ASSERT_TRUE(spinUntil([&] { return !fixture->bench.isRunning(); }, 20000));
+    drainMainThread();
+    EXPECT_FALSE(bench->progressBar()->isVisible());
+    EXPECT_FALSE(bench->stageLabel()->isVisible());
+    EXPECT_EQ(bench->singleCoreLabel()->text(), QString::asprintf("%.0f", *fixture->bench.singleCoreScore()));
+    EXPECT_EQ(bench->multiCoreLabel()->text(), QString::asprintf("%.0f", *fixture->bench.multiCoreScore()));
+    EXPECT_EQ(bench->button()->text(), "Run");
+    EXPECT_TRUE(bench->button()->isEnabled());
+}
+
+TEST_F(LegacyColumn, AMutedStressTestKeepsShowingStart) {
+    show();
+    fixture->muted = true;
+    LegacyStressRow* stress = column().stressRow();
+    stress->button()->click();
+    drainMainThread();
+    EXPECT_FALSE(fixture->stress.isRunning());
+    EXPECT_EQ(stress->button()->text(), "Start");
+}
+
+TEST_F(LegacyColumn, CompactMetricsNarrowTheInsetsAndThePopoverScrolls) {
+    MonitorTabContent& tab = show(ContentLayout::popover, {312, 540});
+    EXPECT_TRUE(UIMetrics::of(&column()).compact);
+    EXPECT_GT(column().height(), tab.scrollArea()->viewport()->height());  // the column scrolls
+    EXPECT_EQ(column().powerRow()->parentWidget()->parentWidget()->layout()->contentsMargins().left(), 6);
+    test::saveWidgetArtifact(host.get(), "monitor-legacy-popover-top.png");
+    tab.scrollArea()->verticalScrollBar()->setValue(tab.scrollArea()->verticalScrollBar()->maximum());
+    test::saveWidgetArtifact(host.get(), "monitor-legacy-popover-bottom.png");
+}
+
+TEST(LegacyColumnTexts, FormatsAndPlacements) {
+    EXPECT_EQ(LegacyStressRow::elapsedText(0), "00:00");
+    EXPECT_EQ(LegacyStressRow::elapsedText(59), "00:59");
+    EXPECT_EQ(LegacyStressRow::elapsedText(60), "01:00");
+    EXPECT_EQ(LegacyStressRow::elapsedText(6000), "100:00");
+    EXPECT_EQ(LegacyBenchmarkBlock::scoreText(std::nullopt), "—");
+    EXPECT_EQ(LegacyBenchmarkBlock::scoreText(1234.6), "1235");
+    EXPECT_EQ(LegacyMonitorColumn::bitcoinText(0.4), "$0");
+    EXPECT_EQ(LegacyMonitorColumn::bitcoinText(1234567.5), "$1234568");
+    EXPECT_EQ(LegacyMonitorColumn::diskLabel(""), "SSD · ");
+    EXPECT_EQ(LegacyMonitorColumn::coreCountsText(10, 10), "10P / 10L");
+
+    const auto labels = [](int cores, int efficiency) {
+        QStringList out;
+        for (int i = 0; i < cores; ++i) {
+            const auto place = LegacyMonitorColumn::corePlacement(i, efficiency);
+            out << CoreRow::labelText(place.isEfficiency, place.clusterIndex);
+        }
+        return out.join(' ');
+    };
+    EXPECT_EQ(labels(10, 4), "E1 E2 E3 E4 P1 P2 P3 P4 P5 P6");
+    EXPECT_EQ(labels(10, 0), "P1 P2 P3 P4 P5 P6 P7 P8 P9 P10");
+
+    // A temperature of 0 takes the colour the limits give 0.
+    const auto cells = LegacyMonitorColumn::statCellsFor(2400, 4400, 0, 12);
+    EXPECT_EQ(cells[2].value, "0");
+    EXPECT_EQ(cells[2].color, UICustomizationStore::temperatureColor(0));
+    EXPECT_EQ(cells[3].unit, "threads");
+    EXPECT_EQ(cells[3].color, ThemePalette::green());
+    EXPECT_FALSE(cells[0].color.isValid());  // the primary text colour
+    EXPECT_EQ(LegacyMonitorColumn::statCellsFor(std::nan(""), 0, 0, 0)[0].value, "—");
+}
+
+}  // namespace
+}  // namespace vantle

@@ -1,0 +1,138 @@
+// The tab sidebar: its blocks for each host's list, the advisor's dot, and
+// the selection it reports and shows.
+#include "shell/app_tab_sidebar.h"
+
+#include "foundation/accent_preset.h"
+#include "foundation/theme_palette.h"
+#include "foundation/ui_customization_store.h"
+#include "foundation/vantle_motion.h"
+
+#include "support/artifacts.h"
+#include "support/defaults_sandbox.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using T = AppTab;
+
+TEST(AppTabSidebarGroups, SplitsEachListIntoItsBlocksInOrder) {
+    using G = AppTabSidebar::Groups;
+    const QList<T> window = appTabWindowTabs(true);
+    EXPECT_EQ(AppTabSidebar::groupsFor(window),
+              (G{{T::monitor, T::advisor, T::chat, T::cleaner}, {T::lab}, {T::settings}}));
+    EXPECT_EQ(AppTabSidebar::groupsFor(appTabPopoverTabs(true)),
+              (G{{T::monitor, T::advisor, T::chat, T::cleaner}, {T::lab}, {}}));
+    EXPECT_EQ(AppTabSidebar::groupsFor(appTabWindowTabs(false)),
+              (G{{T::monitor, T::advisor, T::chat, T::cleaner}, {}, {T::settings}}));
+}
+
+class Sidebar : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        VantleMotion::setAnimationsEnabled(false);
+    }
+    void TearDown() override {
+        VantleMotion::setAnimationsEnabled(true);
+        DefaultsSandbox::TearDown();
+    }
+};
+
+TEST_F(Sidebar, PopoverStripHasTheFlaskHeaderAndNoSettingsDivider) {
+    AppTabSidebar sidebar(appTabPopoverTabs(true), T::monitor, false, true);
+    EXPECT_EQ(sidebar.width(), AppTabSidebar::kCompactWidth);
+    EXPECT_EQ(sidebar.findChildren<QAbstractButton*>().size(), 5);
+    ASSERT_NE(sidebar.labHeader(), nullptr);
+    EXPECT_EQ(sidebar.labHeader()->toolTip(), "Experimental Features");
+    EXPECT_EQ(sidebar.settingsDivider(), nullptr);
+    EXPECT_EQ(sidebar.button(T::settings), nullptr);
+    sidebar.resize(AppTabSidebar::kCompactWidth, 300);
+    sidebar.show();
+    sidebar.setAdvisorHasWarnings(true);
+    test::saveWidgetArtifact(&sidebar, "sidebar-popover.png", 3);
+}
+
+TEST_F(Sidebar, WindowBarHasTitlesTheHeaderAndSettingsBelowADivider) {
+    AppTabSidebar sidebar(appTabWindowTabs(true), T::monitor, false, false);
+    EXPECT_EQ(sidebar.width(), AppTabSidebar::kRegularWidth);
+    EXPECT_EQ(sidebar.findChildren<QAbstractButton*>().size(), 6);
+    ASSERT_NE(sidebar.labHeader(), nullptr);
+    ASSERT_NE(sidebar.settingsDivider(), nullptr);
+    sidebar.resize(AppTabSidebar::kRegularWidth, 500);
+    sidebar.show();
+    // Top to bottom: the ordinary tabs, the header, Lab, the divider, Settings.
+    const auto y = [&](QWidget* w) { return w->mapTo(&sidebar, QPoint()).y(); };
+    EXPECT_LT(y(sidebar.button(T::cleaner)), y(sidebar.labHeader()));
+    EXPECT_LT(y(sidebar.labHeader()), y(sidebar.button(T::lab)));
+    EXPECT_LT(y(sidebar.button(T::lab)), y(sidebar.settingsDivider()));
+    EXPECT_LT(y(sidebar.settingsDivider()), y(sidebar.button(T::settings)));
+    // The blocks sit at the top: empty space below Settings.
+    EXPECT_LT(y(sidebar.button(T::settings)) + sidebar.button(T::settings)->height(), 400);
+    sidebar.setAdvisorHasWarnings(true);
+    test::saveWidgetArtifact(&sidebar, "sidebar-window.png", 3);
+
+    AppTabSidebar noLab(appTabWindowTabs(false), T::monitor, false, false);
+    EXPECT_EQ(noLab.labHeader(), nullptr);
+    EXPECT_NE(noLab.settingsDivider(), nullptr);
+}
+
+TEST_F(Sidebar, AClickReportsAndShowsTheTab) {
+    AppTabSidebar sidebar(appTabWindowTabs(true), T::monitor, false, false);
+    QSignalSpy selected(&sidebar, &AppTabSidebar::tabSelected);
+    sidebar.button(T::lab)->click();
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].value<AppTab>(), T::lab);
+    EXPECT_EQ(sidebar.tab(), T::lab);
+    sidebar.setTab(T::chat);  // the root view's own choice: no report
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(sidebar.tab(), T::chat);
+}
+
+// Pixels of the image close to the theme's orange.
+int orangePixels(const QImage& image) {
+    const QColor orange = ThemePalette::orange();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - orange.red()) < 30 && std::abs(c.green() - orange.green()) < 30 &&
+                std::abs(c.blue() - orange.blue()) < 30) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(Sidebar, TheAdvisorDotComesAndGoesWithTheWarnings) {
+    for (bool compact : {true, false}) {
+        AppTabSidebar sidebar(appTabPopoverTabs(true), T::monitor, true, compact);
+        sidebar.resize(sidebar.width(), 400);
+        sidebar.show();
+        QWidget* advisor = sidebar.button(T::advisor);
+        EXPECT_GT(orangePixels(advisor->grab().toImage()), 10) << compact;
+        sidebar.setAdvisorHasWarnings(false);
+        EXPECT_EQ(orangePixels(advisor->grab().toImage()), 0) << compact;
+        sidebar.setAdvisorHasWarnings(true);
+        EXPECT_GT(orangePixels(advisor->grab().toImage()), 10) << compact;
+    }
+}
+
+TEST_F(Sidebar, TintsLabOrangeAndTheOthersWithTheCurrentAccent) {
+    EXPECT_EQ(AppTabSidebar::selectionTint(T::lab), ThemePalette::orange());
+    UICustomizationStore::shared().setAccentPreset(AccentPreset::purple);
+    EXPECT_EQ(AppTabSidebar::selectionTint(T::monitor), color(AccentPreset::purple));
+    UICustomizationStore::shared().setAccentPreset(AccentPreset::cyan);
+    EXPECT_EQ(AppTabSidebar::selectionTint(T::settings), color(AccentPreset::cyan));
+    EXPECT_DOUBLE_EQ(AppTabSidebar::selectionBackgroundOpacity(T::lab), 0.14);
+    EXPECT_DOUBLE_EQ(AppTabSidebar::selectionBackgroundOpacity(T::advisor), 0.12);
+}
+
+}  // namespace
+}  // namespace vantle

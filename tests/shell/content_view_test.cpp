@@ -1,0 +1,252 @@
+// The root content view in its two hosts, over fixture monitors: sidebar,
+// footer, tab content, detail popup and sheet, dimming, the open-main-window
+// request and the first-launch tips. Screenshots go to tests/artifacts.
+#include "shell/content_view.h"
+
+#include "battery/low_battery_automation.h"
+#include "foundation/display_preferences_store.h"
+#include "foundation/monitor_preferences.h"
+#include "foundation/vantle_motion.h"
+#include "monitor_ui/legacy_monitor_column.h"
+#include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/plain_text_button.h"
+#include "monitor_ui/stat_detail_popup.h"
+#include "monitor_ui/usage_bar_row.h"
+#include "platform/notification_center.h"
+#include "shell/app_tab_sidebar.h"
+#include "shell/first_launch_tips.h"
+#include "shell/first_launch_tips_sheet.h"
+
+#include "support/artifacts.h"
+#include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/fixture_monitors.h"
+#include "support/private_bus.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vantle {
+namespace {
+
+using test::drainMainThread;
+
+class RootView : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        VantleMotion::setAnimationsEnabled(false);
+        ASSERT_TRUE(systemBus.isRunning());
+        ASSERT_TRUE(sessionBus.isRunning());
+        fixture = std::make_unique<test::FixtureMonitors>();
+        fixture->sampleHistory(40);
+        // Most tests are about what follows the tips.
+        defaults().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+    }
+    void TearDown() override {
+        view.reset();
+        fixture.reset();
+        VantleMotion::setAnimationsEnabled(true);
+        DefaultsSandbox::TearDown();
+    }
+
+    ContentView& show(ContentLayout layout) {
+        const bool popover = layout == ContentLayout::popover;
+        view = std::make_unique<ContentView>(popover ? appTabPopoverTabs() : appTabWindowTabs(), layout,
+                                             fixture->monitors());
+        view->resize(popover ? QSize(360, 580) : QSize(520, 700));
+        view->show();
+        drainMainThread();
+        return *view;
+    }
+    LegacyMonitorColumn& column() {
+        return *static_cast<MonitorTabContent*>(view->tabContent())->legacyColumn();
+    }
+
+    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
+    test::PrivateBus sessionBus{test::PrivateBus::Kind::Session};
+    std::unique_ptr<test::FixtureMonitors> fixture;
+    std::unique_ptr<ContentView> view;
+};
+
+TEST_F(RootView, PopoverShowsTheSymbolStripTheMonitorTabAndAFooterThatOpensTheWindowOnMonitor) {
+    ContentView& v = show(ContentLayout::popover);
+    ASSERT_NE(v.sidebar(), nullptr);
+    EXPECT_TRUE(v.sidebar()->isCompact());
+    EXPECT_EQ(v.tab(), AppTab::monitor);
+    EXPECT_NE(qobject_cast<MonitorTabContent*>(v.tabContent()), nullptr);
+    ASSERT_NE(v.footerButton(), nullptr);
+    test::saveWidgetArtifact(&v, "panel-popover-monitor.png");
+
+    QList<platform::Notification> requests;
+    QObject context;
+    platform::NotificationCenter::shared().addObserver(
+        kOpenMainWindow, &context, [&](const platform::Notification& n) { requests.append(n); });
+    v.sidebar()->button(AppTab::chat)->click();
+    EXPECT_EQ(v.tab(), AppTab::chat);
+    static_cast<QAbstractButton*>(v.footerButton())->click();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].sender, nullptr);
+    EXPECT_EQ(requests[0].userInfo, (QVariantMap{{"tab", "Monitor"}}));
+    // The popover never follows the request itself.
+    EXPECT_EQ(v.tab(), AppTab::chat);
+}
+
+TEST_F(RootView, WindowShowsTitlesNoFooterAndEveryTabsPage) {
+    ContentView& v = show(ContentLayout::window);
+    ASSERT_NE(v.sidebar(), nullptr);
+    EXPECT_FALSE(v.sidebar()->isCompact());
+    EXPECT_EQ(v.footerButton(), nullptr);
+    test::saveWidgetArtifact(&v, "main-window-monitor.png");
+
+    QPointer<QWidget> monitorTab = v.tabContent();
+    v.sidebar()->button(AppTab::settings)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(v.tab(), AppTab::settings);
+    EXPECT_EQ(qobject_cast<MonitorTabContent*>(v.tabContent()), nullptr);
+    EXPECT_TRUE(monitorTab.isNull());  // only the selected tab's view exists
+    test::saveWidgetArtifact(&v, "main-window-settings-placeholder.png");
+    v.sidebar()->button(AppTab::monitor)->click();
+    EXPECT_NE(qobject_cast<MonitorTabContent*>(v.tabContent()), nullptr);
+
+    DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::dark);
+    test::saveWidgetArtifact(&v, "main-window-monitor-dark.png");
+    DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::system);
+}
+
+TEST_F(RootView, WithFewerThanTwoTabsThereIsNoSidebar) {
+    ContentView single({AppTab::monitor}, ContentLayout::window, fixture->monitors());
+    EXPECT_EQ(single.sidebar(), nullptr);
+    EXPECT_NE(qobject_cast<MonitorTabContent*>(single.tabContent()), nullptr);
+}
+
+TEST_F(RootView, InThePopoverADetailOpensInPlaceAndClosesByTappingBesideItOrItsClose) {
+    ContentView& v = show(ContentLayout::popover);
+    column().statCell(2)->click();
+    ASSERT_EQ(v.statDetail(), StatDetailKind::temperature);
+    ASSERT_NE(v.detailOverlay(), nullptr);
+    drainMainThread();
+    // It covers the main area only: the footer stays clear.
+    EXPECT_LE(v.detailOverlay()->height(), v.height() - v.footerButton()->height());
+    auto* popup = qobject_cast<StatDetailPopup*>(v.detailOverlay()->content());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->kind(), StatDetailKind::temperature);
+    EXPECT_LE(popup->width(), 400);
+    test::saveWidgetArtifact(&v, "panel-popover-detail.png");
+
+    QTest::mouseClick(v.detailOverlay(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(v.statDetail(), std::nullopt);
+    drainMainThread();
+    EXPECT_EQ(v.detailOverlay(), nullptr);
+
+    column().statCell(3)->click();
+    ASSERT_EQ(v.statDetail(), StatDetailKind::cores);
+    auto* cores = qobject_cast<StatDetailPopup*>(v.detailOverlay()->content());
+    ASSERT_NE(cores, nullptr);
+    cores->closeButton()->click();
+    EXPECT_EQ(v.statDetail(), std::nullopt);
+}
+
+TEST_F(RootView, InTheWindowADetailIsASheetThatOnlyItsCloseOrEscapeDismiss) {
+    ContentView& v = show(ContentLayout::window);
+    column().memoryBar()->click();
+    ASSERT_EQ(v.statDetail(), StatDetailKind::memory);
+    ASSERT_NE(v.detailOverlay(), nullptr);
+    drainMainThread();
+    EXPECT_EQ(v.detailOverlay()->size(), v.size());  // over the whole window
+    test::saveWidgetArtifact(&v, "main-window-detail-sheet.png");
+
+    QTest::mouseClick(v.detailOverlay(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(v.statDetail(), StatDetailKind::memory);
+    QTest::keyClick(v.detailOverlay(), Qt::Key_Escape);
+    EXPECT_EQ(v.statDetail(), std::nullopt);
+    // The same reading opens it again.
+    column().memoryBar()->click();
+    EXPECT_EQ(v.statDetail(), StatDetailKind::memory);
+}
+
+TEST_F(RootView, TheLowBatteryDimmingDrawsEverythingAtReducedOpacity) {
+    ContentView& v = show(ContentLayout::popover);
+    LowBatteryAutomation& automation = LowBatteryAutomation::shared();
+    automation.setNotifyEnabled(false);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(v.findChild<QGraphicsOpacityEffect*>());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FALSE(effect->isEnabled());
+
+    automation.evaluate({true, false, false, 12, true}, 1e9);
+    drainMainThread();
+    ASSERT_TRUE(automation.isLowPowerDim());
+    EXPECT_DOUBLE_EQ(v.targetOpacity(), ContentView::kDimmedOpacity);
+    EXPECT_TRUE(effect->isEnabled());
+    EXPECT_NEAR(effect->opacity(), 0.72, 1e-9);
+    test::saveWidgetArtifact(&v, "panel-popover-dimmed.png");
+
+    automation.evaluate({true, true, true, 12, true}, 1e9 + 60);
+    drainMainThread();
+    EXPECT_DOUBLE_EQ(v.targetOpacity(), 1.0);
+    EXPECT_FALSE(effect->isEnabled());
+}
+
+TEST_F(RootView, TheWindowSelectsTheRequestedTabAndThePopoverNever) {
+    ContentView& window = show(ContentLayout::window);
+    ContentView popover(appTabPopoverTabs(), ContentLayout::popover, fixture->monitors());
+    struct Request {
+        QVariantMap userInfo;
+        AppTab windowTab;
+    };
+    const Request requests[] = {
+        {{{"tab", "Lab"}}, AppTab::lab},
+        {{{"tab", "lab"}}, AppTab::lab},  // no such raw value: the tab stays
+        {{{"tab", 3}}, AppTab::lab},      // not a string
+        {{{"chatSection", "api"}}, AppTab::lab},
+        {{{"tab", "Settings"}, {"settingsSection", "alerts"}}, AppTab::settings},
+        {{{"tab", "Monitor"}}, AppTab::monitor},
+    };
+    for (const Request& r : requests) {
+        platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, r.userInfo);
+        EXPECT_EQ(window.tab(), r.windowTab) << r.userInfo.value("tab").toString().toStdString();
+        EXPECT_EQ(popover.tab(), AppTab::monitor);
+    }
+}
+
+TEST_F(RootView, TheFirstLaunchTipsShowOnceAndTheirDismissalSeedsTheMenuBar) {
+    defaults().remove(MonitorPreferences::firstLaunchTipsSeen);
+    ContentView& v = show(ContentLayout::window);
+    ASSERT_TRUE(v.showsFirstLaunchTips());
+    ASSERT_NE(v.tipsOverlay(), nullptr);
+    drainMainThread();
+    test::saveWidgetArtifact(&v, "main-window-first-launch-tips.png");
+
+    auto* sheet = qobject_cast<FirstLaunchTipsSheet*>(v.tipsOverlay()->content());
+    ASSERT_NE(sheet, nullptr);
+    sheet->presetButton(MenuBarPreset::minimal)->click();
+    sheet->confirmButton()->click();
+    drainMainThread();
+    EXPECT_FALSE(v.showsFirstLaunchTips());
+    EXPECT_EQ(v.tipsOverlay(), nullptr);
+    EXPECT_TRUE(FirstLaunchTips::wereSeen());
+    EXPECT_EQ(defaults().stringValue("kelvas.menubar.lastPreset"), "minimal");
+
+    ContentView later(appTabPopoverTabs(), ContentLayout::popover, fixture->monitors());
+    later.show();
+    EXPECT_FALSE(later.showsFirstLaunchTips());
+    EXPECT_EQ(later.tipsOverlay(), nullptr);
+}
+
+TEST_F(RootView, ClosingTheTipsAnyWaySeedsBeforeRecordingThem) {
+    defaults().remove(MonitorPreferences::firstLaunchTipsSeen);
+    ContentView& v = show(ContentLayout::popover);
+    test::saveWidgetArtifact(&v, "panel-popover-first-launch-tips.png");
+    defaults().remove(MonitorPreferences::menuBarSlots);  // as if the sheet had never come into view
+    v.setShowFirstLaunchTips(false);
+    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
+    EXPECT_TRUE(FirstLaunchTips::wereSeen());
+}
+
+}  // namespace
+}  // namespace vantle

@@ -1,0 +1,96 @@
+// The first-launch tips: the one-time writers of defaults and the sheet's
+// preset choice.
+#include "shell/first_launch_tips.h"
+#include "shell/first_launch_tips_sheet.h"
+
+#include "foundation/monitor_preferences.h"
+#include "platform/notification_center.h"
+#include "shell/menu_bar_config.h"
+
+#include "support/defaults_sandbox.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+const QString kLastPreset = QStringLiteral("kelvas.menubar.lastPreset");
+const QString kPreviousSlots = QStringLiteral("kelvas.menubar.previousSlots");
+
+class FirstLaunch : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        platform::NotificationCenter::shared().addObserver(kMenuBarModeChanged, &context,
+                                                           [this](const platform::Notification&) { ++posts; });
+    }
+    QObject context;
+    int posts = 0;
+};
+
+TEST_F(FirstLaunch, SeedingGivesAnEmptyDomainTheLaptopPresetOnly) {
+    FirstLaunchTips::seedMenuBarDefaults();
+    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
+    EXPECT_EQ(defaults().stringValue(MonitorPreferences::menuBarLayout), "inline");
+    EXPECT_EQ(defaults().stringValue(kLastPreset), "laptop");
+    EXPECT_GE(posts, 1);
+
+    // Any stored list, an empty one too, is left alone with its layout and preset.
+    for (const QStringList& stored : {QStringList{}, QStringList{"ram"}}) {
+        clearDefaults();
+        defaults().setStringList(MonitorPreferences::menuBarSlots, stored);
+        defaults().setString(MonitorPreferences::menuBarLayout, "minimal");
+        posts = 0;
+        FirstLaunchTips::seedMenuBarDefaults();
+        EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), stored);
+        EXPECT_EQ(defaults().stringValue(MonitorPreferences::menuBarLayout), "minimal");
+        EXPECT_FALSE(defaults().contains(kLastPreset));
+        EXPECT_EQ(posts, 0);
+    }
+}
+
+TEST_F(FirstLaunch, TheLegacyStyleDefaultActsOnceAndThenLeavesTheChoiceAlone) {
+    defaults().setString(MonitorPreferences::uiStyle, "modern");
+    FirstLaunchTips::applyLegacyUIStyleDefault();
+    EXPECT_EQ(defaults().stringValue(MonitorPreferences::uiStyle), "legacy");
+    EXPECT_EQ(defaults().boolValue(FirstLaunchTips::legacyStyleAppliedKey), true);
+    defaults().setString(MonitorPreferences::uiStyle, "glassdeck");
+    FirstLaunchTips::applyLegacyUIStyleDefault();
+    EXPECT_EQ(defaults().stringValue(MonitorPreferences::uiStyle), "glassdeck");
+}
+
+TEST_F(FirstLaunch, TheSheetSeedsWhenShownAndAppliesTheChosenPresetOnConfirm) {
+    FirstLaunchTipsSheet sheet;
+    EXPECT_EQ(sheet.chosenPreset(), MenuBarPreset::laptop);
+    EXPECT_EQ(sheet.descriptionText(), "Laptop: CPU · Temp · Battery");
+    sheet.show();
+    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
+
+    // Choosing changes nothing stored.
+    sheet.presetButton(MenuBarPreset::desktop)->click();
+    EXPECT_EQ(sheet.chosenPreset(), MenuBarPreset::desktop);
+    EXPECT_EQ(sheet.descriptionText(), "Desktop: CPU · Temp · RAM · Network");
+    EXPECT_EQ(defaults().stringValue(kLastPreset), "laptop");
+    EXPECT_FALSE(FirstLaunchTips::wereSeen());
+
+    QSignalSpy dismissed(&sheet, &FirstLaunchTipsSheet::dismissed);
+    sheet.confirmButton()->click();
+    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots),
+              QStringList({"cpu", "temp", "ram", "network"}));
+    EXPECT_EQ(defaults().stringValue(MonitorPreferences::menuBarLayout), "inline");
+    EXPECT_EQ(defaults().stringValue(kLastPreset), "desktop");
+    EXPECT_EQ(defaults().stringListValue(kPreviousSlots), QStringList({"cpu", "temp", "battery"}));
+    EXPECT_TRUE(FirstLaunchTips::wereSeen());
+    EXPECT_EQ(dismissed.count(), 1);
+}
+
+TEST(FirstLaunchTipsTexts, PresetDescriptions) {
+    EXPECT_EQ(FirstLaunchTipsSheet::presetDescription(MenuBarPreset::minimal), "Minimal: CPU only");
+    EXPECT_EQ(FirstLaunchTipsSheet::presetDescription(MenuBarPreset::laptop), "Laptop: CPU · Temp · Battery");
+}
+
+}  // namespace
+}  // namespace vantle

@@ -1,0 +1,95 @@
+#include "support/fixture_monitors.h"
+
+#include "sampling/monitor_activity.h"
+#include "support/event_loop.h"
+
+#include <algorithm>
+#include <cmath>
+
+
+namespace vantle::test {
+namespace {
+
+BatteryMonitor::Sources batterySources(const QString& root) {
+    BatteryMonitor::Sources sources;
+    sources.sysfsRoot = root;
+    sources.toolRoot = root + QStringLiteral("/no-tools");
+    sources.toolTimeoutMs = 2000;
+    return sources;
+}
+
+constexpr int kCores = 8;
+
+}  // namespace
+
+FixtureMonitors::FixtureMonitors()
+    : cpu(machine.root(), machine.root()),
+      battery(batterySources(batteryTree.root())),
+      network(machine.root()),
+      stress({[] { return 2; }, [this] { return muted.load(); }, [] { return 80; }, [](int, bool) {}}),
+      bench([] { return 2; }, BenchmarkRunner::Timing{0.05, 0.2, 0.05}),
+      btc(loopback.session, loopback.onServer(BTCPriceMonitor::defaultURL())) {
+    MonitorActivity::setIsUIVisible(true);
+    cpu.applyVisibilityToHistories();
+    network.applyVisibilityToHistories();
+    for (int i = 0; i < kCores; ++i) {
+        m_busy.append(100000);
+        m_idle.append(100000);
+    }
+    sampleLoad(QList<double>(kCores, 0));  // the first tick only sets the baseline
+
+    battery.workQueue().sync([this] { battery.collectSnapshot(); });
+    drainMainThread();
+
+    using namespace std::chrono_literals;
+    const auto start = NetworkMonitor::Clock::now();
+    network.queue().sync([&] { network.sampleAt(start); });
+    machine.write(QStringLiteral("sys/class/net/wlp0s20f3/statistics/rx_bytes"), "1837228000\n");
+    machine.write(QStringLiteral("sys/class/net/wlp0s20f3/statistics/tx_bytes"), "204956120\n");
+    network.queue().sync([&] { network.sampleAt(start + 1s); });
+    drainMainThread();
+}
+
+FixtureMonitors::~FixtureMonitors() {
+    stress.stop();
+    bench.cancel();
+    MonitorActivity::setIsUIVisible(false);
+}
+
+MonitorTabContent::Monitors FixtureMonitors::monitors() { return {cpu, battery, network, stress, bench, btc}; }
+
+void FixtureMonitors::sampleLoad(const QList<double>& perCore) {
+    QByteArray text = "cpu  1 2 3 4 5 6 7 8 0 0\n";
+    for (int i = 0; i < kCores; ++i) {
+        // Each sample covers 1000 ticks per core, split by its load.
+        const auto busy = quint64(10 * perCore.value(i));
+        m_busy[i] += busy;
+        m_idle[i] += 1000 - busy;
+        text += QStringLiteral("cpu%1 %2 0 0 %3 0 0 0 0 0 0\n").arg(i).arg(m_busy[i]).arg(m_idle[i]).toUtf8();
+    }
+    text += "intr 1 2 3\nctxt 10\n";
+    machine.write(QStringLiteral("proc/stat"), text);
+    cpu.workQueue().sync([this] { cpu.tick(); });
+    drainMainThread();
+}
+
+void FixtureMonitors::sampleHistory(int samples) {
+    for (int n = 0; n < samples; ++n) {
+        QList<double> loads;
+        for (int i = 0; i < kCores; ++i) {
+            // Performance cores busier than the others, a slow swell with a quicker ripple.
+            const double base = i < 4 ? 45 : 15;
+            loads.append(std::clamp(base + 25 * std::sin(n / 4.0 + i) + 10 * std::sin(n * 1.7 + i * 0.5), 0.0, 100.0));
+        }
+        sampleLoad(loads);
+    }
+}
+
+bool FixtureMonitors::publishPrice(double price) {
+    const QByteArray answer = QStringLiteral(R"({"bitcoin":{"usd":%1,"usd_24h_change":1.5}})").arg(price, 0, 'f', 2).toUtf8();
+    loopback.server.setHandler([answer](const HttpsTestServer::Request&) { return HttpsTestServer::Response::json(answer); });
+    btc.fetch();
+    return spinUntil([&] { return btc.priceUSD() == price; }, 10000);
+}
+
+}  // namespace vantle::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "battery/battery_monitor.h"
+#include "monitor_ui/monitor_tab_content.h"
+#include "sampling/btc_price_monitor.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/network_monitor.h"
+#include "support/fixture_tree.h"
+#include "support/loopback_https.h"
+#include "tools/benchmark_runner.h"
+#include "tools/stress_tester.h"
+
+#include <atomic>
+
+namespace vantle::test {
+
+// The monitors the Monitor tab reads, over fixture trees instead of this
+// machine: the Intel laptop of tests/fixtures at work (a run of load samples
+// with their history), its discharging battery, its Wi-Fi traffic, tools
+// that run for real but never load the machine for long, and a Bitcoin price
+// from a loopback server. Needs private system and session buses first, so
+// that no daemon of this machine answers.
+class FixtureMonitors {
+public:
+    FixtureMonitors();
+    ~FixtureMonitors();
+
+    MonitorTabContent::Monitors monitors();
+
+    // Per-core loads of one more sample, in percent; each core also gets its share of the history.
+    void sampleLoad(const QList<double>& perCore);
+    // `samples` more samples of a busy stretch, so the history has a shape.
+    void sampleHistory(int samples);
+    // Answers the next price request with `price` and waits for the monitor to publish it.
+    bool publishPrice(double price);
+
+    FixtureTree machine{QStringLiteral("linux/intel-laptop")};
+    FixtureTree batteryTree{QStringLiteral("battery/sysfs/discharging")};
+    CPUMonitor cpu;
+    BatteryMonitor battery;
+    NetworkMonitor network;
+    std::atomic<bool> muted{false};
+    StressTester stress;
+    BenchmarkRunner bench;
+    LoopbackHttps loopback;
+    BTCPriceMonitor btc;
+
+private:
+    QList<quint64> m_busy;
+    QList<quint64> m_idle;
+};
+
+}  // namespace vantle::test
