@@ -57,10 +57,10 @@ void LowPowerModeReader::fetch(size_t index) {
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, index](QDBusPendingCallWatcher* finished) {
         const QDBusPendingReply<QDBusVariant> reply = *finished;
         if (reply.isError()) {
-            m_profiles[index] = Profile::unknown;
+            setProfile(index, Profile::unknown);
         } else {
             const QString profile = reply.value().variant().toString();
-            m_profiles[index] = profile == QLatin1String("power-saver") ? Profile::powerSaver : Profile::other;
+            setProfile(index, profile == QLatin1String("power-saver") ? Profile::powerSaver : Profile::other);
         }
         finished->deleteLater();
     });
@@ -71,9 +71,9 @@ void LowPowerModeReader::onPropertiesChanged(const QString& interface, const QVa
     for (size_t i = 0; i < std::size(kServices); ++i) {
         if (message.path() != kServices[i].path || interface != kServices[i].interface) continue;
         if (changed.contains(kActiveProfile)) {
-            m_profiles[i] = changed.value(kActiveProfile).toString() == QLatin1String("power-saver")
-                                ? Profile::powerSaver
-                                : Profile::other;
+            setProfile(i, changed.value(kActiveProfile).toString() == QLatin1String("power-saver")
+                              ? Profile::powerSaver
+                              : Profile::other);
         } else if (invalidated.contains(kActiveProfile)) {
             fetch(i);
         }
@@ -84,11 +84,15 @@ void LowPowerModeReader::onOwnerChanged(const QString& service, const QString&, 
     for (size_t i = 0; i < std::size(kServices); ++i) {
         if (service != kServices[i].name) continue;
         if (newOwner.isEmpty()) {
-            m_profiles[i] = Profile::unknown;
+            setProfile(i, Profile::unknown);
         } else {
             fetch(i);
         }
     }
+}
+
+void LowPowerModeReader::setProfile(size_t index, Profile profile) {
+    if (m_profiles[index].exchange(profile) != profile) Q_EMIT changed();
 }
 
 bool LowPowerModeReader::isEnabled() {

@@ -28,6 +28,10 @@ public:
     // Safe from any thread.
     bool isEnabled();
 
+Q_SIGNALS:
+    // The daemon's profile changed (or the daemon came or went).
+    void changed();
+
 private Q_SLOTS:
     void onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
                              const QDBusMessage& message);
@@ -36,6 +40,7 @@ private Q_SLOTS:
 private:
     enum class Profile { unknown, powerSaver, other };
     void fetch(size_t service);
+    void setProfile(size_t index, Profile profile);
 
     // Newest name first: it wins when both answer.
     std::array<std::atomic<Profile>, 2> m_profiles;

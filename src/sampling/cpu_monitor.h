@@ -148,6 +148,10 @@ public:
     static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB,
                                 double totalGB);
     platform::SerialQueue& workQueue() { return *m_workQueue; }
+    // The power-saving mode's source, and its publication when the shell hears
+    // of a change between ticks (main thread).
+    platform::LowPowerModeReader& lowPowerModeReader() { return m_lowPowerReader; }
+    void publishLowPowerMode(bool enabled);
     // The history rings (main thread).
     const RingBuffer<double>& usageRing() const { return m_usageRing; }
     const RingBuffer<double>& memoryRing() const { return m_memoryRing; }

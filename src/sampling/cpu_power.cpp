@@ -97,4 +97,9 @@ void CPUMonitor::samplePower(const SensorSample& sample) {
     Q_EMIT coresChanged();
 }
 
+void CPUMonitor::publishLowPowerMode(bool enabled) {
+    m_isLowPowerModeEnabled = enabled;
+    Q_EMIT isLowPowerModeEnabledChanged();
+}
+
 }  // namespace vantle

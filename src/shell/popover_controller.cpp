@@ -1,5 +1,8 @@
 #include "shell/popover_controller.h"
 
+#include "shell/app_tab.h"
+#include "shell/content_view.h"
+
 #include "platform/window_system.h"
 #include "shell/popover_panel.h"
 #include "shell/ui_visibility.h"
@@ -23,8 +26,8 @@ PopoverController::~PopoverController() {
 
 void PopoverController::ensurePanel() {
     if (m_menuPanel) return;
-    // The page the popover shows; an empty one of the panel's size for now.
-    m_popoverHosting = std::make_unique<QWidget>();
+    // The popover's page: the root content view with the popover's tabs.
+    m_popoverHosting = std::make_unique<ContentView>(appTabPopoverTabs(), ContentLayout::popover);
     m_popoverHosting->resize(PopoverPanel::kSize);
     m_menuPanel = std::make_unique<PopoverPanel>();
     connect(m_menuPanel.get(), &PopoverPanel::activationLost, this, &PopoverController::closeAfterClickAway,
