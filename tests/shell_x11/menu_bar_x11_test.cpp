@@ -66,7 +66,9 @@ TEST_F(MenuBarOnX11, AClickOnTheStripOpensThePanelUnderItAndAnotherClosesIt) {
     const QColor root(Qt::black);
     ASSERT_TRUE(spinUntil([&] {
         shot = test::grabScreen();
-        return test::pixelsApartFrom(shot, frame.adjusted(20, 20, -20, -20), root) == (frame.width() - 40) * (frame.height() - 40);
+        // The page's text is dark; the rest of the panel stands out from the root window.
+        return test::pixelsApartFrom(shot, frame.adjusted(20, 20, -20, -20), root) >
+               (frame.width() - 40) * (frame.height() - 40) * 8 / 10;
     })) << "the panel is not drawn";
     EXPECT_GT(test::pixelsApartFrom(shot, strip, root), strip.width() * strip.height() / 2) << "no strip";
     EXPECT_FALSE(test::saveScreenshot("status_strip_popover.png").isEmpty());
