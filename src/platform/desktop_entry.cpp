@@ -198,7 +198,7 @@ std::optional<QStringList> DesktopEntry::splitExec(const QString& exec, const QS
     if (!written) return std::nullopt;
     QStringList arguments;
     for (const Token& token : *written) {
-        // Codes inside quotes are left alone, as the specification asks.
+        // Codes inside quotes are left alone, as the Desktop Entry rules ask.
         if (token.quoted) {
             arguments.append(token.text);
             continue;

@@ -31,7 +31,7 @@ public:
     static QList<DesktopEntry> installedApplications(const QString& language = QString());
 
     // The command line of the Exec key split into the program and its
-    // arguments by the specification's quoting rules, with its field codes
+    // arguments by the Desktop Entry quoting rules, with its field codes
     // expanded for a start without files: %f %F %u %U (and the deprecated
     // %d %D %n %N %v %m) go away, %i becomes "--icon" and the Icon, %c the
     // name, %k the entry's path and %% a "%". Nothing when the line is empty
