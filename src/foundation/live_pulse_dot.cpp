@@ -39,6 +39,11 @@ QSize LivePulseDot::sizeHint() const { return {kSide, kSide}; }
 
 void LivePulseDot::setPulse(double value) {
     m_pulse = value;
+    // A 5-point dot shows about a dozen distinct steps of its swell: repaint at
+    // those, and at both ends, rather than on every animation frame.
+    constexpr double kVisibleStep = 0.08;
+    if (std::abs(value - m_paintedPulse) < kVisibleStep && value != 0 && value != 1) return;
+    m_paintedPulse = value;
     update();
 }
 

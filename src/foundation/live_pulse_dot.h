@@ -40,6 +40,8 @@ protected:
 private:
     bool m_on = false;
     double m_pulse = 0;
+    // The pulse last repainted for.
+    double m_paintedPulse = 0;
     QPointer<QAbstractAnimation> m_animation;
 };
 

@@ -15,6 +15,9 @@ SoftPressStyle* SoftPressStyle::apply(QAbstractButton* button) {
 }
 
 SoftPressStyle::SoftPressStyle(QAbstractButton* button) : QGraphicsEffect(button) {
+    // At rest the effect draws nothing of its own: off, so a repaint of the
+    // button costs no more than any widget's (no offscreen copy).
+    setEnabled(false);
     connect(button, &QAbstractButton::pressed, this, [this] { pressTo(1); });
     connect(button, &QAbstractButton::released, this, [this] { pressTo(0); });
 }
@@ -26,6 +29,7 @@ void SoftPressStyle::pressTo(double amount) {
 
 void SoftPressStyle::setPressAmount(double amount) {
     m_pressAmount = amount;
+    setEnabled(amount > 0);
     update();
 }
 

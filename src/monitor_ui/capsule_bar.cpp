@@ -36,6 +36,10 @@ void CapsuleBar::setPercent(double percent) {
 
 void CapsuleBar::setFraction(double fraction) {
     m_fraction = fraction;
+    // Repaint once the fill has moved about half a pixel of a wide bar, and at the end.
+    constexpr double kVisibleStep = 0.002;
+    if (std::abs(fraction - m_paintedFraction) < kVisibleStep && fraction != m_target) return;
+    m_paintedFraction = fraction;
     m_owner->update();
 }
 

@@ -42,6 +42,8 @@ private:
     QWidget* m_owner;
     double m_target = 0;
     double m_fraction = 0;
+    // The fraction the owner last repainted for.
+    double m_paintedFraction = 0;
     bool m_hasValue = false;
     QPointer<QVariantAnimation> m_animation;
 };

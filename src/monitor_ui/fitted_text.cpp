@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -10,7 +11,16 @@
 namespace vantle {
 
 double FittedText::advance(const QFont& font, const QString& text) {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    // Every paint and every layout pass measures the same few texts again, and
+    // shaping a text is most of what a repaint of the Monitor tab costs: keep
+    // the recent widths. Views measure on the main thread only.
+    static QHash<std::pair<QFont, QString>, double> widths;
+    const std::pair<QFont, QString> key{font, text};
+    if (const auto found = widths.constFind(key); found != widths.cend()) return *found;
+    if (widths.size() >= 1024) widths.clear();
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    widths.insert(key, width);
+    return width;
 }
 
 double FittedText::lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }

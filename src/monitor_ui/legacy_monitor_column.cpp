@@ -22,6 +22,7 @@
 #include "monitor_ui/role_label.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "monitor_ui/view_theme.h"
+#include "platform/appearance.h"
 #include "platform/user_defaults.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
@@ -43,6 +44,20 @@ QWidget* inset(QWidget* content, int horizontal, int top, int bottom, QWidget* p
     return holder;
 }
 
+// A block 8 points apart under a heading: the title on the left, `reading` on the right.
+std::pair<QWidget*, QVBoxLayout*> headedBlock(const QString& title, QWidget* reading, QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* box = new QVBoxLayout(block);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(8);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new RoleLabel(title, FontRole::label, QFont::Normal, RoleLabel::Tone::secondary));
+    heading->addStretch(1);
+    heading->addWidget(reading);
+    box->addLayout(heading);
+    return {block, box};
+}
+
 void setHorizontalInset(QWidget* holder, int horizontal) {
     const QMargins m = holder->layout()->contentsMargins();
     holder->layout()->setContentsMargins(horizontal, m.top(), horizontal, m.bottom());
@@ -50,6 +65,29 @@ void setHorizontalInset(QWidget* holder, int horizontal) {
 
 bool setting(const QString& key, bool fallback) {
     return platform::UserDefaults::shared().boolValue(key).value_or(fallback);
+}
+
+// A row repaints, and may animate, on every assignment: assign only what changed.
+bool sameContent(const StatCell::Content& a, const StatCell::Content& b) {
+    return a.title == b.title && a.value == b.value && a.unit == b.unit && a.color == b.color;
+}
+
+bool sameContent(const UsageBarRow::Content& a, const UsageBarRow::Content& b) {
+    return a.label == b.label && a.usedGB == b.usedGB && a.freeGB == b.freeGB && a.totalGB == b.totalGB &&
+           a.usedPercent == b.usedPercent;
+}
+
+void assign(UsageBarRow* row, const UsageBarRow::Content& content) {
+    if (!sameContent(row->content(), content)) row->setContent(content);
+}
+
+// The panel's own background, so that a row repainting (a rolling number, the
+// live dot) repaints only this far up and not the whole window.
+void fillWithPanelBackground(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode()));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 }  // namespace
@@ -134,6 +172,12 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
     m_bitcoinSection = section(m_bitcoinRow, 10);
     column->addStretch(1);
 
+    fillWithPanelBackground(this);
+    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::appearanceModeChanged, this,
+            [this] { fillWithPanelBackground(this); });
+    connect(&platform::Appearance::shared(), &platform::Appearance::effectiveAppearanceChanged, this,
+            [this] { fillWithPanelBackground(this); });
+
     auto* changes = new PublishedChanges(this, [this] { refresh(); });
     changes->observe(&m_monitors.cpu);
     changes->observe(&m_monitors.battery);
@@ -203,16 +247,8 @@ QWidget* LegacyMonitorColumn::statGrid() {
 }
 
 QWidget* LegacyMonitorColumn::cpuGraphRow() {
-    auto* block = new QWidget(this);
-    auto* box = new QVBoxLayout(block);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(8);
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(new RoleLabel(QStringLiteral("CPU"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary));
-    heading->addStretch(1);
     m_cpuUsage = new RoleLabel(QString(), FontRole::headline, QFont::DemiBold, RoleLabel::Tone::custom);
-    heading->addWidget(m_cpuUsage);
-    box->addLayout(heading);
+    auto [block, box] = headedBlock(QStringLiteral("CPU"), m_cpuUsage, this);
     m_cpuGraph = new GraphView;
     box->addWidget(m_cpuGraph);
     return block;
@@ -231,16 +267,8 @@ QWidget* LegacyMonitorColumn::usageBars() {
 }
 
 QWidget* LegacyMonitorColumn::coresRow() {
-    auto* block = new QWidget(this);
-    auto* box = new QVBoxLayout(block);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(8);
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(new RoleLabel(QStringLiteral("Cores"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary));
-    heading->addStretch(1);
     m_coreCounts = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
-    heading->addWidget(m_coreCounts);
-    box->addLayout(heading);
+    auto [block, box] = headedBlock(QStringLiteral("Cores"), m_coreCounts, this);
     m_coreList = new QVBoxLayout;
     m_coreList->setSpacing(6);
     box->addLayout(m_coreList);
@@ -272,27 +300,29 @@ void LegacyMonitorColumn::refresh() {
     m_lowPowerBadge->setVisible(m.isLowPowerModeEnabled());
 
     const auto cells = statCellsFor(m.baseClock(), m.boostClock(), m.temperature(), m.logicalCores());
-    for (int i = 0; i < int(cells.size()); ++i) m_cells[i]->setContent(cells[i]);
+    for (int i = 0; i < int(cells.size()); ++i) {
+        if (!sameContent(m_cells[i]->content(), cells[i])) m_cells[i]->setContent(cells[i]);
+    }
 
     if (m_monitors.battery.isPresent() != m_powerRowHasBattery) rebuildPowerRow();
 
     const QColor cpuColor = UICustomizationStore::cpuColor(m.totalUsage());
     m_cpuUsage->setText(ReadingText::format("%.1f%%", m.totalUsage()));
     m_cpuUsage->setColor(cpuColor);
-    m_cpuGraph->setHistory(m.usageHistory());
-    m_cpuGraph->setColor(cpuColor);
+    if (m_cpuGraph->history() != m.usageHistory()) m_cpuGraph->setHistory(m.usageHistory());
+    if (m_cpuGraph->color() != cpuColor) m_cpuGraph->setColor(cpuColor);
 
-    m_memoryBar->setContent({QStringLiteral("RAM"), m.memoryUsedGB(), m.memoryFreeGB(), m.memoryTotalGB(),
-                             m.memoryUsedPercent()});
-    m_diskBar->setContent(
-        {diskLabel(m.diskVolumeName()), m.diskUsedGB(), m.diskFreeGB(), m.diskTotalGB(), m.diskUsedPercent()});
+    assign(m_memoryBar, {QStringLiteral("RAM"), m.memoryUsedGB(), m.memoryFreeGB(), m.memoryTotalGB(),
+                         m.memoryUsedPercent()});
+    assign(m_diskBar,
+           {diskLabel(m.diskVolumeName()), m.diskUsedGB(), m.diskFreeGB(), m.diskTotalGB(), m.diskUsedPercent()});
 
     m_coreCounts->setText(coreCountsText(m.physicalCores(), m.logicalCores()));
     refreshCores();
 
     const auto price = m_monitors.btc.priceUSD();
     m_bitcoinSection->setVisible(price.has_value());
-    if (price) m_bitcoinRow->setValue(bitcoinText(*price));
+    if (price && m_bitcoinRow->value() != bitcoinText(*price)) m_bitcoinRow->setValue(bitcoinText(*price));
 }
 
 void LegacyMonitorColumn::refreshCores() {
@@ -303,7 +333,11 @@ void LegacyMonitorColumn::refreshCores() {
     for (int i = 0; i < cores.size(); ++i) {
         const CorePlacement place = corePlacement(i, efficiency);
         if (i < m_coreRows.size()) {
-            m_coreRows[i]->setCore(cores[i], i, place.isEfficiency, place.clusterIndex);
+            CoreRow* row = m_coreRows[i];
+            if (row->core() != cores[i] || row->isEfficiency() != place.isEfficiency ||
+                row->clusterIndex() != place.clusterIndex) {
+                row->setCore(cores[i], i, place.isEfficiency, place.clusterIndex);
+            }
         } else {
             auto* row = new CoreRow(cores[i], i, place.isEfficiency, place.clusterIndex);
             m_coreRows.append(row);

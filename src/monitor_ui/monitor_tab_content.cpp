@@ -45,7 +45,6 @@ MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding sta
     // The modern and glass-deck styles are not built yet: whatever style is
     // stored, the legacy column stands in their place.
     m_legacy = new LegacyMonitorColumn(monitors, [this](StatDetailKind kind) { toggleDetail(kind); });
-    m_legacy->setAutoFillBackground(false);
     m_scroll->setWidget(m_legacy);
 }
 

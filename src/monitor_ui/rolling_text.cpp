@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantle {
 
@@ -30,6 +31,11 @@ void RollingText::setText(const QString& text) {
 
 void RollingText::setProgress(double progress) {
     m_progress = progress;
+    // The spring's long tail moves the texts by less than a pixel a frame:
+    // repaint only once the picture has changed visibly, and at both ends.
+    constexpr double kVisibleStep = 0.03;
+    if (std::abs(progress - m_paintedProgress) < kVisibleStep && progress != 0 && progress != 1) return;
+    m_paintedProgress = progress;
     m_owner->update();
 }
 

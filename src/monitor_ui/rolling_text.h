@@ -39,6 +39,8 @@ private:
     QString m_text;
     QString m_previous;
     double m_progress = 1;
+    // The progress the owner last repainted for.
+    double m_paintedProgress = 1;
     QPointer<QVariantAnimation> m_animation;
 };
 

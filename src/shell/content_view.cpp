@@ -1,6 +1,7 @@
 #include "shell/content_view.h"
 
 #include "battery/low_battery_automation.h"
+#include "foundation/animation_frame_clock.h"
 #include "foundation/display_preferences_store.h"
 #include "foundation/metrics_reader.h"
 #include "foundation/theme_palette.h"
@@ -150,6 +151,8 @@ ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout,
                          const MonitorTabContent::Monitors& monitors, QWidget* parent)
     : QWidget(parent), m_tabs(tabs), m_layout(layout), m_monitors(monitors),
       m_showTips(!FirstLaunchTips::wereSeen()) {
+    // The views below animate many small things at once: pace them all.
+    AnimationFrameClock::install();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_reader = new MetricsReader(layout, this);

@@ -47,12 +47,16 @@ private:
     QString m_number;
 };
 
-// The small bordered preset button; the chosen one is tinted.
-class PresetButton : public QAbstractButton {
+// The sheet's two kinds of button: a small bordered preset button, tinted
+// while chosen, and "Got it" across the full width on the accent.
+class SheetButton : public QAbstractButton {
 public:
-    PresetButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    enum class Kind { preset, confirm };
+
+    SheetButton(const QString& title, Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
         setText(title);
         setCursor(Qt::PointingHandCursor);
+        if (kind == Kind::confirm) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         ViewTheme::repaintOnThemeChanges(this);
     }
 
@@ -60,11 +64,11 @@ public:
         m_chosen = chosen;
         update();
     }
-    bool isChosen() const { return m_chosen; }
 
     QSize sizeHint() const override {
         const QFontMetrics metrics(titleFont());
-        return {metrics.horizontalAdvance(text()) + 20, metrics.height() + 8};
+        const QSize padding = m_kind == Kind::preset ? QSize(20, 8) : QSize(24, 20);
+        return {metrics.horizontalAdvance(text()) + padding.width(), metrics.height() + padding.height()};
     }
 
 protected:
@@ -76,60 +80,32 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor systemAccent = palette().color(QPalette::Highlight);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
-        shape.addRoundedRect(frame, 6, 6);
-        const bool pressed = isDown();
-        p.fillPath(shape, m_chosen ? ViewTheme::withOpacity(systemAccent, 0.18)
-                                   : ViewTheme::withOpacity(ViewTheme::stroke(), pressed ? 0.35 : 0.12));
-        p.setPen(QPen(m_chosen ? ViewTheme::withOpacity(systemAccent, 0.55) : ViewTheme::withOpacity(ViewTheme::stroke(), 0.9), 1));
-        p.drawPath(shape);
+        QColor textColour = ViewTheme::primaryText(this);
+        if (m_kind == Kind::preset) {
+            const QColor systemAccent = palette().color(QPalette::Highlight);
+            shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            p.fillPath(shape, m_chosen ? ViewTheme::withOpacity(systemAccent, 0.18)
+                                       : ViewTheme::withOpacity(ViewTheme::stroke(), isDown() ? 0.35 : 0.12));
+            p.setPen(QPen(ViewTheme::withOpacity(m_chosen ? systemAccent : ViewTheme::stroke(), m_chosen ? 0.55 : 0.9), 1));
+            p.drawPath(shape);
+            if (m_chosen) textColour = systemAccent;
+        } else {
+            shape.addRoundedRect(QRectF(rect()), 10, 10);
+            p.fillPath(shape, ViewTheme::withOpacity(accentColor(), isDown() ? 0.3 : 0.2));
+        }
         p.setFont(titleFont());
-        p.setPen(m_chosen ? systemAccent : ViewTheme::primaryText(this));
+        p.setPen(textColour);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 
 private:
-    QFont titleFont() const { return UIMetrics::of(this).font(FontRole::caption, QFont::DemiBold); }
+    QFont titleFont() const {
+        return UIMetrics::of(this).font(m_kind == Kind::preset ? FontRole::caption : FontRole::body, QFont::DemiBold);
+    }
 
+    Kind m_kind;
     bool m_chosen = false;
-};
-
-// "Got it — open monitor": full width on the accent at 0.2.
-class ConfirmButton : public QAbstractButton {
-public:
-    ConfirmButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        ViewTheme::repaintOnThemeChanges(this);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(titleFont());
-        return {metrics.horizontalAdvance(text()) + 24, metrics.height() + 20};
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        if (ViewTheme::isMetricsChange(event)) updateGeometry();
-        return QAbstractButton::event(event);
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(shape, ViewTheme::withOpacity(accentColor(), isDown() ? 0.3 : 0.2));
-        p.setFont(titleFont());
-        p.setPen(ViewTheme::primaryText(this));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    QFont titleFont() const { return UIMetrics::of(this).font(FontRole::body, QFont::DemiBold); }
 };
 
 QString slotShortName(MenuBarSlot slot) {
@@ -205,7 +181,7 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
     auto* presets = new QHBoxLayout;
     presets->setSpacing(8);
     for (MenuBarPreset preset : kPresets) {
-        auto* button = new PresetButton(DisplayPreferencesStore::localized(titleKey(preset)), this);
+        auto* button = new SheetButton(DisplayPreferencesStore::localized(titleKey(preset)), SheetButton::Kind::preset, this);
         connect(button, &QAbstractButton::clicked, this, [this, preset] { choose(preset); });
         m_presetButtons.append(button);
         presets->addWidget(button);
@@ -215,7 +191,7 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
     m_description = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, this);
     box->addWidget(m_description);
 
-    m_confirm = new ConfirmButton(tr("Got it — open monitor"), this);
+    m_confirm = new SheetButton(tr("Got it — open monitor"), SheetButton::Kind::confirm, this);
     connect(m_confirm, &QAbstractButton::clicked, this, &FirstLaunchTipsSheet::confirm);
     box->addWidget(m_confirm);
 
@@ -226,7 +202,7 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
 void FirstLaunchTipsSheet::choose(MenuBarPreset preset) {
     m_chosen = preset;
     for (int i = 0; i < kPresets.size(); ++i) {
-        static_cast<PresetButton*>(m_presetButtons[i])->setChosen(kPresets[i] == preset);
+        static_cast<SheetButton*>(m_presetButtons[i])->setChosen(kPresets[i] == preset);
     }
     m_description->setText(presetDescription(preset));
 }

@@ -7,7 +7,6 @@
 #include "foundation/monitor_preferences.h"
 #include "foundation/theme_palette.h"
 #include "foundation/ui_customization_store.h"
-#include "foundation/vantle_motion.h"
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/core_row.h"
 #include "monitor_ui/graph_view.h"
@@ -21,10 +20,8 @@
 #include "monitor_ui/usage_bar_row.h"
 
 #include "support/artifacts.h"
-#include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
-#include "support/private_bus.h"
 
 #include <QLayout>
 #include <QScrollArea>
@@ -42,23 +39,16 @@ namespace {
 using test::drainMainThread;
 using test::spinUntil;
 
-class LegacyColumn : public test::DefaultsSandbox {
+class LegacyColumn : public test::FixtureMonitorsTest {
 protected:
     void SetUp() override {
-        DefaultsSandbox::SetUp();
-        VantleMotion::setAnimationsEnabled(false);
-        ASSERT_TRUE(systemBus.isRunning());
-        ASSERT_TRUE(sessionBus.isRunning());
-        fixture = std::make_unique<test::FixtureMonitors>();
-        fixture->sampleHistory(40);
+        FixtureMonitorsTest::SetUp();
         fixture->sampleLoad({62, 48, 55, 71, 18, 12, 25, 9});
         fixture->sampleLoad({58, 52, 61, 66, 22, 15, 20, 11});
     }
     void TearDown() override {
         host.reset();
-        fixture.reset();
-        VantleMotion::setAnimationsEnabled(true);
-        DefaultsSandbox::TearDown();
+        FixtureMonitorsTest::TearDown();
     }
 
     // The tab in a window-sized host, laid out and on screen.
@@ -75,9 +65,6 @@ protected:
     }
     LegacyMonitorColumn& column() { return *host->findChild<MonitorTabContent*>()->legacyColumn(); }
 
-    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
-    test::PrivateBus sessionBus{test::PrivateBus::Kind::Session};
-    std::unique_ptr<test::FixtureMonitors> fixture;
     std::unique_ptr<MetricsReader> host;
     std::optional<StatDetailKind> detail;
 };

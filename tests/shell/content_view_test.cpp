@@ -6,7 +6,6 @@
 #include "battery/low_battery_automation.h"
 #include "foundation/display_preferences_store.h"
 #include "foundation/monitor_preferences.h"
-#include "foundation/vantle_motion.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/plain_text_button.h"
@@ -18,10 +17,8 @@
 #include "shell/first_launch_tips_sheet.h"
 
 #include "support/artifacts.h"
-#include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
-#include "support/private_bus.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -36,23 +33,16 @@ namespace {
 
 using test::drainMainThread;
 
-class RootView : public test::DefaultsSandbox {
+class RootView : public test::FixtureMonitorsTest {
 protected:
     void SetUp() override {
-        DefaultsSandbox::SetUp();
-        VantleMotion::setAnimationsEnabled(false);
-        ASSERT_TRUE(systemBus.isRunning());
-        ASSERT_TRUE(sessionBus.isRunning());
-        fixture = std::make_unique<test::FixtureMonitors>();
-        fixture->sampleHistory(40);
+        FixtureMonitorsTest::SetUp();
         // Most tests are about what follows the tips.
         defaults().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
     }
     void TearDown() override {
         view.reset();
-        fixture.reset();
-        VantleMotion::setAnimationsEnabled(true);
-        DefaultsSandbox::TearDown();
+        FixtureMonitorsTest::TearDown();
     }
 
     ContentView& show(ContentLayout layout) {
@@ -68,9 +58,6 @@ protected:
         return *static_cast<MonitorTabContent*>(view->tabContent())->legacyColumn();
     }
 
-    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
-    test::PrivateBus sessionBus{test::PrivateBus::Kind::Session};
-    std::unique_ptr<test::FixtureMonitors> fixture;
     std::unique_ptr<ContentView> view;
 };
 

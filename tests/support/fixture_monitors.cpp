@@ -1,5 +1,6 @@
 #include "support/fixture_monitors.h"
 
+#include "foundation/vantle_motion.h"
 #include "sampling/monitor_activity.h"
 #include "support/event_loop.h"
 
@@ -90,6 +91,21 @@ bool FixtureMonitors::publishPrice(double price) {
     loopback.server.setHandler([answer](const HttpsTestServer::Request&) { return HttpsTestServer::Response::json(answer); });
     btc.fetch();
     return spinUntil([&] { return btc.priceUSD() == price; }, 10000);
+}
+
+void FixtureMonitorsTest::SetUp() {
+    DefaultsSandbox::SetUp();
+    VantleMotion::setAnimationsEnabled(false);
+    ASSERT_TRUE(systemBus.isRunning());
+    ASSERT_TRUE(sessionBus.isRunning());
+    fixture = std::make_unique<FixtureMonitors>();
+    fixture->sampleHistory(40);
+}
+
+void FixtureMonitorsTest::TearDown() {
+    fixture.reset();
+    VantleMotion::setAnimationsEnabled(true);
+    DefaultsSandbox::TearDown();
 }
 
 }  // namespace vantle::test

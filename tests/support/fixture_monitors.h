@@ -6,11 +6,14 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "support/fixture_tree.h"
+#include "support/defaults_sandbox.h"
 #include "support/loopback_https.h"
+#include "support/private_bus.h"
 #include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"
 
 #include <atomic>
+#include <memory>
 
 namespace vantle::test {
 
@@ -48,6 +51,19 @@ public:
 private:
     QList<quint64> m_busy;
     QList<quint64> m_idle;
+};
+
+// A test of views over fixture monitors: empty user defaults, animations off
+// (every view shows its end state at once), private buses, and the monitors
+// with a history of load. Views are to be gone before TearDown ends.
+class FixtureMonitorsTest : public DefaultsSandbox {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    PrivateBus systemBus{PrivateBus::Kind::System};
+    PrivateBus sessionBus{PrivateBus::Kind::Session};
+    std::unique_ptr<FixtureMonitors> fixture;
 };
 
 }  // namespace vantle::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAnimationDriver>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+
+namespace vantle {
+
+// Paces every animation of the process at a fixed rate instead of the
+// display's 60 frames a second. The views' animations are small and many
+// (rolling numbers, bars, the live dot) and each frame is a repaint on the
+// CPU; at half the rate they look the same in a panel and cost half.
+class AnimationFrameClock : public QAnimationDriver {
+    Q_OBJECT
+public:
+    static constexpr int kFramesPerSecond = 30;
+
+    // Makes the clock the process's animation driver; later calls do nothing. Main thread.
+    static void install();
+    static bool isInstalled();
+
+    qint64 elapsed() const override;
+
+protected:
+    void start() override;
+    void stop() override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    AnimationFrameClock() = default;
+
+    QBasicTimer m_timer;
+    // Time since the clock last started, as the animation timer expects.
+    QElapsedTimer m_sinceStart;
+};
+
+}  // namespace vantle
