@@ -26,44 +26,11 @@ cleanup() {
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
-mkdir -p "$sandbox"/{home,config,data,state,cache,runtime}
-chmod 700 "$sandbox/runtime"
-
 clk_tck="$(getconf CLK_TCK)"
 
-# utime + stime of every thread of the process, in clock ticks. The command
-# name may hold blanks, so fields are counted after its closing parenthesis.
-cpu_ticks() {
-  local stat rest f
-  stat="$(cat "/proc/$1/stat")" || return 1
-  rest="${stat##*) }"
-  # rest starts at field 3 (state): utime is field 14, stime field 15.
-  read -r -a f <<<"$rest"
-  echo $(( f[11] + f[12] ))
-}
+source bench/process_cpu.sh
 
-# On-CPU time of every thread still alive, in nanoseconds (finer than clock ticks).
-cpu_ns() {
-  local total=0 run rest
-  for task in /proc/"$1"/task/*/schedstat; do
-    read -r run rest <"$task" 2>/dev/null || continue
-    total=$(( total + run ))
-  done
-  echo "$total"
-}
-
-now_ns() { date +%s%N; }
-
-env -i \
-  PATH="/usr/bin:/bin" \
-  HOME="$sandbox/home" \
-  XDG_CONFIG_HOME="$sandbox/config" \
-  XDG_DATA_HOME="$sandbox/data" \
-  XDG_STATE_HOME="$sandbox/state" \
-  XDG_CACHE_HOME="$sandbox/cache" \
-  XDG_RUNTIME_DIR="$sandbox/runtime" \
-  QT_QPA_PLATFORM=offscreen \
-  "$program" >"$sandbox/stdout.log" 2>"$sandbox/stderr.log" &
+run_sandboxed "$sandbox" "$program" QT_QPA_PLATFORM=offscreen
 pid=$!
 started_ns="$(now_ns)"
 
