@@ -14,6 +14,7 @@
 #include "lab/soc_budget_store.h"
 #include "lab/thermal_forecast_store.h"
 #include "platform/global_hot_key.h"
+#include "platform/status_item.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/disk_activity_monitor.h"
 #include "sampling/gpu_monitor.h"
@@ -127,6 +128,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     connect(&MainWindowController::shared(), &MainWindowController::openChanged, this,
             [](bool open) { UIVisibility::shared().setMainWindowOpen(open); });
+    // Benchmarks measure the program with its panel open from the start.
+    if (qEnvironmentVariableIsSet("VANTLE_OPEN_PANEL")) {
+        QTimer::singleShot(0, this, [weak] {
+            if (!weak || !weak->m_statusItem) return;
+            weak->m_statusItem->popover().showPopover(weak->m_statusItem->statusItem().buttonRect(), QPoint());
+        });
+    }
 
     QTimer::singleShot(kUpdateCheckDelayMs, this, [] { UpdateChecker::checkOnLaunch(); });
 }

@@ -229,6 +229,9 @@ TEST_F(RootView, ClosingTheTipsAnyWaySeedsBeforeRecordingThem) {
     defaults().remove(MonitorPreferences::firstLaunchTipsSeen);
     ContentView& v = show(ContentLayout::popover);
     test::saveWidgetArtifact(&v, "panel-popover-first-launch-tips.png");
+    // The sheet covers everything, the footer included.
+    ASSERT_NE(v.tipsOverlay(), nullptr);
+    EXPECT_EQ(v.tipsOverlay()->size(), v.size());
     defaults().remove(MonitorPreferences::menuBarSlots);  // as if the sheet had never come into view
     v.setShowFirstLaunchTips(false);
     EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), QStringList({"cpu", "temp", "battery"}));

@@ -31,6 +31,9 @@ class MainWindow : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
         DefaultsSandbox::SetUp();
+        // An open window wakes the shared monitors: their queues may still call
+        // the system bus while the application object goes away.
+        ASSERT_TRUE(test::processSystemBus().isRunning());
         VantleMotion::setAnimationsEnabled(false);
         defaults().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
         platform::NotificationCenter::shared().addObserver(
@@ -44,7 +47,6 @@ protected:
     }
     static MainWindowController& controller() { return MainWindowController::shared(); }
 
-    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
     test::PrivateBus sessionBus{test::PrivateBus::Kind::Session};
     QObject context;
     QList<platform::Notification> posts;
@@ -110,7 +112,7 @@ TEST_F(MainWindow, ClosingReleasesTheWindowAndTheNextOpenStartsAfreshOnMonitor) 
 
 // Not in the sandbox: the second run must find what the first one stored.
 TEST(MainWindowFrame, IsKeptAcrossOpeningsAndLaunches) {
-    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
+    ASSERT_TRUE(test::processSystemBus().isRunning());
     test::PrivateBus sessionBus{test::PrivateBus::Kind::Session};
     MainWindowController& controller = MainWindowController::shared();
     const QRect frame(140, 90, 610, 730);

@@ -12,7 +12,7 @@
 #include "shell/app_tab_sidebar.h"
 #include "shell/content_view.h"
 
-#include "support/artifacts.h"
+#include "support/x11_screen.h"
 #include "support/event_loop.h"
 #include "support/private_bus.h"
 
@@ -41,7 +41,7 @@ class MainWindowOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
-        ASSERT_TRUE(systemBus.isRunning());
+        ASSERT_TRUE(test::processSystemBus().isRunning());
         platform::UserDefaults::shared().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
         MonitorActivity::setIsUIVisible(true);
         CPUMonitor::shared().applyVisibilityToHistories();
@@ -52,8 +52,6 @@ protected:
         CPUMonitor::shared().stop();
         MonitorActivity::setIsUIVisible(false);
     }
-
-    test::PrivateBus systemBus{test::PrivateBus::Kind::System};
 };
 
 TEST_F(MainWindowOnX11, OpensOnMonitorWithLiveReadingsAndTapsOpenAndCloseADetail) {
@@ -68,12 +66,12 @@ TEST_F(MainWindowOnX11, OpensOnMonitorWithLiveReadingsAndTapsOpenAndCloseADetail
     ASSERT_NE(tab, nullptr);
     LegacyMonitorColumn* column = tab->legacyColumn();
     EXPECT_EQ(column->statCell(3)->content().value, QString::number(CPUMonitor::shared().logicalCores()));
-    test::saveScreenArtifact("x11-main-window-live.png");
+    test::saveScreenshot("x11-main-window-live.png");
 
     ASSERT_TRUE(clickOn(column->statCell(2)));
     ASSERT_TRUE(spinUntil([&] { return content->statDetail() == StatDetailKind::temperature; }));
     test::spinFor(100);
-    test::saveScreenArtifact("x11-main-window-detail.png");
+    test::saveScreenshot("x11-main-window-detail.png");
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     EXPECT_TRUE(spinUntil([&] { return !content->statDetail().has_value(); }));
 

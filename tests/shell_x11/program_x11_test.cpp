@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <optional>
 
 namespace vantle::test {
 namespace {
@@ -96,6 +100,93 @@ TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     const qsizetype quit = written.indexOf("[lifecycle] quit v1.5.8");
     EXPECT_GE(launch, 0);
     EXPECT_GT(quit, launch) << qPrintable(written);
+}
+
+// The visible windows of a process, with their frames.
+QList<QRect> windowsOf(qint64 pid) {
+    QList<QRect> frames;
+    const auto run = [](const QStringList& arguments) {
+        return QString::fromUtf8(platform::ProcessRunner::run("/usr/bin/xdotool", arguments).standardOutput);
+    };
+    static const QRegularExpression position(R"(Position: (-?\d+),(-?\d+))");
+    static const QRegularExpression geometry(R"(Geometry: (\d+)x(\d+))");
+    const QStringList ids =
+        run({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        const QString text = run({"getwindowgeometry", id});
+        const auto at = position.match(text);
+        const auto size = geometry.match(text);
+        if (at.hasMatch() && size.hasMatch()) {
+            frames.append(QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(),
+                                size.captured(2).toInt()));
+        }
+    }
+    return frames;
+}
+
+std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
+    for (const QRect& frame : windowsOf(pid)) {
+        if (frame.size() == size) return frame;
+    }
+    return std::nullopt;
+}
+
+double meanLightness(const QImage& image, const QRect& area) {
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            sum += image.pixelColor(x, y).lightnessF();
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow) {
+    // The first-launch tips were seen: the panel opens straight on the Monitor tab.
+    QFile defaults(home.path() + "/config/Vantle/defaults.json");
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    defaults.write(R"({"kelvas.firstLaunchTipsSeen": true})");
+    defaults.close();
+    QProcess program;
+    start(program);
+    const qint64 pid = program.processId();
+    // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
+    std::optional<QRect> strip;
+    ASSERT_TRUE(spinUntil([&] {
+        for (const QRect& frame : windowsOf(pid)) {
+            if (frame.height() < 60) strip = frame;
+        }
+        return strip.has_value();
+    }, 20000)) << "no status strip";
+    spinFor(1500);  // the monitors start 0.6 s after launch
+
+    ASSERT_TRUE(clickAt(strip->center(), 1));
+    std::optional<QRect> panel;
+    ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000)) << "no panel";
+    spinFor(1500);  // the page arrives, then the fast samples
+    const QImage open = grabScreen();
+    EXPECT_FALSE(saveScreenshot("program_panel.png").isEmpty());
+
+    // The stat cells sit in one row under the header: a tap on one opens its
+    // popup over the panel, dimming the rows below it; a tap beside it closes it.
+    const QRect below(panel->left() + 60, panel->bottom() - 70, panel->width() - 70, 20);
+    const double lightness = meanLightness(open, below);
+    ASSERT_TRUE(clickAt(QPoint(panel->left() + 230, panel->top() + 100), 1));
+    ASSERT_TRUE(spinUntil([&] { return meanLightness(grabScreen(), below) < lightness - 0.15; })) << "no popup";
+    EXPECT_FALSE(saveScreenshot("program_panel_detail.png").isEmpty());
+    ASSERT_TRUE(clickAt(QPoint(panel->left() + 53, panel->bottom() - 44), 1));
+    EXPECT_TRUE(spinUntil([&] { return std::abs(meanLightness(grabScreen(), below) - lightness) < 0.05; }))
+        << "the popup stayed";
+
+    // The status menu's second entry, "Open Vantle": the main window on Monitor.
+    ASSERT_TRUE(clickAt(strip->center(), 3));
+    spinFor(500);
+    platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Down", "Down", "Return"});
+    EXPECT_TRUE(spinUntil([&] { return windowOfSize(pid, {520, 700}).has_value(); }, 10000)) << "no main window";
+    spinFor(1000);
+    EXPECT_FALSE(saveScreenshot("program_main_window_from_menu.png").isEmpty());
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QWidget>
 
 namespace vantle::test {
@@ -35,12 +33,6 @@ inline QString saveWidgetArtifact(QWidget* widget, const QString& name, int scal
     if (scale > 1) image = image.scaled(image.size() * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QString path = artifactPath(name);
     return image.save(path) ? path : QString();
-}
-
-// The whole screen (a real X server's).
-inline QString saveScreenArtifact(const QString& name) {
-    const QString path = artifactPath(name);
-    return QGuiApplication::primaryScreen()->grabWindow(0).save(path) ? path : QString();
 }
 
 }  // namespace vantle::test

@@ -1,9 +1,8 @@
 #include "support/x11_screen.h"
 
 #include "platform/process_runner.h"
+#include "support/artifacts.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -15,9 +14,7 @@ namespace vantle::test {
 QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 QString saveScreenshot(const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + "/artifacts";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name;
+    const QString path = artifactPath(name);
     return grabScreen().save(path) ? path : QString();
 }
 
