@@ -1,77 +1,79 @@
 #include "foundation/live_pulse_dot.h"
 
+#include "foundation/animation_frame_clock.h"
 #include "foundation/theme_palette.h"
 #include "foundation/vantle_motion.h"
 #include "foundation/vantle_platform.h"
 
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QRadialGradient>
-#include <QSequentialAnimationGroup>
+#include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantle {
 namespace {
 
 constexpr double kPulseSeconds = 1.05;
+constexpr int kStepsPerSwell = 12;
 // Room for the swollen dot and its widest glow.
 constexpr int kSide = 16;
-
-QPropertyAnimation* pulseStep(LivePulseDot* dot, double from, double to) {
-    const VantleMotion::Animation motion = VantleMotion::easeInOut(kPulseSeconds);
-    auto* step = new QPropertyAnimation(dot, "pulse");
-    step->setStartValue(from);
-    step->setEndValue(to);
-    step->setDuration(motion.durationMs);
-    step->setEasingCurve(motion.curve);
-    return step;
-}
 
 }  // namespace
 
 LivePulseDot::LivePulseDot(QWidget* parent) : QWidget(parent) {
     setFixedSize(kSide, kSide);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (AnimationFrameClock* clock = AnimationFrameClock::instance()) {
+        connect(clock, &AnimationFrameClock::frameAdvanced, this, [this] {
+            if (m_stepDue) step();
+        });
+    }
 }
 
 QSize LivePulseDot::sizeHint() const { return {kSide, kSide}; }
 
-void LivePulseDot::setPulse(double value) {
-    m_pulse = value;
-    // A 5-point dot shows about a dozen distinct steps of its swell: repaint at
-    // those, and at both ends, rather than on every animation frame.
-    constexpr double kVisibleStep = 0.08;
-    if (std::abs(value - m_paintedPulse) < kVisibleStep && value != 0 && value != 1) return;
-    m_paintedPulse = value;
-    update();
+double LivePulseDot::pulseAt(double seconds) {
+    static const QEasingCurve easing = VantleMotion::easeInOut(kPulseSeconds).curve;
+    const double phase = std::fmod(std::max(0.0, seconds), 2 * kPulseSeconds) / kPulseSeconds;
+    return easing.valueForProgress(phase <= 1 ? phase : 2 - phase);
 }
-
-bool LivePulseDot::isPulsing() const { return m_animation && m_animation->state() == QAbstractAnimation::Running; }
 
 void LivePulseDot::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (VantlePlatform::isMacOS26OrLater() || isPulsing()) return;
     m_on = true;
     if (!VantleMotion::animationsEnabled()) {
-        setPulse(1);
+        m_pulse = 1;
+        update();
         return;
     }
-    // Swell, then shrink again, for as long as the dot is on screen.
-    auto* cycle = new QSequentialAnimationGroup(this);
-    cycle->addAnimation(pulseStep(this, m_pulse, 1));
-    cycle->addAnimation(pulseStep(this, 1, 0));
-    cycle->setLoopCount(-1);
-    m_animation = cycle;
-    cycle->start(QAbstractAnimation::DeleteWhenStopped);
+    m_sinceStart.start();
+    m_steps.start(int(kPulseSeconds * 1000 / kStepsPerSwell), this);
 }
 
 void LivePulseDot::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nothing to draw: no reason to keep waking up.
-    if (m_animation) m_animation->stop();
+    m_steps.stop();
+    m_stepDue = false;
 }
 
+void LivePulseDot::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_steps.timerId()) return QWidget::timerEvent(event);
+    const AnimationFrameClock* clock = AnimationFrameClock::instance();
+    if (clock && clock->isRunning()) {
+        m_stepDue = true;
+        return;
+    }
+    step();
+}
+
+void LivePulseDot::step() {
+    m_stepDue = false;
+    m_pulse = pulseAt(m_sinceStart.elapsed() / 1000.0);
+    update();
+}
 void LivePulseDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,19 +1,22 @@
 #pragma once
 
-#include <QPointer>
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QWidget>
-
-class QAbstractAnimation;
 
 namespace vantle {
 
 // The small green dot beside live readings: a 5-point circle that, while on
-// screen, swells to 1.35 times its size with a glow and shrinks again, every
-// 1.05 s, for as long as it is shown. Where the platform flag says so it stays
-// small and without glow.
+// screen, swells to 1.35 times its size with a glow and shrinks again, easing
+// in and out over 1.05 s each way, for as long as it is shown. Where the
+// platform flag says so it stays small and without glow.
+//
+// The dot keeps its own slow clock: it shows about a dozen distinct steps per
+// swell, and on the animation clock it would keep that clock (and the panel)
+// awake at the full frame rate forever. While other animations run, a due
+// step waits for their next frame, so that one repaint serves both.
 class LivePulseDot : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(double pulse READ pulse WRITE setPulse)
 public:
     static constexpr double kDiameter = 5;
 
@@ -23,8 +26,9 @@ public:
     bool on() const { return m_on; }
     // 0 small and dim, 1 swollen and glowing.
     double pulse() const { return m_pulse; }
-    void setPulse(double value);
-    bool isPulsing() const;
+    bool isPulsing() const { return m_steps.isActive(); }
+    // The pulse `seconds` after the swelling began.
+    static double pulseAt(double seconds);
 
     double dotScale() const { return 1.0 + 0.35 * m_pulse; }
     double glowOpacity() const { return 0.2 + 0.7 * m_pulse; }
@@ -36,13 +40,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
+    void step();
     bool m_on = false;
     double m_pulse = 0;
-    // The pulse last repainted for.
-    double m_paintedPulse = 0;
-    QPointer<QAbstractAnimation> m_animation;
+    QBasicTimer m_steps;
+    QElapsedTimer m_sinceStart;
+    bool m_stepDue = false;
 };
 
 }  // namespace vantle

@@ -36,10 +36,15 @@ void CapsuleBar::setPercent(double percent) {
 
 void CapsuleBar::setFraction(double fraction) {
     m_fraction = fraction;
-    // Repaint once the fill has moved about half a pixel of a wide bar, and at the end.
-    constexpr double kVisibleStep = 0.002;
-    if (std::abs(fraction - m_paintedFraction) < kVisibleStep && fraction != m_target) return;
-    m_paintedFraction = fraction;
+    // The last half pixel of the easing does not show: end there.
+    constexpr double kHalfPixel = 0.5;
+    if (fraction != m_target && m_animation && std::abs(m_target - fraction) * m_trackWidth < kHalfPixel) {
+        m_animation->stop();
+        m_fraction = m_target;
+    }
+    // Repaint once the fill has moved half a pixel, and at the end.
+    if (std::abs(m_fraction - m_paintedFraction) * m_trackWidth < kHalfPixel && m_fraction != m_target) return;
+    m_paintedFraction = m_fraction;
     m_owner->update();
 }
 
@@ -51,6 +56,7 @@ QPainterPath CapsuleBar::capsule(const QRectF& rect) {
 }
 
 void CapsuleBar::paint(QPainter& painter, const QRectF& track, const QColor& fill) const {
+    m_trackWidth = track.width();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(capsule(track), ViewTheme::withOpacity(ViewTheme::stroke(), 0.45));

@@ -45,6 +45,8 @@ private:
     // The fraction the owner last repainted for.
     double m_paintedFraction = 0;
     bool m_hasValue = false;
+    // The track's width as last painted, in points (a wide bar's until then).
+    mutable double m_trackWidth = 250;
     QPointer<QVariantAnimation> m_animation;
 };
 

@@ -1,5 +1,7 @@
 #include "monitor_ui/fitted_text.h"
 
+#include "monitor_ui/shaped_text.h"
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
@@ -23,13 +25,13 @@ double FittedText::advance(const QFont& font, const QString& text) {
     return width;
 }
 
-double FittedText::lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
+double FittedText::lineHeight(const QFont& font) { return std::ceil(ShapedText::metrics(font).height); }
 
 double FittedText::baseline(const QRectF& rect, Qt::Alignment alignment, const QFont& font) {
-    const QFontMetricsF metrics(font);
-    if (alignment & Qt::AlignTop) return rect.top() + metrics.ascent();
-    if (alignment & Qt::AlignBottom) return rect.bottom() - metrics.descent();
-    return rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    const ShapedText::Metrics metrics = ShapedText::metrics(font);
+    if (alignment & Qt::AlignTop) return rect.top() + metrics.ascent;
+    if (alignment & Qt::AlignBottom) return rect.bottom() - metrics.descent;
+    return rect.center().y() + (metrics.ascent - metrics.descent) / 2;
 }
 
 double FittedText::leftEdge(const QRectF& rect, Qt::Alignment alignment, double width) {
@@ -59,7 +61,7 @@ void FittedText::draw(QPainter& painter, const QRectF& rect, Qt::Alignment align
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QPointF(leftEdge(rect, alignment, width()), baseline(rect, alignment, font)), text);
+    ShapedText::draw(painter, QPointF(leftEdge(rect, alignment, width()), baseline(rect, alignment, font)), text);
     painter.restore();
 }
 

@@ -90,6 +90,13 @@ void fillWithPanelBackground(QWidget* widget) {
     widget->setAutoFillBackground(true);
 }
 
+// Every widget below fills itself with the inherited panel colour, so Qt sees
+// it as opaque: a repainting row then repaints itself alone, not the holders
+// and the column around it. Widgets added later merely cost a little more.
+void fillTreeWithPanelBackground(QWidget* root) {
+    for (QWidget* child : root->findChildren<QWidget*>()) child->setAutoFillBackground(true);
+}
+
 }  // namespace
 
 LegacyMonitorColumn::CorePlacement LegacyMonitorColumn::corePlacement(int index, int efficiencyCoreCount) {
@@ -173,6 +180,7 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
     column->addStretch(1);
 
     fillWithPanelBackground(this);
+    fillTreeWithPanelBackground(this);
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::appearanceModeChanged, this,
             [this] { fillWithPanelBackground(this); });
     connect(&platform::Appearance::shared(), &platform::Appearance::effectiveAppearanceChanged, this,
@@ -292,6 +300,7 @@ void LegacyMonitorColumn::rebuildPowerRow() {
     m_powerRow = new BatteryCpuPowerRow(m_monitors.battery, m_monitors.cpu, std::move(onBattery),
                                         [this] { m_toggle(StatDetailKind::cpuPower); }, m_powerHolder);
     m_powerHolder->layout()->addWidget(m_powerRow);
+    fillTreeWithPanelBackground(m_powerHolder);
 }
 
 void LegacyMonitorColumn::refresh() {
@@ -342,6 +351,7 @@ void LegacyMonitorColumn::refreshCores() {
             auto* row = new CoreRow(cores[i], i, place.isEfficiency, place.clusterIndex);
             m_coreRows.append(row);
             m_coreList->addWidget(row);
+            row->setAutoFillBackground(true);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/ui_metrics.h"
 #include "monitor_ui/fitted_text.h"
+#include "monitor_ui/geometry_change.h"
 #include "monitor_ui/rolling_text.h"
 #include "monitor_ui/view_theme.h"
 
@@ -37,8 +38,8 @@ void MonitorRow::setLabel(const QString& label) {
 }
 
 void MonitorRow::setValue(const QString& value) {
+    const GeometryChange resize(this);
     m_value->setText(value);
-    updateGeometry();
 }
 
 void MonitorRow::setValueColor(const QColor& color) {

@@ -3,6 +3,7 @@
 #include "foundation/theme_palette.h"
 #include "foundation/ui_metrics.h"
 #include "monitor_ui/fitted_text.h"
+#include "monitor_ui/geometry_change.h"
 #include "monitor_ui/published_changes.h"
 #include "monitor_ui/reading_text.h"
 #include "monitor_ui/view_theme.h"
@@ -47,8 +48,8 @@ NetworkMonitorRow::NetworkMonitorRow(NetworkMonitor& net, QWidget* parent) : QWi
 }
 
 void NetworkMonitorRow::refresh() {
+    const GeometryChange resize(this);
     m_texts = textsFor(readingsOf(m_net));
-    updateGeometry();
     update();
 }
 

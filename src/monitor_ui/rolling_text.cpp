@@ -2,8 +2,8 @@
 
 #include "foundation/vantle_motion.h"
 #include "monitor_ui/fitted_text.h"
+#include "monitor_ui/shaped_text.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -31,11 +31,19 @@ void RollingText::setText(const QString& text) {
 
 void RollingText::setProgress(double progress) {
     m_progress = progress;
-    // The spring's long tail moves the texts by less than a pixel a frame:
-    // repaint only once the picture has changed visibly, and at both ends.
-    constexpr double kVisibleStep = 0.03;
-    if (std::abs(progress - m_paintedProgress) < kVisibleStep && progress != 0 && progress != 1) return;
-    m_paintedProgress = progress;
+    // Within half a pixel of rest the spring's long tail is invisible: settle
+    // now rather than keep the animation clock and the owner busy.
+    constexpr double kHalfPixel = 0.5;
+    if (progress != 1 && m_animation && std::abs(1 - progress) * m_travel < kHalfPixel) {
+        m_animation->stop();
+        m_progress = 1;
+    }
+    // Repaint once the texts have moved about a pixel, and at both ends.
+    constexpr double kVisibleMove = 1.0;
+    if (std::abs(m_progress - m_paintedProgress) * m_travel < kVisibleMove && m_progress != 0 && m_progress != 1) {
+        return;
+    }
+    m_paintedProgress = m_progress;
     m_owner->update();
 }
 
@@ -65,17 +73,18 @@ void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment ali
     const QString oldMiddle = m_previous.mid(head, m_previous.size() - head - tail);
     const double headWidth = FittedText::advance(now.font, m_text.left(head));
     const double oldX = FittedText::leftEdge(rect, alignment, FittedText::advance(now.font, m_previous));
-    const double travel = QFontMetricsF(now.font).height() * 0.8;
+    const double travel = ShapedText::metrics(now.font).height * 0.8;
+    m_travel = travel;
     const double shown = std::clamp(m_progress, 0.0, 1.0);
 
     painter.setClipRect(rect.adjusted(-2, 0, 2, 0));
-    painter.drawText(QPointF(x, y), m_text.left(head));
-    painter.drawText(QPointF(x + headWidth + FittedText::advance(now.font, newMiddle), y), m_text.right(tail));
+    ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
+    ShapedText::draw(painter, QPointF(x + headWidth + FittedText::advance(now.font, newMiddle), y), m_text.right(tail));
     const double opacity = painter.opacity();
     painter.setOpacity(opacity * (1 - shown));
-    painter.drawText(QPointF(oldX + headWidth, y - travel * m_progress), oldMiddle);
+    ShapedText::draw(painter, QPointF(oldX + headWidth, y - travel * m_progress), oldMiddle);
     painter.setOpacity(opacity * shown);
-    painter.drawText(QPointF(x + headWidth, y + travel * (1 - m_progress)), newMiddle);
+    ShapedText::draw(painter, QPointF(x + headWidth, y + travel * (1 - m_progress)), newMiddle);
     painter.restore();
 }
 

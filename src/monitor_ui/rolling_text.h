@@ -41,6 +41,8 @@ private:
     double m_progress = 1;
     // The progress the owner last repainted for.
     double m_paintedProgress = 1;
+    // How far the texts travel, in points, as last painted (a line's height until then).
+    mutable double m_travel = 12;
     QPointer<QVariantAnimation> m_animation;
 };
 

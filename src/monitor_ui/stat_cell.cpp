@@ -3,6 +3,7 @@
 #include "foundation/soft_press_style.h"
 #include "foundation/ui_metrics.h"
 #include "monitor_ui/fitted_text.h"
+#include "monitor_ui/geometry_change.h"
 #include "monitor_ui/rolling_text.h"
 #include "monitor_ui/view_theme.h"
 
@@ -28,9 +29,9 @@ StatCell::StatCell(const Content& content, std::function<void()> action, QWidget
 }
 
 void StatCell::setContent(const Content& content) {
+    const GeometryChange resize(this);
     m_content = content;
     m_value->setText(content.value);
-    updateGeometry();
     update();
 }
 

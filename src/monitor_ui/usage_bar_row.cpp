@@ -4,6 +4,7 @@
 #include "foundation/ui_metrics.h"
 #include "monitor_ui/capsule_bar.h"
 #include "monitor_ui/fitted_text.h"
+#include "monitor_ui/geometry_change.h"
 #include "monitor_ui/reading_text.h"
 #include "monitor_ui/rolling_text.h"
 #include "monitor_ui/view_theme.h"
@@ -40,10 +41,10 @@ UsageBarRow::UsageBarRow(const Content& content, std::function<void()> action, Q
 }
 
 void UsageBarRow::setContent(const Content& content) {
+    const GeometryChange resize(this);
     m_content = content;
     m_bar->setPercent(content.usedPercent);
     m_percent->setText(textsFor(content).percent);
-    updateGeometry();
     update();
 }
 

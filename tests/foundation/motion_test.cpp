@@ -167,6 +167,17 @@ TEST_F(Animations, PulseDotSwellsAndGlowsOnScreen) {
     EXPECT_GT(qAlpha(image.pixel(8, 13)), 0);  // glow beyond the 5-point dot
 }
 
+TEST(PulseDotCycle, SwellsOverOnePeriodAndShrinksOverTheNext) {
+    struct Case {
+        double seconds;
+        double pulse;
+    };
+    const Case cases[] = {{0, 0}, {0.525, 0.5}, {1.05, 1}, {1.575, 0.5}, {2.1, 0}, {3.15, 1}, {-1, 0}};
+    for (const Case& c : cases) EXPECT_NEAR(LivePulseDot::pulseAt(c.seconds), c.pulse, 1e-9) << c.seconds;
+    EXPECT_LT(LivePulseDot::pulseAt(0.2), 0.2) << "it eases in";
+    EXPECT_GT(LivePulseDot::pulseAt(0.85), 0.8) << "and out";
+}
+
 TEST_F(Animations, PulseDotKeepsPulsingWhileShown) {
     LivePulseDot dot;
     dot.show();

@@ -18,6 +18,7 @@
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/role_label.h"
 #include "monitor_ui/usage_bar_row.h"
+#include "monitor_ui/view_test_support.h"
 
 #include "support/artifacts.h"
 #include "support/event_loop.h"
@@ -100,6 +101,20 @@ TEST_F(LegacyColumn, ShowsTheMonitorsReadingsAndFollowsTheirChanges) {
     drainMainThread();
     EXPECT_TRUE(c.bitcoinSection()->isVisible());
     EXPECT_EQ(c.bitcoinRow()->value(), "$67012");
+}
+
+TEST_F(LegacyColumn, ANewSampleRepaintsTheRowsThatChangedAndNotTheColumnAroundThem) {
+    show();
+    LegacyMonitorColumn& c = column();
+    const test::EventCounter columnPaints(&c, QEvent::Paint);
+    const test::EventCounter rowPaints(c.coreRows()[0], QEvent::Paint);
+    const test::EventCounter quietRowPaints(c.coreRows()[7], QEvent::Paint);
+    fixture->sampleLoad({95, 97, 92, 99, 90, 88, 93, 11});
+    drainMainThread();
+    test::spinFor(50);
+    EXPECT_GT(rowPaints.count, 0);
+    EXPECT_EQ(quietRowPaints.count, 0) << "its load did not change";
+    EXPECT_EQ(columnPaints.count, 0);
 }
 
 TEST_F(LegacyColumn, EachReadingTogglesItsDetailPopup) {

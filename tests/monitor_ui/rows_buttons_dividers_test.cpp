@@ -4,6 +4,7 @@
 #include "monitor_ui/minimal_divider.h"
 #include "monitor_ui/monitor_row.h"
 #include "monitor_ui/rolling_text.h"
+#include "monitor_ui/shaped_text.h"
 
 #include "foundation/metrics_reader.h"
 #include "foundation/theme_palette.h"
@@ -13,6 +14,7 @@
 #include "support/event_loop.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,44 @@ TEST(FittedTextTest, ShrinksToItsMinimumThenCutsToOneLine) {
     const FittedText unshrinkable = FittedText::fit(font, text, natural * 0.92);
     EXPECT_EQ(unshrinkable.font.pointSizeF(), font.pointSizeF());
     EXPECT_TRUE(unshrinkable.text.endsWith(QChar(0x2026)));
+}
+
+TEST(ShapedTextTest, DrawsAndMeasuresExactlyAsThePainterDoes) {
+    struct Case {
+        FontRole role;
+        QFont::Weight weight;
+        const char* text;
+        QPointF origin;
+        double opacity;
+    };
+    const Case cases[] = {
+        {FontRole::caption, QFont::Normal, "42%", {3, 14}, 1},
+        {FontRole::statValue, QFont::DemiBold, "4.2 GB of 16.0 GB", {1.25, 20.5}, 0.4},
+        {FontRole::micro, QFont::Normal, "°C · MHz", {0.7, 9.3}, 0.85},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QFont font = UIMetrics::environmentDefault().font(c.role, c.weight);
+        const QFontMetricsF measured(font);
+        EXPECT_DOUBLE_EQ(ShapedText::metrics(font).ascent, measured.ascent());
+        EXPECT_DOUBLE_EQ(ShapedText::metrics(font).descent, measured.descent());
+        EXPECT_DOUBLE_EQ(ShapedText::metrics(font).height, measured.height());
+        const auto drawn = [&](auto draw) {
+            QImage image(200, 32, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::darkBlue);
+            painter.setOpacity(c.opacity);
+            draw(painter);
+            return image;
+        };
+        const QImage expected = drawn([&](QPainter& p) { p.drawText(c.origin, c.text); });
+        // The second time comes from what the first one kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(drawn([&](QPainter& p) { ShapedText::draw(p, c.origin, c.text); }), expected) << pass;
+        }
+    }
 }
 
 TEST(CoreRowTexts, LabelsCountFromOneWithinEachClusterAndTheLoadIsWhole) {

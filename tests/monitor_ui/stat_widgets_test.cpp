@@ -8,6 +8,7 @@
 #include "monitor_ui/view_test_support.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,33 @@ TEST_F(StatWidgets, AStatCellCentresItsThreeLines) {
         orange = c.red() > 200 && c.green() > 80 && c.green() < 190 && c.blue() < 100;
     }
     EXPECT_TRUE(orange);
+}
+
+TEST_F(StatWidgets, ANewReadingAsksForALayoutOnlyWhenItNeedsAnotherSize) {
+    struct Case {
+        const char* name;
+        const char* value;
+        bool relayout;
+    };
+    const Case cases[] = {
+        {"the same digits", "71", false},
+        {"a value as wide", "58", false},
+        {"a far wider value", "1234567890", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget holder;
+        auto* box = new QVBoxLayout(&holder);
+        auto* cell = new StatCell({"TEMP", "71", "°C", QColor()});
+        box->addWidget(cell);
+        holder.show();
+        QCoreApplication::sendPostedEvents();
+        const test::EventCounter requests(&holder, QEvent::LayoutRequest);
+        cell->setContent({"TEMP", c.value, "°C", QColor()});
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(requests.count > 0, c.relayout);
+        EXPECT_GE(cell->width(), cell->sizeHint().width()) << "the layout gives the cell what it asks for";
+    }
 }
 
 }  // namespace
