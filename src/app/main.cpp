@@ -10,6 +10,10 @@ using namespace vantle;
 
 int main(int argc, char** argv) {
     platform::installUncaughtExceptionLogger();
+    // The program's repaints are small: a rolling number, a bar. Through X
+    // shared memory each one first waits for the X server to have read the
+    // last one, a round trip that costs more than sending those few pixels.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vantle");
     // Closing the main window never quits: the status item stays.
