@@ -3,21 +3,42 @@
 #include "foundation/vantle_motion.h"
 
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 #include <QPainter>
 #include <QVariantAnimation>
 
 namespace vantle {
+namespace {
 
-SoftPressStyle* SoftPressStyle::apply(QAbstractButton* button) {
-    auto* style = new SoftPressStyle(button);
-    button->setGraphicsEffect(style);
-    return style;
-}
+// Draws the button shrunk and faded by the style's current amount.
+class PressEffect : public QGraphicsEffect {
+public:
+    PressEffect(const SoftPressStyle& style, QObject* parent) : QGraphicsEffect(parent), m_style(style) {}
 
-SoftPressStyle::SoftPressStyle(QAbstractButton* button) : QGraphicsEffect(button) {
-    // At rest the effect draws nothing of its own: off, so a repaint of the
-    // button costs no more than any widget's (no offscreen copy).
-    setEnabled(false);
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF area(offset, pixmap.deviceIndependentSize());
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_style.opacity());
+        painter->translate(area.center());
+        painter->scale(m_style.scale(), m_style.scale());
+        painter->translate(-area.center());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    const SoftPressStyle& m_style;
+};
+
+}  // namespace
+
+SoftPressStyle* SoftPressStyle::apply(QAbstractButton* button) { return new SoftPressStyle(button); }
+
+SoftPressStyle::SoftPressStyle(QAbstractButton* button) : QObject(button), m_button(button) {
     connect(button, &QAbstractButton::pressed, this, [this] { pressTo(1); });
     connect(button, &QAbstractButton::released, this, [this] { pressTo(0); });
 }
@@ -29,26 +50,17 @@ void SoftPressStyle::pressTo(double amount) {
 
 void SoftPressStyle::setPressAmount(double amount) {
     m_pressAmount = amount;
-    setEnabled(amount > 0);
-    update();
-}
-
-void SoftPressStyle::draw(QPainter* painter) {
-    if (m_pressAmount <= 0) {
-        drawSource(painter);
-        return;
+    if (amount > 0 && !m_effect) {
+        m_effect = new PressEffect(*this, m_button);
+        m_button->setGraphicsEffect(m_effect);
+    } else if (amount <= 0 && m_effect && m_button->graphicsEffect() == m_effect) {
+        m_button->setGraphicsEffect(nullptr);  // deletes it
     }
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    const QRectF area(offset, pixmap.deviceIndependentSize());
-    painter->save();
-    painter->setOpacity(painter->opacity() * opacity());
-    painter->translate(area.center());
-    painter->scale(scale(), scale());
-    painter->translate(-area.center());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(offset, pixmap);
-    painter->restore();
+    if (m_effect) {
+        m_effect->update();
+    } else {
+        m_button->update();
+    }
 }
 
 }  // namespace vantle

@@ -120,7 +120,7 @@ TEST_F(Animations, SoftPressShrinksAndFadesWhilePressed) {
     button->setParent(&window);
     SoftPressStyle* style = SoftPressStyle::apply(button);
     window.show();
-    EXPECT_EQ(button->graphicsEffect(), style);
+    EXPECT_EQ(button->graphicsEffect(), nullptr) << "at rest the button is drawn as it is";
 
     QTest::mousePress(button, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(style->scale(), 0.97);
@@ -137,6 +137,7 @@ TEST_F(Animations, SoftPressShrinksAndFadesWhilePressed) {
     const QImage released = onScreen(window);
     EXPECT_EQ(released.pixel(50, 50), qRgb(255, 0, 0));
     EXPECT_EQ(released.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(button->graphicsEffect(), nullptr);
 }
 
 TEST_F(Animations, SoftPressEasesBackAfterRelease) {
