@@ -191,10 +191,6 @@ ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout,
         stack->addWidget(m_footerButton);
     }
 
-    m_opacity = new QGraphicsOpacityEffect(m_frame);
-    m_opacity->setOpacity(1);
-    m_opacity->setEnabled(false);
-    m_frame->setGraphicsEffect(m_opacity);
     connect(&LowBatteryAutomation::shared(), &LowBatteryAutomation::isLowPowerDimChanged, this,
             [this] { applyDimming(true); });
     applyDimming(false);
@@ -289,10 +285,17 @@ void ContentView::showEvent(QShowEvent* event) {
 
 void ContentView::applyDimming(bool animated) {
     m_targetOpacity = contentOpacity(LowBatteryAutomation::shared().isLowPowerDim());
-    if (m_targetOpacity < 1) m_opacity->setEnabled(true);
+    // The effect is there only while the content is dimmed or on its way:
+    // Qt draws everything under an effect (even one switched off) through
+    // the whole window, which would make every small repaint cost a full one.
+    if (!m_opacity && m_targetOpacity < 1) {
+        m_opacity = new QGraphicsOpacityEffect(m_frame);
+        m_opacity->setOpacity(1);
+        m_frame->setGraphicsEffect(m_opacity);
+    }
+    if (!m_opacity) return;
     const auto settle = [this] {
-        // Fully opaque content is drawn without the effect: it would cost a copy of every frame.
-        if (m_opacity->opacity() >= 1) m_opacity->setEnabled(false);
+        if (m_opacity && m_opacity->opacity() >= 1) m_frame->setGraphicsEffect(nullptr);  // deletes it
     };
     QVariantAnimation* animation =
         animated ? VantleMotion::animate(m_opacity, "opacity", m_targetOpacity, VantleMotion::smooth()) : nullptr;

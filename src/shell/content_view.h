@@ -83,7 +83,7 @@ private:
     QWidget* m_tabHolder;
     QPointer<QWidget> m_tabContent;
     QWidget* m_footerButton = nullptr;
-    QGraphicsOpacityEffect* m_opacity;
+    QPointer<QGraphicsOpacityEffect> m_opacity;
     QPointer<SheetOverlay> m_detailOverlay;
     QPointer<SheetOverlay> m_tipsOverlay;
 };

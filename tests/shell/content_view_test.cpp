@@ -161,14 +161,15 @@ TEST_F(RootView, TheLowBatteryDimmingDrawsEverythingAtReducedOpacity) {
     ContentView& v = show(ContentLayout::popover);
     LowBatteryAutomation& automation = LowBatteryAutomation::shared();
     automation.setNotifyEnabled(false);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(v.findChild<QGraphicsOpacityEffect*>());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_FALSE(effect->isEnabled());
+    // Undimmed content carries no effect, so small repaints stay small.
+    EXPECT_EQ(v.findChild<QGraphicsOpacityEffect*>(), nullptr);
 
     automation.evaluate({true, false, false, 12, true}, 1e9);
     drainMainThread();
     ASSERT_TRUE(automation.isLowPowerDim());
     EXPECT_DOUBLE_EQ(v.targetOpacity(), ContentView::kDimmedOpacity);
+    auto* effect = v.findChild<QGraphicsOpacityEffect*>();
+    ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(effect->isEnabled());
     EXPECT_NEAR(effect->opacity(), 0.72, 1e-9);
     test::saveWidgetArtifact(&v, "panel-popover-dimmed.png");
@@ -176,7 +177,7 @@ TEST_F(RootView, TheLowBatteryDimmingDrawsEverythingAtReducedOpacity) {
     automation.evaluate({true, true, true, 12, true}, 1e9 + 60);
     drainMainThread();
     EXPECT_DOUBLE_EQ(v.targetOpacity(), 1.0);
-    EXPECT_FALSE(effect->isEnabled());
+    EXPECT_EQ(v.findChild<QGraphicsOpacityEffect*>(), nullptr);
 }
 
 TEST_F(RootView, TheWindowSelectsTheRequestedTabAndThePopoverNever) {
