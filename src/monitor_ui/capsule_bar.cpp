@@ -36,14 +36,14 @@ void CapsuleBar::setPercent(double percent) {
 
 void CapsuleBar::setFraction(double fraction) {
     m_fraction = fraction;
-    // The last half pixel of the easing does not show: end there.
-    constexpr double kHalfPixel = 0.5;
-    if (fraction != m_target && m_animation && std::abs(m_target - fraction) * m_trackWidth < kHalfPixel) {
+    // The fill's edge is antialiased: a move below a pixel hardly shows. The
+    // easing's last pixel is not worth its frames; the bar ends there.
+    constexpr double kPixel = 1.0;
+    if (fraction != m_target && m_animation && std::abs(m_target - fraction) * m_trackWidth < kPixel) {
         m_animation->stop();
         m_fraction = m_target;
     }
-    // Repaint once the fill has moved half a pixel, and at the end.
-    if (std::abs(m_fraction - m_paintedFraction) * m_trackWidth < kHalfPixel && m_fraction != m_target) return;
+    if (std::abs(m_fraction - m_paintedFraction) * m_trackWidth < kPixel && m_fraction != m_target) return;
     m_paintedFraction = m_fraction;
     m_owner->update();
 }

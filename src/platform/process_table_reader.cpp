@@ -69,9 +69,7 @@ bool ProcessTableReader::next(ProcessStat& process) {
         // A process that exits between the listing and these reads is skipped.
         const std::string_view stat = readFile(pidText, "stat", m_stat, sizeof m_stat);
         if (!parseStat(stat, process) || process.pid != pid) continue;
-        const auto pages = parseResidentPages(readFile(pidText, "statm", m_statm, sizeof m_statm));
-        if (!pages) continue;
-        process.residentBytes = *pages * m_pageSize;
+        process.residentBytes = process.residentPages * m_pageSize;
         if (process.name.size() == kCommLength) {
             process.name = displayName(process.name, readFile(pidText, "cmdline", m_cmdline, sizeof m_cmdline));
         }
@@ -92,13 +90,14 @@ bool ProcessTableReader::parseStat(std::string_view text, ProcessStat& process) 
     process.name = text.substr(open + 1, close - open - 1);
     if (process.name.empty()) return false;
 
-    // After the name: state (field 3) ... utime (14), stime (15) ... starttime (22).
+    // After the name: state (field 3) ... utime (14), stime (15) ... starttime (22), vsize (23), rss (24).
     std::string_view rest = text.substr(close + 1);
     if (text::nextField(rest).empty()) return false;  // state
     unsigned long long value = 0;
     unsigned long long utime = 0;
     unsigned long long stime = 0;
-    for (int field = 4; field <= 22; ++field) {
+    unsigned long long startTime = 0;
+    for (int field = 4; field <= 24; ++field) {
         if (!text::parseUnsigned(rest, value)) {
             // Fields 7 and 8 (tty, tpgid) and 16 to 19 (children's times, priority, nice) can be negative.
             const std::string_view signedField = text::nextField(rest);
@@ -107,17 +106,12 @@ bool ProcessTableReader::parseStat(std::string_view text, ProcessStat& process) 
         }
         if (field == 14) utime = value;
         if (field == 15) stime = value;
+        if (field == 22) startTime = value;
     }
     process.cpuTicks = utime + stime;
-    process.startTime = value;
+    process.startTime = startTime;
+    process.residentPages = value;
     return true;
-}
-
-std::optional<std::uint64_t> ProcessTableReader::parseResidentPages(std::string_view statmText) {
-    unsigned long long size = 0;
-    unsigned long long resident = 0;
-    if (!text::parseUnsigned(statmText, size) || !text::parseUnsigned(statmText, resident)) return std::nullopt;
-    return resident;
 }
 
 std::string_view ProcessTableReader::commandName(std::string_view cmdline) {

@@ -17,12 +17,13 @@ struct ProcessStat {
     std::string_view name;
     unsigned long long startTime = 0;  // clock ticks after boot: tells a reused pid apart
     std::uint64_t cpuTicks = 0;        // utime + stime, in clock ticks
+    std::uint64_t residentPages = 0;
     std::uint64_t residentBytes = 0;
 };
 
 // The process table from /proc: per process /proc/PID/stat (name, CPU time,
-// start time), /proc/PID/statm (resident pages), and /proc/PID/cmdline only
-// when the kernel cut the name at 15 bytes. One open, read and close per
+// start time, resident pages), and /proc/PID/cmdline only when the kernel cut
+// the name at 15 bytes. One open, read and close per
 // file into fixed buffers; processes that vanish or cannot be read are skipped.
 class ProcessTableReader {
 public:
@@ -39,7 +40,6 @@ public:
     static long ticksPerSecond();
     // /proc/PID/stat: the name is between the first "(" and the last ")".
     static bool parseStat(std::string_view text, ProcessStat& process);
-    static std::optional<std::uint64_t> parseResidentPages(std::string_view statmText);
     // The last path component of the first word of /proc/PID/cmdline.
     static std::string_view commandName(std::string_view cmdline);
     // The name to show: the full command name when `comm` is cut at 15 bytes and
@@ -54,7 +54,6 @@ private:
     __dirstream* m_dir = nullptr;
     std::uint64_t m_pageSize;
     char m_stat[1024];
-    char m_statm[256];
     char m_cmdline[512];
 };
 

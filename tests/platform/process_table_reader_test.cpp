@@ -84,9 +84,8 @@ TEST(ProcessTableReader, ParsesStatLinesWhateverTheName) {
         EXPECT_EQ(process.name, c.name);
         EXPECT_EQ(process.cpuTicks, c.cpuTicks);
         EXPECT_EQ(process.startTime, 99u);
+        EXPECT_EQ(process.residentPages, 5u);
     }
-    EXPECT_EQ(ProcessTableReader::parseResidentPages("100 25 3 1 0 40 0\n"), 25u);
-    EXPECT_EQ(ProcessTableReader::parseResidentPages("100\n"), std::nullopt);
 }
 
 TEST(ProcessTableReader, TakesTheFullNameOnlyWhenTheKernelCutIt) {

@@ -36,7 +36,6 @@ protected:
                    QByteArray::number(pid) + " (" + name + ") S 1 1 1 0 -1 0 0 0 0 0 " + QByteArray::number(ticks) +
                        " 0 0 0 20 0 1 0 " + QByteArray::number(startTime) + " 0 " + QByteArray::number(pages) +
                        " 0\n");
-        tree.write(QString("proc/%1/statm").arg(pid), "1000 " + QByteArray::number(pages) + " 0 0 0 0 0\n");
     }
     static const ProcessSnapshot* find(const std::vector<ProcessSnapshot>& list, int pid) {
         for (const ProcessSnapshot& p : list) {
