@@ -18,14 +18,8 @@ public:
     // Makes the clock the process's animation driver; later calls do nothing. Main thread.
     static void install();
     static bool isInstalled();
-    // The installed clock, or none.
-    static AnimationFrameClock* instance();
 
     qint64 elapsed() const override;
-
-Q_SIGNALS:
-    // After every frame's animations have advanced.
-    void frameAdvanced();
 
 protected:
     void start() override;

@@ -1,6 +1,5 @@
 #include "foundation/live_pulse_dot.h"
 
-#include "foundation/animation_frame_clock.h"
 #include "foundation/theme_palette.h"
 #include "foundation/vantle_motion.h"
 #include "foundation/vantle_platform.h"
@@ -22,14 +21,7 @@ constexpr int kSide = 16;
 
 }  // namespace
 
-LivePulseDot::LivePulseDot(QWidget* parent) : QWidget(parent) {
-    setFixedSize(kSide, kSide);
-    if (AnimationFrameClock* clock = AnimationFrameClock::instance()) {
-        connect(clock, &AnimationFrameClock::frameAdvanced, this, [this] {
-            if (m_stepDue) step();
-        });
-    }
-}
+LivePulseDot::LivePulseDot(QWidget* parent) : QWidget(parent) { setFixedSize(kSide, kSide); }
 
 QSize LivePulseDot::sizeHint() const { return {kSide, kSide}; }
 
@@ -50,6 +42,8 @@ void LivePulseDot::showEvent(QShowEvent* event) {
     }
     m_sinceStart.start();
     m_steps.start(int(kPulseSeconds * 1000 / kStepsPerSwell), this);
+    m_window = window();
+    m_window->installEventFilter(this);
 }
 
 void LivePulseDot::hideEvent(QHideEvent* event) {
@@ -57,16 +51,21 @@ void LivePulseDot::hideEvent(QHideEvent* event) {
     // Nothing to draw: no reason to keep waking up.
     m_steps.stop();
     m_stepDue = false;
+    if (m_window) m_window->removeEventFilter(this);
+    m_window = nullptr;
 }
 
 void LivePulseDot::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_steps.timerId()) return QWidget::timerEvent(event);
-    const AnimationFrameClock* clock = AnimationFrameClock::instance();
-    if (clock && clock->isRunning()) {
-        m_stepDue = true;
-        return;
-    }
-    step();
+    // Nothing joined since the last tick: paint alone.
+    if (m_stepDue) return step();
+    m_stepDue = true;
+}
+
+bool LivePulseDot::eventFilter(QObject* watched, QEvent* event) {
+    // Marked dirty now, the dot is drawn in the pass this request starts.
+    if (watched == m_window && event->type() == QEvent::UpdateRequest && m_stepDue) step();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LivePulseDot::step() {
@@ -74,6 +73,7 @@ void LivePulseDot::step() {
     m_pulse = pulseAt(m_sinceStart.elapsed() / 1000.0);
     update();
 }
+
 void LivePulseDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -2,6 +2,7 @@
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 namespace vantle {
@@ -13,8 +14,9 @@ namespace vantle {
 //
 // The dot keeps its own slow clock: it shows about a dozen distinct steps per
 // swell, and on the animation clock it would keep that clock (and the panel)
-// awake at the full frame rate forever. While other animations run, a due
-// step waits for their next frame, so that one repaint serves both.
+// awake at the full frame rate forever. A due step waits up to one more step
+// for a repaint of its window to join (the panel repaints for new readings
+// several times a second), as a repaint pass costs far more than the dot.
 class LivePulseDot : public QWidget {
     Q_OBJECT
 public:
@@ -41,14 +43,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void step();
+
     bool m_on = false;
     double m_pulse = 0;
     QBasicTimer m_steps;
     QElapsedTimer m_sinceStart;
     bool m_stepDue = false;
+    // The window whose repaints a due step joins.
+    QPointer<QWidget> m_window;
 };
 
 }  // namespace vantle
