@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QGraphicsEffect>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QAbstractAnimation>
 
 namespace vantle {
 namespace {
@@ -45,7 +45,8 @@ SoftPressStyle::SoftPressStyle(QAbstractButton* button) : QObject(button), m_but
 
 void SoftPressStyle::pressTo(double amount) {
     if (m_animation) m_animation->stop();
-    m_animation = VantleMotion::animate(this, "pressAmount", amount, VantleMotion::easeOut(0.12));
+    m_animation = VantleMotion::animate(this, m_pressAmount, amount, VantleMotion::easeOut(0.12),
+                                        [this](double a) { setPressAmount(a); });
 }
 
 void SoftPressStyle::setPressAmount(double amount) {

@@ -5,7 +5,7 @@
 
 class QAbstractButton;
 class QGraphicsEffect;
-class QVariantAnimation;
+class QAbstractAnimation;
 
 namespace vantle {
 
@@ -19,7 +19,6 @@ namespace vantle {
 // number) repaint what lies behind it too.
 class SoftPressStyle : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double pressAmount READ pressAmount WRITE setPressAmount)
 public:
     // Puts the style on the button (the button owns it).
     static SoftPressStyle* apply(QAbstractButton* button);
@@ -37,7 +36,7 @@ private:
     QAbstractButton* m_button;
     double m_pressAmount = 0;
     QPointer<QGraphicsEffect> m_effect;
-    QPointer<QVariantAnimation> m_animation;
+    QPointer<QAbstractAnimation> m_animation;
 };
 
 }  // namespace vantle

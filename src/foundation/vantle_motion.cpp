@@ -1,8 +1,9 @@
 #include "foundation/vantle_motion.h"
 
+#include <QAbstractAnimation>
 #include <QPointF>
-#include <QPropertyAnimation>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -28,6 +29,33 @@ qreal springCurve(qreal progress) {
     if (progress >= 1) return 1;
     return VantleMotion::springStepResponse(progress * springSettleSeconds());
 }
+
+class Tween : public QAbstractAnimation {
+public:
+    Tween(QObject* owner, double from, double to, const VantleMotion::Animation& animation,
+          std::function<void(double)> apply)
+        : QAbstractAnimation(owner),
+          m_from(from),
+          m_to(to),
+          m_curve(animation.curve),
+          m_durationMs(animation.durationMs),
+          m_apply(std::move(apply)) {}
+
+    int duration() const override { return m_durationMs; }
+
+protected:
+    void updateCurrentTime(int ms) override {
+        const double progress = std::clamp(double(ms) / m_durationMs, 0.0, 1.0);
+        m_apply(m_from + (m_to - m_from) * m_curve.valueForProgress(progress));
+    }
+
+private:
+    double m_from;
+    double m_to;
+    QEasingCurve m_curve;
+    int m_durationMs;
+    std::function<void(double)> m_apply;
+};
 
 QEasingCurve cubicBezier(QPointF first, QPointF second) {
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -76,16 +104,13 @@ void VantleMotion::setAnimationsEnabled(bool enabled) { animationsOn = enabled; 
 
 bool VantleMotion::animationsEnabled() { return animationsOn.load(); }
 
-QVariantAnimation* VantleMotion::animate(QObject* target, const QByteArray& property, const QVariant& end,
-                                         const Animation& animation) {
+QAbstractAnimation* VantleMotion::animate(QObject* owner, double from, double to, const Animation& animation,
+                                          std::function<void(double)> apply) {
     if (!animationsEnabled() || animation.durationMs <= 0) {
-        target->setProperty(property.constData(), end);
+        apply(to);
         return nullptr;
     }
-    auto* running = new QPropertyAnimation(target, property, target);
-    running->setEndValue(end);
-    running->setDuration(animation.durationMs);
-    running->setEasingCurve(animation.curve);
+    auto* running = new Tween(owner, from, to, animation, std::move(apply));
     running->start(QAbstractAnimation::DeleteWhenStopped);
     return running;
 }

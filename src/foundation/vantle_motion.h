@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArray>
 #include <QEasingCurve>
-#include <QVariant>
 
+#include <functional>
+
+class QAbstractAnimation;
 class QObject;
-class QVariantAnimation;
 
 namespace vantle {
 
@@ -34,11 +34,14 @@ public:
     static void setAnimationsEnabled(bool enabled);
     static bool animationsEnabled();
 
-    // Animates `target`'s property to `end`; the animation deletes itself
-    // when done. Without animations the value is set at once and no
-    // animation is returned.
-    static QVariantAnimation* animate(QObject* target, const QByteArray& property, const QVariant& end,
-                                      const Animation& animation);
+    // Runs `apply` on every frame with a value eased from `from` to `to`. The
+    // animation belongs to `owner` and deletes itself when done. Without
+    // animations `apply(to)` runs at once and no animation is returned.
+    // (A plain function per frame: the panel runs dozens of these at once,
+    // and a property animation's variants and property look-ups cost more
+    // than the values they carry.)
+    static QAbstractAnimation* animate(QObject* owner, double from, double to, const Animation& animation,
+                                       std::function<void(double)> apply);
 };
 
 }  // namespace vantle

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
+#include <QAbstractAnimation>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,7 +31,8 @@ void CapsuleBar::setPercent(double percent) {
         setFraction(target);
         return;
     }
-    m_animation = VantleMotion::animate(this, "fraction", target, VantleMotion::smooth());
+    m_animation =
+        VantleMotion::animate(this, m_fraction, target, VantleMotion::smooth(), [this](double f) { setFraction(f); });
 }
 
 void CapsuleBar::setFraction(double fraction) {

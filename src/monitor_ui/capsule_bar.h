@@ -7,7 +7,7 @@
 class QColor;
 class QPainter;
 class QPainterPath;
-class QVariantAnimation;
+class QAbstractAnimation;
 class QWidget;
 
 namespace vantle {
@@ -18,7 +18,6 @@ namespace vantle {
 // eases with the shared smooth animation (at once while the owner is hidden).
 class CapsuleBar : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double fraction READ fraction WRITE setFraction)
 public:
     static constexpr double kHeight = 4;
 
@@ -47,7 +46,7 @@ private:
     bool m_hasValue = false;
     // The track's width as last painted, in points (a wide bar's until then).
     mutable double m_trackWidth = 250;
-    QPointer<QVariantAnimation> m_animation;
+    QPointer<QAbstractAnimation> m_animation;
 };
 
 }  // namespace vantle

@@ -5,7 +5,7 @@
 #include "monitor_ui/shaped_text.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QAbstractAnimation>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ void RollingText::setText(const QString& text) {
         return;
     }
     setProgress(0);
-    m_animation = VantleMotion::animate(this, "progress", 1.0, VantleMotion::spring());
+    m_animation = VantleMotion::animate(this, 0, 1, VantleMotion::spring(), [this](double p) { setProgress(p); });
 }
 
 void RollingText::setProgress(double progress) {

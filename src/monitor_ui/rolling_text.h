@@ -8,7 +8,7 @@
 class QColor;
 class QFont;
 class QPainter;
-class QVariantAnimation;
+class QAbstractAnimation;
 class QWidget;
 
 namespace vantle {
@@ -19,7 +19,6 @@ namespace vantle {
 // hidden, the first text, and every text while animations are off show at once.
 class RollingText : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double progress READ progress WRITE setProgress)
 public:
     explicit RollingText(QWidget* owner);
 
@@ -43,7 +42,7 @@ private:
     double m_paintedProgress = 1;
     // How far the texts travel, in points, as last painted (a line's height until then).
     mutable double m_travel = 12;
-    QPointer<QVariantAnimation> m_animation;
+    QPointer<QAbstractAnimation> m_animation;
 };
 
 }  // namespace vantle

@@ -37,7 +37,6 @@ QColor mix(const QColor& from, const QColor& to, double amount) {
 // One tab: its symbol, its title unless compact, the warning dot.
 class SidebarTabButton : public QAbstractButton {
     Q_OBJECT
-    Q_PROPERTY(double selection READ selection WRITE setSelection)
 public:
     SidebarTabButton(AppTab tab, bool compact, bool selected, QWidget* parent)
         : QAbstractButton(parent), m_tab(tab), m_compact(compact), m_selected(selected),
@@ -60,7 +59,8 @@ public:
         if (selected == m_selected) return;
         m_selected = selected;
         updateGeometry();
-        VantleMotion::animate(this, "selection", selected ? 1.0 : 0.0, VantleMotion::spring());
+        VantleMotion::animate(this, m_selection, selected ? 1.0 : 0.0, VantleMotion::spring(),
+                              [this](double v) { setSelection(v); });
         update();
     }
 

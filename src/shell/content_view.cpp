@@ -25,7 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
+#include <QAbstractAnimation>
 #include <QVBoxLayout>
 
 namespace vantle {
@@ -297,10 +297,14 @@ void ContentView::applyDimming(bool animated) {
     const auto settle = [this] {
         if (m_opacity && m_opacity->opacity() >= 1) m_frame->setGraphicsEffect(nullptr);  // deletes it
     };
-    QVariantAnimation* animation =
-        animated ? VantleMotion::animate(m_opacity, "opacity", m_targetOpacity, VantleMotion::smooth()) : nullptr;
+    QAbstractAnimation* animation =
+        animated ? VantleMotion::animate(m_opacity, m_opacity->opacity(), m_targetOpacity, VantleMotion::smooth(),
+                                         [effect = m_opacity](double v) {
+                                             if (effect) effect->setOpacity(v);
+                                         })
+                 : nullptr;
     if (animation) {
-        connect(animation, &QVariantAnimation::finished, this, settle);
+        connect(animation, &QAbstractAnimation::finished, this, settle);
     } else {
         m_opacity->setOpacity(m_targetOpacity);
         settle();

@@ -6,16 +6,18 @@
 
 #include "support/event_loop.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace vantle {
 namespace {
@@ -70,18 +72,22 @@ protected:
 };
 
 TEST_F(Animations, AnimateJumpsWhenAnimationsAreOff) {
-    QObject target;
-    target.setProperty("level", 0.0);
+    QObject owner;
+    std::vector<double> applied;
+    const auto apply = [&](double value) { applied.push_back(value); };
     VantleMotion::setAnimationsEnabled(false);
-    EXPECT_EQ(VantleMotion::animate(&target, "level", 1.0, VantleMotion::smooth()), nullptr);
-    EXPECT_EQ(target.property("level").toDouble(), 1.0);
+    EXPECT_EQ(VantleMotion::animate(&owner, 0, 1, VantleMotion::smooth(), apply), nullptr);
+    EXPECT_EQ(applied, std::vector<double>{1});
 
     VantleMotion::setAnimationsEnabled(true);
-    QVariantAnimation* running = VantleMotion::animate(&target, "level", 0.0, VantleMotion::quick());
+    applied.clear();
+    QAbstractAnimation* running = VantleMotion::animate(&owner, 1, 0, VantleMotion::quick(), apply);
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(running->duration(), 200);
-    EXPECT_EQ(target.property("level").toDouble(), 1.0);
-    EXPECT_TRUE(test::spinUntil([&] { return target.property("level").toDouble() == 0.0; }));
+    EXPECT_EQ(running->parent(), &owner);
+    ASSERT_TRUE(test::spinUntil([&] { return !applied.empty() && applied.back() == 0.0; }));
+    EXPECT_TRUE(std::is_sorted(applied.rbegin(), applied.rend())) << "eases from 1 down to 0";
+    EXPECT_GT(applied.size(), 2u) << "through values in between";
 }
 
 // A button that paints itself solid, so the effect's drawing can be read back.
