@@ -58,8 +58,10 @@ void MiniGraphView::paintEvent(QPaintEvent*) {
     const Geometry geometry = geometryFor(m_history, m_maxValue, size());
     if (geometry.points.isEmpty()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // The area's top edge lies under the line, which is antialiased; the
+    // area is not: its antialiased fill cost five times the rest of the graph.
     painter.fillPath(geometry.area, ViewTheme::withOpacity(m_color, kAreaOpacity));
+    painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(ViewTheme::withOpacity(m_color, kLineOpacity), kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     painter.strokePath(geometry.line, pen);
