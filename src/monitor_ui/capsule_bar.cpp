@@ -46,7 +46,12 @@ void CapsuleBar::setFraction(double fraction) {
     }
     if (std::abs(m_fraction - m_paintedFraction) * m_trackWidth < kPixel && m_fraction != m_target) return;
     m_paintedFraction = m_fraction;
-    m_owner->update();
+    // Only the bar changes: repaint its track (and the edge's antialiasing).
+    if (m_track.isEmpty()) {
+        m_owner->update();
+    } else {
+        m_owner->update(m_track.toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 QPainterPath CapsuleBar::capsule(const QRectF& rect) {
@@ -58,6 +63,7 @@ QPainterPath CapsuleBar::capsule(const QRectF& rect) {
 
 void CapsuleBar::paint(QPainter& painter, const QRectF& track, const QColor& fill) const {
     m_trackWidth = track.width();
+    m_track = track;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(capsule(track), ViewTheme::withOpacity(ViewTheme::stroke(), 0.45));

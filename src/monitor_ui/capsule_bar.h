@@ -46,6 +46,8 @@ private:
     bool m_hasValue = false;
     // The track's width as last painted, in points (a wide bar's until then).
     mutable double m_trackWidth = 250;
+    // The track as last painted, in the owner.
+    mutable QRectF m_track;
     QPointer<QAbstractAnimation> m_animation;
 };
 

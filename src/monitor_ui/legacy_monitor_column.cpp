@@ -90,11 +90,17 @@ void fillWithPanelBackground(QWidget* widget) {
     widget->setAutoFillBackground(true);
 }
 
+// Buttons fill with the button colour unless told otherwise.
+void fillWithInheritedPanelColour(QWidget* widget) {
+    widget->setBackgroundRole(QPalette::Window);
+    widget->setAutoFillBackground(true);
+}
+
 // Every widget below fills itself with the inherited panel colour, so Qt sees
 // it as opaque: a repainting row then repaints itself alone, not the holders
 // and the column around it. Widgets added later merely cost a little more.
 void fillTreeWithPanelBackground(QWidget* root) {
-    for (QWidget* child : root->findChildren<QWidget*>()) child->setAutoFillBackground(true);
+    for (QWidget* child : root->findChildren<QWidget*>()) fillWithInheritedPanelColour(child);
 }
 
 }  // namespace
@@ -351,7 +357,7 @@ void LegacyMonitorColumn::refreshCores() {
             auto* row = new CoreRow(cores[i], i, place.isEfficiency, place.clusterIndex);
             m_coreRows.append(row);
             m_coreList->addWidget(row);
-            row->setAutoFillBackground(true);
+            fillWithInheritedPanelColour(row);
         }
     }
 }

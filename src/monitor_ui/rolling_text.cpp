@@ -44,7 +44,13 @@ void RollingText::setProgress(double progress) {
         return;
     }
     m_paintedProgress = m_progress;
-    m_owner->update();
+    // In between, only the rolling line changes: repaint just that.
+    const bool between = m_progress != 0 && m_progress != 1 && !m_paintedRect.isEmpty();
+    if (between) {
+        m_owner->update(m_paintedRect.toAlignedRect());
+    } else {
+        m_owner->update();
+    }
 }
 
 bool RollingText::isRolling() const { return m_animation && m_animation->state() == QAbstractAnimation::Running; }
@@ -77,7 +83,8 @@ void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment ali
     m_travel = travel;
     const double shown = std::clamp(m_progress, 0.0, 1.0);
 
-    painter.setClipRect(rect.adjusted(-2, 0, 2, 0));
+    m_paintedRect = rect.adjusted(-2, 0, 2, 0);
+    painter.setClipRect(m_paintedRect);
     ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
     ShapedText::draw(painter, QPointF(x + headWidth + FittedText::advance(now.font, newMiddle), y), m_text.right(tail));
     const double opacity = painter.opacity();

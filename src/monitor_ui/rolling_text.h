@@ -42,6 +42,8 @@ private:
     double m_paintedProgress = 1;
     // How far the texts travel, in points, as last painted (a line's height until then).
     mutable double m_travel = 12;
+    // Where the last rolling frame was drawn, in the owner.
+    mutable QRectF m_paintedRect;
     QPointer<QAbstractAnimation> m_animation;
 };
 

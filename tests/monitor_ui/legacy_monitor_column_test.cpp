@@ -3,6 +3,7 @@
 // rows driving the real stress tester and benchmark.
 #include "monitor_ui/legacy_monitor_column.h"
 
+#include "foundation/display_preferences_store.h"
 #include "foundation/metrics_reader.h"
 #include "foundation/monitor_preferences.h"
 #include "foundation/theme_palette.h"
@@ -115,6 +116,16 @@ TEST_F(LegacyColumn, ANewSampleRepaintsTheRowsThatChangedAndNotTheColumnAroundTh
     EXPECT_GT(rowPaints.count, 0);
     EXPECT_EQ(quietRowPaints.count, 0) << "its load did not change";
     EXPECT_EQ(columnPaints.count, 0);
+
+    // Rows filling themselves show the panel's colour, buttons among them.
+    const QColor panel = ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode());
+    const QImage image = host->grab().toImage();
+    for (QWidget* row : std::initializer_list<QWidget*>{c.statCell(0), c.memoryBar(), c.coreRows()[0]}) {
+        SCOPED_TRACE(row->metaObject()->className());
+        // Above the middle of the row: no text, bar or graph there.
+        const QPoint blank = row->mapTo(host.get(), QPoint(row->width() / 2, 1));
+        EXPECT_EQ(image.pixelColor(blank).rgb(), panel.rgb());
+    }
 }
 
 TEST_F(LegacyColumn, EachReadingTogglesItsDetailPopup) {

@@ -31,6 +31,11 @@ int workerThreads() {
     return count;
 }
 
+// A joined thread has ended, but the kernel may list it a moment longer.
+bool workerThreadsGone() {
+    return test::spinUntil([] { return workerThreads() == 0; }, 2000);
+}
+
 // Stand-ins for the monitors and the low-battery automation, set per test.
 struct World {
     int logicalCores = 2;
@@ -69,7 +74,7 @@ TEST(StressTester, RunsOneWorkerPerLogicalCoreAndAtLeastOneUntilStopped) {
 
         tester.stop();
         // Stop returns once every worker has ended.
-        EXPECT_EQ(workerThreads(), 0);
+        EXPECT_TRUE(workerThreadsGone());
         EXPECT_FALSE(tester.isRunning());
     }
 }
@@ -168,7 +173,7 @@ TEST(StressTester, QuittingTheApplicationStopsTheLoad) {
     QTimer::singleShot(100, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     EXPECT_FALSE(tester.isRunning());
-    EXPECT_EQ(workerThreads(), 0);
+    EXPECT_TRUE(workerThreadsGone());
 }
 
 // The shared tester with the real low-battery automation and banner path; the
@@ -214,7 +219,7 @@ TEST_F(SharedStressTester, TheLowBatteryMuteRefusesTheLoadWithTheBatteryBanner) 
     EXPECT_TRUE(tester.isRunning());
     EXPECT_EQ(workerThreads(), CPUMonitor::shared().logicalCores());
     tester.stop();
-    EXPECT_EQ(workerThreads(), 0);
+    EXPECT_TRUE(workerThreadsGone());
     EXPECT_EQ(server->received().size(), 1);
 }
 
