@@ -4,6 +4,8 @@
 #include "monitor_ui/view_theme.h"
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -64,7 +66,16 @@ void MiniGraphView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(ViewTheme::withOpacity(m_color, kLineOpacity), kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
-    painter.strokePath(geometry.line, pen);
+    // Qt's raster engine splits every large fill over the global thread pool
+    // and waits for the pieces; for the line's many thin spans the hand-offs
+    // cost more than the drawing. Drawn from one of the pool's own threads
+    // (while this one waits), the fills run in place: one hand-off in all.
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        painter.strokePath(geometry.line, pen);
+        done.release();
+    });
+    done.acquire();
 }
 
 }  // namespace vantle
