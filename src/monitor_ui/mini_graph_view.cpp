@@ -70,12 +70,17 @@ void MiniGraphView::paintEvent(QPaintEvent*) {
     // and waits for the pieces; for the line's many thin spans the hand-offs
     // cost more than the drawing. Drawn from one of the pool's own threads
     // (while this one waits), the fills run in place: one hand-off in all.
+    // With no thread free at once it is drawn here, as usual.
     QSemaphore done;
-    QThreadPool::globalInstance()->start([&] {
+    const bool handedOff = QThreadPool::globalInstance()->tryStart([&] {
         painter.strokePath(geometry.line, pen);
         done.release();
     });
-    done.acquire();
+    if (handedOff) {
+        done.acquire();
+    } else {
+        painter.strokePath(geometry.line, pen);
+    }
 }
 
 }  // namespace vantle
