@@ -40,11 +40,11 @@ void CapsuleBar::setFraction(double fraction) {
     // The fill's edge is antialiased: a move below a pixel hardly shows. The
     // easing's last pixel is not worth its frames; the bar ends there.
     constexpr double kPixel = 1.0;
-    if (fraction != m_target && m_animation && std::abs(m_target - fraction) * m_trackWidth < kPixel) {
+    if (fraction != m_target && m_animation && std::abs(m_target - fraction) * trackWidth() < kPixel) {
         m_animation->stop();
         m_fraction = m_target;
     }
-    if (std::abs(m_fraction - m_paintedFraction) * m_trackWidth < kPixel && m_fraction != m_target) return;
+    if (std::abs(m_fraction - m_paintedFraction) * trackWidth() < kPixel && m_fraction != m_target) return;
     m_paintedFraction = m_fraction;
     // Only the bar changes: repaint its track (and the edge's antialiasing).
     if (m_track.isEmpty()) {
@@ -62,7 +62,6 @@ QPainterPath CapsuleBar::capsule(const QRectF& rect) {
 }
 
 void CapsuleBar::paint(QPainter& painter, const QRectF& track, const QColor& fill) const {
-    m_trackWidth = track.width();
     m_track = track;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -38,14 +38,15 @@ public:
     void paint(QPainter& painter, const QRectF& track, const QColor& fill) const;
 
 private:
+    // In points: the track as last painted, a wide bar's until then.
+    double trackWidth() const { return m_track.isEmpty() ? 250 : m_track.width(); }
+
     QWidget* m_owner;
     double m_target = 0;
     double m_fraction = 0;
     // The fraction the owner last repainted for.
     double m_paintedFraction = 0;
     bool m_hasValue = false;
-    // The track's width as last painted, in points (a wide bar's until then).
-    mutable double m_trackWidth = 250;
     // The track as last painted, in the owner.
     mutable QRectF m_track;
     QPointer<QAbstractAnimation> m_animation;

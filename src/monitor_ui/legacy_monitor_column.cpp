@@ -81,8 +81,7 @@ void assign(UsageBarRow* row, const UsageBarRow::Content& content) {
     if (!sameContent(row->content(), content)) row->setContent(content);
 }
 
-// The panel's own background, so that a row repainting (a rolling number, the
-// live dot) repaints only this far up and not the whole window.
+// The panel's own background on the column, for everything in it to inherit.
 void fillWithPanelBackground(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode()));
