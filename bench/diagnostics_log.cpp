@@ -4,7 +4,7 @@
 
 #include "bench_report.h"
 
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 
 #include <QCoreApplication>
 #include <QFile>

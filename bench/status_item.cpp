@@ -12,7 +12,7 @@
 #include "platform/status_item.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 #include "shell/menu_bar_refresh_pipeline.h"
 
 #include "support/event_loop.h"

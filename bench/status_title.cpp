@@ -7,8 +7,8 @@
 
 #include "bench_report.h"
 
-#include "shell/menu_bar_config.h"
-#include "shell/menu_bar_status_formatter.h"
+#include "settings/menu_bar_config.h"
+#include "status/menu_bar_status_formatter.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

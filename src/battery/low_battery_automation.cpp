@@ -1,8 +1,8 @@
 #include "battery/low_battery_automation.h"
 
-#include "advisor/advisor_notification_center.h"
+#include "foundation/advisor_notification_center.h"
 #include "battery/battery_monitor.h"
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 

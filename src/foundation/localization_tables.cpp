@@ -1,6 +1,6 @@
 #include "foundation/localization_tables.h"
 
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 
 namespace vantle {
 

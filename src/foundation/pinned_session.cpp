@@ -1,6 +1,6 @@
 #include "foundation/pinned_session.h"
 
-#include "updater/build_channel.h"
+#include "foundation/build_channel.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

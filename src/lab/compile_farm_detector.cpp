@@ -4,7 +4,7 @@
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
-#include "updater/build_channel.h"
+#include "foundation/build_channel.h"
 
 namespace vantle {
 

@@ -1,8 +1,8 @@
 #include "monitor_ui/expanded_stat_panel.h"
 
-#include "foundation/ui_metrics.h"
-#include "monitor_ui/fitted_text.h"
-#include "monitor_ui/view_theme.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/fitted_text.h"
+#include "ui_kit/view_theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/stat_cell.h"
-#include "shell/stat_detail_kind.h"
+#include "monitor_ui/stat_detail_kind.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "monitor_ui/mini_graph_view.h"
 
-#include "monitor_ui/reading_text.h"
-#include "monitor_ui/view_theme.h"
+#include "ui_kit/reading_text.h"
+#include "ui_kit/view_theme.h"
 
 #include <QPainter>
 #include <QSemaphore>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor_ui/pressable_view.h"
+#include "ui_kit/pressable_view.h"
 
 #include <QColor>
 #include <QRectF>

@@ -1,15 +1,15 @@
 #include "monitor_ui/stat_detail_popup.h"
 
 #include "battery/battery_monitor.h"
-#include "foundation/display_preferences_store.h"
-#include "foundation/theme_palette.h"
-#include "foundation/ui_customization_store.h"
-#include "foundation/ui_metrics.h"
-#include "monitor_ui/minimal_divider.h"
-#include "monitor_ui/plain_text_button.h"
+#include "settings/display_preferences_store.h"
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/minimal_divider.h"
+#include "ui_kit/plain_text_button.h"
 #include "monitor_ui/power_graph_view.h"
-#include "monitor_ui/published_changes.h"
-#include "monitor_ui/view_theme.h"
+#include "ui_kit/published_changes.h"
+#include "ui_kit/view_theme.h"
 #include "sampling/cpu_monitor.h"
 
 #include <QHBoxLayout>

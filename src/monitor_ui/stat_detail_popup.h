@@ -3,7 +3,7 @@
 #include "battery/battery_snapshot.h"
 #include "platform/thermal_state.h"
 #include "sampling/core_info.h"
-#include "shell/stat_detail_kind.h"
+#include "monitor_ui/stat_detail_kind.h"
 
 #include <QList>
 #include <QString>

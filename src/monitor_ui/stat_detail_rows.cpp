@@ -3,7 +3,7 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/vantle_platform.h"
-#include "monitor_ui/reading_text.h"
+#include "ui_kit/reading_text.h"
 #include "sampling/cpu_monitor.h"
 
 #include <algorithm>

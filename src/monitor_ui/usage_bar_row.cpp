@@ -1,13 +1,13 @@
 #include "monitor_ui/usage_bar_row.h"
 
-#include "foundation/soft_press_style.h"
-#include "foundation/ui_metrics.h"
-#include "monitor_ui/capsule_bar.h"
-#include "monitor_ui/fitted_text.h"
-#include "monitor_ui/geometry_change.h"
-#include "monitor_ui/reading_text.h"
-#include "monitor_ui/rolling_text.h"
-#include "monitor_ui/view_theme.h"
+#include "ui_kit/soft_press_style.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/capsule_bar.h"
+#include "ui_kit/fitted_text.h"
+#include "ui_kit/geometry_change.h"
+#include "ui_kit/reading_text.h"
+#include "ui_kit/rolling_text.h"
+#include "ui_kit/view_theme.h"
 
 #include <QPainter>
 

@@ -2,11 +2,11 @@
 // one temperature.
 #include "sampling/cpu_monitor.h"
 
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "foundation/vantle_platform.h"
 #include "lab/compile_farm_detector.h"
 #include "sampling/monitor_activity.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "lab/compile_farm_detector.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/publish_coalesce.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 
 #include <QPointer>
 

@@ -13,7 +13,7 @@
 #include "sampling/network_monitor.h"
 #include "sampling/process_monitor.h"
 #include "sampling/sensors_monitor.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "sampling/sampling_conditions.h"
 
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "lab/compile_farm_detector.h"
 #include "sampling/monitor_activity.h"
 

@@ -1,9 +1,9 @@
 #include "shell/app_delegate.h"
 
 #include "battery/battery_monitor.h"
-#include "foundation/app_appearance_mode.h"
-#include "foundation/developer_mode_store.h"
-#include "foundation/display_preferences_store.h"
+#include "settings/app_appearance_mode.h"
+#include "settings/developer_mode_store.h"
+#include "settings/display_preferences_store.h"
 #include "lab/compile_farm_detector.h"
 #include "lab/cooling_confession_store.h"
 #include "lab/lab_status_writer.h"
@@ -25,7 +25,7 @@
 #include "shell/first_launch_tips.h"
 #include "shell/content_view.h"
 #include "shell/main_window_controller.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 #include "shell/menu_bar_refresh_pipeline.h"
 #include "shell/overlay_window_controller.h"
 #include "shell/popover_controller.h"
@@ -34,7 +34,7 @@
 #include "shell/ui_visibility.h"
 #include "tools/stress_duel_service.h"
 #include "tools/stress_tester.h"
-#include "updater/build_channel.h"
+#include "foundation/build_channel.h"
 #include "updater/update_checker.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "shell/app_tab.h"
 
-#include "foundation/display_preferences_store.h"
+#include "settings/display_preferences_store.h"
 #include "foundation/raw_value_cases.h"
 #include "platform/notification_center.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/build_channel.h"
+#include "foundation/build_channel.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "shell/app_tab_sidebar.h"
 
-#include "foundation/display_preferences_store.h"
-#include "foundation/soft_press_style.h"
-#include "foundation/theme_palette.h"
-#include "foundation/ui_customization_store.h"
-#include "foundation/ui_metrics.h"
-#include "foundation/vantle_motion.h"
-#include "monitor_ui/view_theme.h"
-#include "shell/symbol_image.h"
+#include "settings/display_preferences_store.h"
+#include "ui_kit/soft_press_style.h"
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/vantle_motion.h"
+#include "ui_kit/view_theme.h"
+#include "ui_kit/symbol_image.h"
 
 #include <QAbstractButton>
 #include <QPainter>

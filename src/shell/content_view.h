@@ -2,9 +2,9 @@
 
 #include "monitor_ui/monitor_tab_content.h"
 #include "shell/app_tab.h"
-#include "shell/content_layout.h"
-#include "shell/sheet_overlay.h"
-#include "shell/stat_detail_kind.h"
+#include "ui_kit/content_layout.h"
+#include "ui_kit/sheet_overlay.h"
+#include "monitor_ui/stat_detail_kind.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #include "shell/first_launch_tips_sheet.h"
 
-#include "foundation/display_preferences_store.h"
-#include "foundation/theme_palette.h"
-#include "foundation/ui_customization_store.h"
-#include "foundation/ui_metrics.h"
-#include "monitor_ui/role_label.h"
-#include "monitor_ui/view_theme.h"
+#include "settings/display_preferences_store.h"
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/role_label.h"
+#include "ui_kit/view_theme.h"
 #include "shell/first_launch_tips.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/menu_bar_preset.h"
+#include "settings/menu_bar_preset.h"
 
 #include <QList>
 #include <QWidget>

@@ -7,10 +7,10 @@
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 #include "shell/menu_bar_icon_manager.h"
-#include "shell/menu_bar_status_formatter.h"
-#include "shell/whisper_sensitivity.h"
+#include "status/menu_bar_status_formatter.h"
+#include "status/whisper_sensitivity.h"
 
 namespace vantle {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/menu_bar_slot.h"
+#include "settings/menu_bar_slot.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "shell/overlay_hud_view.h"
 
-#include "foundation/ui_customization_store.h"
-#include "foundation/ui_metrics.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/ui_metrics.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
 

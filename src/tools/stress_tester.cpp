@@ -2,7 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "battery/low_battery_automation.h"
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "sampling/cpu_monitor.h"
 
 #include <QCoreApplication>

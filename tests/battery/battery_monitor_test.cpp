@@ -1,7 +1,7 @@
 // The whole monitor on fixture machines: a refresh through the real readers
 // and queue, published on the main thread; its timer and its mends.
 #include "battery/battery_test_support.h"
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "lab/compile_farm_detector.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"

@@ -1,7 +1,7 @@
 #include "battery/low_battery_automation.h"
 
 #include "battery/battery_test_support.h"
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
 #include "support/fixture_tree.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/app_appearance_mode.h"
-#include "foundation/display_preferences_store.h"
-#include "foundation/theme_palette.h"
-#include "foundation/vantle_motion.h"
+#include "settings/app_appearance_mode.h"
+#include "settings/display_preferences_store.h"
+#include "settings/theme_palette.h"
+#include "ui_kit/vantle_motion.h"
 #include "support/defaults_sandbox.h"
 
 #include <QColor>

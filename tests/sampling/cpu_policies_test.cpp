@@ -1,4 +1,4 @@
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "lab/compile_farm_detector.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"

@@ -12,7 +12,7 @@
 #include "sampling/network_monitor.h"
 #include "sampling/process_monitor.h"
 #include "sampling/sensors_monitor.h"
-#include "shell/menu_bar_config.h"
+#include "settings/menu_bar_config.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"

@@ -1,4 +1,4 @@
-#include "foundation/developer_mode_store.h"
+#include "settings/developer_mode_store.h"
 #include "platform/interface_address_reader.h"
 #include "platform/network_route_reader.h"
 #include "sampling/cpu_monitor.h"

@@ -2,10 +2,10 @@
 // the selection it reports and shows.
 #include "shell/app_tab_sidebar.h"
 
-#include "foundation/accent_preset.h"
-#include "foundation/theme_palette.h"
-#include "foundation/ui_customization_store.h"
-#include "foundation/vantle_motion.h"
+#include "settings/accent_preset.h"
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/vantle_motion.h"
 
 #include "support/artifacts.h"
 #include "support/defaults_sandbox.h"

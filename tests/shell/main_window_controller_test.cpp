@@ -2,8 +2,8 @@
 // close, and a frame kept across openings and launches.
 #include "shell/main_window_controller.h"
 
-#include "foundation/monitor_preferences.h"
-#include "foundation/vantle_motion.h"
+#include "settings/monitor_preferences.h"
+#include "ui_kit/vantle_motion.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "platform/window_frame_autosave.h"

@@ -1,6 +1,6 @@
 #include "shell/menu_bar_icon_manager.h"
 
-#include "foundation/app_appearance_mode.h"
+#include "settings/app_appearance_mode.h"
 #include "platform/status_icon.h"
 #include "platform/status_item.h"
 

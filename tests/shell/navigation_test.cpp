@@ -1,7 +1,7 @@
-#include "foundation/display_preferences_store.h"
+#include "settings/display_preferences_store.h"
 #include "platform/notification_center.h"
 #include "shell/app_tab.h"
-#include "shell/stat_detail_kind.h"
+#include "monitor_ui/stat_detail_kind.h"
 
 #include "support/defaults_sandbox.h"
 

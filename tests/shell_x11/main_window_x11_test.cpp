@@ -2,7 +2,7 @@
 // with this machine's live readings, driven by real pointer and key events.
 #include "shell/main_window_controller.h"
 
-#include "foundation/monitor_preferences.h"
+#include "settings/monitor_preferences.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "platform/process_runner.h"

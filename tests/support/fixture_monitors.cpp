@@ -1,6 +1,6 @@
 #include "support/fixture_monitors.h"
 
-#include "foundation/vantle_motion.h"
+#include "ui_kit/vantle_motion.h"
 #include "sampling/monitor_activity.h"
 #include "support/event_loop.h"
 

@@ -1,0 +1,153 @@
+#include "settings/developer_mode_store.h"
+
+#include "battery/battery_monitor.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
+#include "platform/workspace.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/network_monitor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vantle {
+
+namespace {
+
+// The log rotates once its file has reached this size (before the next line).
+constexpr qint64 kLogRotationBytes = 5 * 1024 * 1024;
+const char kNoteText[] = "Vantle logging moved to kelvas.log (Enable Logging)\n";
+
+bool storedSwitch(const QString& key) { return platform::UserDefaults::shared().boolValue(key).value_or(false); }
+
+QString inLogsFolder(const QString& name) { return DeveloperModeStore::logsDirectory() + "/" + name; }
+
+void writeNoteIfAbsent() {
+    const QString path = inLogsFolder(QStringLiteral("verbose.log"));
+    if (QFileInfo::exists(path)) return;
+    QSaveFile note(path);
+    if (!note.open(QIODevice::WriteOnly)) return;
+    note.write(kNoteText);
+    note.commit();
+}
+
+}  // namespace
+
+DeveloperModeStore& DeveloperModeStore::shared() {
+    static DeveloperModeStore* instance = new DeveloperModeStore;
+    return *instance;
+}
+
+DeveloperModeStore::DeveloperModeStore()
+    : m_isEnabled(storedSwitch(key)),
+      m_verboseLogging(storedSwitch(verboseLogKey)),
+      m_showRawSensors(storedSwitch(showRawSensorsKey)),
+      m_forceHighSampleRate(storedSwitch(forceHighSampleKey)) {}
+
+void DeveloperModeStore::setIsEnabled(bool value) {
+    m_isEnabled = value;
+    platform::UserDefaults::shared().setBool(key, value);
+    Q_EMIT isEnabledChanged();
+}
+
+void DeveloperModeStore::setVerboseLogging(bool value) {
+    m_verboseLogging = value;
+    platform::UserDefaults::shared().setBool(verboseLogKey, value);
+    Q_EMIT verboseLoggingChanged();
+    if (value) log(QStringLiteral("Enable Logging turned on"), QStringLiteral("lifecycle"));
+}
+
+void DeveloperModeStore::setShowRawSensors(bool value) {
+    m_showRawSensors = value;
+    platform::UserDefaults::shared().setBool(showRawSensorsKey, value);
+    Q_EMIT showRawSensorsChanged();
+}
+
+void DeveloperModeStore::setForceHighSampleRate(bool value) {
+    m_forceHighSampleRate = value;
+    platform::UserDefaults::shared().setBool(forceHighSampleKey, value);
+    Q_EMIT forceHighSampleRateChanged();
+    // Every monitor with a timer of its own is re-timed here, in this order:
+    // the CPU monitor, then the battery monitor (its last applied interval
+    // reset to 0 first, then its timer restarted), then the network monitor.
+    CPUMonitor::shared().setPollInterval(CPUMonitor::desiredPollInterval());
+    BatteryMonitor::lastAppliedInterval = 0;
+    BatteryMonitor::shared().startTimer();
+    NetworkMonitor::shared().startTimer();
+    log(QStringLiteral("forceHighSampleRate=") + (value ? "true" : "false"), QStringLiteral("monitor"));
+}
+
+platform::SerialQueue& DeveloperModeStore::logQueue() {
+    static platform::SerialQueue* queue = [] {
+        auto* created = new platform::SerialQueue(QStringLiteral("com.kelvas.logging"), QThread::NormalPriority);
+        // Post routines run last-added first, so this drains the queue before
+        // the queue threads are stopped: lines logged just before quit land.
+        qAddPostRoutine([] { DeveloperModeStore::logQueue().sync([] {}); });
+        return created;
+    }();
+    return *queue;
+}
+
+QString DeveloperModeStore::logsDirectory() { return platform::Paths::stateHome() + QStringLiteral("/Vantle"); }
+
+QString DeveloperModeStore::logsDirectoryForDisplay() {
+    const QString folder = logsDirectory();
+    const QString home = platform::Paths::home();
+    if (folder.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + folder.mid(home.size());
+    return folder;
+}
+
+QString DeveloperModeStore::logFileURL() { return inLogsFolder(QStringLiteral("kelvas.log")); }
+
+QString DeveloperModeStore::formatLogLine(const QDateTime& when, const QString& category, const QString& message) {
+    return when.toUTC().toString(Qt::ISODate) + QStringLiteral("  [") + category + QStringLiteral("] ") + message +
+           QLatin1Char('\n');
+}
+
+void DeveloperModeStore::log(const QString& message, const QString& category) {
+    if (!verboseLogging()) return;
+    QString line = formatLogLine(QDateTime::currentDateTimeUtc(), category, message);
+    logQueue().async([line = std::move(line)] { appendToLogFile(line); });
+}
+
+void DeveloperModeStore::appendToLogFile(const QString& line) {
+    QDir().mkpath(logsDirectory());
+    const QString path = logFileURL();
+    const QFileInfo info(path);
+    if (info.exists() && info.size() >= kLogRotationBytes) {
+        const QString previous = inLogsFolder(QStringLiteral("kelvas.log.1"));
+        QFile::remove(previous);
+        QFile::rename(path, previous);
+    }
+    const QByteArray bytes = line.toUtf8();
+    QFile file(path);
+    // An existing log that cannot be opened keeps its content; the line is lost.
+    const auto mode = QFile::exists(path) ? QIODevice::WriteOnly | QIODevice::Append
+                                          : QIODevice::WriteOnly | QIODevice::NewOnly;
+    if (file.open(mode)) {
+        file.write(bytes);
+        file.close();
+    }
+    writeNoteIfAbsent();
+}
+
+void DeveloperModeStore::clearLogs() {
+    logQueue().async([] {
+        for (const char* name : {"kelvas.log", "kelvas.log.1", "verbose.log"}) QFile::remove(inLogsFolder(name));
+    });
+    log(QStringLiteral("logs cleared"), QStringLiteral("lifecycle"));
+}
+
+void DeveloperModeStore::openLogsFolder() {
+    QDir().mkpath(logsDirectory());
+    platform::Workspace::openFolder(logsDirectory());
+}
+
+void DeveloperModeStore::flushLog() {
+    logQueue().sync([] {});
+}
+
+}  // namespace vantle

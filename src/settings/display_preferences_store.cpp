@@ -1,0 +1,87 @@
+#include "settings/display_preferences_store.h"
+
+#include "foundation/localization_tables.h"
+#include "settings/monitor_preferences.h"
+#include "settings/ui_font_catalog.h"
+#include "platform/serial_queue.h"
+#include "platform/user_defaults.h"
+
+#include <QCoreApplication>
+
+namespace vantle {
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+QString storedString(const QString& key) { return defaults().stringValue(key).value_or(QString()); }
+
+bool isCatalogID(const QString& id) { return UIFontCatalog::choice(id).id == id; }
+
+}  // namespace
+
+DisplayPreferencesStore& DisplayPreferencesStore::shared() {
+    static DisplayPreferencesStore* instance = new DisplayPreferencesStore;
+    return *instance;
+}
+
+// Stored values that are no longer valid read as their defaults; nothing is
+// written back until the user changes the setting.
+DisplayPreferencesStore::DisplayPreferencesStore()
+    : m_language(appLanguageFromRawValue(storedString(MonitorPreferences::language)).value_or(AppLanguage::english)),
+      m_fontSize(fontSizePresetFromRawValue(storedString(MonitorPreferences::fontSize)).value_or(FontSizePreset::medium)),
+      m_fontFamilyID(storedString(MonitorPreferences::fontFamily)),
+      m_favoriteFontIDs(defaults().stringListValue(MonitorPreferences::fontFavorites).value_or(QStringList())),
+      m_appearanceMode(appAppearanceModeFromRawValue(storedString(MonitorPreferences::appearanceMode)).value_or(AppAppearanceMode::system)) {
+    if (!isCatalogID(m_fontFamilyID)) m_fontFamilyID = UIFontCatalog::defaultID;
+    // A first text lookup may come from a sampling queue: the store still
+    // belongs to the main thread, and the appearance is applied there.
+    if (auto* app = QCoreApplication::instance()) moveToThread(app->thread());
+    if (platform::isMainThread()) {
+        apply(m_appearanceMode);
+    } else {
+        platform::onMain([mode = m_appearanceMode] { apply(mode); });
+    }
+}
+
+QString DisplayPreferencesStore::localized(const QString& key) {
+    return LocalizationTables::lookup(shared().language(), key);
+}
+
+void DisplayPreferencesStore::setLanguage(AppLanguage language) {
+    m_language = language;
+    Q_EMIT languageChanged();
+    defaults().setString(MonitorPreferences::language, appLanguageRawValue(language));
+}
+
+void DisplayPreferencesStore::setFontSize(FontSizePreset preset) {
+    m_fontSize = preset;
+    Q_EMIT fontSizeChanged();
+    defaults().setString(MonitorPreferences::fontSize, rawValue(preset));
+}
+
+void DisplayPreferencesStore::setFontFamily(const QString& id) {
+    m_fontFamilyID = isCatalogID(id) ? id : UIFontCatalog::defaultID;
+    Q_EMIT fontFamilyIDChanged();
+    defaults().setString(MonitorPreferences::fontFamily, m_fontFamilyID);
+}
+
+void DisplayPreferencesStore::toggleFavorite(const QString& id) {
+    const qsizetype index = m_favoriteFontIDs.indexOf(id);
+    if (index >= 0) {
+        m_favoriteFontIDs.removeAt(index);
+    } else {
+        m_favoriteFontIDs.append(id);
+        if (m_favoriteFontIDs.size() > kMaxFavorites) m_favoriteFontIDs = m_favoriteFontIDs.mid(m_favoriteFontIDs.size() - kMaxFavorites);
+    }
+    Q_EMIT favoriteFontIDsChanged();
+    defaults().setStringList(MonitorPreferences::fontFavorites, m_favoriteFontIDs);
+}
+
+void DisplayPreferencesStore::setAppearanceMode(AppAppearanceMode mode) {
+    m_appearanceMode = mode;
+    Q_EMIT appearanceModeChanged();
+    defaults().setString(MonitorPreferences::appearanceMode, rawValue(mode));
+    apply(mode);
+}
+
+}  // namespace vantle

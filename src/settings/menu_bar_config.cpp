@@ -1,0 +1,142 @@
+#include "settings/menu_bar_config.h"
+
+#include "platform/notification_center.h"
+#include "platform/user_defaults.h"
+
+namespace vantle {
+namespace {
+
+const QString kSlotsKey = QStringLiteral("kelvas.menuBarSlots");
+const QString kLayoutKey = QStringLiteral("kelvas.menuBarLayout");
+const QString kLastPresetKey = QStringLiteral("kelvas.menubar.lastPreset");
+const QString kPreviousSlotsKey = QStringLiteral("kelvas.menubar.previousSlots");
+const QString kPreviousLayoutKey = QStringLiteral("kelvas.menubar.previousLayout");
+const QString kLegacyModeKey = QStringLiteral("kelvas.menuBarMode");
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+void postChanged() { platform::NotificationCenter::shared().post(kMenuBarModeChanged); }
+
+QList<MenuBarSlot> parseSlots(const QStringList& names) {
+    QList<MenuBarSlot> result;
+    result.reserve(names.size());
+    for (const QString& name : names) {
+        if (const auto slot = menuBarSlotFromRawValue(name)) result.append(*slot);
+    }
+    return result;
+}
+
+QStringList rawValues(const QList<MenuBarSlot>& slots) {
+    QStringList names;
+    for (MenuBarSlot slot : slots) names.append(rawValue(slot));
+    return names;
+}
+
+// The single-mode setting of older versions, read only when no slot list is stored.
+QList<MenuBarSlot> legacySlots() {
+    using S = MenuBarSlot;
+    const QString mode = defaults().stringValue(kLegacyModeKey).value_or(QString());
+    if (mode == QLatin1String("full")) return {S::btc, S::cpu, S::temp};
+    if (mode == QLatin1String("cpuTemp")) return {S::cpu, S::temp};
+    if (mode == QLatin1String("cpuOnly") || mode == QLatin1String("minimal")) return {S::cpu};
+    if (mode == QLatin1String("cpuPower")) return {S::cpu, S::power};
+    if (mode == QLatin1String("battery")) return {S::battery};
+    return MenuBarConfig::defaultSlots();
+}
+
+void saveCurrentAsPrevious() {
+    defaults().setStringList(kPreviousSlotsKey, rawValues(MenuBarConfig::slots()));
+    defaults().setString(kPreviousLayoutKey, rawValue(MenuBarConfig::layout()));
+}
+
+}  // namespace
+
+QList<MenuBarSlot> MenuBarConfig::slots() {
+    if (const auto stored = defaults().stringListValue(kSlotsKey)) {
+        const QList<MenuBarSlot> parsed = parseSlots(*stored);
+        if (!parsed.isEmpty()) return parsed;
+    }
+    return legacySlots();
+}
+
+bool MenuBarConfig::isEnabled(MenuBarSlot slot) { return slots().contains(slot); }
+
+MenuBarLayout MenuBarConfig::layout() {
+    const QString raw = defaults().stringValue(kLayoutKey).value_or(QString());
+    return menuBarLayoutFromRawValue(raw).value_or(MenuBarLayout::inline_);
+}
+
+std::optional<MenuBarPreset> MenuBarConfig::lastPreset() {
+    const auto raw = defaults().stringValue(kLastPresetKey);
+    return raw ? menuBarPresetFromRawValue(*raw) : std::nullopt;
+}
+
+bool MenuBarConfig::hasPreviousSlots() {
+    const auto previous = defaults().stringListValue(kPreviousSlotsKey);
+    return previous && !previous->isEmpty();
+}
+
+QList<MenuBarSlot> MenuBarConfig::defaultSlots() {
+    return {MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery};
+}
+
+void MenuBarConfig::setSlots(const QList<MenuBarSlot>& slots) {
+    // The menu bar never goes blank: an empty list stands for cpu alone.
+    defaults().setStringList(kSlotsKey, slots.isEmpty() ? QStringList{rawValue(MenuBarSlot::cpu)} : rawValues(slots));
+    postChanged();
+}
+
+void MenuBarConfig::setSlot(MenuBarSlot slot, bool enabled) {
+    QList<MenuBarSlot> list = slots();
+    if (enabled) {
+        if (!list.contains(slot)) list.append(slot);
+    } else {
+        list.removeAll(slot);
+    }
+    setSlots(list);
+}
+
+void MenuBarConfig::move(MenuBarSlot slot, int offset) {
+    QList<MenuBarSlot> list = slots();
+    const qsizetype from = list.indexOf(slot);
+    if (from < 0) return;
+    const qsizetype to = from + offset;
+    if (to < 0 || to >= list.size()) return;
+    list.swapItemsAt(from, to);
+    setSlots(list);
+}
+
+void MenuBarConfig::setLayout(MenuBarLayout layout) {
+    defaults().setString(kLayoutKey, rawValue(layout));
+    postChanged();
+}
+
+void MenuBarConfig::apply(MenuBarPreset preset) {
+    saveCurrentAsPrevious();
+    setSlots(presetSlots(preset));
+    setLayout(presetLayout(preset));
+    defaults().setString(kLastPresetKey, rawValue(preset));
+}
+
+void MenuBarConfig::restorePrevious() {
+    const auto previous = defaults().stringListValue(kPreviousSlotsKey);
+    if (!previous || previous->isEmpty()) return;
+    const QList<MenuBarSlot> previousSlots = parseSlots(*previous);
+    const QString previousLayout = defaults().stringValue(kPreviousLayoutKey).value_or(QString());
+
+    saveCurrentAsPrevious();
+    setSlots(previousSlots);
+    setLayout(menuBarLayoutFromRawValue(previousLayout).value_or(MenuBarLayout::inline_));
+    defaults().remove(kLastPresetKey);
+}
+
+void MenuBarConfig::resetToDefaults() {
+    defaults().setStringList(kSlotsKey, rawValues(defaultSlots()));
+    defaults().setString(kLayoutKey, rawValue(MenuBarLayout::inline_));
+    postChanged();
+    // Observers of the first post see the defaults without the preset name.
+    defaults().setString(kLastPresetKey, rawValue(MenuBarPreset::laptop));
+    postChanged();
+}
+
+}  // namespace vantle

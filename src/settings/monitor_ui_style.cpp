@@ -1,0 +1,32 @@
+#include "settings/monitor_ui_style.h"
+
+#include "settings/monitor_preferences.h"
+#include "foundation/raw_value_cases.h"
+#include "platform/user_defaults.h"
+
+namespace vantle {
+namespace {
+
+using S = MonitorUIStyle;
+constexpr RawValueCases<S, 3> kStyles{{{S::modern, "modern"}, {S::legacy, "legacy"}, {S::glassdeck, "glassdeck"}}};
+
+}  // namespace
+
+QString rawValue(MonitorUIStyle style) { return rawValueOf(kStyles, style); }
+
+std::optional<MonitorUIStyle> monitorUIStyleFromRawValue(const QString& raw) { return caseForRawValue(kStyles, raw); }
+
+QList<MonitorUIStyle> allMonitorUIStyles() { return allCasesOf(kStyles); }
+
+MonitorUIStyle monitorUIStyleShown(const std::optional<QString>& stored) {
+    const QString text = stored.value_or(QStringLiteral("legacy"));
+    if (text == QLatin1String("legacy")) return S::legacy;
+    if (text == QLatin1String("glassdeck")) return S::glassdeck;
+    return S::modern;
+}
+
+MonitorUIStyle currentMonitorUIStyle() {
+    return monitorUIStyleShown(platform::UserDefaults::shared().stringValue(MonitorPreferences::uiStyle));
+}
+
+}  // namespace vantle

@@ -1,0 +1,219 @@
+// The Developer page's reports for the clipboard, the update-host ping and
+// the reveal of the program file.
+#include "settings/developer_mode_store.h"
+
+#include "battery/battery_monitor.h"
+#include "settings/display_preferences_store.h"
+#include "foundation/json_reading.h"
+#include "foundation/json_writing.h"
+#include "settings/ui_font_catalog.h"
+#include "platform/main_bundle.h"
+#include "platform/pasteboard.h"
+#include "platform/user_defaults.h"
+#include "platform/workspace.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/idle_profile.h"
+#include "foundation/build_channel.h"
+#include "updater/update_checker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QSysInfo>
+
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+namespace vantle {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+// "%.1f" / "%.2f" as printf rounds, with a decimal point whatever the locale;
+// a reading that is not a number shows as a dash.
+QString fixed(double value, int decimals) {
+    if (!std::isfinite(value)) return kDash;
+    char digits[400];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(digits, written.ptr - digits);
+}
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// A member of the manifest that is a string, else "?".
+QString manifestMember(const QJsonObject& manifest, const char* key) {
+    const QJsonValue value = manifest.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QStringLiteral("?");
+}
+
+}  // namespace
+
+DeveloperModeStore::Readings DeveloperModeStore::Readings::current() {
+    const CPUMonitor& cpu = CPUMonitor::shared();
+    const BatteryMonitor& battery = BatteryMonitor::shared();
+    const DeveloperModeStore& store = DeveloperModeStore::shared();
+    Readings r;
+    r.cpuPercent = cpu.totalUsage();
+    r.temperature = cpu.temperature();
+    r.memoryUsedPercent = cpu.memoryUsedPercent();
+    r.packagePowerWatts = cpu.packagePowerWatts();
+    r.batteryPresent = battery.isPresent();
+    r.batteryLevel = battery.levelPercent();
+    r.batteryCharging = battery.isCharging();
+    r.developerMode = store.isEnabled();
+    r.forceHighSampleRate = store.forceHighSampleRate();
+    return r;
+}
+
+QString DeveloperModeStore::sensorDumpText(const Readings& r) {
+    return QStringList{
+        QStringLiteral("Vantle ") + BuildChannel::appVersion() + QStringLiteral(" sensor dump"),
+        QStringLiteral("CPU: ") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp: ") + fixed(r.temperature, 1) +
+            QStringLiteral("°C  power: ") + fixed(r.packagePowerWatts, 2) + QStringLiteral("W"),
+        QStringLiteral("RAM: ") + fixed(r.memoryUsedPercent, 1) + QStringLiteral("%"),
+        QStringLiteral("Battery present: ") + boolText(r.batteryPresent) + QStringLiteral("  level: ") +
+            QString::number(r.batteryLevel) + QStringLiteral("%  charging: ") + boolText(r.batteryCharging),
+        QStringLiteral("Channel: ") + BuildChannel::current(),
+        QStringLiteral("DevMode: ") + boolText(r.developerMode),
+    }
+        .join(QLatin1Char('\n'));
+}
+
+std::optional<QString> DeveloperModeStore::jsonSnapshotText(const Readings& r, const QDateTime& now) {
+    for (double number : {r.cpuPercent, r.temperature, r.packagePowerWatts, r.memoryUsedPercent}) {
+        if (!std::isfinite(number)) return std::nullopt;
+    }
+    const QJsonObject snapshot{
+        {QStringLiteral("version"), BuildChannel::appVersion()},
+        {QStringLiteral("channel"), BuildChannel::current()},
+        {QStringLiteral("cpuPercent"), r.cpuPercent},
+        {QStringLiteral("tempC"), r.temperature},
+        {QStringLiteral("powerW"), r.packagePowerWatts},
+        {QStringLiteral("ramPercent"), r.memoryUsedPercent},
+        {QStringLiteral("batteryPercent"), r.batteryLevel},
+        {QStringLiteral("batteryPresent"), r.batteryPresent},
+        {QStringLiteral("timestamp"), now.toUTC().toString(Qt::ISODate)},
+    };
+    return json_writing::pretty(snapshot);
+}
+
+QStringList DeveloperModeStore::bundledFontFiles(const std::optional<QString>& resourcesPath) {
+    if (!resourcesPath) return {};
+    const QDir fonts(*resourcesPath + QStringLiteral("/Fonts"));
+    QStringList names;
+    // An unreadable folder lists nothing.
+    for (const QString& name : fonts.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name.endsWith(QLatin1String(".ttf")) || name.endsWith(QLatin1String(".otf"))) names.append(name);
+    }
+    names.sort();
+    return names;
+}
+
+QString DeveloperModeStore::environmentManifestText() {
+    const std::optional<QString> resources = platform::MainBundle::resourcesPath();
+    const QStringList fonts = bundledFontFiles(resources);
+    const DisplayPreferencesStore& display = DisplayPreferencesStore::shared();
+    return QStringList{
+        QStringLiteral("Vantle environment manifest"),
+        QStringLiteral("version: ") + BuildChannel::appVersion(),
+        QStringLiteral("channel: ") + BuildChannel::current(),
+        QStringLiteral("bundle: ") + platform::MainBundle::bundlePath(),
+        QStringLiteral("exec: ") + platform::MainBundle::executablePath().value_or(kDash),
+        QStringLiteral("resources: ") + resources.value_or(kDash),
+        QStringLiteral("fontsBundled: ") + QString::number(fonts.size()),
+        QStringLiteral("fontSample: ") + fonts.mid(0, 8).join(QStringLiteral(", ")),
+        QStringLiteral("logs: ") + logsDirectoryForDisplay(),
+        QStringLiteral("appearance: ") + rawValue(display.appearanceMode()),
+        QStringLiteral("uiFont: ") + UIFontCatalog::choice(display.fontFamilyID()).family,
+        QStringLiteral("updateURL: ") + UpdateChecker::primaryManifestURL().toString(),
+        QStringLiteral("pid: ") + QString::number(QCoreApplication::applicationPid()),
+        QStringLiteral("host: ") + QSysInfo::machineHostName(),
+        QStringLiteral("os: ") + QSysInfo::prettyProductName() + QStringLiteral(" (kernel ") +
+            QSysInfo::kernelVersion() + QStringLiteral(")"),
+    }
+        .join(QLatin1Char('\n'));
+}
+
+QString DeveloperModeStore::sampleLoopLine(const Readings& r) {
+    const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(idle_profile::kDefaultsKey);
+    return QStringLiteral("sampleLoop  cpu=") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp=") +
+           fixed(r.temperature, 1) + QStringLiteral("°C  power=") + fixed(r.packagePowerWatts, 2) +
+           QStringLiteral("W  highRate=") + boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") +
+           profile.value_or(kDash);
+}
+
+QString DeveloperModeStore::fontCatalogText() {
+    const QList<UIFontCatalog::Choice>& choices = UIFontCatalog::allChoices();
+    QStringList lines{QStringLiteral("Vantle UI font catalog (") + QString::number(choices.size()) +
+                      QStringLiteral(")")};
+    for (const UIFontCatalog::Choice& choice : choices) {
+        lines.append(choice.id + QStringLiteral(" → ") + choice.family + QStringLiteral(" [") +
+                     rawValue(choice.category) + QStringLiteral("]"));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void DeveloperModeStore::copySensorDump() const { platform::Pasteboard::setString(sensorDumpText(Readings::current())); }
+
+void DeveloperModeStore::copyJSONSnapshot() const {
+    if (const auto text = jsonSnapshotText(Readings::current(), QDateTime::currentDateTimeUtc())) {
+        platform::Pasteboard::setString(*text);
+    }
+}
+
+void DeveloperModeStore::copyEnvironmentManifest() {
+    platform::Pasteboard::setString(environmentManifestText());
+    log(QStringLiteral("environment manifest copied"), QStringLiteral("app"));
+}
+
+void DeveloperModeStore::copySampleLoopLine() const {
+    platform::Pasteboard::setString(sampleLoopLine(Readings::current()));
+}
+
+void DeveloperModeStore::copyFontCatalog() const { platform::Pasteboard::setString(fontCatalogText()); }
+
+void DeveloperModeStore::pingUpdateCDN(std::function<void(const QString&)> completion) {
+    pingUpdateCDN(PinnedSession::shared(), UpdateChecker::primaryManifestURL(), std::move(completion));
+}
+
+void DeveloperModeStore::pingUpdateCDN(PinnedSession& session, const QUrl& manifest,
+                                       std::function<void(const QString&)> completion) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    PinnedSession::Limits limits;
+    limits.timeoutMs = kPingTimeoutMs;
+    session.get(
+        manifest, this,
+        [clock, completion = std::move(completion)](const PinnedSession::Response& response) {
+            completion(cdnPingResultText(response, clock->elapsed()));
+        },
+        limits);
+}
+
+QString DeveloperModeStore::cdnPingResultText(const PinnedSession::Response& response, qint64 milliseconds) {
+    const QString elapsed = QString::number(milliseconds) + QStringLiteral("ms");
+    if (response.failure != PinnedSession::Failure::none) {
+        return QStringLiteral("CDN ping failed: ") + response.errorText + QStringLiteral(" (") + elapsed +
+               QStringLiteral(")");
+    }
+    QString suffix;
+    if (response.body) {
+        if (const std::optional<QJsonObject> manifest = json_reading::object(*response.body)) {
+            suffix = QStringLiteral(" latest=") + manifestMember(*manifest, "latest") + QStringLiteral(" beta=") +
+                     manifestMember(*manifest, "beta") + QStringLiteral(" exp=") +
+                     manifestMember(*manifest, "experimental");
+        }
+    }
+    return QStringLiteral("CDN HTTP ") + QString::number(response.httpStatus) + QStringLiteral(" in ") + elapsed +
+           suffix;
+}
+
+void DeveloperModeStore::revealAppBundle() const {
+    platform::Workspace::showItem(platform::MainBundle::executablePath().value_or(platform::MainBundle::bundlePath()));
+}
+
+}  // namespace vantle

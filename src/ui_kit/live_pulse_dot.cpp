@@ -1,0 +1,100 @@
+#include "ui_kit/live_pulse_dot.h"
+
+#include "settings/theme_palette.h"
+#include "ui_kit/vantle_motion.h"
+#include "foundation/vantle_platform.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+namespace {
+
+constexpr double kPulseSeconds = 1.05;
+constexpr int kStepsPerSwell = 12;
+// Room for the swollen dot and its widest glow.
+constexpr int kSide = 16;
+
+}  // namespace
+
+LivePulseDot::LivePulseDot(QWidget* parent) : QWidget(parent) { setFixedSize(kSide, kSide); }
+
+QSize LivePulseDot::sizeHint() const { return {kSide, kSide}; }
+
+double LivePulseDot::pulseAt(double seconds) {
+    static const QEasingCurve easing = VantleMotion::easeInOut(kPulseSeconds).curve;
+    const double phase = std::fmod(std::max(0.0, seconds), 2 * kPulseSeconds) / kPulseSeconds;
+    return easing.valueForProgress(phase <= 1 ? phase : 2 - phase);
+}
+
+void LivePulseDot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (VantlePlatform::isMacOS26OrLater() || isPulsing()) return;
+    m_on = true;
+    if (!VantleMotion::animationsEnabled()) {
+        m_pulse = 1;
+        update();
+        return;
+    }
+    m_sinceStart.start();
+    m_steps.start(int(kPulseSeconds * 1000 / kStepsPerSwell), this);
+    m_window = window();
+    m_window->installEventFilter(this);
+}
+
+void LivePulseDot::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing to draw: no reason to keep waking up.
+    m_steps.stop();
+    m_stepDue = false;
+    if (m_window) m_window->removeEventFilter(this);
+    m_window = nullptr;
+}
+
+void LivePulseDot::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_steps.timerId()) return QWidget::timerEvent(event);
+    // Nothing joined since the last tick: paint alone.
+    if (m_stepDue) return step();
+    m_stepDue = true;
+}
+
+bool LivePulseDot::eventFilter(QObject* watched, QEvent* event) {
+    // Marked dirty now, the dot is drawn in the pass this request starts.
+    if (watched == m_window && event->type() == QEvent::UpdateRequest && m_stepDue) step();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LivePulseDot::step() {
+    m_stepDue = false;
+    m_pulse = pulseAt(m_sinceStart.elapsed() / 1000.0);
+    update();
+}
+
+void LivePulseDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const double radius = kDiameter / 2 * dotScale();
+    QColor green = ThemePalette::green();
+    if (glowRadius() > 0) {
+        QRadialGradient glow(centre, radius + glowRadius());
+        QColor inner = green;
+        inner.setAlphaF(float(glowOpacity()));
+        QColor outer = green;
+        outer.setAlphaF(0);
+        glow.setColorAt(radius / (radius + glowRadius()), inner);
+        glow.setColorAt(1, outer);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, radius + glowRadius(), radius + glowRadius());
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(green);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+}  // namespace vantle

@@ -1,0 +1,93 @@
+#include "ui_kit/role_label.h"
+
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/view_theme.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace vantle {
+
+RoleLabel::RoleLabel(const QString& text, FontRole role, QFont::Weight weight, Tone tone, QWidget* parent)
+    : QLabel(text, parent), m_role(role), m_weight(weight), m_tone(tone) {
+    setTextFormat(Qt::PlainText);
+    applyStyle();
+}
+
+void RoleLabel::setColor(const QColor& color) {
+    if (m_tone == Tone::custom && m_color == color) return;
+    m_tone = Tone::custom;
+    m_color = color;
+    applyStyle();
+}
+
+QColor RoleLabel::color() const {
+    // The label's own palette holds its colour: the tones come from above it.
+    const QWidget* above = parentWidget();
+    QColor base;
+    switch (m_tone) {
+    case Tone::primary: base = above ? ViewTheme::primaryText(above) : QApplication::palette().color(QPalette::WindowText); break;
+    case Tone::secondary:
+        base = above ? ViewTheme::secondaryText(above) : QApplication::palette().color(QPalette::PlaceholderText);
+        break;
+    case Tone::custom: base = m_color; break;
+    }
+    return ViewTheme::withOpacity(base, m_opacity);
+}
+
+void RoleLabel::setOpacity(double opacity) {
+    m_opacity = opacity;
+    applyStyle();
+}
+
+void RoleLabel::setElided(bool elided) {
+    m_elided = elided;
+    setWordWrap(false);
+    updateGeometry();
+    update();
+}
+
+void RoleLabel::setRole(FontRole role, QFont::Weight weight) {
+    m_role = role;
+    m_weight = weight;
+    applyStyle();
+}
+
+QSize RoleLabel::minimumSizeHint() const {
+    const QSize hint = QLabel::minimumSizeHint();
+    return m_elided ? QSize(0, hint.height()) : hint;
+}
+
+bool RoleLabel::event(QEvent* event) {
+    // Polish, show: the label may have joined its reader's tree after its last change.
+    if (ViewTheme::isMetricsChange(event) || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+        applyStyle();
+    }
+    return QLabel::event(event);
+}
+
+void RoleLabel::paintEvent(QPaintEvent* event) {
+    if (!m_elided) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect area = contentsRect();
+    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+void RoleLabel::applyStyle() {
+    const QFont wanted = UIMetrics::of(this).font(m_role, m_weight);
+    if (font() != wanted) setFont(wanted);
+    // The palette's own change event would come back here: set it only when it differs.
+    const QColor colour = color();
+    if (palette().color(QPalette::WindowText) != colour) {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, colour);
+        setPalette(p);
+    }
+}
+
+}  // namespace vantle

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui_kit/font_role.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+namespace vantle {
+
+// A plain-text label in a text role of the metrics above it, in the primary
+// or secondary text colour or a colour of its own. It follows metric, theme
+// and palette changes. One line may be cut at the tail instead of wrapping.
+class RoleLabel : public QLabel {
+    Q_OBJECT
+public:
+    enum class Tone { primary, secondary, custom };
+
+    RoleLabel(const QString& text, FontRole role, QFont::Weight weight = QFont::Normal, Tone tone = Tone::primary,
+              QWidget* parent = nullptr);
+
+    void setColor(const QColor& color);  // the custom tone
+    QColor color() const;
+    void setOpacity(double opacity);
+    // One line, cut with an ellipsis where it does not fit; no width of its own.
+    void setElided(bool elided);
+    void setRole(FontRole role, QFont::Weight weight);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyStyle();
+
+    FontRole m_role;
+    QFont::Weight m_weight;
+    Tone m_tone;
+    QColor m_color;
+    double m_opacity = 1;
+    bool m_elided = false;
+};
+
+}  // namespace vantle

@@ -1,0 +1,98 @@
+#include "ui_kit/rolling_text.h"
+
+#include "ui_kit/vantle_motion.h"
+#include "ui_kit/fitted_text.h"
+#include "ui_kit/shaped_text.h"
+
+#include <QPainter>
+#include <QAbstractAnimation>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+RollingText::RollingText(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+void RollingText::setText(const QString& text) {
+    if (text == m_text) return;
+    const bool animate = !m_text.isEmpty() && m_owner->isVisible();
+    m_previous = m_text;
+    m_text = text;
+    if (m_animation) m_animation->stop();
+    if (!animate) {
+        setProgress(1);
+        return;
+    }
+    setProgress(0);
+    m_animation = VantleMotion::animate(this, 0, 1, VantleMotion::spring(), [this](double p) { setProgress(p); });
+}
+
+void RollingText::setProgress(double progress) {
+    m_progress = progress;
+    // Within half a pixel of rest the spring's long tail is invisible: settle
+    // now rather than keep the animation clock and the owner busy.
+    constexpr double kHalfPixel = 0.5;
+    if (progress != 1 && m_animation && std::abs(1 - progress) * m_travel < kHalfPixel) {
+        m_animation->stop();
+        m_progress = 1;
+    }
+    // Repaint once the texts have moved about a pixel, and at both ends.
+    constexpr double kVisibleMove = 1.0;
+    if (std::abs(m_progress - m_paintedProgress) * m_travel < kVisibleMove && m_progress != 0 && m_progress != 1) {
+        return;
+    }
+    m_paintedProgress = m_progress;
+    // In between, only the rolling line changes: repaint just that.
+    const bool between = m_progress != 0 && m_progress != 1 && !m_paintedRect.isEmpty();
+    if (between) {
+        m_owner->update(m_paintedRect.toAlignedRect());
+    } else {
+        m_owner->update();
+    }
+}
+
+bool RollingText::isRolling() const { return m_animation && m_animation->state() == QAbstractAnimation::Running; }
+
+void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                        const QColor& color, double minimumScale) const {
+    const FittedText now = FittedText::fit(font, m_text, rect.width(), minimumScale);
+    if (!isRolling() || now.text != m_text) {
+        now.draw(painter, rect, alignment, color);
+        return;
+    }
+    const double y = FittedText::baseline(rect, alignment, now.font);
+    const double x = FittedText::leftEdge(rect, alignment, now.width());
+    painter.save();
+    painter.setFont(now.font);
+    painter.setPen(color);
+    // Only what changed rolls: the common head and tail stay where they are.
+    int head = 0;
+    while (head < m_text.size() && head < m_previous.size() && m_text[head] == m_previous[head]) ++head;
+    int tail = 0;
+    while (tail < m_text.size() - head && tail < m_previous.size() - head &&
+           m_text[m_text.size() - 1 - tail] == m_previous[m_previous.size() - 1 - tail]) {
+        ++tail;
+    }
+    const QString newMiddle = m_text.mid(head, m_text.size() - head - tail);
+    const QString oldMiddle = m_previous.mid(head, m_previous.size() - head - tail);
+    const double headWidth = FittedText::advance(now.font, m_text.left(head));
+    const double oldX = FittedText::leftEdge(rect, alignment, FittedText::advance(now.font, m_previous));
+    const double travel = ShapedText::metrics(now.font).height * 0.8;
+    m_travel = travel;
+    const double shown = std::clamp(m_progress, 0.0, 1.0);
+
+    m_paintedRect = rect.adjusted(-2, 0, 2, 0);
+    painter.setClipRect(m_paintedRect);
+    ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
+    ShapedText::draw(painter, QPointF(x + headWidth + FittedText::advance(now.font, newMiddle), y), m_text.right(tail));
+    const double opacity = painter.opacity();
+    painter.setOpacity(opacity * (1 - shown));
+    ShapedText::draw(painter, QPointF(oldX + headWidth, y - travel * m_progress), oldMiddle);
+    painter.setOpacity(opacity * shown);
+    ShapedText::draw(painter, QPointF(x + headWidth, y + travel * (1 - m_progress)), newMiddle);
+    painter.restore();
+}
+
+}  // namespace vantle

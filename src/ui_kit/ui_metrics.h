@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui_kit/font_role.h"
+#include "ui_kit/content_layout.h"
+
+#include <QEvent>
+#include <QFont>
+
+class QWidget;
+
+namespace vantle {
+
+// Text and spacing sizes for the views, in points. A MetricsReader builds
+// them for its content; any widget finds the nearest one above it with of().
+struct UIMetrics {
+    double base = 14;  // body text
+    bool compact = false;
+    double hPad = 16;
+    double statCellMin = 88;
+    double graphHeight = 36;
+    double bubbleSpacer = 40;
+
+    bool operator==(const UIMetrics&) const = default;
+
+    // Compact in the popover and below 420 points wide (a width that is not a
+    // number is regular); base = scale × 12 compact, × 14 regular.
+    static UIMetrics make(ContentLayout layout, double width, double scale = 1);
+    // What a widget outside every MetricsReader sees.
+    static UIMetrics environmentDefault() { return {}; }
+    // The metrics of the nearest MetricsReader above (or at) the widget.
+    static UIMetrics of(const QWidget* widget);
+
+    // The default UI font (its rounded design where one is installed), scaled
+    // by base / 14 and the role's multiple, at the weight given.
+    QFont font(FontRole role, QFont::Weight weight = QFont::Normal) const;
+    static QString uiFontFamily();
+
+    // Sent to every widget under a MetricsReader when its metrics change.
+    static QEvent::Type changeEventType();
+};
+
+}  // namespace vantle

@@ -1,0 +1,140 @@
+#include "settings/developer_mode_store.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/monitor_activity.h"
+
+#include "support/defaults_sandbox.h"
+#include "support/second_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+QStringList logLines() {
+    QFile file(DeveloperModeStore::logFileURL());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    // Drop the time stamp: "yyyy-MM-ddTHH:mm:ssZ  ".
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) lines << line.mid(22);
+    return lines;
+}
+
+class DeveloperSwitches : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        QDir(DeveloperModeStore::logsDirectory()).removeRecursively();
+    }
+    void TearDown() override {
+        DeveloperModeStore::shared().setVerboseLogging(false);
+        DeveloperModeStore::shared().setForceHighSampleRate(false);
+        CPUMonitor::shared().stop();
+        DeveloperModeStore::shared().flushLog();
+        DefaultsSandbox::TearDown();
+    }
+};
+
+TEST_F(DeveloperSwitches, EveryAssignmentWritesItsKeyAndNotifies) {
+    auto& store = DeveloperModeStore::shared();
+    struct Case {
+        const char* key;
+        void (DeveloperModeStore::*set)(bool);
+        bool (DeveloperModeStore::*get)() const;
+        void (DeveloperModeStore::*changed)();
+    };
+    const Case cases[] = {
+        {"kelvas.developerModeEnabled", &DeveloperModeStore::setIsEnabled, &DeveloperModeStore::isEnabled,
+         &DeveloperModeStore::isEnabledChanged},
+        {"kelvas.dev.verboseLogging", &DeveloperModeStore::setVerboseLogging, &DeveloperModeStore::verboseLogging,
+         &DeveloperModeStore::verboseLoggingChanged},
+        {"kelvas.dev.showRawSensors", &DeveloperModeStore::setShowRawSensors, &DeveloperModeStore::showRawSensors,
+         &DeveloperModeStore::showRawSensorsChanged},
+        {"kelvas.dev.forceHighSample", &DeveloperModeStore::setForceHighSampleRate,
+         &DeveloperModeStore::forceHighSampleRate, &DeveloperModeStore::forceHighSampleRateChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QSignalSpy spy(&store, c.changed);
+        (store.*c.set)(true);
+        EXPECT_TRUE((store.*c.get)());
+        EXPECT_EQ(defaults().boolValue(c.key), true);
+        // The same value again still writes and notifies.
+        defaults().remove(c.key);
+        (store.*c.set)(true);
+        EXPECT_EQ(defaults().boolValue(c.key), true);
+        (store.*c.set)(false);
+        EXPECT_EQ(defaults().boolValue(c.key), false);
+        EXPECT_EQ(spy.count(), 3);
+    }
+}
+
+TEST_F(DeveloperSwitches, EnableLoggingWritesOneLineWhenTurnedOn) {
+    auto& store = DeveloperModeStore::shared();
+    store.setVerboseLogging(true);
+    store.setVerboseLogging(false);
+    store.flushLog();
+    EXPECT_EQ(logLines(), QStringList({"[lifecycle] Enable Logging turned on"}));
+}
+
+TEST_F(DeveloperSwitches, LoggingNeedsNoDeveloperMode) {
+    auto& store = DeveloperModeStore::shared();
+    store.setIsEnabled(false);
+    store.setVerboseLogging(true);
+    store.log("still written", "app");
+    store.flushLog();
+    EXPECT_EQ(logLines().value(1), "[app] still written");
+}
+
+TEST_F(DeveloperSwitches, ForcedSampleRateRetimesTheCPUMonitorAndLogs) {
+    auto& store = DeveloperModeStore::shared();
+    auto& cpu = CPUMonitor::shared();
+    MonitorActivity::setIsUIVisible(false);
+    store.setForceHighSampleRate(false);
+    EXPECT_EQ(cpu.pollInterval(), CPUMonitor::desiredPollInterval());
+    const double hidden = cpu.pollInterval();
+
+    store.setVerboseLogging(true);
+    store.setForceHighSampleRate(true);
+    EXPECT_LT(cpu.pollInterval(), hidden);
+    EXPECT_EQ(cpu.pollInterval(), CPUMonitor::desiredPollInterval());
+    EXPECT_TRUE(cpu.isRunning());
+    // The current value again: written and logged again.
+    defaults().remove("kelvas.dev.forceHighSample");
+    store.setForceHighSampleRate(true);
+    EXPECT_EQ(defaults().boolValue("kelvas.dev.forceHighSample"), true);
+    store.setForceHighSampleRate(false);
+    EXPECT_EQ(cpu.pollInterval(), hidden);
+    store.flushLog();
+    EXPECT_EQ(logLines(), QStringList({"[lifecycle] Enable Logging turned on", "[monitor] forceHighSampleRate=true",
+                                       "[monitor] forceHighSampleRate=true", "[monitor] forceHighSampleRate=false"}));
+}
+
+TEST(DeveloperSwitchesAcrossRestart, ReadBackAsStored) {
+    if (test::isSecondRun()) {
+        auto& store = DeveloperModeStore::shared();
+        EXPECT_TRUE(store.isEnabled());
+        EXPECT_FALSE(store.verboseLogging());
+        EXPECT_TRUE(store.showRawSensors());
+        EXPECT_TRUE(store.forceHighSampleRate());
+        return;
+    }
+    auto& store = DeveloperModeStore::shared();
+    // A fresh installation has every switch off.
+    EXPECT_FALSE(store.isEnabled());
+    EXPECT_FALSE(store.verboseLogging());
+    EXPECT_FALSE(store.showRawSensors());
+    EXPECT_FALSE(store.forceHighSampleRate());
+    store.setIsEnabled(true);
+    store.setShowRawSensors(true);
+    store.setForceHighSampleRate(true);
+    EXPECT_EQ(test::runSecondRun(), 0);
+    store.setForceHighSampleRate(false);
+    CPUMonitor::shared().stop();
+}
+
+}  // namespace
+}  // namespace vantle

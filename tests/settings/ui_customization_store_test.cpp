@@ -1,0 +1,231 @@
+#include "settings/display_preferences_store.h"
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
+#include "platform/notification_center.h"
+#include "settings/menu_bar_config.h"
+
+#include "support/defaults_sandbox.h"
+#include "support/second_run.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vantle {
+namespace {
+
+UICustomizationStore& store() { return UICustomizationStore::shared(); }
+
+class UICustomization : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        DefaultsSandbox::SetUp();
+        platform::NotificationCenter::shared().addObserver(kMenuBarModeChanged, &context,
+                                                           [this](const platform::Notification&) { ++menuBarPosts; });
+    }
+    void TearDown() override {
+        store().setDensity(MenubarDensity::comfortable);
+        store().setMenubarClick(MenubarClickBehavior::popover);
+        store().resetAppearanceSettings();
+        store().resetColorThresholds();
+        DisplayPreferencesStore::shared().setLanguage(AppLanguage::english);
+        DefaultsSandbox::TearDown();
+    }
+    QObject context;
+    int menuBarPosts = 0;
+};
+
+TEST_F(UICustomization, EveryAssignmentNotifiesThenWritesEvenWhenUnchanged) {
+    QSignalSpy changed(&store(), &UICustomizationStore::changed);
+    QSignalSpy density(&store(), &UICustomizationStore::densityChanged);
+    store().setDensity(MenubarDensity::comfortable);
+    store().setDensity(MenubarDensity::comfortable);
+    EXPECT_EQ(defaults().stringValue("kelvas.ui.density"), "comfortable");
+    EXPECT_EQ(density.count(), 2);
+    EXPECT_EQ(menuBarPosts, 2);
+
+    // The accent announces the store's change once more.
+    changed.clear();
+    store().setAccentPreset(AccentPreset::pink);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(defaults().stringValue("kelvas.ui.accent"), "pink");
+    EXPECT_EQ(store().accentColor(), ThemePalette::pink());
+
+    changed.clear();
+    store().setMenubarClick(MenubarClickBehavior::mainWindow);
+    store().setShowFans(false);
+    store().setCpuRedMin(95.5);
+    store().setTempOrangeMax(-3);
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(defaults().stringValue("kelvas.ui.menubarClick"), "mainWindow");
+    EXPECT_EQ(defaults().boolValue("kelvas.ui.showFans"), false);
+    EXPECT_EQ(defaults().doubleValue("kelvas.ui.cpuRedMin"), 95.5);
+    EXPECT_EQ(defaults().doubleValue("kelvas.ui.tempOrangeMax"), -3);
+    EXPECT_EQ(menuBarPosts, 2);  // only the density tells the menu bar
+}
+
+TEST_F(UICustomization, CpuColourBands) {
+    struct Case {
+        double load;
+        QColor colour;
+    };
+    const QColor accent = color(AccentPreset::cyan);
+    const Case defaultsCases[] = {
+        {39.9, ThemePalette::green()}, {40, accent}, {69.9, accent}, {70, ThemePalette::orange()},
+        {89.9, ThemePalette::orange()}, {90, ThemePalette::red()}, {std::numeric_limits<double>::quiet_NaN(), ThemePalette::red()},
+    };
+    for (const Case& c : defaultsCases) EXPECT_EQ(UICustomizationStore::cpuColor(c.load), c.colour) << c.load;
+
+    // The middle band takes the current accent.
+    store().setAccentPreset(AccentPreset::purple);
+    EXPECT_EQ(UICustomizationStore::cpuColor(50), ThemePalette::purple());
+
+    // Limits out of order: no load ever takes the accent.
+    store().setCpuGreenMax(80);
+    store().setCpuOrangeMax(70);
+    const Case unordered[] = {{75, ThemePalette::green()}, {79.9, ThemePalette::green()}, {80, ThemePalette::orange()},
+                              {89.9, ThemePalette::orange()}, {90, ThemePalette::red()}};
+    for (const Case& c : unordered) EXPECT_EQ(UICustomizationStore::cpuColor(c.load), c.colour) << c.load;
+}
+
+TEST_F(UICustomization, TemperatureColourBands) {
+    EXPECT_EQ(UICustomizationStore::temperatureColor(59.9), ThemePalette::green());
+    EXPECT_EQ(UICustomizationStore::temperatureColor(60), ThemePalette::orange());
+    EXPECT_EQ(UICustomizationStore::temperatureColor(79.9), ThemePalette::orange());
+    EXPECT_EQ(UICustomizationStore::temperatureColor(80), ThemePalette::red());
+    store().setTempGreenMax(50);
+    EXPECT_EQ(UICustomizationStore::temperatureColor(55), ThemePalette::orange());
+}
+
+TEST_F(UICustomization, ResetsTouchOnlyTheirOwnSettings) {
+    store().setDensity(MenubarDensity::spacious);
+    store().setMenubarClick(MenubarClickBehavior::mainWindow);
+    store().setAccentPreset(AccentPreset::orange);
+    store().setShowPerCore(false);
+    store().setShowProcesses(false);
+    store().setCpuGreenMax(10);
+    store().setTempOrangeMax(99);
+
+    store().resetAppearanceSettings();
+    EXPECT_EQ(store().accentPreset(), AccentPreset::cyan);
+    EXPECT_TRUE(store().showPerCore());
+    EXPECT_TRUE(store().showProcesses());
+    EXPECT_EQ(store().density(), MenubarDensity::spacious);
+    EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::mainWindow);
+    EXPECT_EQ(store().cpuGreenMax(), 10);
+
+    store().resetColorThresholds();
+    EXPECT_EQ(store().cpuGreenMax(), 40);
+    EXPECT_EQ(store().tempOrangeMax(), 80);
+    EXPECT_EQ(defaults().doubleValue("kelvas.ui.cpuOrangeMax"), 70);
+    EXPECT_EQ(defaults().doubleValue("kelvas.ui.tempGreenMax"), 60);
+    EXPECT_EQ(store().density(), MenubarDensity::spacious);
+
+    menuBarPosts = 0;
+    MenuBarConfig::setLayout(MenuBarLayout::minimal);
+    MenuBarConfig::setSlots({MenuBarSlot::btc});
+    menuBarPosts = 0;
+    store().resetMenubarSettings();
+    EXPECT_EQ(store().density(), MenubarDensity::comfortable);
+    EXPECT_EQ(store().menuBarLayout(), MenuBarLayout::inline_);
+    EXPECT_EQ(store().menuBarSlots(), QList<MenuBarSlot>({MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery}));
+    EXPECT_EQ(menuBarPosts, 3);  // the density, then the menu-bar reset's two
+
+    store().setMenuBarLayout(MenuBarLayout::combined);
+    EXPECT_EQ(MenuBarConfig::layout(), MenuBarLayout::combined);
+}
+
+TEST(UICustomizationChoices, RawValuesTitlesAndSeparators) {
+    QStringList raws;
+    for (MenubarDensity d : allMenubarDensities()) raws << rawValue(d);
+    for (AccentPreset a : allAccentPresets()) raws << rawValue(a);
+    for (MenubarClickBehavior b : allMenubarClickBehaviors()) raws << rawValue(b);
+    EXPECT_EQ(raws, QStringList({"compact", "comfortable", "spacious", "cyan", "green", "orange", "purple", "pink",
+                                 "blue", "popover", "mainWindow"}));
+    EXPECT_EQ(menubarDensityFromRawValue("Compact"), std::nullopt);
+    EXPECT_EQ(accentPresetFromRawValue("red"), std::nullopt);
+
+    EXPECT_EQ(separator(MenubarDensity::compact).toUtf8(), " ");
+    EXPECT_EQ(separator(MenubarDensity::comfortable).toUtf8(), " \xC2\xB7 ");
+    EXPECT_EQ(separator(MenubarDensity::spacious).toUtf8(), "  \xC2\xB7  ");
+
+    EXPECT_EQ(color(AccentPreset::cyan), QColor::fromRgbF(0.0f, 0.85f, 1.0f));
+    EXPECT_EQ(color(AccentPreset::green), ThemePalette::green());
+    EXPECT_EQ(color(AccentPreset::orange), ThemePalette::orange());
+    EXPECT_EQ(color(AccentPreset::purple), ThemePalette::purple());
+    EXPECT_EQ(color(AccentPreset::pink), ThemePalette::pink());
+    EXPECT_EQ(color(AccentPreset::blue), ThemePalette::blue());
+
+    // Density and accent titles are localised, the click behaviour's are not.
+    auto& display = DisplayPreferencesStore::shared();
+    display.setLanguage(AppLanguage::german);
+    EXPECT_EQ(title(MenubarDensity::compact), "Kompakt");
+    EXPECT_EQ(title(AccentPreset::cyan), DisplayPreferencesStore::localized("accent.cyan"));
+    EXPECT_EQ(title(MenubarClickBehavior::popover), "Open popover");
+    EXPECT_EQ(title(MenubarClickBehavior::mainWindow), "Open main window");
+    display.setLanguage(AppLanguage::english);
+    EXPECT_EQ(title(MenubarDensity::compact), "Compact");
+}
+
+TEST(UICustomizationAcrossRestart, KeepsEveryChoice) {
+    if (test::isSecondRun()) {
+        EXPECT_EQ(store().density(), MenubarDensity::spacious);
+        EXPECT_EQ(store().accentPreset(), AccentPreset::blue);
+        EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::mainWindow);
+        EXPECT_FALSE(store().showPerCore());
+        EXPECT_FALSE(store().showFans());
+        EXPECT_TRUE(store().showProcesses());
+        EXPECT_EQ(store().cpuGreenMax(), 12.5);
+        EXPECT_EQ(store().cpuOrangeMax(), 70);
+        EXPECT_EQ(store().cpuRedMin(), 150);
+        EXPECT_EQ(store().tempGreenMax(), -4);
+        EXPECT_EQ(store().tempOrangeMax(), 80);
+        return;
+    }
+    store().setDensity(MenubarDensity::spacious);
+    store().setAccentPreset(AccentPreset::blue);
+    store().setMenubarClick(MenubarClickBehavior::mainWindow);
+    store().setShowPerCore(false);
+    store().setShowFans(false);
+    store().setCpuGreenMax(12.5);
+    store().setCpuRedMin(150);
+    store().setTempGreenMax(-4);
+    EXPECT_EQ(test::runSecondRun(), 0);
+    store().setDensity(MenubarDensity::comfortable);
+    store().setMenubarClick(MenubarClickBehavior::popover);
+    store().resetAppearanceSettings();
+    store().resetColorThresholds();
+}
+
+TEST(UICustomizationAcrossRestart, UnreadableValuesLoadAsDefaults) {
+    const bool secondRun = test::isSecondRun();
+    auto& defaults = platform::UserDefaults::shared();
+    if (secondRun) {
+        EXPECT_EQ(store().density(), MenubarDensity::comfortable);
+        EXPECT_EQ(store().accentPreset(), AccentPreset::cyan);
+        EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::popover);
+        EXPECT_TRUE(store().showPerCore());
+        EXPECT_TRUE(store().showFans());
+        EXPECT_FALSE(store().showProcesses());
+        EXPECT_EQ(store().cpuGreenMax(), 40);
+        EXPECT_EQ(store().cpuOrangeMax(), 55);
+        EXPECT_EQ(store().cpuRedMin(), 90);
+        return;
+    }
+    defaults.setString("kelvas.ui.density", "Compact");
+    defaults.setString("kelvas.ui.accent", "red");
+    defaults.setString("kelvas.ui.menubarClick", "window");
+    defaults.setString("kelvas.ui.showPerCore", "false");
+    defaults.setInteger("kelvas.ui.showFans", 0);
+    defaults.setBool("kelvas.ui.showProcesses", false);
+    defaults.setString("kelvas.ui.cpuGreenMax", "50");
+    defaults.setInteger("kelvas.ui.cpuOrangeMax", 55);
+    defaults.setBool("kelvas.ui.cpuRedMin", true);
+    EXPECT_EQ(test::runSecondRun(), 0);
+}
+
+}  // namespace
+}  // namespace vantle

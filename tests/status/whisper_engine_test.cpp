@@ -1,0 +1,193 @@
+#include "status/whisper_engine.h"
+
+#include "support/defaults_sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vantle {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = WhisperEngine::Clock;
+using Kind = ThermalWeatherKind;
+using S = WhisperSensitivity;
+
+using WhisperSensitivityTest = test::DefaultsSandbox;
+
+TEST_F(WhisperSensitivityTest, StoredValueOrNormal) {
+    EXPECT_EQ(currentWhisperSensitivity(), S::normal);
+    const struct {
+        const char* stored;
+        S expected;
+    } cases[] = {{"chill", S::chill}, {"normal", S::normal}, {"paranoid", S::paranoid},
+                 {"Chill", S::normal}, {"loud", S::normal}, {"", S::normal}};
+    for (const auto& c : cases) {
+        defaults().setString(kWhisperSensitivityKey, QString::fromUtf8(c.stored));
+        EXPECT_EQ(currentWhisperSensitivity(), c.expected) << c.stored;
+    }
+    defaults().setBool(kWhisperSensitivityKey, true);
+    EXPECT_EQ(currentWhisperSensitivity(), S::normal);
+}
+
+TEST(WhisperSensitivity, Thresholds) {
+    const struct {
+        S sensitivity;
+        const char* raw;
+        double cpu;
+        double rise;
+        std::chrono::seconds hold;
+    } cases[] = {{S::chill, "chill", 80, 8, 15s}, {S::normal, "normal", 55, 4, 30s}, {S::paranoid, "paranoid", 35, 2, 45s}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rawValue(c.sensitivity), QString::fromUtf8(c.raw));
+        EXPECT_EQ(whisperSensitivityFromRawValue(QString::fromUtf8(c.raw)), c.sensitivity);
+        EXPECT_EQ(speakingCpuLoad(c.sensitivity), c.cpu) << c.raw;
+        EXPECT_EQ(speakingRisePerMinute(c.sensitivity), c.rise) << c.raw;
+        EXPECT_EQ(speakingHold(c.sensitivity), c.hold) << c.raw;
+    }
+}
+
+TEST(WhisperState, EqualWhenBothSilentOrSameReason) {
+    EXPECT_EQ(WhisperState::silent(), WhisperState::silent());
+    EXPECT_EQ(WhisperState::speaking("CPU"), WhisperState::speaking("CPU"));
+    EXPECT_NE(WhisperState::speaking("CPU"), WhisperState::speaking("Heat"));
+    EXPECT_NE(WhisperState::speaking("CPU"), WhisperState::silent());
+}
+
+// One evaluation of a fresh engine with a quiet temperature history.
+struct Reading {
+    double cpu = 10;
+    double temperature = 50;
+    Kind weather = Kind::clear;
+    bool building = false;
+    bool lowBattery = false;
+};
+
+class WhisperEngineTest : public ::testing::Test {
+protected:
+    WhisperState at(Clock::duration offset, const Reading& r, S sensitivity = S::normal) {
+        return engine.evaluate(r.cpu, r.temperature, r.weather, r.building, r.lowBattery, sensitivity, t0 + offset);
+    }
+    static WhisperState speaking(const QString& reason) { return WhisperState::speaking(reason); }
+
+    WhisperEngine engine;
+    const Clock::time_point t0 = Clock::now();
+};
+
+TEST(WhisperEngine, ReasonsInOrderOnAFreshEngine) {
+    const struct {
+        const char* name;
+        Reading reading;
+        S sensitivity;
+        std::optional<QString> reason;
+    } cases[] = {
+        {"nothing", {}, S::normal, std::nullopt},
+        {"cpu at the threshold", {.cpu = 55}, S::normal, "CPU"},
+        {"cpu just below", {.cpu = 54.9}, S::normal, std::nullopt},
+        {"chill needs 80", {.cpu = 79.9}, S::chill, std::nullopt},
+        {"chill at 80", {.cpu = 80}, S::chill, "CPU"},
+        {"paranoid at 35", {.cpu = 35}, S::paranoid, "CPU"},
+        {"build first, also in a storm", {.cpu = 99, .weather = Kind::storm, .building = true, .lowBattery = true},
+         S::normal, "build"},
+        {"heatwave before storm rules and cpu", {.cpu = 99, .weather = Kind::heatwave, .lowBattery = true}, S::normal,
+         "Heat"},
+        {"storm before cpu", {.cpu = 99, .weather = Kind::storm}, S::normal, "Storm"},
+        {"cpu before battery", {.cpu = 60, .lowBattery = true}, S::normal, "CPU"},
+        {"battery", {.lowBattery = true}, S::normal, "battery"},
+        {"humid weather alone is quiet", {.weather = Kind::humid}, S::normal, std::nullopt},
+        {"a load that is not a number is quiet", {.cpu = std::numeric_limits<double>::quiet_NaN()}, S::normal,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        WhisperEngine engine;
+        const Reading& r = c.reading;
+        const WhisperState state =
+            engine.evaluate(r.cpu, r.temperature, r.weather, r.building, r.lowBattery, c.sensitivity, Clock::now());
+        EXPECT_EQ(state, c.reason ? WhisperState::speaking(*c.reason) : WhisperState::silent()) << c.name;
+    }
+}
+
+TEST_F(WhisperEngineTest, HoldsForTheSensitivitysTimeAfterTheLastCause) {
+    const struct {
+        S sensitivity;
+        std::chrono::seconds hold;
+    } cases[] = {{S::chill, 15s}, {S::normal, 30s}, {S::paranoid, 45s}};
+    for (const auto& c : cases) {
+        WhisperEngine fresh;
+        const auto eval = [&](Clock::duration offset, double cpu) {
+            return fresh.evaluate(cpu, 50, Kind::clear, false, false, c.sensitivity, t0 + offset);
+        };
+        EXPECT_EQ(eval(0s, 99), speaking("CPU"));
+        EXPECT_EQ(eval(1s, 0), speaking("linger"));
+        EXPECT_EQ(eval(c.hold - 1ms, 0), speaking("linger"));
+        EXPECT_EQ(eval(c.hold, 0), WhisperState::silent());
+        // A new cause starts a new hold from its own time.
+        EXPECT_EQ(eval(c.hold + 10s, 99), speaking("CPU"));
+        EXPECT_EQ(eval(2 * c.hold + 9s, 0), speaking("linger"));
+        EXPECT_EQ(eval(2 * c.hold + 10s, 0), WhisperState::silent());
+    }
+}
+
+TEST_F(WhisperEngineTest, FirstEvaluationNeverRisesAndSetsTheBaseline) {
+    // A first reading of 99 °C has nothing to rise from.
+    EXPECT_EQ(at(0s, {.temperature = 99}), WhisperState::silent());
+    // 10 s later, 1 °C up is 6 °C per minute against the 99 °C baseline.
+    EXPECT_EQ(at(10s, {.temperature = 100}), speaking("rising"));
+}
+
+TEST_F(WhisperEngineTest, RisingNeedsFiveToTwoMinutesAndTheRate) {
+    const struct {
+        const char* name;
+        Clock::duration dt;
+        double rise;
+        S sensitivity;
+        bool rises;
+    } cases[] = {
+        {"4 per minute over a minute", 60s, 4, S::normal, true},
+        {"3.9 per minute", 60s, 3.9, S::normal, false},
+        {"exactly 5 s is too soon", 5s, 10, S::normal, false},
+        {"just over 5 s", 5s + 1ms, 10, S::normal, true},
+        {"just under two minutes", 120s - 1ms, 8, S::normal, true},
+        {"exactly two minutes is too late", 120s, 100, S::normal, false},
+        {"chill wants 8 per minute", 60s, 7.9, S::chill, false},
+        {"chill at 8 per minute", 60s, 8, S::chill, true},
+        {"paranoid at 2 per minute", 60s, 2, S::paranoid, true},
+        {"a fall never rises", 30s, -10, S::paranoid, false},
+        {"a temperature that is not a number", 30s, std::numeric_limits<double>::quiet_NaN(), S::paranoid, false},
+    };
+    for (const auto& c : cases) {
+        WhisperEngine fresh;
+        fresh.evaluate(0, 50, Kind::clear, false, false, c.sensitivity, t0);
+        const WhisperState state = fresh.evaluate(0, 50 + c.rise, Kind::clear, false, false, c.sensitivity, t0 + c.dt);
+        EXPECT_EQ(state, c.rises ? speaking("rising") : WhisperState::silent()) << c.name;
+    }
+}
+
+TEST_F(WhisperEngineTest, EvaluationsUnderFiveSecondsApartKeepRenewingTheBaseline) {
+    // 4 s steps, 1 °C each (15 °C per minute): every step is too soon for the
+    // rising rule, and each renews the baseline because it is over 3 s old.
+    for (int step = 0; step <= 10; ++step) {
+        EXPECT_EQ(at(step * 4s, {.temperature = 50.0 + step}), WhisperState::silent()) << step;
+    }
+    // 6 s after the last baseline (60 °C at 40 s): 1 °C is 10 °C per minute.
+    EXPECT_EQ(at(46s, {.temperature = 61}), speaking("rising"));
+}
+
+TEST_F(WhisperEngineTest, BaselineKeptWhileUnderThreeSecondsOld) {
+    EXPECT_EQ(at(0s, {.temperature = 50}), WhisperState::silent());
+    // 2 s later the baseline stays at 50 °C from t0 ...
+    EXPECT_EQ(at(2s, {.temperature = 80}), WhisperState::silent());
+    // ... so 6 s after t0 the rise is measured from 50 °C: 1 °C over 6 s.
+    EXPECT_EQ(at(6s, {.temperature = 51}), speaking("rising"));
+}
+
+TEST_F(WhisperEngineTest, BaselineIsTakenWhateverTheReason) {
+    // A build speaks, and its evaluation still takes the baseline ...
+    EXPECT_EQ(at(0s, {.temperature = 90, .building = true}), speaking("build"));
+    // ... so 10 s later 2 °C more is a rise of 12 °C per minute, not a linger.
+    EXPECT_EQ(at(10s, {.temperature = 92}), speaking("rising"));
+}
+
+}  // namespace
+}  // namespace vantle
