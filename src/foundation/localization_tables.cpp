@@ -1,6 +1,6 @@
 #include "foundation/localization_tables.h"
 
-#include "settings/developer_mode_store.h"
+#include "platform/paths.h"
 
 namespace vantle {
 
@@ -20,7 +20,7 @@ QHash<QString, QString> LocalizationTables::build(std::span<const Entry> entries
     // The texts that name the logs folder carry "{logs}" where the folder goes;
     // it depends on the environment, so it is filled in here, once.
     static const QString logsToken = QStringLiteral("{logs}");
-    static const QString logsFolder = DeveloperModeStore::logsDirectoryForDisplay();
+    static const QString logsFolder = platform::Paths::forDisplay(platform::Paths::logsFolder());
     QHash<QString, QString> table;
     table.reserve(static_cast<qsizetype>(entries.size()));
     for (const Entry& entry : entries) {

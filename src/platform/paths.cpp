@@ -36,4 +36,12 @@ QString Paths::privateTempDir() {
     return dir;
 }
 
+QString Paths::logsFolder() { return stateHome() + QStringLiteral("/Vantle"); }
+
+QString Paths::forDisplay(const QString& path) {
+    const QString homeFolder = home();
+    if (path.startsWith(homeFolder + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(homeFolder.size());
+    return path;
+}
+
 }  // namespace vantle::platform

@@ -13,6 +13,9 @@ public:
     static QString dataHome();     // $XDG_DATA_HOME, default ~/.local/share
     static QString stateHome();    // $XDG_STATE_HOME, default ~/.local/state
     static QString cacheHome();    // $XDG_CACHE_HOME, default ~/.cache
+    static QString logsFolder();   // $XDG_STATE_HOME/Vantle
+    // The path with the home folder written as "~", for texts.
+    static QString forDisplay(const QString& path);
     // A private 0700 folder of ours under $XDG_RUNTIME_DIR (or the temp folder).
     static QString privateTempDir();
 };

@@ -91,14 +91,9 @@ platform::SerialQueue& DeveloperModeStore::logQueue() {
     return *queue;
 }
 
-QString DeveloperModeStore::logsDirectory() { return platform::Paths::stateHome() + QStringLiteral("/Vantle"); }
+QString DeveloperModeStore::logsDirectory() { return platform::Paths::logsFolder(); }
 
-QString DeveloperModeStore::logsDirectoryForDisplay() {
-    const QString folder = logsDirectory();
-    const QString home = platform::Paths::home();
-    if (folder.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + folder.mid(home.size());
-    return folder;
-}
+QString DeveloperModeStore::logsDirectoryForDisplay() { return platform::Paths::forDisplay(logsDirectory()); }
 
 QString DeveloperModeStore::logFileURL() { return inLogsFolder(QStringLiteral("kelvas.log")); }
 
