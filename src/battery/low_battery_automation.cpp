@@ -1,10 +1,10 @@
 #include "battery/low_battery_automation.h"
 
-#include "foundation/advisor_notification_center.h"
 #include "battery/battery_monitor.h"
-#include "settings/developer_mode_store.h"
+#include "foundation/advisor_notification_center.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "settings/developer_mode_store.h"
 
 #include <QDateTime>
 #include <QPointer>

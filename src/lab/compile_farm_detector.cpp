@@ -1,10 +1,8 @@
 #include "lab/compile_farm_detector.h"
 
-#include "battery/battery_monitor.h"
-#include "platform/user_defaults.h"
-#include "sampling/cpu_monitor.h"
-#include "sampling/network_monitor.h"
 #include "foundation/build_channel.h"
+#include "platform/user_defaults.h"
+#include "sampling/sampling_demand.h"
 
 namespace vantle {
 
@@ -14,16 +12,16 @@ CompileFarmDetector& CompileFarmDetector::shared() {
 }
 
 CompileFarmDetector::CompileFarmDetector() {
-    connect(this, &CompileFarmDetector::isBuildingChanged, this, &CompileFarmDetector::replanSampling);
-    connect(this, &CompileFarmDetector::isCoolingDownChanged, this, &CompileFarmDetector::replanSampling);
+    publishBoost();
+    // Made first, so whoever re-times the monitors on these signals sees the new boost.
+    connect(this, &CompileFarmDetector::isBuildingChanged, this, &CompileFarmDetector::publishBoost);
+    connect(this, &CompileFarmDetector::isCoolingDownChanged, this, &CompileFarmDetector::publishBoost);
+    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == kModeKey) publishBoost();
+    });
 }
 
-void CompileFarmDetector::replanSampling() {
-    CPUMonitor::shared().setPollInterval(CPUMonitor::desiredPollInterval());
-    BatteryMonitor::lastAppliedInterval = 0;
-    BatteryMonitor::shared().startTimer();
-    NetworkMonitor::shared().startTimer();
-}
+void CompileFarmDetector::publishBoost() { SamplingDemand::setBuildBoosting(isBoosting()); }
 
 bool CompileFarmDetector::isEnabled() {
     if (!BuildChannel::isPrerelease()) return false;

@@ -41,8 +41,8 @@ Q_SIGNALS:
 private:
     bool m_started = false;
     CompileFarmDetector();
-    // A change of the build state re-times the monitors that sample faster during a build.
-    static void replanSampling();
+    // Tells sampling whether a build boosts it.
+    void publishBoost();
     std::atomic<bool> m_isBuilding{false};
     std::atomic<bool> m_isCoolingDown{false};
     std::atomic<bool> m_forceSpeaking{false};

@@ -28,7 +28,9 @@ Q_SIGNALS:
     void isPeerActiveChanged();
 
 private:
-    PolitePeer() = default;
+    PolitePeer();
+    // Tells sampling whether it should yield to a running peer.
+    void publishPeer();
     std::atomic<bool> m_isPeerActive{false};
 };
 

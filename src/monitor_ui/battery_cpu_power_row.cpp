@@ -1,13 +1,13 @@
 #include "monitor_ui/battery_cpu_power_row.h"
 
 #include "battery/battery_monitor.h"
+#include "sampling/cpu_monitor.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
-#include "sampling/cpu_monitor.h"
 
 #include <QHBoxLayout>
 

@@ -1,14 +1,14 @@
 #include "monitor_ui/core_row.h"
 
+#include "sampling/hardware_label_mapper.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/capsule_bar.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/rolling_text.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
-#include "sampling/hardware_label_mapper.h"
 
 #include <QPainter>
 

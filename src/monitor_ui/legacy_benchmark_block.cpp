@@ -2,14 +2,14 @@
 
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "tools/benchmark_runner.h"
+#include "tools/stress_tester.h"
 #include "ui_kit/capsule_bar.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"
-#include "tools/benchmark_runner.h"
-#include "tools/stress_tester.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "monitor_ui/legacy_stress_row.h"
 
 #include "settings/theme_palette.h"
-#include "ui_kit/minimal_button.h"
-#include "ui_kit/published_changes.h"
-#include "ui_kit/role_label.h"
 #include "tools/benchmark_runner.h"
 #include "tools/monitor_tool_actions.h"
 #include "tools/stress_tester.h"
+#include "ui_kit/minimal_button.h"
+#include "ui_kit/published_changes.h"
+#include "ui_kit/role_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

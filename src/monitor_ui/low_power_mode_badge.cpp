@@ -1,7 +1,7 @@
 #include "monitor_ui/low_power_mode_badge.h"
 
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
 #include <QPainter>

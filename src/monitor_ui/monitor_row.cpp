@@ -1,9 +1,9 @@
 #include "monitor_ui/monitor_row.h"
 
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
 #include "ui_kit/rolling_text.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui_kit/content_layout.h"
 #include "monitor_ui/stat_detail_binding.h"
+#include "ui_kit/content_layout.h"
 
 #include <QWidget>
 

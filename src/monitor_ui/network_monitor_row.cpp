@@ -1,14 +1,14 @@
 #include "monitor_ui/network_monitor_row.h"
 
+#include "sampling/hardware_label_mapper.h"
+#include "sampling/network_monitor.h"
 #include "settings/theme_palette.h"
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
-#include "sampling/hardware_label_mapper.h"
-#include "sampling/network_monitor.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #include "monitor_ui/stat_cell.h"
 
-#include "ui_kit/soft_press_style.h"
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
 #include "ui_kit/rolling_text.h"
+#include "ui_kit/soft_press_style.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
 #include <QPainter>

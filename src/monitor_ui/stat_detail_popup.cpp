@@ -1,16 +1,16 @@
 #include "monitor_ui/stat_detail_popup.h"
 
 #include "battery/battery_monitor.h"
+#include "monitor_ui/power_graph_view.h"
+#include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/plain_text_button.h"
-#include "monitor_ui/power_graph_view.h"
 #include "ui_kit/published_changes.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
-#include "sampling/cpu_monitor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "battery/battery_snapshot.h"
+#include "monitor_ui/stat_detail_kind.h"
 #include "platform/thermal_state.h"
 #include "sampling/core_info.h"
-#include "monitor_ui/stat_detail_kind.h"
 
 #include <QList>
 #include <QString>

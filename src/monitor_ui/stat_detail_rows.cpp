@@ -3,8 +3,8 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/vantle_platform.h"
-#include "ui_kit/reading_text.h"
 #include "sampling/cpu_monitor.h"
+#include "ui_kit/reading_text.h"
 
 #include <algorithm>
 #include <cmath>

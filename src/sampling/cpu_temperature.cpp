@@ -2,11 +2,9 @@
 // one temperature.
 #include "sampling/cpu_monitor.h"
 
-#include "settings/developer_mode_store.h"
 #include "foundation/vantle_platform.h"
-#include "lab/compile_farm_detector.h"
 #include "sampling/monitor_activity.h"
-#include "settings/menu_bar_config.h"
+#include "sampling/sampling_demand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +27,9 @@ double CPUMonitor::loadFraction(double percent) {
 bool CPUMonitor::shouldReadSensors() {
     if (VantlePlatform::isMacOS26OrLater()) return false;
     if (MonitorActivity::isUIVisible()) return true;
-    const QList<MenuBarSlot> slots = MenuBarConfig::slots();
-    if (slots.contains(MenuBarSlot::temp) || slots.contains(MenuBarSlot::weather)) return true;
-    if (CompileFarmDetector::shared().isBoosting()) return true;
-    return DeveloperModeStore::shared().showRawSensors();
+    if (SamplingDemand::statusShows(MenuBarSlot::temp) || SamplingDemand::statusShows(MenuBarSlot::weather)) return true;
+    if (SamplingDemand::buildBoosting()) return true;
+    return SamplingDemand::showRawSensors();
 }
 
 std::vector<double> CPUMonitor::cpuReadings(const std::vector<SMCReader::KeyedTemperature>& keyed) {

@@ -3,10 +3,9 @@
 #include "sampling/cpu_monitor.h"
 
 #include "foundation/vantle_platform.h"
-#include "lab/compile_farm_detector.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/publish_coalesce.h"
-#include "settings/menu_bar_config.h"
+#include "sampling/sampling_demand.h"
 
 #include <QPointer>
 
@@ -39,9 +38,8 @@ struct CPUMonitor::TickResult {
 
 SamplingTier CPUMonitor::samplingTier() {
     if (MonitorActivity::isUIVisible()) return SamplingTier::full;
-    if (CompileFarmDetector::shared().isBoosting()) return SamplingTier::full;
-    const QList<MenuBarSlot> slots = MenuBarConfig::slots();
-    if (slots.isEmpty() || (slots.size() == 1 && slots.first() == MenuBarSlot::cpu)) return SamplingTier::minimal;
+    if (SamplingDemand::buildBoosting()) return SamplingTier::full;
+    if (SamplingDemand::statusShowsCPUOnly()) return SamplingTier::minimal;
     return SamplingTier::slotAware;
 }
 
@@ -51,7 +49,7 @@ void CPUMonitor::tick() {
     TickResult result;
     result.load = samplePerCore();
 
-    const bool memoryWanted = MonitorActivity::isUIVisible() || MenuBarConfig::isEnabled(MenuBarSlot::ram);
+    const bool memoryWanted = MonitorActivity::isUIVisible() || SamplingDemand::statusShows(MenuBarSlot::ram);
     if (memoryWanted && due(m_lastMemorySampleTime, now, memorySampleInterval())) {
         result.memory = sampleMemory();
         m_lastMemorySampleTime = now;

@@ -1,7 +1,7 @@
 #include "settings/accent_preset.h"
 
-#include "settings/display_preferences_store.h"
 #include "foundation/raw_value_cases.h"
+#include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 
 namespace vantle {

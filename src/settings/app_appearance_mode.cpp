@@ -1,8 +1,8 @@
 #include "settings/app_appearance_mode.h"
 
 #include "foundation/raw_value_cases.h"
-#include "settings/theme_palette.h"
 #include "platform/appearance.h"
+#include "settings/theme_palette.h"
 
 #include <QApplication>
 #include <QStyleFactory>

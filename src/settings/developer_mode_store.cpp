@@ -1,11 +1,8 @@
 #include "settings/developer_mode_store.h"
 
-#include "battery/battery_monitor.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "platform/workspace.h"
-#include "sampling/cpu_monitor.h"
-#include "sampling/network_monitor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,14 +66,8 @@ void DeveloperModeStore::setShowRawSensors(bool value) {
 void DeveloperModeStore::setForceHighSampleRate(bool value) {
     m_forceHighSampleRate = value;
     platform::UserDefaults::shared().setBool(forceHighSampleKey, value);
+    // The activity gate re-times the monitors on this.
     Q_EMIT forceHighSampleRateChanged();
-    // Every monitor with a timer of its own is re-timed here, in this order:
-    // the CPU monitor, then the battery monitor (its last applied interval
-    // reset to 0 first, then its timer restarted), then the network monitor.
-    CPUMonitor::shared().setPollInterval(CPUMonitor::desiredPollInterval());
-    BatteryMonitor::lastAppliedInterval = 0;
-    BatteryMonitor::shared().startTimer();
-    NetworkMonitor::shared().startTimer();
     log(QStringLiteral("forceHighSampleRate=") + (value ? "true" : "false"), QStringLiteral("monitor"));
 }
 

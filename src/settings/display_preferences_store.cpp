@@ -1,10 +1,10 @@
 #include "settings/display_preferences_store.h"
 
 #include "foundation/localization_tables.h"
-#include "settings/monitor_preferences.h"
-#include "settings/ui_font_catalog.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "settings/monitor_preferences.h"
+#include "settings/ui_font_catalog.h"
 
 #include <QCoreApplication>
 

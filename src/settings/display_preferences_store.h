@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/app_appearance_mode.h"
 #include "foundation/app_language.h"
+#include "settings/app_appearance_mode.h"
 #include "settings/font_size_preset.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "settings/menubar_density.h"
 
-#include "settings/display_preferences_store.h"
 #include "foundation/raw_value_cases.h"
+#include "settings/display_preferences_store.h"
 
 namespace vantle {
 namespace {

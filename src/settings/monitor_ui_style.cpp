@@ -1,8 +1,8 @@
 #include "settings/monitor_ui_style.h"
 
-#include "settings/monitor_preferences.h"
 #include "foundation/raw_value_cases.h"
 #include "platform/user_defaults.h"
+#include "settings/monitor_preferences.h"
 
 namespace vantle {
 namespace {

@@ -1,9 +1,9 @@
 #include "settings/ui_customization_store.h"
 
-#include "settings/theme_palette.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
+#include "settings/theme_palette.h"
 
 namespace vantle {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "settings/accent_preset.h"
-#include "settings/menubar_click_behavior.h"
-#include "settings/menubar_density.h"
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_slot.h"
+#include "settings/menubar_click_behavior.h"
+#include "settings/menubar_density.h"
 
 #include <QColor>
 #include <QList>

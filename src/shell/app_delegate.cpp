@@ -1,9 +1,7 @@
 #include "shell/app_delegate.h"
 
 #include "battery/battery_monitor.h"
-#include "settings/app_appearance_mode.h"
-#include "settings/developer_mode_store.h"
-#include "settings/display_preferences_store.h"
+#include "foundation/build_channel.h"
 #include "lab/compile_farm_detector.h"
 #include "lab/cooling_confession_store.h"
 #include "lab/lab_status_writer.h"
@@ -18,15 +16,18 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/disk_activity_monitor.h"
 #include "sampling/gpu_monitor.h"
-#include "sampling/monitor_activity.h"
 #include "sampling/network_monitor.h"
 #include "sampling/sensors_monitor.h"
-#include "shell/app_tab.h"
-#include "shell/first_launch_tips.h"
-#include "shell/content_view.h"
-#include "shell/main_window_controller.h"
+#include "settings/app_appearance_mode.h"
+#include "settings/developer_mode_store.h"
+#include "settings/display_preferences_store.h"
 #include "settings/menu_bar_config.h"
+#include "shell/app_tab.h"
+#include "shell/content_view.h"
+#include "shell/first_launch_tips.h"
+#include "shell/main_window_controller.h"
 #include "shell/menu_bar_refresh_pipeline.h"
+#include "shell/monitor_activity_gate.h"
 #include "shell/overlay_window_controller.h"
 #include "shell/popover_controller.h"
 #include "shell/quit_key_filter.h"
@@ -34,7 +35,6 @@
 #include "shell/ui_visibility.h"
 #include "tools/stress_duel_service.h"
 #include "tools/stress_tester.h"
-#include "foundation/build_channel.h"
 #include "updater/update_checker.h"
 
 #include <QCoreApplication>
@@ -78,6 +78,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     apply(DisplayPreferencesStore::shared().appearanceMode());
     installQuitKeyMonitor();
     MonitorActivity::setUIVisible(false);
+    MonitorActivity::followSamplingTriggers();
     DeveloperModeStore::shared().log(QStringLiteral("launch %1 channel=%2 logging=%3")
                                          .arg(BuildChannel::appVersion(), BuildChannel::current(),
                                               DeveloperModeStore::shared().verboseLogging() ? "true" : "false"),

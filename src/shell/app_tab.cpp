@@ -1,8 +1,8 @@
 #include "shell/app_tab.h"
 
-#include "settings/display_preferences_store.h"
 #include "foundation/raw_value_cases.h"
 #include "platform/notification_center.h"
+#include "settings/display_preferences_store.h"
 
 namespace vantle {
 namespace {

@@ -1,13 +1,13 @@
 #include "shell/app_tab_sidebar.h"
 
 #include "settings/display_preferences_store.h"
-#include "ui_kit/soft_press_style.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/soft_press_style.h"
+#include "ui_kit/symbol_image.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
-#include "ui_kit/symbol_image.h"
 
 #include <QAbstractButton>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/stat_detail_kind.h"
 #include "shell/app_tab.h"
 #include "ui_kit/content_layout.h"
 #include "ui_kit/sheet_overlay.h"
-#include "monitor_ui/stat_detail_kind.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "shell/first_launch_tips.h"
 
-#include "settings/monitor_preferences.h"
-#include "settings/monitor_ui_style.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
+#include "settings/monitor_preferences.h"
+#include "settings/monitor_ui_style.h"
 
 namespace vantle::FirstLaunchTips {
 namespace {

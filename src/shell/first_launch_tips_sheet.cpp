@@ -1,13 +1,13 @@
 #include "shell/first_launch_tips_sheet.h"
 
 #include "settings/display_preferences_store.h"
+#include "settings/menu_bar_config.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/ui_metrics.h"
-#include "ui_kit/role_label.h"
-#include "ui_kit/view_theme.h"
 #include "shell/first_launch_tips.h"
-#include "settings/menu_bar_config.h"
+#include "ui_kit/role_label.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/view_theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

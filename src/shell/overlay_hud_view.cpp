@@ -1,9 +1,9 @@
 #include "shell/overlay_hud_view.h"
 
-#include "settings/ui_customization_store.h"
-#include "ui_kit/ui_metrics.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/ui_metrics.h"
 
 #include <QPainter>
 #include <QPainterPath>

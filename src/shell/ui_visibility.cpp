@@ -1,6 +1,6 @@
 #include "shell/ui_visibility.h"
 
-#include "sampling/monitor_activity.h"
+#include "shell/monitor_activity_gate.h"
 
 namespace vantle {
 

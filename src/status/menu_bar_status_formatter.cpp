@@ -1,7 +1,7 @@
 #include "status/menu_bar_status_formatter.h"
 
 #include "battery/battery_monitor.h"
-#include "settings/ui_customization_store.h"
+#include "foundation/build_channel.h"
 #include "foundation/vantle_platform.h"
 #include "lab/compile_farm_detector.h"
 #include "lab/meeting_cloak.h"
@@ -11,8 +11,8 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/ui_customization_store.h"
 #include "status/thermal_weather.h"
-#include "foundation/build_channel.h"
 
 #include <QLatin1String>
 

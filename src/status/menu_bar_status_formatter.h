@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/menubar_density.h"
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_slot.h"
+#include "settings/menubar_density.h"
 #include "status/thermal_weather_kind.h"
 #include "status/whisper_engine.h"
 #include "status/whisper_sensitivity.h"

@@ -3,17 +3,17 @@
 #include "settings/developer_mode_store.h"
 
 #include "battery/battery_monitor.h"
-#include "settings/display_preferences_store.h"
+#include "foundation/build_channel.h"
 #include "foundation/json_reading.h"
 #include "foundation/json_writing.h"
-#include "settings/ui_font_catalog.h"
 #include "platform/main_bundle.h"
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
 #include "platform/workspace.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/idle_profile.h"
-#include "foundation/build_channel.h"
+#include "settings/display_preferences_store.h"
+#include "settings/ui_font_catalog.h"
 #include "updater/update_checker.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "battery/battery_monitor.h"
 #include "battery/low_battery_automation.h"
-#include "settings/developer_mode_store.h"
 #include "sampling/cpu_monitor.h"
+#include "settings/developer_mode_store.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "ui_kit/live_pulse_dot.h"
 
+#include "foundation/vantle_platform.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/vantle_motion.h"
-#include "foundation/vantle_platform.h"
 
 #include <QPainter>
 #include <QRadialGradient>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/content_layout.h"
+#include "ui_kit/ui_metrics.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "ui_kit/minimal_button.h"
 
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/capsule_bar.h"
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "ui_kit/plain_text_button.h"
 
-#include "ui_kit/ui_metrics.h"
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
 #include <QPainter>

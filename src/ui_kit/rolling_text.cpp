@@ -1,8 +1,8 @@
 #include "ui_kit/rolling_text.h"
 
-#include "ui_kit/vantle_motion.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/shaped_text.h"
+#include "ui_kit/vantle_motion.h"
 
 #include <QPainter>
 #include <QAbstractAnimation>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui_kit/font_role.h"
 #include "ui_kit/content_layout.h"
+#include "ui_kit/font_role.h"
 
 #include <QEvent>
 #include <QFont>

@@ -1,10 +1,10 @@
 #include "ui_kit/view_theme.h"
 
+#include "platform/appearance.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/ui_metrics.h"
-#include "platform/appearance.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

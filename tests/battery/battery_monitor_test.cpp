@@ -1,11 +1,11 @@
 // The whole monitor on fixture machines: a refresh through the real readers
 // and queue, published on the main thread; its timer and its mends.
 #include "battery/battery_test_support.h"
-#include "settings/developer_mode_store.h"
 #include "lab/compile_farm_detector.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/network_monitor.h"
+#include "settings/developer_mode_store.h"
 #include "support/event_loop.h"
 #include "support/fake_upower.h"
 #include "support/fixture_tree.h"
@@ -244,27 +244,6 @@ TEST_F(Lifecycle, OverlappingCollectionsApplyInStartOrder) {
     slow->refresh();
     EXPECT_TRUE(spinUntil([&] { return levels.size() == 3; }, 10000));
     EXPECT_EQ(levels, (QList<int>{51, 52, 53}));
-}
-
-TEST_F(Lifecycle, TheDeveloperSwitchAndABuildRetimeTheSharedMonitor) {
-    // An interval the rule never gives: the re-timing application replaces it.
-    const auto retimed = [] {
-        return BatteryMonitor::lastAppliedInterval != 0 && BatteryMonitor::lastAppliedInterval != 0.25;
-    };
-    BatteryMonitor& shared = BatteryMonitor::shared();
-    EXPECT_FALSE(shared.isRunning());
-    BatteryMonitor::lastAppliedInterval = 0.25;
-    DeveloperModeStore::shared().setForceHighSampleRate(true);
-    EXPECT_TRUE(shared.isRunning());
-    EXPECT_TRUE(spinUntil(retimed));
-    shared.stop();
-    BatteryMonitor::lastAppliedInterval = 0.25;
-    Q_EMIT CompileFarmDetector::shared().isBuildingChanged();
-    EXPECT_TRUE(shared.isRunning());
-    EXPECT_TRUE(spinUntil(retimed));
-    shared.stop();
-    CPUMonitor::shared().stop();
-    NetworkMonitor::shared().stop();
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include "ui_kit/published_changes.h"
 
 #include "battery/battery_test_support.h"
-#include "settings/theme_palette.h"
-#include "settings/ui_customization_store.h"
 #include "monitor_ui/view_test_support.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
 

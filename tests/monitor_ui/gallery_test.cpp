@@ -5,19 +5,19 @@
 #include "monitor_ui/expanded_stat_panel.h"
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/low_power_mode_badge.h"
-#include "ui_kit/minimal_button.h"
-#include "ui_kit/minimal_divider.h"
 #include "monitor_ui/monitor_row.h"
 #include "monitor_ui/power_graph_view.h"
 #include "monitor_ui/stat_cell.h"
 #include "monitor_ui/usage_bar_row.h"
+#include "ui_kit/minimal_button.h"
+#include "ui_kit/minimal_divider.h"
 
-#include "ui_kit/metrics_reader.h"
-#include "ui_kit/responsive_stat_grid.h"
+#include "monitor_ui/view_test_support.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "monitor_ui/view_test_support.h"
 #include "support/event_loop.h"
+#include "ui_kit/metrics_reader.h"
+#include "ui_kit/responsive_stat_grid.h"
 
 #include <QHBoxLayout>
 #include <QScreen>

@@ -1,17 +1,17 @@
 #include "monitor_ui/core_row.h"
+#include "monitor_ui/monitor_row.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/minimal_divider.h"
-#include "monitor_ui/monitor_row.h"
 #include "ui_kit/rolling_text.h"
 #include "ui_kit/shaped_text.h"
 
-#include "ui_kit/metrics_reader.h"
+#include "monitor_ui/view_test_support.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/ui_metrics.h"
-#include "monitor_ui/view_test_support.h"
 #include "support/event_loop.h"
+#include "ui_kit/metrics_reader.h"
+#include "ui_kit/ui_metrics.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

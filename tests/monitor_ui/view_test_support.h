@@ -3,8 +3,8 @@
 #include "settings/app_appearance_mode.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
-#include "ui_kit/vantle_motion.h"
 #include "support/defaults_sandbox.h"
+#include "ui_kit/vantle_motion.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "settings/developer_mode_store.h"
 #include "lab/compile_farm_detector.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
+#include "settings/developer_mode_store.h"
 
 #include "support/defaults_sandbox.h"
 

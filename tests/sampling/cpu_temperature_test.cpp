@@ -1,7 +1,7 @@
-#include "settings/developer_mode_store.h"
 #include "foundation/vantle_platform.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
+#include "settings/developer_mode_store.h"
 
 #include "support/cpu_monitor_sandbox.h"
 #include "support/fixture_tree.h"

@@ -1,9 +1,9 @@
-#include "settings/developer_mode_store.h"
 #include "platform/interface_address_reader.h"
 #include "platform/network_route_reader.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/network_monitor.h"
+#include "settings/developer_mode_store.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
@@ -236,14 +236,6 @@ TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInte
     test::spinFor(1300);
     EXPECT_EQ(published.count(), afterStop) << "no pass after stop";
     EXPECT_EQ(monitor.interfaceName(), "eth0") << "values stay";
-}
-
-TEST_F(NetworkMonitorTimer, ForcingHighSamplingRestartsTheSharedTimer) {
-    EXPECT_FALSE(NetworkMonitor::shared().isRunning());
-    DeveloperModeStore::shared().setForceHighSampleRate(true);
-    EXPECT_TRUE(NetworkMonitor::shared().isRunning());
-    NetworkMonitor::shared().stop();
-    CPUMonitor::shared().stop();
 }
 
 TEST(NetworkMonitorLive, FollowsThisMachinesDefaultRoute) {

@@ -2,6 +2,7 @@
 #include "sampling/monitor_activity.h"
 #include "sampling/publish_coalesce.h"
 #include "sampling/ring_buffer.h"
+#include "sampling/sampling_demand.h"
 
 #include "support/defaults_sandbox.h"
 
@@ -131,7 +132,6 @@ TEST_F(MonitorActivityPredicates, FollowTheFlagAndTheMenuBarSlots) {
     EXPECT_FALSE(MonitorActivity::needsNetworkSampling());
     EXPECT_FALSE(MonitorActivity::menuBarShowsBTC());
     EXPECT_EQ(MonitorActivity::intervalFactor(), 2.0);
-    EXPECT_FALSE(MonitorActivity::shouldRunAdvisor());
 
     defaults().setStringList("kelvas.menuBarSlots", {"network", "btc"});
     EXPECT_TRUE(MonitorActivity::needsNetworkSampling());
@@ -142,9 +142,57 @@ TEST_F(MonitorActivityPredicates, FollowTheFlagAndTheMenuBarSlots) {
     EXPECT_TRUE(MonitorActivity::needsNetworkSampling());
     EXPECT_FALSE(MonitorActivity::menuBarShowsBTC());
     EXPECT_EQ(MonitorActivity::intervalFactor(), 1.0);
-    EXPECT_TRUE(MonitorActivity::shouldRunAdvisor());  // thresholds absent: proactive on
-    EXPECT_FALSE(MonitorActivity::shouldYieldToPeer());
     MonitorActivity::setIsUIVisible(false);
+}
+
+TEST_F(MonitorActivityPredicates, YieldToARunningPeerOnlyWhileHiddenAndNoBuildBoosts) {
+    struct Case {
+        bool peerRunning;
+        bool boosting;
+        bool visible;
+        bool yields;
+    };
+    const Case cases[] = {
+        {true, false, false, true},
+        {false, false, false, false},
+        {true, true, false, false},
+        {true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SamplingDemand::setPeerRunning(c.peerRunning);
+        SamplingDemand::setBuildBoosting(c.boosting);
+        MonitorActivity::setIsUIVisible(c.visible);
+        EXPECT_EQ(MonitorActivity::shouldYieldToPeer(), c.yields)
+            << c.peerRunning << c.boosting << c.visible;
+    }
+    SamplingDemand::setPeerRunning(false);
+    SamplingDemand::setBuildBoosting(false);
+    MonitorActivity::setIsUIVisible(false);
+}
+
+TEST_F(MonitorActivityPredicates, DemandFollowsTheSettingsAsTheyAreWritten) {
+    defaults().setStringList("kelvas.menuBarSlots", {"cpu"});
+    EXPECT_TRUE(SamplingDemand::statusShowsCPUOnly());
+    EXPECT_FALSE(SamplingDemand::statusShows(MenuBarSlot::ram));
+    defaults().setStringList("kelvas.menuBarSlots", {"cpu", "ram"});
+    EXPECT_FALSE(SamplingDemand::statusShowsCPUOnly());
+    EXPECT_TRUE(SamplingDemand::statusShows(MenuBarSlot::ram));
+    // No slot list: the older single-mode setting decides.
+    defaults().remove("kelvas.menuBarSlots");
+    defaults().setString("kelvas.menuBarMode", "cpuOnly");
+    EXPECT_TRUE(SamplingDemand::statusShowsCPUOnly());
+
+    defaults().setString("kelvas.idleProfile", "balanced");
+    EXPECT_TRUE(SamplingDemand::balancedIdleProfile());
+    defaults().setBool("kelvas.dev.showRawSensors", true);
+    defaults().setBool("kelvas.dev.forceHighSample", true);
+    EXPECT_TRUE(SamplingDemand::showRawSensors());
+    EXPECT_TRUE(SamplingDemand::forceHighSampleRate());
+    clearDefaults();
+    EXPECT_FALSE(SamplingDemand::balancedIdleProfile());
+    EXPECT_FALSE(SamplingDemand::showRawSensors());
+    EXPECT_FALSE(SamplingDemand::forceHighSampleRate());
+    EXPECT_FALSE(SamplingDemand::statusShowsCPUOnly()) << "the default slots show more than the load";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
+#include "platform/appearance.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_font_catalog.h"
-#include "platform/appearance.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/second_run.h"

@@ -1,6 +1,6 @@
+#include "platform/appearance.h"
 #include "settings/app_appearance_mode.h"
 #include "settings/theme_palette.h"
-#include "platform/appearance.h"
 
 #include "support/event_loop.h"
 #include "support/fake_portal.h"

@@ -1,6 +1,6 @@
-#include "settings/ui_customization_store.h"
 #include "platform/notification_center.h"
 #include "settings/menu_bar_config.h"
+#include "settings/ui_customization_store.h"
 
 #include "support/defaults_sandbox.h"
 

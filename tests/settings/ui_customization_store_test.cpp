@@ -1,8 +1,8 @@
+#include "platform/notification_center.h"
 #include "settings/display_preferences_store.h"
+#include "settings/menu_bar_config.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "platform/notification_center.h"
-#include "settings/menu_bar_config.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/second_run.h"

@@ -3,9 +3,9 @@
 #include "shell/first_launch_tips.h"
 #include "shell/first_launch_tips_sheet.h"
 
-#include "settings/monitor_preferences.h"
 #include "platform/notification_center.h"
 #include "settings/menu_bar_config.h"
+#include "settings/monitor_preferences.h"
 
 #include "support/defaults_sandbox.h"
 

@@ -2,13 +2,13 @@
 // close, and a frame kept across openings and launches.
 #include "shell/main_window_controller.h"
 
-#include "settings/monitor_preferences.h"
-#include "ui_kit/vantle_motion.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "platform/window_frame_autosave.h"
+#include "settings/monitor_preferences.h"
 #include "shell/app_tab.h"
 #include "shell/content_view.h"
+#include "ui_kit/vantle_motion.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"

@@ -1,8 +1,8 @@
 #include "shell/menu_bar_icon_manager.h"
 
-#include "settings/app_appearance_mode.h"
 #include "platform/status_icon.h"
 #include "platform/status_item.h"
+#include "settings/app_appearance_mode.h"
 
 #include "support/event_loop.h"
 #include "support/fake_portal.h"

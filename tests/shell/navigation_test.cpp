@@ -1,7 +1,7 @@
-#include "settings/display_preferences_store.h"
-#include "platform/notification_center.h"
-#include "shell/app_tab.h"
 #include "monitor_ui/stat_detail_kind.h"
+#include "platform/notification_center.h"
+#include "settings/display_preferences_store.h"
+#include "shell/app_tab.h"
 
 #include "support/defaults_sandbox.h"
 

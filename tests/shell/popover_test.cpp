@@ -1,7 +1,7 @@
+#include "sampling/monitor_activity.h"
 #include "shell/popover_controller.h"
 #include "shell/popover_panel.h"
 #include "shell/ui_visibility.h"
-#include "sampling/monitor_activity.h"
 
 #include "support/event_loop.h"
 #include "support/private_bus.h"

@@ -2,17 +2,17 @@
 // private session bus with a stand-in watcher and panel, clicked over D-Bus.
 #include "shell/status_item_controller.h"
 
-#include "settings/ui_customization_store.h"
 #include "platform/notification_center.h"
 #include "platform/status_item.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/ui_customization_store.h"
 #include "shell/menu_bar_refresh_pipeline.h"
-#include "status/menu_bar_status_formatter.h"
 #include "shell/overlay_window_controller.h"
 #include "shell/popover_controller.h"
 #include "shell/popover_panel.h"
 #include "shell/ui_visibility.h"
+#include "status/menu_bar_status_formatter.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"

@@ -2,19 +2,19 @@
 // with this machine's live readings, driven by real pointer and key events.
 #include "shell/main_window_controller.h"
 
-#include "settings/monitor_preferences.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "platform/process_runner.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
+#include "settings/monitor_preferences.h"
 #include "shell/app_tab_sidebar.h"
 #include "shell/content_view.h"
 
-#include "support/x11_screen.h"
 #include "support/event_loop.h"
 #include "support/private_bus.h"
+#include "support/x11_screen.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

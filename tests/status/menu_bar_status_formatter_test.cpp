@@ -1,10 +1,10 @@
 #include "status/menu_bar_status_formatter.h"
 
-#include "settings/ui_customization_store.h"
 #include "foundation/vantle_platform.h"
 #include "lab/throttle_cosplay.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/ui_customization_store.h"
 
 #include "support/defaults_sandbox.h"
 

@@ -1,8 +1,8 @@
 #include "support/fixture_monitors.h"
 
-#include "ui_kit/vantle_motion.h"
 #include "sampling/monitor_activity.h"
 #include "support/event_loop.h"
+#include "ui_kit/vantle_motion.h"
 
 #include <algorithm>
 #include <cmath>

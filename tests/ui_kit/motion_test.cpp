@@ -1,8 +1,8 @@
+#include "foundation/vantle_platform.h"
+#include "settings/theme_palette.h"
 #include "ui_kit/live_pulse_dot.h"
 #include "ui_kit/soft_press_style.h"
-#include "settings/theme_palette.h"
 #include "ui_kit/vantle_motion.h"
-#include "foundation/vantle_platform.h"
 
 #include "support/event_loop.h"
 

@@ -3,16 +3,18 @@
 #include "advisor/advisor_thresholds.h"
 #include "advisor/system_advisor_model.h"
 #include "battery/battery_monitor.h"
+#include "lab/compile_farm_detector.h"
 #include "platform/notification_center.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/disk_activity_monitor.h"
 #include "sampling/gpu_monitor.h"
-#include "sampling/monitor_activity.h"
 #include "sampling/network_monitor.h"
 #include "sampling/process_monitor.h"
 #include "sampling/sensors_monitor.h"
+#include "settings/developer_mode_store.h"
 #include "settings/menu_bar_config.h"
+#include "shell/monitor_activity_gate.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
@@ -56,6 +58,12 @@ protected:
         cpu.start();
         battery->start();
         MonitorActivity::setUIVisible(false);
+        // Let the start's collections land (each may restart the timer once,
+        // which collects again), so none re-times the battery mid-test.
+        for (int i = 0; i < 3; ++i) {
+            battery->workQueue().sync([] {});
+            test::drainMainThread();
+        }
     }
     void TearDown() override {
         MonitorActivity::setUIVisible(false);
@@ -253,6 +261,33 @@ TEST_F(Gate, TheAdvisorRunsOnlyWhileVisibleWithProactiveAlertsOn) {
     MonitorActivity::reconcileBackgroundSampling();
     test::drainMainThread();
     EXPECT_EQ(advisor.evalTimer(), nullptr);
+}
+
+TEST_F(Gate, TheForcedRateSwitchAndABuildReplanTheMonitors) {
+    MonitorActivity::followSamplingTriggers();
+    MonitorActivity::followSamplingTriggers();  // idempotent
+    const auto batteryRetimed = [] { return BatteryMonitor::lastAppliedInterval != 0.25; };
+    ASSERT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
+    ASSERT_FALSE(network.isRunning());
+
+    battery->stop();
+    BatteryMonitor::lastAppliedInterval = 0.25;  // an interval the rule never gives
+    DeveloperModeStore::shared().setForceHighSampleRate(true);
+    EXPECT_DOUBLE_EQ(cpu.pollInterval(), 0.5);
+    EXPECT_TRUE(battery->isRunning());
+    EXPECT_TRUE(test::spinUntil(batteryRetimed));
+    EXPECT_TRUE(network.isRunning()) << "the network timer is restarted, as asked";
+    DeveloperModeStore::shared().setForceHighSampleRate(false);
+    EXPECT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
+
+    network.stop();
+    battery->stop();
+    BatteryMonitor::lastAppliedInterval = 0.25;
+    Q_EMIT CompileFarmDetector::shared().isBuildingChanged();
+    EXPECT_TRUE(battery->isRunning());
+    EXPECT_TRUE(test::spinUntil(batteryRetimed));
+    EXPECT_TRUE(network.isRunning());
+    network.stop();
 }
 
 }  // namespace
