@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The layer check passes on the tree as it is and fails, naming file, line and
+# include, on includes the layer table does not allow.
+set -uo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+check="$here/scripts/check-layers"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+expect() {  # expect <want exit> <want text or empty> <source root>
+  local want="$1" text="$2" root="$3" out rc
+  out="$("$check" "$root" 2>&1)"; rc=$?
+  if [ "$rc" -ne "$want" ]; then
+    echo "FAIL: $root: exit $rc, wanted $want"; echo "$out"; failures=$((failures + 1)); return
+  fi
+  if [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAIL: $root: output lacks: $text"; echo "$out"; failures=$((failures + 1))
+  fi
+}
+
+expect 0 "" "$here/src"
+
+# One wrong-way include planted in each kind of place: upward, between
+# siblings, and into a folder the table does not know.
+plant() {  # plant <name> <folder/file> <include line>
+  local root="$tmp/$1"
+  mkdir -p "$root/platform" "$root/$(dirname "$2")" "$root/shell"
+  printf '#pragma once\n' >"$root/platform/queue.h"
+  printf '#pragma once\n' >"$root/shell/app_delegate.h"
+  printf '#include "platform/queue.h"\n\n%s\n' "$3" >"$root/$2"
+  echo "$root"
+}
+expect 1 'upward/platform/reader.cpp:3: includes "shell/app_delegate.h": platform may not include shell' \
+  "$(plant upward platform/reader.cpp '#include "shell/app_delegate.h"')"
+expect 1 'sibling/lab/meeting.cpp:3: includes "advisor/model.h": lab may not include advisor' \
+  "$(plant sibling lab/meeting.cpp '#include "advisor/model.h"')"
+expect 1 'folder stray is not in the layer table' \
+  "$(plant stray stray/thing.cpp '#include "platform/queue.h"')"
+# Allowed: downward, through the closure, and system headers.
+expect 0 "" "$(plant downward shell/view.cpp '#include "platform/queue.h"
+#include "sampling/cpu_monitor.h"
+#include <QString>')"
+
+[ "$failures" -eq 0 ] && echo "check-layers: all cases pass"
+exit $((failures > 0))
