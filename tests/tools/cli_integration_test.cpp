@@ -1,4 +1,4 @@
-#include "shell/cli_integration.h"
+#include "tools/cli_integration.h"
 
 #include "support/event_loop.h"
 #include "support/loopback_https.h"
