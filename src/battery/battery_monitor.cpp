@@ -9,6 +9,20 @@
 
 namespace vantle {
 
+namespace {
+
+// What the readings say until the first application: no rate, no remaining
+// source, and the sources a collection starts from.
+BatterySnapshot beforeFirstApplication() {
+    BatterySnapshot s;
+    s.chargeRateText = QStringLiteral("—");
+    s.remainingSource = QStringLiteral("—");
+    s.diagSourceLabel = battery_source::registry + QStringLiteral(" + ") + battery_source::pmset;
+    return s;
+}
+
+}  // namespace
+
 double BatteryMonitor::lastAppliedInterval = 0;
 
 BatteryMonitor& BatteryMonitor::shared() {
@@ -20,7 +34,8 @@ BatteryMonitor& BatteryMonitor::shared() {
 BatteryMonitor::BatteryMonitor() : BatteryMonitor(Sources{}) {}
 
 BatteryMonitor::BatteryMonitor(Sources sources)
-    : m_registryReader(sources.sysfsRoot),
+    : m_snapshot(beforeFirstApplication()),
+      m_registryReader(sources.sysfsRoot),
       m_sources(std::move(sources)),
       m_workQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery"))) {
     seedSectionExpandedDefault();
@@ -76,11 +91,11 @@ double BatteryMonitor::pollInterval() const {
     PollConditions c;
     c.cpuLoad = CPUMonitor::shared().totalUsage();
     c.uiVisible = MonitorActivity::isUIVisible();
-    c.isPresent = m_isPresent;
-    c.levelKnown = m_isLevelKnown;
-    c.isOnAC = m_isOnAC;
-    c.isCharging = m_isCharging;
-    c.levelPercent = m_levelPercent;
+    c.isPresent = m_snapshot.isPresent;
+    c.levelKnown = m_snapshot.levelKnown;
+    c.isOnAC = m_snapshot.isOnAC;
+    c.isCharging = m_snapshot.isCharging;
+    c.levelPercent = m_snapshot.levelPercent;
     c.balancedProfile = MonitorActivity::isIdleProfileBalanced();
     return pollIntervalFor(c);
 }

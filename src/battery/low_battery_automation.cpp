@@ -35,19 +35,11 @@ void LowBatteryAutomation::setMuteStressEnabled(bool value) {
     platform::UserDefaults::shared().setBool(muteStressKey, value);
 }
 
-void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) {
-    Reading reading;
-    reading.isPresent = monitor.isPresent();
-    reading.isOnAC = monitor.isOnAC();
-    reading.isCharging = monitor.isCharging();
-    reading.levelPercent = monitor.levelPercent();
-    reading.levelKnown = monitor.isLevelKnown();
-    evaluate(reading, secondsSince1970());
-}
+void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) { evaluate(monitor.snapshot(), secondsSince1970()); }
 
-void LowBatteryAutomation::evaluate(const Reading& reading, double now) {
-    const bool active = automationEnabled() && reading.isPresent && !reading.isOnAC && !reading.isCharging &&
-                        reading.levelKnown;
+void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now) {
+    const bool active =
+        automationEnabled() && battery.isPresent && !battery.isOnAC && !battery.isCharging && battery.levelKnown;
     QPointer<LowBatteryAutomation> weak(this);
     if (!active) {
         platform::onMain([weak] {
@@ -63,7 +55,7 @@ void LowBatteryAutomation::evaluate(const Reading& reading, double now) {
         });
         return;
     }
-    const int level = reading.levelPercent;
+    const int level = battery.levelPercent;
     const bool low = level <= 20;
     const bool dim = dimEnabled() && low;
     const bool mute = muteStressEnabled() && low;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -28,16 +30,6 @@ public:
     static inline const QString lastNotify10Key = QStringLiteral("kelvas.battery.lastNotify10");
     static inline const QString lastNotify20Key = QStringLiteral("kelvas.battery.lastNotify20");
 
-    // What an evaluation reads of the battery monitor.
-    struct Reading {
-        bool isPresent = false;
-        bool isOnAC = false;
-        bool isCharging = false;
-        int levelPercent = 0;
-        // A level no source read (0 from a phantom battery) dims, mutes and warns nothing.
-        bool levelKnown = true;
-    };
-
     static LowBatteryAutomation& shared();
 
     bool isLowPowerDim() const { return m_isLowPowerDim; }
@@ -56,7 +48,9 @@ public:
     // Main thread. The flags change in a block queued on the main thread; the
     // banner, its time stamp and the log line happen before this returns.
     void evaluate(const BatteryMonitor& monitor);
-    void evaluate(const Reading& reading, double nowSecondsSince1970);
+    // Reads the presence, the charge state and the level; a level no source
+    // read (0 from a phantom battery) dims, mutes and warns nothing.
+    void evaluate(const BatterySnapshot& battery, double nowSecondsSince1970);
     // The banner texts, handed to the advisor's poster.
     static void postNotification(int level, bool critical, const QDateTime& now = QDateTime::currentDateTimeUtc());
 

@@ -54,16 +54,16 @@ QString manifestMember(const QJsonObject& manifest, const char* key) {
 
 DeveloperModeStore::Readings DeveloperModeStore::Readings::current() {
     const CPUMonitor& cpu = CPUMonitor::shared();
-    const BatteryMonitor& battery = BatteryMonitor::shared();
+    const BatterySnapshot& battery = BatteryMonitor::shared().snapshot();
     const DeveloperModeStore& store = DeveloperModeStore::shared();
     Readings r;
     r.cpuPercent = cpu.totalUsage();
     r.temperature = cpu.temperature();
     r.memoryUsedPercent = cpu.memoryUsedPercent();
     r.packagePowerWatts = cpu.packagePowerWatts();
-    r.batteryPresent = battery.isPresent();
-    r.batteryLevel = battery.levelPercent();
-    r.batteryCharging = battery.isCharging();
+    r.batteryPresent = battery.isPresent;
+    r.batteryLevel = battery.levelPercent;
+    r.batteryCharging = battery.isCharging;
     r.developerMode = store.isEnabled();
     r.forceHighSampleRate = store.forceHighSampleRate();
     return r;

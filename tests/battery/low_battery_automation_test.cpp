@@ -14,12 +14,13 @@
 namespace vantle::test {
 namespace {
 
-using Reading = LowBatteryAutomation::Reading;
+using Reading = BatterySnapshot;
 
 Reading onBattery(int level) {
     Reading r;
     r.isPresent = true;
     r.levelPercent = level;
+    r.levelKnown = true;
     return r;
 }
 

@@ -81,7 +81,11 @@ TEST_F(Gallery, EveryViewDrawsInsideItsFrame) {
         auto* panels = new QHBoxLayout;
         panels->setSpacing(int(BatteryCpuPowerRow::spacing(false)));
         for (const ExpandedStatPanel::Content& content :
-             BatteryCpuPowerRow::panelsFor({true, 85, false, false, "−18.0 W", "4h 20m", std::nullopt, 15.0, 53.3})) {
+             BatteryCpuPowerRow::panelsFor({{.isPresent = true, .levelPercent = 85, .chargeRateText = "−18.0 W"},
+                                            "4h 20m",
+                                            std::nullopt,
+                                            15.0,
+                                            53.3})) {
             auto* panel = new ExpandedStatPanel(content, [] {});
             views.append(panel);
             panels->addWidget(panel);

@@ -328,6 +328,8 @@ TEST_F(PopupOnFixtureMonitors, RebuildsItsRowsWhenAMonitorPublishes) {
     popup.resize(340, 400);
     popup.show();
     EXPECT_EQ(popup.shownRows().first(), (Row{"Level (menu bar)", "N/A"}));
+    EXPECT_EQ(valueOf(popup.shownRows(), "Charge Rate"), "—") << "before any collection";
+    EXPECT_EQ(valueOf(popup.shownRows(), "Source"), "sysfs + pmset") << "before any collection";
     ASSERT_TRUE(refreshBattery());
     test::spinFor(20);
     EXPECT_EQ(popup.shownRows().first(), (Row{"Level (menu bar)", "85%"}));

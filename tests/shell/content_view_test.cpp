@@ -164,7 +164,7 @@ TEST_F(RootView, TheLowBatteryDimmingDrawsEverythingAtReducedOpacity) {
     // Undimmed content carries no effect, so small repaints stay small.
     EXPECT_EQ(v.findChild<QGraphicsOpacityEffect*>(), nullptr);
 
-    automation.evaluate({true, false, false, 12, true}, 1e9);
+    automation.evaluate({.isPresent = true, .levelPercent = 12, .levelKnown = true}, 1e9);
     drainMainThread();
     ASSERT_TRUE(automation.isLowPowerDim());
     EXPECT_DOUBLE_EQ(v.targetOpacity(), ContentView::kDimmedOpacity);
@@ -174,7 +174,8 @@ TEST_F(RootView, TheLowBatteryDimmingDrawsEverythingAtReducedOpacity) {
     EXPECT_NEAR(effect->opacity(), 0.72, 1e-9);
     test::saveWidgetArtifact(&v, "panel-popover-dimmed.png");
 
-    automation.evaluate({true, true, true, 12, true}, 1e9 + 60);
+    automation.evaluate({.isPresent = true, .levelPercent = 12, .isCharging = true, .isOnAC = true, .levelKnown = true},
+                        1e9 + 60);
     drainMainThread();
     EXPECT_DOUBLE_EQ(v.targetOpacity(), 1.0);
     EXPECT_EQ(v.findChild<QGraphicsOpacityEffect*>(), nullptr);
