@@ -2,6 +2,7 @@
 #include "battery/battery_monitor.h"
 
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 
@@ -25,7 +26,7 @@ BatteryMonitor::BatteryMonitor(Sources sources)
       m_workQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery"))) {
     seedSectionExpandedDefault();
     // A stored report that does not decode is ignored and left in place.
-    if (const auto data = platform::UserDefaults::shared().dataValue(ParityReport::kDefaultsKey)) {
+    if (const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::batteryLastParityReport)) {
         m_parityReport = ParityReport::fromJsonData(*data);
     }
 }
@@ -39,7 +40,9 @@ BatteryMonitor::~BatteryMonitor() {
 
 void BatteryMonitor::seedSectionExpandedDefault() {
     auto& defaults = platform::UserDefaults::shared();
-    if (!defaults.contains(kSectionExpandedKey)) defaults.setBool(kSectionExpandedKey, true);
+    if (!defaults.contains(SettingsKeys::batterySectionExpanded)) {
+        defaults.setBool(SettingsKeys::batterySectionExpanded, true);
+    }
 }
 
 void BatteryMonitor::start() {

@@ -2,6 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "foundation/build_channel.h"
@@ -27,7 +28,8 @@ void CompileFarmDetector::replanSampling() {
 
 bool CompileFarmDetector::isEnabled() {
     if (!BuildChannel::isPrerelease()) return false;
-    return platform::UserDefaults::shared().boolValue(kModeKey).value_or(true);
+    return platform::UserDefaults::shared().boolValue(SettingsKeys::compileFarmMode)
+        .value_or(SettingsKeys::compileFarmModeDefault);
 }
 
 bool CompileFarmDetector::isBoosting() const {

@@ -1,6 +1,7 @@
 #include "lab/polite_peer.h"
 
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 
@@ -9,7 +10,10 @@ PolitePeer& PolitePeer::shared() {
     return *instance;
 }
 
-bool PolitePeer::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(true); }
+bool PolitePeer::isEnabled() {
+    return platform::UserDefaults::shared().boolValue(SettingsKeys::politePeer)
+        .value_or(SettingsKeys::politePeerDefault);
+}
 
 void PolitePeer::start() {
     m_isPeerActive = false;

@@ -1,12 +1,14 @@
 #include "lab/throttle_cosplay.h"
 
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "sampling/cpu_monitor.h"
 
 namespace vantle {
 
 bool ThrottleCosplay::isEnabled() {
-    return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(false);
+    return platform::UserDefaults::shared().boolValue(SettingsKeys::throttleCosplay)
+        .value_or(SettingsKeys::throttleCosplayDefault);
 }
 
 std::optional<QStringView> ThrottleCosplay::menuBarBadge() {

@@ -3,7 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "ui_kit/live_pulse_dot.h"
 #include "settings/display_preferences_store.h"
-#include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 #include "ui_kit/responsive_stat_grid.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
@@ -198,8 +198,8 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
     // Accent and colour limits are read while rendering: show a change at once.
     connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
     connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == MonitorPreferences::showNetworkUI || key == MonitorPreferences::showStressUI ||
-            key == MonitorPreferences::showBenchmarkUI) {
+        if (key == SettingsKeys::showNetworkUI || key == SettingsKeys::showStressUI ||
+            key == SettingsKeys::showBenchmarkUI) {
             applySettings();
         }
     });
@@ -362,10 +362,10 @@ void LegacyMonitorColumn::refreshCores() {
 }
 
 void LegacyMonitorColumn::applySettings() {
-    m_networkSection->setVisible(setting(MonitorPreferences::showNetworkUI, MonitorPreferences::showNetworkUIDefault));
-    m_stressSection->setVisible(setting(MonitorPreferences::showStressUI, MonitorPreferences::showStressUIDefault));
+    m_networkSection->setVisible(setting(SettingsKeys::showNetworkUI, SettingsKeys::showNetworkUIDefault));
+    m_stressSection->setVisible(setting(SettingsKeys::showStressUI, SettingsKeys::showStressUIDefault));
     m_benchmarkSection->setVisible(
-        setting(MonitorPreferences::showBenchmarkUI, MonitorPreferences::showBenchmarkUIDefault));
+        setting(SettingsKeys::showBenchmarkUI, SettingsKeys::showBenchmarkUIDefault));
 }
 
 void LegacyMonitorColumn::applyInsets() {

@@ -3,6 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "platform/workspace.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
@@ -21,7 +22,9 @@ namespace {
 constexpr qint64 kLogRotationBytes = 5 * 1024 * 1024;
 const char kNoteText[] = "Vantle logging moved to kelvas.log (Enable Logging)\n";
 
-bool storedSwitch(const QString& key) { return platform::UserDefaults::shared().boolValue(key).value_or(false); }
+bool storedSwitch(const QString& key) {
+    return platform::UserDefaults::shared().boolValue(key).value_or(SettingsKeys::developerSwitchDefault);
+}
 
 QString inLogsFolder(const QString& name) { return DeveloperModeStore::logsDirectory() + "/" + name; }
 
@@ -42,33 +45,33 @@ DeveloperModeStore& DeveloperModeStore::shared() {
 }
 
 DeveloperModeStore::DeveloperModeStore()
-    : m_isEnabled(storedSwitch(key)),
-      m_verboseLogging(storedSwitch(verboseLogKey)),
-      m_showRawSensors(storedSwitch(showRawSensorsKey)),
-      m_forceHighSampleRate(storedSwitch(forceHighSampleKey)) {}
+    : m_isEnabled(storedSwitch(SettingsKeys::developerModeEnabled)),
+      m_verboseLogging(storedSwitch(SettingsKeys::devVerboseLogging)),
+      m_showRawSensors(storedSwitch(SettingsKeys::devShowRawSensors)),
+      m_forceHighSampleRate(storedSwitch(SettingsKeys::devForceHighSample)) {}
 
 void DeveloperModeStore::setIsEnabled(bool value) {
     m_isEnabled = value;
-    platform::UserDefaults::shared().setBool(key, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::developerModeEnabled, value);
     Q_EMIT isEnabledChanged();
 }
 
 void DeveloperModeStore::setVerboseLogging(bool value) {
     m_verboseLogging = value;
-    platform::UserDefaults::shared().setBool(verboseLogKey, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::devVerboseLogging, value);
     Q_EMIT verboseLoggingChanged();
     if (value) log(QStringLiteral("Enable Logging turned on"), QStringLiteral("lifecycle"));
 }
 
 void DeveloperModeStore::setShowRawSensors(bool value) {
     m_showRawSensors = value;
-    platform::UserDefaults::shared().setBool(showRawSensorsKey, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::devShowRawSensors, value);
     Q_EMIT showRawSensorsChanged();
 }
 
 void DeveloperModeStore::setForceHighSampleRate(bool value) {
     m_forceHighSampleRate = value;
-    platform::UserDefaults::shared().setBool(forceHighSampleKey, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::devForceHighSample, value);
     Q_EMIT forceHighSampleRateChanged();
     // Every monitor with a timer of its own is re-timed here, in this order:
     // the CPU monitor, then the battery monitor (its last applied interval

@@ -4,6 +4,7 @@
 #include "lab/compile_farm_detector.h"
 #include "platform/status_item.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
@@ -58,7 +59,9 @@ void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
     }
     if (enabled(MenuBarSlot::btc)) watch(BTCPriceMonitor::shared(), &BTCPriceMonitor::priceUSDChanged);
     // Read here only: a change of the whisper setting counts from the next rebuild.
-    const bool whisperMode = platform::UserDefaults::shared().boolValue(kWhisperModeKey).value_or(false);
+    const bool whisperMode = platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::whisperMode)
+        .value_or(SettingsKeys::whisperModeDefault);
     if (enabled(MenuBarSlot::weather) || whisperMode) {
         watch(cpu, &CPUMonitor::temperatureChanged);
         watch(CompileFarmDetector::shared(), &CompileFarmDetector::isBuildingChanged);

@@ -7,6 +7,7 @@
 #include "lab/meeting_cloak.h"
 #include "lab/throttle_cosplay.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
@@ -232,7 +233,9 @@ MenuBarStatusFormatter::Context MenuBarStatusFormatter::currentContext() {
     c.forceSpeaking = detector.forceSpeaking();
     c.throttleBadge = ThrottleCosplay::menuBarBadge();
     c.shouldCloak = MeetingCloak::shared().shouldCloak();
-    c.whisperMode = platform::UserDefaults::shared().boolValue(kWhisperModeKey).value_or(false);
+    c.whisperMode = platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::whisperMode)
+        .value_or(SettingsKeys::whisperModeDefault);
     if (c.whisperMode) c.whisperSensitivity = currentWhisperSensitivity();
     return c;
 }

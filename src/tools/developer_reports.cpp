@@ -10,9 +10,9 @@
 #include "platform/main_bundle.h"
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "platform/workspace.h"
 #include "sampling/cpu_monitor.h"
-#include "sampling/idle_profile.h"
 #include "foundation/build_channel.h"
 #include "updater/update_checker.h"
 
@@ -139,7 +139,7 @@ QString DeveloperModeStore::environmentManifestText() {
 }
 
 QString DeveloperModeStore::sampleLoopLine(const Readings& r) {
-    const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(idle_profile::kDefaultsKey);
+    const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
     return QStringLiteral("sampleLoop  cpu=") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp=") +
            fixed(r.temperature, 1) + QStringLiteral("°C  power=") + fixed(r.packagePowerWatts, 2) +
            QStringLiteral("W  highRate=") + boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") +

@@ -2,7 +2,7 @@
 // close, and a frame kept across openings and launches.
 #include "shell/main_window_controller.h"
 
-#include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 #include "ui_kit/vantle_motion.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
@@ -35,7 +35,7 @@ protected:
         // the system bus while the application object goes away.
         ASSERT_TRUE(test::processSystemBus().isRunning());
         VantleMotion::setAnimationsEnabled(false);
-        defaults().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+        defaults().setBool(SettingsKeys::firstLaunchTipsSeen, true);
         platform::NotificationCenter::shared().addObserver(
             kOpenMainWindow, &context, [this](const platform::Notification& n) { posts.append(n); });
     }
@@ -123,8 +123,8 @@ TEST(MainWindowFrame, IsKeptAcrossOpeningsAndLaunches) {
         return;
     }
     auto& defaults = platform::UserDefaults::shared();
-    defaults.remove(platform::WindowFrameAutosave::keyFor("kElvasMainWindow"));
-    defaults.setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+    defaults.remove(platform::WindowFrameAutosave::keyFor(SettingsKeys::mainWindowAutosaveName));
+    defaults.setBool(SettingsKeys::firstLaunchTipsSeen, true);
     controller.show();
     controller.window()->setGeometry(frame);
     drainMainThread();

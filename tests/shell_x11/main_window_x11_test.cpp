@@ -2,7 +2,7 @@
 // with this machine's live readings, driven by real pointer and key events.
 #include "shell/main_window_controller.h"
 
-#include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "platform/process_runner.h"
@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
         ASSERT_TRUE(test::processSystemBus().isRunning());
-        platform::UserDefaults::shared().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+        platform::UserDefaults::shared().setBool(SettingsKeys::firstLaunchTipsSeen, true);
         MonitorActivity::setIsUIVisible(true);
         CPUMonitor::shared().applyVisibilityToHistories();
         CPUMonitor::shared().start();
