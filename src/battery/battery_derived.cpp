@@ -6,6 +6,7 @@
 #include "battery/low_battery_automation.h"
 #include "platform/user_defaults.h"
 #include "sampling/monitor_activity.h"
+#include "settings/settings_keys.h"
 
 #include <QPointer>
 
@@ -131,7 +132,8 @@ void BatteryMonitor::apply(const Snapshot& snapshot, TimePoint now) {
 
 void BatteryMonitor::recordLevelHistory(const Snapshot& snapshot, TimePoint now) {
     const int level = snapshot.levelPercent;
-    const bool sectionExpanded = platform::UserDefaults::shared().boolValue(kSectionExpandedKey).value_or(false);
+    const bool sectionExpanded =
+        platform::UserDefaults::shared().boolValue(SettingsKeys::batterySectionExpanded).value_or(false);
     if (!MonitorActivity::isUIVisible() && !sectionExpanded) {
         m_history12h = {double(level)};
         Q_EMIT history12hChanged();

@@ -4,6 +4,7 @@
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
+#include "settings/settings_keys.h"
 
 #include <QPointer>
 
@@ -40,7 +41,7 @@ BatteryMonitor::BatteryMonitor(Sources sources)
       m_workQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery"))) {
     seedSectionExpandedDefault();
     // A stored report that does not decode is ignored and left in place.
-    if (const auto data = platform::UserDefaults::shared().dataValue(ParityReport::kDefaultsKey)) {
+    if (const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::batteryLastParityReport)) {
         m_parityReport = ParityReport::fromJsonData(*data);
     }
 }
@@ -54,7 +55,9 @@ BatteryMonitor::~BatteryMonitor() {
 
 void BatteryMonitor::seedSectionExpandedDefault() {
     auto& defaults = platform::UserDefaults::shared();
-    if (!defaults.contains(kSectionExpandedKey)) defaults.setBool(kSectionExpandedKey, true);
+    if (!defaults.contains(SettingsKeys::batterySectionExpanded)) {
+        defaults.setBool(SettingsKeys::batterySectionExpanded, true);
+    }
 }
 
 void BatteryMonitor::start() {

@@ -101,7 +101,6 @@ public:
         std::optional<int> maximumCapacity;
     };
 
-    static inline const QString kSectionExpandedKey = QStringLiteral("kelvas.sectionExpanded.battery");
     static inline const QString kPmsetPath = QStringLiteral("/usr/bin/pmset");
     static inline const QString kProfilerPath = QStringLiteral("/usr/sbin/system_profiler");
     static inline const QString kIoregPath = QStringLiteral("/usr/sbin/ioreg");

@@ -4,6 +4,7 @@
 
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 #include <QPointer>
 
@@ -49,7 +50,7 @@ void BatteryMonitor::runParityCheck() {
             makeParityReport(level, remaining, source, powerSource, pmset, profiler, QDateTime::currentDateTimeUtc());
         // A report that does not encode is still published; only the stored copy is skipped.
         const QByteArray data = report.toJsonData();
-        if (!data.isEmpty()) platform::UserDefaults::shared().setData(ParityReport::kDefaultsKey, data);
+        if (!data.isEmpty()) platform::UserDefaults::shared().setData(SettingsKeys::batteryLastParityReport, data);
         platform::onMain([weak, report] {
             if (weak) weak->finishParityCheck(report);
         });

@@ -23,12 +23,6 @@ class LowBatteryAutomation : public QObject {
     Q_PROPERTY(bool dimEnabled READ dimEnabled WRITE setDimEnabled)
     Q_PROPERTY(bool muteStressEnabled READ muteStressEnabled WRITE setMuteStressEnabled)
 public:
-    static inline const QString enabledKey = QStringLiteral("kelvas.battery.lowAutomation");
-    static inline const QString notifyKey = QStringLiteral("kelvas.battery.lowNotify");
-    static inline const QString dimKey = QStringLiteral("kelvas.battery.lowDim");
-    static inline const QString muteStressKey = QStringLiteral("kelvas.battery.lowMuteStress");
-    static inline const QString lastNotify10Key = QStringLiteral("kelvas.battery.lastNotify10");
-    static inline const QString lastNotify20Key = QStringLiteral("kelvas.battery.lastNotify20");
 
     static LowBatteryAutomation& shared();
 

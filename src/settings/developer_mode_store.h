@@ -20,11 +20,6 @@ class DeveloperModeStore : public QObject {
     Q_PROPERTY(bool forceHighSampleRate READ forceHighSampleRate WRITE setForceHighSampleRate NOTIFY
                    forceHighSampleRateChanged)
 public:
-    static inline const QString key = QStringLiteral("kelvas.developerModeEnabled");
-    static inline const QString verboseLogKey = QStringLiteral("kelvas.dev.verboseLogging");
-    static inline const QString showRawSensorsKey = QStringLiteral("kelvas.dev.showRawSensors");
-    static inline const QString forceHighSampleKey = QStringLiteral("kelvas.dev.forceHighSample");
-
     static DeveloperModeStore& shared();
 
     bool isEnabled() const { return m_isEnabled.load(); }

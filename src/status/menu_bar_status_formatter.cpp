@@ -11,6 +11,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "status/thermal_weather.h"
 
@@ -228,7 +229,9 @@ MenuBarStatusFormatter::Context MenuBarStatusFormatter::currentContext() {
     c.forceSpeaking = detector.forceSpeaking();
     c.throttleBadge = ThrottleCosplay::menuBarBadge();
     c.shouldCloak = MeetingCloak::shared().shouldCloak();
-    c.whisperMode = platform::UserDefaults::shared().boolValue(kWhisperModeKey).value_or(false);
+    c.whisperMode = platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::whisperMode)
+        .value_or(SettingsKeys::whisperModeDefault);
     if (c.whisperMode) c.whisperSensitivity = currentWhisperSensitivity();
     return c;
 }

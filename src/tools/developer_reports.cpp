@@ -2,6 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
+#include "foundation/build_channel.h"
 #include "foundation/json_reading.h"
 #include "foundation/json_writing.h"
 #include "platform/main_bundle.h"
@@ -12,6 +13,7 @@
 #include "sampling/idle_profile.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_font_catalog.h"
 #include "updater/update_checker.h"
 
@@ -138,7 +140,7 @@ QString DeveloperReports::environmentManifestText() {
 }
 
 QString DeveloperReports::sampleLoopLine(const Readings& r) {
-    const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(idle_profile::kDefaultsKey);
+    const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
     return QStringLiteral("sampleLoop  cpu=") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp=") +
            fixed(r.temperature, 1) + QStringLiteral("°C  power=") + fixed(r.packagePowerWatts, 2) +
            QStringLiteral("W  highRate=") + boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") +

@@ -2,6 +2,7 @@
 // drain rate, the published histories and the texts.
 #include "battery/battery_test_support.h"
 #include "sampling/monitor_activity.h"
+#include "settings/settings_keys.h"
 
 #include <QSignalSpy>
 
@@ -159,7 +160,7 @@ TEST_F(Derived, LevelHistoryKeepsOnePointPerFiveMinutes) {
     EXPECT_EQ(m->history12h(), (QList<double>{79, 78}));
     // Hidden with the section collapsed: the current level only, the points kept.
     MonitorActivity::setIsUIVisible(false);
-    defaults().setBool(BatteryMonitor::kSectionExpandedKey, false);
+    defaults().setBool(SettingsKeys::batterySectionExpanded, false);
     m->apply(discharging(77), at(350));
     EXPECT_EQ(m->history12h(), QList<double>{77});
     MonitorActivity::setIsUIVisible(true);
@@ -172,10 +173,10 @@ TEST_F(Derived, LevelHistoryKeepsOnePointPerFiveMinutes) {
 }
 
 TEST_F(Derived, TheSectionIsExpandedUnlessTheUserCollapsedIt) {
-    EXPECT_EQ(defaults().boolValue(BatteryMonitor::kSectionExpandedKey), true);
-    defaults().setBool(BatteryMonitor::kSectionExpandedKey, false);
+    EXPECT_EQ(defaults().boolValue(SettingsKeys::batterySectionExpanded), true);
+    defaults().setBool(SettingsKeys::batterySectionExpanded, false);
     monitorOn(sysfsFixture("absent"));
-    EXPECT_EQ(defaults().boolValue(BatteryMonitor::kSectionExpandedKey), false);
+    EXPECT_EQ(defaults().boolValue(SettingsKeys::batterySectionExpanded), false);
 }
 
 TEST_F(Derived, PowerHistoryIsThinnedPastOneHundredTwenty) {

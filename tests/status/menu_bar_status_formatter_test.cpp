@@ -4,6 +4,7 @@
 #include "lab/throttle_cosplay.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 
 #include "support/defaults_sandbox.h"
@@ -372,9 +373,9 @@ TEST_F(MenuBarStatusFormatterLive, ReadsTheSharedMonitorsAndSettings) {
     EXPECT_EQ(F::statusItemTitle(), "0%");
     EXPECT_EQ(F::slotsText(L::inline_), "0% 0°~ 0% 0.0W — — … Clear");
 
-    defaults().setBool(kWhisperModeKey, true);
+    defaults().setBool(SettingsKeys::whisperMode, true);
     EXPECT_EQ(F::statusItemTitle(), "○");
-    defaults().setBool(ThrottleCosplay::kEnabledKey, true);
+    defaults().setBool(SettingsKeys::throttleCosplay, true);
     EXPECT_EQ(F::statusItemTitle(), "○");
     UICustomizationStore::shared().setDensity(D::comfortable);
 }

@@ -1,5 +1,6 @@
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
+#include "settings/settings_keys.h"
 #include "tools/developer_reports.h"
 #include "updater/update_checker.h"
 
@@ -166,11 +167,11 @@ TEST_F(ClipboardReports, SampleLoopLineEndsWithTheStoredIdleProfileOrADash) {
     Readings r = busyMachine();
     EXPECT_EQ(DeveloperReports::sampleLoopLine(r),
               "sampleLoop  cpu=42.2%  temp=71.0°C  power=12.35W  highRate=true  idleProfile=—");
-    defaults().setString("kelvas.idleProfile", "balanced");
+    defaults().setString(SettingsKeys::idleProfile, "balanced");
     r.forceHighSampleRate = false;
     EXPECT_EQ(DeveloperReports::sampleLoopLine(r),
               "sampleLoop  cpu=42.2%  temp=71.0°C  power=12.35W  highRate=false  idleProfile=balanced");
-    defaults().setString("kelvas.idleProfile", "whatever");
+    defaults().setString(SettingsKeys::idleProfile, "whatever");
     DeveloperReports::copySampleLoopLine();
     EXPECT_EQ(clipboardText(), "sampleLoop  cpu=0.0%  temp=0.0°C  power=0.00W  highRate=false  idleProfile=whatever")
         << "the stored text as it is";
