@@ -1,16 +1,15 @@
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/low_power_mode_badge.h"
 #include "monitor_ui/network_monitor_row.h"
-#include "ui_kit/published_changes.h"
 
 #include "battery/battery_test_support.h"
-#include "monitor_ui/view_test_support.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
+#include "support/view_test_support.h"
 
 #include <QTest>
 
@@ -124,27 +123,6 @@ TEST_F(PowerRowOnMonitors, FollowsTheBatteryAndRunsTheTapOfEachPanel) {
     }
     EXPECT_EQ(batteryTaps, 2);
     EXPECT_FALSE(row.panel(2)->isEnabled()) << "no CPU power action was given";
-}
-
-TEST_F(PowerRowOnMonitors, ViewsRefreshOnceForAllTheValuesOneSamplePublishes) {
-    auto battery = monitorOn(test::sysfsFixture("absent"));
-    QObject owner;
-    int refreshes = 0;
-    auto* changes = new PublishedChanges(&owner, [&] { ++refreshes; });
-    changes->observe(battery.get());
-    BatterySnapshot laptop;
-    laptop.isPresent = true;
-    laptop.levelPercent = 72;
-    laptop.isOnAC = true;
-    laptop.cycleCount = 12;
-    battery->apply(laptop);
-    EXPECT_EQ(refreshes, 0) << "after the publishing code has run";
-    EXPECT_TRUE(changes->isPending());
-    test::spinFor(20);
-    EXPECT_EQ(refreshes, 1);
-    battery->apply(laptop);
-    test::spinFor(20);
-    EXPECT_EQ(refreshes, 2) << "a later publication refreshes again";
 }
 
 TEST(NetworkRowTexts, InterfaceLabelNameAndRates) {

@@ -12,10 +12,10 @@
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/minimal_divider.h"
 
-#include "monitor_ui/view_test_support.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "support/event_loop.h"
+#include "support/view_test_support.h"
 #include "ui_kit/metrics_reader.h"
 #include "ui_kit/responsive_stat_grid.h"
 

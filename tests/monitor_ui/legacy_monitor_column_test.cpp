@@ -12,7 +12,6 @@
 #include "monitor_ui/monitor_row.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/usage_bar_row.h"
-#include "monitor_ui/view_test_support.h"
 #include "settings/display_preferences_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings/monitor_preferences.h"
@@ -29,6 +28,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
+#include "support/view_test_support.h"
 
 #include <QLayout>
 #include <QScrollArea>
