@@ -11,10 +11,14 @@ platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 
 void postChanged() { platform::NotificationCenter::shared().post(kMenuBarModeChanged); }
 
+// Room for every slot once: a longer stored list only repeats, and one of
+// thousands would push the status strip off the screen.
+constexpr qsizetype kMaxSlots = static_cast<qsizetype>(MenuBarSlot::weather) + 1;
+
 QList<MenuBarSlot> parseSlots(const QStringList& names) {
     QList<MenuBarSlot> result;
-    result.reserve(names.size());
     for (const QString& name : names) {
+        if (result.size() == kMaxSlots) break;
         if (const auto slot = menuBarSlotFromRawValue(name)) result.append(*slot);
     }
     return result;
