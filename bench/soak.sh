@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Ten minutes of a long day (bench/soak.cpp: the panel opened and closed,
+# tabs, appearance and style switched, the stress test started and stopped,
+# settings changed) on a private Xvfb with a session bus of its own and a
+# throw-away home. Prints resident memory, descriptors and threads after the
+# first minute and at the end; exits non-zero outside the target (resident
+# memory within 5 MB, descriptors and threads unchanged, every open answered).
+# Builds nothing; takes the build folder (default build/).
+#   bench/soak.sh [BUILD_DIR]      VANTLE_SOAK_SECONDS (600)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir="${1:-build}"
+program="$build_dir/bench/bench_soak"
+seconds="${VANTLE_SOAK_SECONDS:-600}"
+if [[ ! -x "$program" ]]; then
+  echo "soak: no program at $program (build it with scripts/build)" >&2
+  exit 2
+fi
+
+sandbox="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$sandbox"
+}
+trap cleanup EXIT
+mkdir -p "$sandbox"/{config/Vantle,runtime}
+chmod 700 "$sandbox/runtime"
+# The welcome sheet is for the first launch only.
+echo '{"kelvas.firstLaunchTipsSeen": true}' >"$sandbox/config/Vantle/defaults.json"
+
+source bench/process_cpu.sh
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$sandbox/display" 2>"$sandbox/xvfb.log" &
+pids+=("$!")
+display=""
+for _ in $(seq 200); do
+  if [[ -s "$sandbox/display" ]] && xdpyinfo -display ":$(cat "$sandbox/display")" >/dev/null 2>&1; then
+    display=":$(cat "$sandbox/display")"
+    break
+  fi
+  sleep 0.05
+done
+if [[ -z "$display" ]]; then
+  echo "soak: Xvfb did not come up" >&2
+  exit 1
+fi
+bus="unix:path=$sandbox/runtime/bus"
+pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$bus")")
+
+run_sandboxed "$sandbox" "$program" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+  VANTLE_SOAK_SECONDS="$seconds"
+pid=$!
+status=0
+wait "$pid" || status=$?
+cat "$sandbox/stdout.log"
+if [[ "$status" -ne 0 ]]; then
+  echo "soak: exit $status" >&2
+  tail -n 20 "$sandbox/stderr.log" >&2
+fi
+exit "$status"

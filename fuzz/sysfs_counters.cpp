@@ -1,0 +1,43 @@
+// The counters read on every pass from /sys: disks' stat, network interfaces'
+// byte counters, graphics cards' busy percentage, zram's mm_stat beside
+// /proc/meminfo.
+#include "platform/block_device_stats_reader.h"
+#include "platform/gpu_busy_reader.h"
+#include "platform/interface_counters_reader.h"
+#include "platform/memory_info_reader.h"
+#include "support/file_tree.h"
+
+namespace {
+vantle::fuzz::FileTree& tree() {
+    static auto* tree = new vantle::fuzz::FileTree({
+        "sys/block/nvme0n1/stat",
+        "sys/block/sda/stat",
+        "sys/block/loop0/stat",
+        "sys/block/zram0/stat",
+        "sys/block/zram0/mm_stat",
+        "proc/meminfo",
+        "sys/class/net/wlp0s20f3/statistics/rx_bytes",
+        "sys/class/net/wlp0s20f3/statistics/tx_bytes",
+        "sys/class/drm/card0/device/gpu_busy_percent",
+        "sys/class/drm/card1/device/gpu_busy_percent",
+    });
+    return *tree;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vantle::fuzz::writeSeedIfAsked(tree());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vantle::platform;
+    tree().build(data, size);
+    const QString root = tree().root();
+    std::vector<BlockDeviceCounters> disks;
+    BlockDeviceStatsReader(root).read(disks);
+    InterfaceCountersReader::readOnce(root, QStringLiteral("wlp0s20f3"));
+    GpuBusyReader(root).read();
+    MemoryInfoReader(root).read();
+    return 0;
+}

@@ -1,0 +1,8 @@
+// The forecast reply.
+#include "sampling/weather_service.h"
+#include "support/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    vantle::WeatherService::parseForecast(vantle::fuzz::bytes(data, size), QStringLiteral("Lisbon"));
+    return 0;
+}
