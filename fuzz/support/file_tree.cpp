@@ -1,11 +1,14 @@
 #include "support/file_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vantle::fuzz {
 
@@ -17,6 +20,8 @@ FileTree::FileTree(std::vector<std::string> paths) : m_paths(std::move(paths)) {
     std::string pattern = (base / "vantle-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     m_root = pattern;
+    // The folders stay; a run only writes and removes files, which keeps it fast.
+    for (const std::string& path : m_paths) fs::create_directories((fs::path(m_root) / path).parent_path());
 }
 
 FileTree::~FileTree() {
@@ -24,26 +29,20 @@ FileTree::~FileTree() {
     fs::remove_all(m_root, ignored);
 }
 
-void FileTree::clear() {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(m_root, ignored)) fs::remove_all(entry.path(), ignored);
-}
-
 void FileTree::build(const std::uint8_t* data, std::size_t size) {
-    clear();
     std::size_t at = 0;
     for (const std::string& path : m_paths) {
-        if (at >= size) break;
+        const std::string file = m_root + "/" + path;
         std::size_t end = at;
         while (end < size && data[end] != 0) ++end;
         if (end > at) {
-            const fs::path file = fs::path(m_root) / path;
-            std::error_code ignored;
-            fs::create_directories(file.parent_path(), ignored);
-            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + at),
-                                                       static_cast<std::streamsize>(end - at));
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, data + at, end - at) != static_cast<ssize_t>(end - at)) std::abort();
+            ::close(fd);
+        } else {
+            ::unlink(file.c_str());
         }
-        at = end + 1;
+        at = std::min(end + 1, size);
     }
 }
 

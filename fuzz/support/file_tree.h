@@ -11,7 +11,7 @@ namespace vantle::fuzz {
 
 // A /proc or /sys tree made from one fuzz input, for readers that walk folders.
 // The input is the contents of `paths` in order, each ended by a NUL byte; an
-// empty content leaves its file out. Seeds come from a fixture tree
+// empty content leaves its file out (its folder stays). Seeds come from a fixture tree
 // (`seedFrom`), so the fuzzer starts from real machines.
 class FileTree {
 public:
@@ -28,7 +28,6 @@ public:
     std::string seedFrom(const std::string& fixtureRoot) const;
 
 private:
-    void clear();
     std::vector<std::string> m_paths;
     std::string m_root;
 };

@@ -1,5 +1,7 @@
 #include "platform/network_route_reader.h"
 
+#include <QStringDecoder>
+
 #include <charconv>
 #include <cstdint>
 
@@ -20,13 +22,24 @@ bool allZeros(std::string_view field) { return !field.empty() && field.find_firs
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// The kernel takes any bytes in a name, but a name goes on as a QString into
+// paths: one that is no UTF-8 would come back as another name.
+bool isUtf8(std::string_view name) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+    return !decoder.hasError();
+}
+
 // Keeps the candidate with the lowest metric; the first of equals stays.
 struct Best {
     std::string_view name;
     unsigned long long metric = 0;
     bool found = false;
     void offer(std::string_view candidate, unsigned long long candidateMetric) {
-        if (!NetworkRouteReader::isValidInterfaceName(candidate) || NetworkRouteReader::isVirtual(candidate)) return;
+        if (!NetworkRouteReader::isValidInterfaceName(candidate) || !isUtf8(candidate) ||
+            NetworkRouteReader::isVirtual(candidate)) {
+            return;
+        }
         if (found && candidateMetric >= metric) return;
         name = candidate;
         metric = candidateMetric;

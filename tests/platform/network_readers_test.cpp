@@ -71,6 +71,10 @@ TEST(NetworkRouteReader, ParsesOnlyUsableIPv4DefaultRoutes) {
         {"eth0\t00000000\t0102A8C0\n", std::nullopt},
         {"eth0\t00000000\t0102A8C0\tzz\t0\t0\t100\t00000000\t0\t0\t0\n", std::nullopt},
         {"../../etc\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", std::nullopt},
+        // A name that is no UTF-8 would reach the paths as another name: the next route wins.
+        {"wl\xcc\xf5\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         "eth1"},
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
