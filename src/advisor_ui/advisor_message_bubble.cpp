@@ -30,10 +30,13 @@ AdvisorMessageBubble::AdvisorMessageBubble(const ChatMessage& message, QWidget* 
     : RoleLabel(message.text, FontRole::label, QFont::Normal, styleFor(message, AppAppearanceMode::system, QColor()).tone,
                 parent),
       m_message(message) {
-    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);  // wrapped text grows as it narrows
+    setSizePolicy(policy);
+    setWordWrap(true);
     const Style initial = style();
     if (initial.tone == Tone::custom) setColor(initial.text);
 }

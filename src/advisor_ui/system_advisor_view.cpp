@@ -22,7 +22,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vantle {
@@ -117,9 +116,11 @@ SystemAdvisorView::SystemAdvisorView(SystemAdvisorModel& model, const CPUMonitor
     connect(&m_model, &SystemAdvisorModel::inputTextChanged, this, &SystemAdvisorView::syncInput);
     connect(&m_cpu, &CPUMonitor::isLowPowerModeEnabledChanged, this, &SystemAdvisorView::syncHeader);
     // New content extends the range: follow it to the newest line.
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        if (m_followNewest) m_scroll->verticalScrollBar()->setValue(maximum);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followNewest) bar->setValue(maximum);
     });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_followNewest = false; });
     syncMessages();
     syncHeader();
     syncInput();
@@ -181,7 +182,10 @@ QWidget* SystemAdvisorView::buildComposer() {
     m_input->setFrame(false);
     m_input->setPlaceholderText(kPlaceholder);
     m_input->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // The plate shows through; the text colours stay the palette's.
+    QPalette clear = m_input->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_input->setPalette(clear);
     m_input->setFont(UIMetrics::of(this).font(FontRole::body));
     plateBox->addWidget(m_input);
     row->addWidget(plate, 1);
@@ -231,9 +235,9 @@ void SystemAdvisorView::syncMessages() {
         box->setContentsMargins(0, 0, 0, 0);
         auto* bubble = new AdvisorMessageBubble(message, row);
         const bool mine = message.role == QLatin1String("user");
-        if (mine) box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        if (mine) box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
         box->addWidget(bubble);
-        if (!mine) box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        if (!mine) box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
         m_rows->insertWidget(m_rows->count() - 1, row);
     }
     if (m_clear) m_clear->setVisible(!messages.isEmpty());
@@ -241,11 +245,10 @@ void SystemAdvisorView::syncMessages() {
 }
 
 void SystemAdvisorView::scrollToNewest() {
+    // The rows are laid out later: the range grows then, and is followed
+    // until the user scrolls.
     m_followNewest = true;
-    QTimer::singleShot(0, this, [this] {
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
-        m_followNewest = false;
-    });
+    m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
 }
 
 void SystemAdvisorView::syncHeader() {

@@ -83,7 +83,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QLineEdit* m_input = nullptr;
     MinimalButton* m_send = nullptr;
-    // Set while a scroll to the newest line is due.
+    // From a new line until the user scrolls: the newest line stays in view.
     bool m_followNewest = false;
 };
 
