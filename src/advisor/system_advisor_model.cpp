@@ -9,6 +9,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
 #include "sampling/network_monitor.h"
+#include "settings/settings_keys.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -45,7 +46,7 @@ SystemAdvisorModel::SystemAdvisorModel(const Monitors& monitors, QObject* parent
 }
 
 void SystemAdvisorModel::loadHistory() {
-    const auto data = platform::UserDefaults::shared().dataValue(kHistoryKey);
+    const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::advisorHistory);
     if (!data) return;
     // Shown whole; the limit applies at the next append. An unreadable value
     // stays until that append replaces it.
@@ -135,7 +136,7 @@ void SystemAdvisorModel::evaluate(const SystemSnapshot& snapshot, const QDateTim
 void SystemAdvisorModel::appendMessage(const QString& role, const QString& text, bool isError) {
     m_messages.append(ChatMessage{QUuid::createUuid(), role, text, isError});
     if (m_messages.size() > kStoredMessageLimit) m_messages.remove(0, m_messages.size() - kStoredMessageLimit);
-    platform::UserDefaults::shared().setData(kHistoryKey, ChatMessage::encodeList(m_messages));
+    platform::UserDefaults::shared().setData(SettingsKeys::advisorHistory, ChatMessage::encodeList(m_messages));
     Q_EMIT messagesChanged();
 }
 
@@ -166,7 +167,7 @@ QString SystemAdvisorModel::answer(const QString& question) const {
 
 void SystemAdvisorModel::clearHistory() {
     m_messages.clear();
-    platform::UserDefaults::shared().remove(kHistoryKey);
+    platform::UserDefaults::shared().remove(SettingsKeys::advisorHistory);
     m_didWelcome = false;
     Q_EMIT messagesChanged();
     welcome();

@@ -34,7 +34,6 @@ public:
     static constexpr int kEvaluationIntervalMs = 4000;
     static constexpr int kWarningCooldownSeconds = 90;
     static constexpr int kStoredMessageLimit = 120;
-    static inline const QString kHistoryKey = QStringLiteral("kelvas.advisor.history");
     static const QString kWelcomeIntro;
     static const QString kWelcomeHint;
 

@@ -1,6 +1,7 @@
 #include "advisor/system_advisor_model.h"
 
 #include "sampling/gpu_monitor.h"
+#include "settings/settings_keys.h"
 
 #include "advisor/advisor_fixtures.h"
 #include "support/defaults_sandbox.h"
@@ -206,16 +207,16 @@ TEST_F(AdvisorEvaluation, CriticalHeatReachesTheNotificationServer) {
 TEST_F(AdvisorEvaluation, TheTranscriptKeepsItsNewest120AndLoadsWhatWasStored) {
     QList<ChatMessage> stored;
     for (int i = 0; i < 150; ++i) stored.append({QUuid::createUuid(), "advisor", QString::number(i), false});
-    defaults().setData(SystemAdvisorModel::kHistoryKey, ChatMessage::encodeList(stored));
+    defaults().setData(SettingsKeys::advisorHistory, ChatMessage::encodeList(stored));
     SystemAdvisorModel model;
     EXPECT_EQ(model.messages(), stored);
     EXPECT_TRUE(model.didWelcome());
     model.appendMessage("user", "151");
     ASSERT_EQ(model.messages().size(), 120);
     EXPECT_EQ(model.messages().first().text, "31");
-    EXPECT_EQ(ChatMessage::decodeList(*defaults().dataValue(SystemAdvisorModel::kHistoryKey)), model.messages());
+    EXPECT_EQ(ChatMessage::decodeList(*defaults().dataValue(SettingsKeys::advisorHistory)), model.messages());
 
-    defaults().setData(SystemAdvisorModel::kHistoryKey, "[{\"id\":1}]");
+    defaults().setData(SettingsKeys::advisorHistory, "[{\"id\":1}]");
     SystemAdvisorModel unreadable;
     EXPECT_TRUE(unreadable.messages().isEmpty());
     EXPECT_FALSE(unreadable.didWelcome());
@@ -270,7 +271,7 @@ TEST_F(AdvisorConversation, GreetsOnceAnswersFromTheReadingsAndClears) {
     model.clearHistory();
     ASSERT_EQ(model.messages().size(), 1);
     EXPECT_TRUE(model.messages().first().text.startsWith(SystemAdvisorModel::kWelcomeIntro));
-    EXPECT_EQ(ChatMessage::decodeList(*defaults().dataValue(SystemAdvisorModel::kHistoryKey))->size(), 1);
+    EXPECT_EQ(ChatMessage::decodeList(*defaults().dataValue(SettingsKeys::advisorHistory))->size(), 1);
     model.onAppear();
     EXPECT_EQ(model.messages().size(), 1) << "cleared counts as greeted";
 }
