@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-
 using namespace vantle;
 
 namespace {
@@ -31,11 +29,7 @@ BENCHMARK(BM_Evaluation)->UseManualTime()->Iterations(2000)->Repetitions(10);
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    const QByteArray root = home.path().toUtf8();
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    bench::usePrivateHome(home.path().toStdString());
     QCoreApplication app(argc, argv);
 
     // Readings as a running monitor has them.

@@ -83,6 +83,18 @@ std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
     return std::nullopt;
 }
 
+// No tray and no StatusNotifier watcher here: the item is the strip at the top right.
+std::optional<QRect> waitForStrip(qint64 pid) {
+    std::optional<QRect> strip;
+    spinUntil([&] {
+        for (const QRect& frame : windowsOf(pid)) {
+            if (frame.height() < 60) strip = frame;
+        }
+        return strip.has_value();
+    }, 20000);
+    return strip;
+}
+
 double meanLightness(const QImage& image, const QRect& area) {
     double sum = 0;
     int count = 0;
@@ -101,14 +113,8 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     QProcess program;
     start(program);
     const qint64 pid = program.processId();
-    // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
-    std::optional<QRect> strip;
-    ASSERT_TRUE(spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (frame.height() < 60) strip = frame;
-        }
-        return strip.has_value();
-    }, 20000)) << "no status strip";
+    const std::optional<QRect> strip = waitForStrip(pid);
+    ASSERT_TRUE(strip) << "no status strip";
     spinFor(1500);  // the monitors start 0.6 s after launch
 
     ASSERT_TRUE(clickAt(strip->center(), 1));
@@ -147,13 +153,8 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     QProcess program;
     start(program);
     const qint64 pid = program.processId();
-    std::optional<QRect> strip;
-    ASSERT_TRUE(spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (frame.height() < 60) strip = frame;
-        }
-        return strip.has_value();
-    }, 20000)) << "no status strip";
+    const std::optional<QRect> strip = waitForStrip(pid);
+    ASSERT_TRUE(strip) << "no status strip";
     spinFor(1500);
 
     ASSERT_TRUE(clickAt(strip->center(), 1));
