@@ -19,6 +19,7 @@
 #include "shell/app_tab.h"
 #include "shell/content_view.h"
 #include "shell/popover_controller.h"
+#include "shell/popover_panel.h"
 #include "shell/status_item_controller.h"
 #include "tools/stress_tester.h"
 
@@ -75,10 +76,7 @@ public:
 private:
     PopoverController& popover() { return m_delegate.statusItemController()->popover(); }
 
-    ContentView* contentView() {
-        QWidget* page = popover().popoverHosting();
-        return page ? page->findChild<ContentView*>() : nullptr;
-    }
+    ContentView* contentView() { return qobject_cast<ContentView*>(popover().popoverHosting()); }
 
     void step() {
         const int phase = m_step++ % kSteps;
@@ -91,7 +89,9 @@ private:
             break;
         case 1:
             // The open is answered when the panel shows with its page.
-            if (popover().isVisible() && contentView()) ++m_answered;
+            if (popover().isVisible() && contentView() && popover().menuPanel()->content() == contentView()) {
+                ++m_answered;
+            }
             switchTab();
             break;
         case 2:

@@ -18,36 +18,12 @@ if [[ ! -x "$program" ]]; then
   exit 2
 fi
 
+source bench/process_cpu.sh
 sandbox="$(mktemp -d)"
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$sandbox"
-}
-trap cleanup EXIT
-mkdir -p "$sandbox"/{config/Vantle,runtime}
-chmod 700 "$sandbox/runtime"
-# The welcome sheet is for the first launch only.
-echo '{"kelvas.firstLaunchTipsSeen": true}' >"$sandbox/config/Vantle/defaults.json"
-
-source bench/process_cpu.sh
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$sandbox/display" 2>"$sandbox/xvfb.log" &
-pids+=("$!")
-display=""
-for _ in $(seq 200); do
-  if [[ -s "$sandbox/display" ]] && xdpyinfo -display ":$(cat "$sandbox/display")" >/dev/null 2>&1; then
-    display=":$(cat "$sandbox/display")"
-    break
-  fi
-  sleep 0.05
-done
-if [[ -z "$display" ]]; then
-  echo "soak: Xvfb did not come up" >&2
-  exit 1
-fi
-bus="unix:path=$sandbox/runtime/bus"
-pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$bus")")
+trap 'stop_all "${pids[@]}"; rm -rf "$sandbox"' EXIT
+seed_seen_tips "$sandbox"
+start_display_and_bus "$sandbox" || exit 1
 
 run_sandboxed "$sandbox" "$program" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
   VANTLE_SOAK_SECONDS="$seconds"

@@ -2,45 +2,31 @@
 // made from them, then every key read through the SMC user client.
 #include "platform/smc_key_data.h"
 #include "platform/sysfs_smc_user_client.h"
-#include "support/file_tree.h"
+#include "support/tree_target.h"
 
-namespace {
-vantle::fuzz::FileTree& tree() {
-    static auto* tree = [] {
-        std::vector<std::string> paths;
-        for (const char* chip : {"hwmon0", "hwmon1", "hwmon2", "hwmon3", "hwmon4"}) {
-            const std::string dir = std::string("sys/class/hwmon/") + chip + "/";
-            for (const char* name : {"name", "device/name", "temp1_input", "temp1_label", "temp2_input",
-                                     "temp2_label", "temp3_input", "temp3_label", "fan1_input", "fan1_min",
-                                     "fan1_max"}) {
-                paths.push_back(dir + name);
-            }
+std::vector<std::string> vantle::fuzz::treePaths() {
+    std::vector<std::string> paths;
+    for (const char* chip : {"hwmon0", "hwmon1", "hwmon2", "hwmon3", "hwmon4"}) {
+        const std::string dir = std::string("sys/class/hwmon/") + chip + "/";
+        for (const char* name : {"name", "device/name", "temp1_input", "temp1_label", "temp2_input", "temp2_label",
+                                 "temp3_input", "temp3_label", "fan1_input", "fan1_min", "fan1_max"}) {
+            paths.push_back(dir + name);
         }
-        for (const char* zone : {"thermal_zone0", "thermal_zone1", "thermal_zone2"}) {
-            for (const char* name : {"type", "temp"}) {
-                paths.push_back(std::string("sys/class/thermal/") + zone + "/" + name);
-            }
-        }
-        for (const char* name : {"temp1_label", "temp1_input", "temp2_label", "temp2_input", "fan1_input",
-                                 "fan1_min", "fan1_max", "fan2_input"}) {
-            paths.push_back(std::string("sys/devices/platform/applesmc.768/") + name);
-        }
-        return new vantle::fuzz::FileTree(paths);
-    }();
-    return *tree;
-}
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vantle::fuzz::writeSeedIfAsked(tree());
-    return 0;
+    }
+    for (const char* zone : {"thermal_zone0", "thermal_zone1", "thermal_zone2"}) {
+        for (const char* name : {"type", "temp"}) paths.push_back(std::string("sys/class/thermal/") + zone + "/" + name);
+    }
+    for (const char* name : {"temp1_label", "temp1_input", "temp2_label", "temp2_input", "fan1_input", "fan1_min",
+                             "fan1_max", "fan2_input"}) {
+        paths.push_back(std::string("sys/devices/platform/applesmc.768/") + name);
+    }
+    return paths;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void vantle::fuzz::readTree(const QString& root) {
     using namespace vantle::platform;
-    tree().build(data, size);
-    const auto client = SysfsSmcUserClient::open(tree().root());
-    if (!client) return 0;
+    const auto client = SysfsSmcUserClient::open(root);
+    if (!client) return;
     SMCKeyData input{};
     SMCKeyData output{};
     input.data8 = static_cast<std::uint8_t>(SMCCommand::keyCount);
@@ -57,5 +43,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.data8 = static_cast<std::uint8_t>(SMCCommand::readKey);
         client->callStructMethod(kSMCSelector, input, output);
     }
-    return 0;
 }

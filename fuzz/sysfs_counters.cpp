@@ -5,11 +5,10 @@
 #include "platform/gpu_busy_reader.h"
 #include "platform/interface_counters_reader.h"
 #include "platform/memory_info_reader.h"
-#include "support/file_tree.h"
+#include "support/tree_target.h"
 
-namespace {
-vantle::fuzz::FileTree& tree() {
-    static auto* tree = new vantle::fuzz::FileTree({
+std::vector<std::string> vantle::fuzz::treePaths() {
+    return {
         "sys/block/nvme0n1/stat",
         "sys/block/sda/stat",
         "sys/block/loop0/stat",
@@ -20,24 +19,14 @@ vantle::fuzz::FileTree& tree() {
         "sys/class/net/wlp0s20f3/statistics/tx_bytes",
         "sys/class/drm/card0/device/gpu_busy_percent",
         "sys/class/drm/card1/device/gpu_busy_percent",
-    });
-    return *tree;
-}
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vantle::fuzz::writeSeedIfAsked(tree());
-    return 0;
+    };
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void vantle::fuzz::readTree(const QString& root) {
     using namespace vantle::platform;
-    tree().build(data, size);
-    const QString root = tree().root();
     std::vector<BlockDeviceCounters> disks;
     BlockDeviceStatsReader(root).read(disks);
     InterfaceCountersReader::readOnce(root, QStringLiteral("wlp0s20f3"));
     GpuBusyReader(root).read();
     MemoryInfoReader(root).read();
-    return 0;
 }

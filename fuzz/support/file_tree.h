@@ -32,10 +32,9 @@ private:
     std::string m_root;
 };
 
-// Targets over a file tree call this from LLVMFuzzerInitialize: with
-// VANTLE_FUZZ_SEED_FROM=<fixture root> in the environment the program writes
-// that tree's input to standard output and exits (scripts/fuzz makes the seed
-// corpus so).
+// With VANTLE_FUZZ_SEED_FROM=<fixture root> in the environment, writes that
+// tree's input to standard output and exits (scripts/fuzz makes the seed
+// corpus so); called at the start of every target over a tree.
 void writeSeedIfAsked(const FileTree& tree);
 
 }  // namespace vantle::fuzz
