@@ -40,6 +40,7 @@ std::optional<QString> cpuinfoValue(const QString& cpuinfo, const QString& name)
 }  // namespace
 
 std::vector<int> HardwareInfoReader::parseCpuList(const QString& list) {
+    constexpr qint64 kMaxCpus = 65536;
     std::vector<int> cpus;
     for (const QString& range : list.trimmed().split(',', Qt::SkipEmptyParts)) {
         const QStringList ends = range.split('-');
@@ -48,8 +49,12 @@ std::vector<int> HardwareInfoReader::parseCpuList(const QString& list) {
         const int first = ends.value(0).trimmed().toInt(&okFirst);
         const int last = ends.size() == 2 ? ends[1].trimmed().toInt(&okLast) : first;
         if (ends.size() == 1) okLast = okFirst;
-        // A garbled or absurd list is no list (a huge range would be a huge allocation).
-        if (!okFirst || !okLast || ends.size() > 2 || last < first || first < 0 || last - first >= 65536) return {};
+        // A garbled or absurd list is no list: more CPUs than any kernel counts
+        // would be a huge allocation, and many huge ranges a long walk too.
+        if (!okFirst || !okLast || ends.size() > 2 || last < first || first < 0 ||
+            static_cast<qint64>(cpus.size()) + last - first >= kMaxCpus) {
+            return {};
+        }
         for (int cpu = first; cpu <= last; ++cpu) cpus.push_back(cpu);
     }
     return cpus;

@@ -16,6 +16,12 @@ TEST(HardwareInfoReader, ParsesCpuLists) {
         {"0-2147483647", {}},  // absurd: no list rather than a huge one
     };
     for (const auto& [list, cpus] : cases) EXPECT_EQ(HardwareInfoReader::parseCpuList(list), cpus) << list;
+    // Every range plausible, but together more CPUs than any kernel counts: a
+    // strange file of a few kilobytes must not become a long walk.
+    QStringList ranges;
+    for (int i = 0; i < 500; ++i) ranges << QStringLiteral("0-65535");
+    EXPECT_TRUE(HardwareInfoReader::parseCpuList(ranges.join(',')).empty());
+    EXPECT_EQ(HardwareInfoReader::parseCpuList(QStringLiteral("0-65534")).size(), 65535u);
 }
 
 TEST(HardwareInfoReader, ReadsFixtureMachines) {
