@@ -7,6 +7,8 @@
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "settings_ui/settings_page_request.h"
+#include "settings_ui/settings_view.h"
 #include "shell/app_tab_sidebar.h"
 #include "shell/first_launch_tips.h"
 #include "shell/first_launch_tips_sheet.h"
@@ -220,6 +222,8 @@ void ContentView::buildTabContent() {
         StatDetailBinding binding{[this] { return m_statDetail; },
                                   [this](std::optional<StatDetailKind> kind) { setStatDetail(kind); }};
         m_tabContent = new MonitorTabContent(m_layout, std::move(binding), m_monitors, m_tabHolder);
+    } else if (m_tab == AppTab::settings) {
+        m_tabContent = new SettingsView(m_tabHolder);
     } else {
         m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
     }
@@ -312,6 +316,9 @@ void ContentView::applyDimming(bool animated) {
 }
 
 void ContentView::openMainWindowRequested(const QVariantMap& userInfo) {
+    // Kept until a Settings view shows it, wherever the request came from.
+    const QVariant page = userInfo.value(kOpenMainWindowSettingsSectionKey);
+    if (page.typeId() == QMetaType::QString) SettingsPageRequest::shared().request(page.toString());
     if (m_layout == ContentLayout::popover) return;
     const QVariant requested = userInfo.value(kOpenMainWindowTabKey);
     if (requested.typeId() == QMetaType::QString) {
