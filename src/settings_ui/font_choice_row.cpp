@@ -13,11 +13,9 @@
 namespace vantle {
 namespace {
 
+// A fixed 14 points, whatever the font-size preset.
 QFont labelFont(bool current) {
-    QFont font(UIMetrics::uiFontFamily());
-    font.setPointSizeF(14);
-    font.setWeight(current ? QFont::DemiBold : QFont::Normal);
-    return font;
+    return UIMetrics::environmentDefault().font(FontRole::body, current ? QFont::DemiBold : QFont::Normal);
 }
 
 QString categoryTitle(UIFontCategory category) {

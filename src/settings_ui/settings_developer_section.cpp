@@ -83,9 +83,8 @@ SettingsDeveloperSection::SettingsDeveloperSection(QWidget* parent, Ping ping)
     m_importDraft->setAccessibleName(text("dev.importHint"));
     add(m_importDraft);
     addAction("dev.import", [this] { importUIConfiguration(); });
-    QWidget* fileButtons = addRow();
-    addFileAction(kSaveToFile, [this] { chooseExportFile(); }, fileButtons);
-    addFileAction(kLoadFromFile, [this] { chooseImportFile(); }, fileButtons);
+    addFileAction(kSaveToFile, [this] { chooseExportFile(); });
+    addFileAction(kLoadFromFile, [this] { chooseImportFile(); });
     m_note = addText(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::custom);
     m_note->setColor(ThemePalette::green());
     m_note->hide();
@@ -137,8 +136,8 @@ void SettingsDeveloperSection::pingUpdateHost() {
     });
 }
 
-void SettingsDeveloperSection::addFileAction(const QString& title, std::function<void()> action, QWidget* row) {
-    addButton(title, std::move(action), row)->setObjectName(title);
+void SettingsDeveloperSection::addFileAction(const QString& title, std::function<void()> action) {
+    addButton(title, std::move(action))->setObjectName(title);
 }
 
 QFileDialog* SettingsDeveloperSection::openFileDialog(QFileDialog::AcceptMode mode) {

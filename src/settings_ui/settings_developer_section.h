@@ -55,7 +55,7 @@ public:
 
 private:
     void setNote(const QString& text);
-    void addFileAction(const QString& title, std::function<void()> action, QWidget* row);
+    void addFileAction(const QString& title, std::function<void()> action);
     QFileDialog* openFileDialog(QFileDialog::AcceptMode mode);
     void chooseExportFile();
     void chooseImportFile();

@@ -51,7 +51,8 @@ QRectF SettingsSwitch::labelArea(int width) const { return QRectF(0, 0, std::max
 
 int SettingsSwitch::heightForWidth(int width) const {
     const double textWidth = labelArea(width).width();
-    int height = textHeight(labelFont(), textWidth, text());
+    const double lineHeight = QFontMetricsF(labelFont()).height();
+    int height = int(std::ceil(std::max(0.0, (kTrackHeight - lineHeight) / 2))) + textHeight(labelFont(), textWidth, text());
     if (!m_hint.isEmpty()) height += 2 + textHeight(hintFont(), textWidth, m_hint);
     return std::max(height, int(kTrackHeight));
 }
@@ -75,18 +76,22 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     const QColor secondary = ViewTheme::secondaryText(this);
     const double dim = isEnabled() ? 1.0 : 0.45;
 
+    // The switch and the label's first line share a centre line.
     const QRectF textBox = labelArea(width());
+    const double lineHeight = QFontMetricsF(labelFont()).height();
+    const double textTop = std::max(0.0, (kTrackHeight - lineHeight) / 2);
     p.setFont(labelFont());
     p.setPen(ViewTheme::withOpacity(m_secondary ? secondary : primary, dim));
     const int labelHeight = textHeight(labelFont(), textBox.width(), text());
-    p.drawText(QRectF(0, 0, textBox.width(), labelHeight), kTextFlags, text());
+    p.drawText(QRectF(0, textTop, textBox.width(), labelHeight), kTextFlags, text());
     if (!m_hint.isEmpty()) {
         p.setFont(hintFont());
         p.setPen(ViewTheme::withOpacity(secondary, dim));
-        p.drawText(QRectF(0, labelHeight + 2, textBox.width(), height()), kTextFlags, m_hint);
+        p.drawText(QRectF(0, textTop + labelHeight + 2, textBox.width(), height()), kTextFlags, m_hint);
     }
 
-    const QRectF track(width() - kTrackWidth, 0, kTrackWidth, kTrackHeight);
+    const QRectF track(width() - kTrackWidth, std::max(0.0, (lineHeight - kTrackHeight) / 2), kTrackWidth,
+                       kTrackHeight);
     const QColor on = ViewTheme::accent();
     p.setPen(Qt::NoPen);
     p.setBrush(ViewTheme::withOpacity(isChecked() ? on : ViewTheme::stroke(), dim));

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -109,6 +110,7 @@ SettingsView::SettingsView(QWidget* parent) : QWidget(parent) {
     m_chipBox = new QHBoxLayout(m_chipRow);
     m_chipBox->setSpacing(6);
     m_strip->setWidget(m_chipRow);
+    m_strip->viewport()->installEventFilter(this);
     m_stack->addWidget(m_strip);
     m_stack->addSpacing(8);
 
@@ -142,6 +144,7 @@ void SettingsView::setSection(SettingsSection section) {
     if (section == m_section && m_page) return;
     m_section = section;
     for (SettingsChip* chip : m_chips) chip->setSelected(chip->section() == m_section);
+    if (SettingsChip* selected = chip(m_section)) m_strip->ensureWidgetVisible(selected, 8, 0);
     rebuildPage();
     Q_EMIT sectionChanged();
 }
@@ -169,8 +172,10 @@ void SettingsView::rebuildChips() {
     }
     m_chipBox->addStretch(1);
     m_badge->setVisible(developer);
-    m_strip->setFixedHeight(m_chips.isEmpty() ? 0 : m_chips.first()->sizeHint().height());
+    fitStrip();
 }
+
+void SettingsView::fitStrip() { m_strip->setFixedHeight(m_chipRow->sizeHint().height()); }
 
 void SettingsView::rebuildPage() {
     int scroll = 0;
@@ -217,8 +222,21 @@ bool SettingsView::showsDevBadge() const { return !m_badge->isHidden(); }
 QString SettingsView::title() const { return m_title->text(); }
 QString SettingsView::subtitle() const { return m_subtitle->text(); }
 
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    // The strip has no indicator: a mouse's wheel scrolls it sideways.
+    if (watched == m_strip->viewport() && event->type() == QEvent::Wheel) {
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        QScrollBar* bar = m_strip->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool SettingsView::event(QEvent* event) {
     if (ViewTheme::isMetricsChange(event)) applyMetrics();
+    // The chips' height follows their font; the strip is as high as they are.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) fitStrip();
     return QWidget::event(event);
 }
 

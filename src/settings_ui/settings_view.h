@@ -44,10 +44,12 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyMetrics();
+    void fitStrip();
     void rebuildChips();
     void rebuildPage();
     void retranslate();

@@ -39,12 +39,14 @@ protected:
     }
 
     // The page's window, top and scrolled down; none when the window never came.
-    std::optional<QImage> shootPage(const QString& page, const QString& mode) {
+    std::optional<QImage> shootPage(const QString& page, const QString& mode, const QString& language = "en") {
         ProgramSandbox sandbox;
         sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.developerModeEnabled": true,
-                                                "kelvas.appearanceMode": "%1"})")
-                                  .arg(mode)
+                                                "kelvas.appearanceMode": "%1", "kelvas.language": "%2"})")
+                                  .arg(mode, language)
                                   .toUtf8());
+        const QString name = language == "en" ? QStringLiteral("settings-%1-%2").arg(page, mode)
+                                              : QStringLiteral("settings-%1-%2-%3").arg(page, mode, language);
         sandbox.environment.insert("VANTLE_OPEN_SETTINGS", page);
         QProcess program;
         sandbox.start(program);
@@ -60,12 +62,12 @@ protected:
         if (shown) {
             spinFor(1200);
             top = grabScreen().copy(*window);
-            top->save(artifactPath(QStringLiteral("settings-%1-%2.png").arg(page, mode)));
-            // Further down the page: the wheel over its lower half.
-            const QPoint over(window->center().x(), window->bottom() - 120);
-            for (int step = 0; step < 4; ++step) clickAt(over, 5);
+            top->save(artifactPath(name + ".png"));
+            // Further down the page: the wheel over its left margin, beside every list in it.
+            const QPoint over(window->left() + 165, window->bottom() - 120);
+            for (int step = 0; step < 10; ++step) clickAt(over, 5);
             spinFor(400);
-            grabScreen().copy(*window).save(artifactPath(QStringLiteral("settings-%1-%2-lower.png").arg(page, mode)));
+            grabScreen().copy(*window).save(artifactPath(name + "-lower.png"));
         }
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         program.waitForFinished(15000);
@@ -88,6 +90,14 @@ TEST_P(SettingsPagesOnX11, EveryPageOpensOnRequestAndTakesTheAppearance) {
         if (previous) EXPECT_NE(*shot, *previous) << qPrintable(page) << " looks like the page before it";
         previous = shot;
     }
+}
+
+// The other languages' texts, Chinese with the fonts the install script brings.
+TEST_P(SettingsPagesOnX11, PagesInTheOtherLanguages) {
+    const QString mode = GetParam();
+    for (const auto& [page, language] : {std::pair{"general", "zh"}, std::pair{"appearance", "de"},
+                                         std::pair{"alerts", "es"}})
+        EXPECT_TRUE(shootPage(page, mode, language).has_value()) << page << " " << language;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SettingsPagesOnX11, ::testing::Values("light", "dark"));
