@@ -29,8 +29,10 @@ QTimer& restoreTimer() {
 void AccentShuffle::shuffleAccent() {
     auto& store = UICustomizationStore::shared();
     if (!g_restore) g_restore = store.accentPreset();
+    // Never the accent shown now, nor the user's own: a shuffle always shows.
     QList<AccentPreset> others = allAccentPresets();
     others.removeAll(store.accentPreset());
+    others.removeAll(*g_restore);
     store.setAccentPreset(others.at(QRandomGenerator::global()->bounded(int(others.size()))));
     restoreTimer().start();
 }

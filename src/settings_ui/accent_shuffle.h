@@ -6,9 +6,10 @@
 
 namespace vantle {
 
-// The Developer page's toy: another accent at once, the user's own back
-// kRestoreMs later, whether or not the page is still shown. A shuffle while
-// one is pending keeps the user's accent to restore and starts the wait anew.
+// The Developer page's toy: another accent at once (neither the one shown nor
+// the user's own), the user's own back kRestoreMs later, whether or not the
+// page is still shown. A shuffle while one is pending keeps the user's accent
+// to restore and starts the wait anew.
 class AccentShuffle {
 public:
     AccentShuffle() = delete;

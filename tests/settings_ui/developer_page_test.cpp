@@ -127,6 +127,7 @@ TEST_F(DeveloperPageTest, TheAccentShuffleRestoresTheUsersAccentAfterFourSeconds
     EXPECT_NE(UICustomizationStore::shared().accentPreset(), AccentPreset::blue);
     AccentShuffle::shuffleAccent();
     EXPECT_EQ(AccentShuffle::pendingRestore(), AccentPreset::blue) << "a second shuffle keeps the user's accent";
+    EXPECT_NE(UICustomizationStore::shared().accentPreset(), AccentPreset::blue);
     EXPECT_TRUE(test::spinUntil([] { return UICustomizationStore::shared().accentPreset() == AccentPreset::blue; },
                                 AccentShuffle::kRestoreMs + 2000))
         << "restored, though the page is gone";
