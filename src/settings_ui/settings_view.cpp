@@ -1,6 +1,8 @@
 #include "settings_ui/settings_view.h"
 
 #include "advisor/system_advisor_model.h"
+#include "foundation/open_main_window_request.h"
+#include "platform/notification_center.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
@@ -11,7 +13,6 @@
 #include "settings_ui/settings_general_section.h"
 #include "settings_ui/settings_menubar_section.h"
 #include "settings_ui/settings_monitor_section.h"
-#include "settings_ui/settings_page_request.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/ui_metrics.h"
@@ -77,7 +78,7 @@ protected:
 
 }  // namespace
 
-SettingsView::SettingsView(QWidget* parent) : QWidget(parent) {
+SettingsView::SettingsView(const std::optional<QString>& requestedSection, QWidget* parent) : QWidget(parent) {
     ViewTheme::repaintOnThemeChanges(this);
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -125,19 +126,16 @@ SettingsView::SettingsView(QWidget* parent) : QWidget(parent) {
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
             &SettingsView::retranslate);
 
-    auto& requests = SettingsPageRequest::shared();
-    if (const std::optional<SettingsSection> kept = requests.take()) m_section = *kept;
-    requests.setListening(this, true);
-    connect(&requests, &SettingsPageRequest::requested, this, &SettingsView::setSection);
+    platform::NotificationCenter::shared().addObserver(
+        kOpenMainWindow, this, [this](const platform::Notification& note) { handleOpenMainWindow(note.userInfo); });
 
-    // A request kept for the Developer page while Developer Mode is off shows General.
+    if (requestedSection) m_section = settingsSectionFromRawValue(*requestedSection).value_or(m_section);
+    // The Developer page asked for while Developer Mode is off shows General.
     if (m_section == SettingsSection::developer && !dev.isEnabled()) m_section = SettingsSection::general;
     applyMetrics();
     rebuildChips();
     retranslate();
 }
-
-SettingsView::~SettingsView() { SettingsPageRequest::shared().setListening(this, false); }
 
 void SettingsView::setSection(SettingsSection section) {
     if (section == SettingsSection::developer && !DeveloperModeStore::shared().isEnabled()) return;
@@ -147,6 +145,13 @@ void SettingsView::setSection(SettingsSection section) {
     if (SettingsChip* selected = chip(m_section)) m_strip->ensureWidgetVisible(selected, 8, 0);
     rebuildPage();
     Q_EMIT sectionChanged();
+}
+
+void SettingsView::handleOpenMainWindow(const QVariantMap& userInfo) {
+    const QVariant requested = userInfo.value(kOpenMainWindowSettingsSectionKey);
+    if (requested.typeId() != QMetaType::QString) return;
+    if (const std::optional<SettingsSection> section = settingsSectionFromRawValue(requested.toString()))
+        setSection(*section);
 }
 
 void SettingsView::developerModeChanged(bool enabled) {

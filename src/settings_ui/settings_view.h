@@ -4,8 +4,11 @@
 #include "settings_ui/settings_section.h"
 
 #include <QList>
+#include <QVariantMap>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QHBoxLayout;
 class QScrollArea;
@@ -17,14 +20,16 @@ class RoleLabel;
 class SettingsChip;
 
 // The Settings tab: the header with its "DEV" badge, the strip of page chips,
-// a divider and the selected page. The page starts at Appearance (or at the
-// page a request kept for it), follows page requests while the view exists,
-// and leaves the Developer page for General when Developer Mode goes off.
+// a divider and the selected page. It starts at Appearance, or at the page a
+// request named before the view existed; while it exists it hears every
+// "kelvas.openMainWindow" request that names a page, and it leaves the
+// Developer page for General when Developer Mode goes off.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsView(QWidget* parent = nullptr);
-    ~SettingsView() override;
+    // `requestedSection`: the raw value of the page a request asked for; one
+    // that names no page opens Appearance.
+    explicit SettingsView(const std::optional<QString>& requestedSection = std::nullopt, QWidget* parent = nullptr);
 
     SettingsSection section() const { return m_section; }
     void setSection(SettingsSection section);
@@ -38,6 +43,8 @@ public:
 
     // Developer Mode switched on or off after the view appeared.
     void developerModeChanged(bool enabled);
+    // Selects the page that "settingsSection" names exactly; anything else changes nothing.
+    void handleOpenMainWindow(const QVariantMap& userInfo);
 
 Q_SIGNALS:
     void sectionChanged();

@@ -9,7 +9,6 @@
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "settings_ui/settings_page_request.h"
 #include "settings_ui/settings_view.h"
 #include "shell/app_tab_sidebar.h"
 #include "shell/first_launch_tips.h"
@@ -231,7 +230,7 @@ void ContentView::buildTabContent() {
     } else if (m_tab == AppTab::advisor) {
         m_tabContent = new SystemAdvisorView(SystemAdvisorModel::shared(), m_monitors.cpu, false, m_tabHolder);
     } else if (m_tab == AppTab::settings) {
-        m_tabContent = new SettingsView(m_tabHolder);
+        m_tabContent = new SettingsView(m_pendingSettingsSection, m_tabHolder);
     } else {
         m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
     }
@@ -324,9 +323,6 @@ void ContentView::applyDimming(bool animated) {
 }
 
 void ContentView::openMainWindowRequested(const QVariantMap& userInfo) {
-    // Kept until a Settings view shows it, wherever the request came from.
-    const QVariant page = userInfo.value(kOpenMainWindowSettingsSectionKey);
-    if (page.typeId() == QMetaType::QString) SettingsPageRequest::shared().request(page.toString());
     if (m_layout == ContentLayout::popover) return;
     const QVariant requested = userInfo.value(kOpenMainWindowTabKey);
     if (requested.typeId() == QMetaType::QString) {

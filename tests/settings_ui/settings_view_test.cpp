@@ -1,5 +1,7 @@
 #include "settings_ui/settings_view.h"
 
+#include "foundation/open_main_window_request.h"
+#include "platform/notification_center.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings_ui/settings_alerts_section.h"
@@ -7,7 +9,6 @@
 #include "settings_ui/settings_chip.h"
 #include "settings_ui/settings_developer_section.h"
 #include "settings_ui/settings_general_section.h"
-#include "settings_ui/settings_page_request.h"
 #include "settings_ui/settings_section.h"
 
 #include "support/event_loop.h"
@@ -56,13 +57,16 @@ protected:
         test::ViewTest::SetUp();
         DeveloperModeStore::shared().setIsEnabled(false);
         DisplayPreferencesStore::shared().setLanguage(AppLanguage::english);
-        SettingsPageRequest::shared().take();
     }
     void TearDown() override {
         DeveloperModeStore::shared().setIsEnabled(false);
         DisplayPreferencesStore::shared().setLanguage(AppLanguage::english);
-        SettingsPageRequest::shared().take();
         test::ViewTest::TearDown();
+    }
+    static void request(const QVariant& section) {
+        platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr,
+                                                    {{kOpenMainWindowTabKey, "Settings"},
+                                                     {kOpenMainWindowSettingsSectionKey, section}});
     }
 };
 
@@ -97,33 +101,30 @@ TEST_F(SettingsViewTest, DeveloperModeAddsTheDeveloperChipAndBadgeAndLeavingItSh
     EXPECT_EQ(view.section(), S::monitor);
 }
 
-TEST_F(SettingsViewTest, ARequestMadeBeforeTheViewExistsOpensItsPageWhenItAppears) {
-    SettingsPageRequest::shared().request("alerts");
+TEST_F(SettingsViewTest, OpensOnTheRequestedPageAndHearsRequestsWhileItExists) {
     {
-        SettingsView view;
+        // The page a request named before the view existed.
+        SettingsView view(QString("alerts"));
         EXPECT_EQ(view.section(), S::alerts);
         EXPECT_NE(qobject_cast<SettingsAlertsSection*>(view.page()), nullptr);
         EXPECT_TRUE(view.chip(S::alerts)->isSelected());
-        EXPECT_FALSE(SettingsPageRequest::shared().pending().has_value()) << "taken";
 
-        // While the view exists requests go to it and are not kept.
-        SettingsPageRequest::shared().request("monitor");
+        request("monitor");
         EXPECT_EQ(view.section(), S::monitor);
-        for (const char* ignored : {"Alerts", "ALERTS", "nothing", ""}) {
-            SettingsPageRequest::shared().request(ignored);
-            EXPECT_EQ(view.section(), S::monitor) << ignored;
+        for (const QVariant& ignored : {QVariant("Alerts"), QVariant("ALERTS"), QVariant("nothing"), QVariant(""),
+                                        QVariant(3)}) {
+            request(ignored);
+            EXPECT_EQ(view.section(), S::monitor) << ignored.toString().toStdString();
         }
-        EXPECT_FALSE(SettingsPageRequest::shared().pending().has_value());
+        platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{kOpenMainWindowTabKey, "Settings"}});
+        EXPECT_EQ(view.section(), S::monitor);
     }
-    {
-        // A new view starts on Appearance whatever was shown before.
-        SettingsView fresh;
-        EXPECT_EQ(fresh.section(), S::appearance);
-    }
-    // A request for the Developer page while Developer Mode is off shows General.
-    SettingsPageRequest::shared().request("developer");
-    SettingsView general;
-    EXPECT_EQ(general.section(), S::general);
+    // A new view starts on Appearance whatever was shown before, and on it
+    // for a request that names no page.
+    EXPECT_EQ(SettingsView().section(), S::appearance);
+    EXPECT_EQ(SettingsView(QString("Alerts")).section(), S::appearance);
+    // The Developer page asked for while Developer Mode is off shows General.
+    EXPECT_EQ(SettingsView(QString("developer")).section(), S::general);
 }
 
 TEST_F(SettingsViewTest, TheLanguageRelabelsTitleSubtitleAndChipsAtOnce) {
