@@ -28,7 +28,8 @@ SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent) {
     m_content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(m_content);
     m_column->setSpacing(kSpacing);
-    m_column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Top only: aligned left as well, the column would keep to its own width.
+    m_column->setAlignment(Qt::AlignTop);
     setWidget(m_content);
     applyMetrics();
 }

@@ -142,7 +142,7 @@ void SettingsView::setSection(SettingsSection section) {
     if (section == m_section && m_page) return;
     m_section = section;
     for (SettingsChip* chip : m_chips) chip->setSelected(chip->section() == m_section);
-    if (SettingsChip* selected = chip(m_section)) m_strip->ensureWidgetVisible(selected, 8, 0);
+    revealSelectedChip();
     rebuildPage();
     Q_EMIT sectionChanged();
 }
@@ -178,6 +178,10 @@ void SettingsView::rebuildChips() {
     m_chipBox->addStretch(1);
     m_badge->setVisible(developer);
     fitStrip();
+}
+
+void SettingsView::revealSelectedChip() {
+    if (SettingsChip* selected = chip(m_section)) m_strip->ensureWidgetVisible(selected, 8, 0);
 }
 
 void SettingsView::fitStrip() { m_strip->setFixedHeight(m_chipRow->sizeHint().height()); }
@@ -242,6 +246,8 @@ bool SettingsView::event(QEvent* event) {
     if (ViewTheme::isMetricsChange(event)) applyMetrics();
     // The chips' height follows their font; the strip is as high as they are.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) fitStrip();
+    // Once laid out, the strip shows the chip of the page the view opened on.
+    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, &SettingsView::revealSelectedChip);
     return QWidget::event(event);
 }
 

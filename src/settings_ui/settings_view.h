@@ -57,6 +57,7 @@ protected:
 private:
     void applyMetrics();
     void fitStrip();
+    void revealSelectedChip();
     void rebuildChips();
     void rebuildPage();
     void retranslate();
