@@ -1,5 +1,7 @@
 #include "support/test_keyring.h"
 
+#include "platform/paths.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -67,7 +69,7 @@ void keepProcessWhenSessionBusCloses() {
 }  // namespace
 
 TestKeyring::TestKeyring() : m_bus(PrivateBus::Kind::Session, PrivateBus::Activation::None) {
-    for (const char* folder : {"/data", "/run"}) QDir().mkpath(m_dir.path() + folder);
+    QDir().mkpath(m_dir.path() + "/run");
     QFile::setPermissions(m_dir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -76,14 +78,14 @@ TestKeyring::~TestKeyring() {
     stop();
 }
 
-QString TestKeyring::keyringFolder() const { return m_dir.path() + "/data/keyrings"; }
+QString TestKeyring::keyringFolder() const { return platform::Paths::dataHome() + "/keyrings"; }
 
 bool TestKeyring::start() {
     if (!m_bus.isRunning()) return false;
     if (isRunning()) return true;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-    environment.insert("XDG_DATA_HOME", m_dir.path() + "/data");
+    environment.insert("XDG_DATA_HOME", platform::Paths::dataHome());
     environment.insert("XDG_RUNTIME_DIR", m_dir.path() + "/run");
     environment.insert("HOME", m_dir.path());
     // No prompt may ever appear: an unlock the daemon cannot do itself fails.

@@ -10,9 +10,10 @@ namespace vantle::test {
 
 // A real gnome-keyring-daemon serving the Secret Service on a private session
 // bus of its own (nothing else on that bus starts on demand), its login
-// keyring in a folder of its own, unlocked with a password. Stopping and
-// starting again keeps the keyring, as a logout and login would. Install it
-// before the code under test first touches the session bus.
+// keyring in the data folder ($XDG_DATA_HOME/keyrings, as on a desktop; a
+// second run shares it), unlocked with a password. Stopping and starting
+// again keeps the keyring, as a logout and login would. Install it before the
+// code under test first touches the session bus.
 class TestKeyring {
 public:
     TestKeyring();
