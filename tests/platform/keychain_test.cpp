@@ -2,6 +2,8 @@
 
 #include "support/test_keyring.h"
 
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 namespace vantle {
@@ -52,6 +54,15 @@ TEST(Keychain, WithoutASecretServiceNothingIsStored) {
     EXPECT_EQ(Keychain::remove(kService, "kept"), Status::NoService);
     ASSERT_TRUE(keyring.start());
     EXPECT_EQ(Keychain::read(kService, "kept").data, QByteArray("secret"));
+}
+
+// scripts/with-test-services gives every test program a keyring on its
+// session bus, so nothing there starts one on demand with a test's home.
+TEST(Keychain, TheTestSessionHasAnOpenKeyring) {
+    const QString account = "session-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_EQ(Keychain::write(kService, account, "session"), Status::Ok);
+    EXPECT_EQ(Keychain::read(kService, account).data, QByteArray("session"));
+    EXPECT_EQ(Keychain::remove(kService, account), Status::Ok);
 }
 
 }  // namespace
