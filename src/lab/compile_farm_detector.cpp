@@ -3,6 +3,7 @@
 #include "foundation/build_channel.h"
 #include "platform/user_defaults.h"
 #include "sampling/sampling_demand.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 
@@ -17,7 +18,7 @@ CompileFarmDetector::CompileFarmDetector() {
     connect(this, &CompileFarmDetector::isBuildingChanged, this, &CompileFarmDetector::publishBoost);
     connect(this, &CompileFarmDetector::isCoolingDownChanged, this, &CompileFarmDetector::publishBoost);
     connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == kModeKey) publishBoost();
+        if (key == SettingsKeys::compileFarmMode) publishBoost();
     });
 }
 
@@ -25,7 +26,8 @@ void CompileFarmDetector::publishBoost() { SamplingDemand::setBuildBoosting(isBo
 
 bool CompileFarmDetector::isEnabled() {
     if (!BuildChannel::isPrerelease()) return false;
-    return platform::UserDefaults::shared().boolValue(kModeKey).value_or(true);
+    return platform::UserDefaults::shared().boolValue(SettingsKeys::compileFarmMode)
+        .value_or(SettingsKeys::compileFarmModeDefault);
 }
 
 bool CompileFarmDetector::isBoosting() const {

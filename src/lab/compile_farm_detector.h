@@ -14,8 +14,6 @@ class CompileFarmDetector : public QObject {
     Q_PROPERTY(bool isCoolingDown READ isCoolingDown NOTIFY isCoolingDownChanged)
     Q_PROPERTY(bool forceSpeaking READ forceSpeaking NOTIFY forceSpeakingChanged)
 public:
-    static inline const QString kModeKey = QStringLiteral("kelvas.compileFarmMode");
-
     static CompileFarmDetector& shared();
     // Prerelease builds only, and the mode not switched off (absent counts as on).
     static bool isEnabled();

@@ -1,6 +1,7 @@
 #include "lab/meeting_cloak.h"
 
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 
@@ -9,7 +10,10 @@ MeetingCloak& MeetingCloak::shared() {
     return *instance;
 }
 
-bool MeetingCloak::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(false); }
+bool MeetingCloak::isEnabled() {
+    return platform::UserDefaults::shared().boolValue(SettingsKeys::meetingCloak)
+        .value_or(SettingsKeys::meetingCloakDefault);
+}
 
 bool MeetingCloak::shouldCloak() const { return isEnabled() && m_isMeetingActive; }
 

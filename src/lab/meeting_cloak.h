@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 namespace vantle {
 
@@ -12,8 +11,6 @@ class MeetingCloak : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isMeetingActive READ isMeetingActive NOTIFY isMeetingActiveChanged)
 public:
-    static inline const QString kEnabledKey = QStringLiteral("kelvas.meetingCloak");
-
     static MeetingCloak& shared();
 
     // The stored switch, read at each use; off when absent.

@@ -2,6 +2,7 @@
 
 #include "platform/user_defaults.h"
 #include "sampling/sampling_demand.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 
@@ -14,13 +15,15 @@ PolitePeer::PolitePeer() {
     publishPeer();
     connect(this, &PolitePeer::isPeerActiveChanged, this, &PolitePeer::publishPeer);
     connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == kEnabledKey) publishPeer();
+        if (key == SettingsKeys::politePeer) publishPeer();
     });
 }
 
 void PolitePeer::publishPeer() { SamplingDemand::setPeerRunning(isEnabled() && isPeerActive()); }
 
-bool PolitePeer::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(true); }
+bool PolitePeer::isEnabled() {
+    return platform::UserDefaults::shared().boolValue(SettingsKeys::politePeer).value_or(SettingsKeys::politePeerDefault);
+}
 
 void PolitePeer::start() {
     m_isPeerActive = false;

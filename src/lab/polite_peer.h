@@ -12,8 +12,6 @@ class PolitePeer : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPeerActive READ isPeerActive NOTIFY isPeerActiveChanged)
 public:
-    static inline const QString kEnabledKey = QStringLiteral("kelvas.politePeer");
-
     static PolitePeer& shared();
     // The stored switch; on when absent.
     static bool isEnabled();
