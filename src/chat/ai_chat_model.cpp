@@ -8,6 +8,7 @@
 #include "chat/open_router_chat_models.h"
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -27,11 +28,11 @@ AIChatModel& AIChatModel::shared() {
 
 AIChatModel::AIChatModel(QObject* parent) : QObject(parent) {
     platform::UserDefaults& defaults = platform::UserDefaults::shared();
-    m_groqModel = defaults.stringValue(groqModelDefaultsKey).value_or(GroqChatModels::defaultModel());
-    m_openRouterModel = defaults.stringValue(openRouterModelDefaultsKey).value_or(OpenRouterChatModels::defaultModel());
+    m_groqModel = defaults.stringValue(SettingsKeys::aiGroqModel).value_or(GroqChatModels::defaultModel());
+    m_openRouterModel = defaults.stringValue(SettingsKeys::aiOpenRouterModel).value_or(OpenRouterChatModels::defaultModel());
     m_openRouterModels = OpenRouterChatModels::builtInChoices();
     loadKeys();
-    if (const auto stored = aiProviderFromRawValue(defaults.stringValue(providerDefaultsKey).value_or(QString()))) {
+    if (const auto stored = aiProviderFromRawValue(defaults.stringValue(SettingsKeys::aiProvider).value_or(QString()))) {
         m_selectedProvider = *stored;
     }
     loadHistory();
@@ -171,7 +172,7 @@ void AIChatModel::selectProvider(AIProvider provider) {
     AIChatStore::save(m_messages, m_selectedProvider);
     m_selectedProvider = provider;
     Q_EMIT selectedProviderChanged();
-    platform::UserDefaults::shared().setString(providerDefaultsKey, rawValue(provider));
+    platform::UserDefaults::shared().setString(SettingsKeys::aiProvider, rawValue(provider));
     loadHistory();
     setShowKeyEditor(!isConfigured(provider));
     setApiKeyDraft(QString());
@@ -224,7 +225,7 @@ void AIChatModel::setGroqModel(const QString& id) {
     if (trimmed.isEmpty()) return;
     m_groqModel = trimmed;
     Q_EMIT groqModelChanged();
-    platform::UserDefaults::shared().setString(groqModelDefaultsKey, trimmed);
+    platform::UserDefaults::shared().setString(SettingsKeys::aiGroqModel, trimmed);
 }
 
 void AIChatModel::setOpenRouterModel(const QString& id) {
@@ -232,7 +233,7 @@ void AIChatModel::setOpenRouterModel(const QString& id) {
     if (trimmed.isEmpty()) return;
     m_openRouterModel = trimmed;
     Q_EMIT openRouterModelChanged();
-    platform::UserDefaults::shared().setString(openRouterModelDefaultsKey, trimmed);
+    platform::UserDefaults::shared().setString(SettingsKeys::aiOpenRouterModel, trimmed);
 }
 
 QList<OpenRouterModelChoice> AIChatModel::filteredOpenRouterModels() const {

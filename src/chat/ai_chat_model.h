@@ -44,9 +44,6 @@ class AIChatModel : public QObject {
 public:
     using ProviderStatuses = QHash<AIProvider, AIProviderStatus>;
 
-    static inline const QString providerDefaultsKey = QStringLiteral("kelvas.ai.provider");
-    static inline const QString groqModelDefaultsKey = QStringLiteral("kelvas.ai.groqModel");
-    static inline const QString openRouterModelDefaultsKey = QStringLiteral("kelvas.ai.openRouterModel");
     // How long a copied message stays marked.
     static constexpr int kCopiedMarkMs = 1400;
 

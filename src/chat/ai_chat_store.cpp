@@ -3,6 +3,7 @@
 #include "chat/aes256_secure_store.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,7 @@ Result opened(const QByteArray& blob) {
 
 }  // namespace
 
-QString AIChatStore::historyKey(AIProvider provider) { return "kelvas.ai.history." + rawValue(provider); }
+QString AIChatStore::historyKey(AIProvider provider) { return SettingsKeys::aiHistoryPrefix + rawValue(provider); }
 
 QString AIChatStore::historyFolder() { return platform::Paths::dataHome() + "/Vantle/chat"; }
 

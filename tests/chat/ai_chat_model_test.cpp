@@ -6,6 +6,7 @@
 #include "platform/keychain.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 #include "support/event_loop.h"
 #include "support/folder_snapshot.h"
 #include "support/second_run.h"
@@ -41,7 +42,7 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::openai));
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
     ASSERT_FALSE(AIKeychain::set("  BEARER  sk-ant \n", AIProvider::anthropic));
-    defaults().setString(AIChatModel::providerDefaultsKey, "Grok");
+    defaults().setString(SettingsKeys::aiProvider, "Grok");
 
     AIChatModel model;
     EXPECT_EQ(model.selectedProvider(), AIProvider::groq);
@@ -60,7 +61,7 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
     EXPECT_TRUE(model.historyNotice().isEmpty());
 
     for (const char* stored : {"Groq", "", "openai"}) {
-        defaults().setString(AIChatModel::providerDefaultsKey, stored);
+        defaults().setString(SettingsKeys::aiProvider, stored);
         EXPECT_EQ(AIChatModel().selectedProvider(), AIProvider::fernquill) << stored;
     }
 }
@@ -225,7 +226,7 @@ TEST_F(AIChatModelTest, ChoosesModelsAndSearchesTheOpenRouterList) {
     EXPECT_EQ(model.currentModel(), "compound");
     model.selectProvider(AIProvider::openRouter);
     EXPECT_EQ(model.currentModel(), "openai/gpt-4o");
-    EXPECT_EQ(defaults().stringValue(AIChatModel::groqModelDefaultsKey), QString("compound"));
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::aiGroqModel), QString("compound"));
     EXPECT_EQ(AIChatModel().openRouterModel(), "openai/gpt-4o");
 
     model.setOpenRouterModelSearch(" GPT ");
