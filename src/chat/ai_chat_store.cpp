@@ -60,7 +60,7 @@ std::optional<bool> knownReadable(AIProvider provider) {
 }
 
 Result decoded(const QByteArray& json) {
-    std::optional<History> messages = ChatMessage::decodeHistory(json);
+    std::optional<History> messages = ChatMessage::decodeList(json);
     if (!messages) return Result::failure(ChatStorageError::unreadable);
     return Result::success(std::move(*messages));
 }
@@ -115,7 +115,7 @@ ChatStorageResult<History> AIChatStore::load(AIProvider provider) {
 
 std::optional<ChatStorageError> AIChatStore::writeFile(const History& messages, AIProvider provider) {
     const History kept = messages.size() > kMaxMessages ? messages.mid(messages.size() - kMaxMessages) : messages;
-    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(ChatMessage::encodeHistory(kept));
+    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(ChatMessage::encodeList(kept));
     if (!sealed.ok()) return sealed.error;
 
     const QString folder = historyFolder();

@@ -2,58 +2,46 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace vantle {
 
-namespace {
-
-// QUuid reads a malformed text as the nil id; only a real nil text may be one.
-std::optional<QUuid> uuidFromText(const QString& text) {
-    const QUuid id = QUuid::fromString(text);
-    if (!id.isNull()) return id;
-    QString bare = text;
-    if (bare.startsWith('{') && bare.endsWith('}')) bare = bare.mid(1, bare.size() - 2);
-    if (bare == QLatin1String("00000000-0000-0000-0000-000000000000")) return id;
-    return std::nullopt;
-}
-
-}  // namespace
-
-ChatMessage ChatMessage::make(const QString& role, const QString& text, bool isError) {
-    return {QUuid::createUuid(), role, text, isError};
-}
-
 QJsonObject ChatMessage::toJson() const {
-    return {{"id", id.toString(QUuid::WithoutBraces).toUpper()}, {"role", role}, {"text", text}, {"isError", isError}};
+    return {{QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
+            {QStringLiteral("role"), role},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("isError"), isError}};
 }
 
-std::optional<ChatMessage> ChatMessage::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue id = object.value("id"), role = object.value("role"), text = object.value("text"),
-                     isError = object.value("isError");
+std::optional<ChatMessage> ChatMessage::fromJson(const QJsonObject& object) {
+    const QJsonValue id = object.value(QLatin1String("id"));
+    const QJsonValue role = object.value(QLatin1String("role"));
+    const QJsonValue text = object.value(QLatin1String("text"));
+    const QJsonValue isError = object.value(QLatin1String("isError"));
     if (!id.isString() || !role.isString() || !text.isString() || !isError.isBool()) return std::nullopt;
-    const std::optional<QUuid> uuid = uuidFromText(id.toString());
-    if (!uuid) return std::nullopt;
-    return ChatMessage{*uuid, role.toString(), text.toString(), isError.toBool()};
+    const QUuid uuid = QUuid::fromString(id.toString());
+    // A null result is a failed parse, unless the text was the nil UUID itself.
+    QString digits = id.toString();
+    digits.remove(QLatin1Char('{')).remove(QLatin1Char('}')).remove(QLatin1Char('-'));
+    if (uuid.isNull() && digits != QString(32, QLatin1Char('0'))) return std::nullopt;
+    return ChatMessage{uuid, role.toString(), text.toString(), isError.toBool()};
 }
 
-QByteArray ChatMessage::encodeHistory(const QList<ChatMessage>& messages) {
+QByteArray ChatMessage::encodeList(const QList<ChatMessage>& messages) {
     QJsonArray array;
     for (const ChatMessage& message : messages) array.append(message.toJson());
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QList<ChatMessage>> ChatMessage::decodeHistory(const QByteArray& json) {
+std::optional<QList<ChatMessage>> ChatMessage::decodeList(const QByteArray& data) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
     QList<ChatMessage> messages;
     const QJsonArray array = document.array();
     messages.reserve(array.size());
     for (const QJsonValue& value : array) {
-        std::optional<ChatMessage> message = ChatMessage::fromJson(value);
+        if (!value.isObject()) return std::nullopt;
+        auto message = fromJson(value.toObject());
         if (!message) return std::nullopt;
         messages.append(std::move(*message));
     }

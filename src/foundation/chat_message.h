@@ -10,28 +10,24 @@
 
 namespace vantle {
 
-// One line of a chat transcript (the AI chat's and the advisor's). Its JSON
-// form is an object of exactly "id", "role", "text" and "isError"; a history
-// is a JSON array of them, oldest first.
+// One chat line, of the chat engine and of the advisor alike, with its fixed
+// JSON form: "id" (the upper-case UUID text), "role", "text", "isError".
 struct ChatMessage {
-    QUuid id;
+    QUuid id = QUuid::createUuid();
     QString role;
     QString text;
     bool isError = false;
 
-    // A new line with a fresh random id.
-    static ChatMessage make(const QString& role, const QString& text, bool isError = false);
-
-    // The id is written upper-case, as 36 characters.
-    QJsonObject toJson() const;
-    // Every key must be there with its type; other keys are ignored.
-    static std::optional<ChatMessage> fromJson(const QJsonValue& value);
-
-    static QByteArray encodeHistory(const QList<ChatMessage>& messages);
-    // Nothing when the bytes are no array of valid messages.
-    static std::optional<QList<ChatMessage>> decodeHistory(const QByteArray& json);
-
     bool operator==(const ChatMessage&) const = default;
+
+    QJsonObject toJson() const;
+    // All four keys are required with their types; others are ignored.
+    static std::optional<ChatMessage> fromJson(const QJsonObject& object);
+
+    // A history: a compact JSON array, oldest first.
+    static QByteArray encodeList(const QList<ChatMessage>& messages);
+    // None unless the whole document is an array of messages.
+    static std::optional<QList<ChatMessage>> decodeList(const QByteArray& data);
 };
 
 }  // namespace vantle

@@ -135,6 +135,8 @@ inline const QString batteryLastNotify20 = QStringLiteral("kelvas.battery.lastNo
 
 // The System Advisor's thresholds, as JSON.
 inline const QString advisorThresholds = QStringLiteral("kelvas.advisor.thresholds");
+// The System Advisor's transcript: a plain JSON array of chat messages.
+inline const QString advisorHistory = QStringLiteral("kelvas.advisor.history");
 
 // The AI chat: the selected provider (its raw value) and the chosen Groq and
 // OpenRouter models. A provider's history once lived under the history prefix

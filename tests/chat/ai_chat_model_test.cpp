@@ -26,7 +26,7 @@ namespace {
 
 using platform::Keychain;
 
-ChatMessage line(const char* text) { return ChatMessage::make("user", text); }
+ChatMessage line(const char* text) { return ChatMessage{.role = "user", .text = text}; }
 
 // Every model test has a keyring of its own, so nothing it does can reach
 // (or start) another one; most tests start it.
@@ -201,7 +201,7 @@ TEST_F(AIChatModelTest, NoKeyOrMessageLandsOnDiskReadable) {
         model.selectProvider(AIProvider::openai);
         model.setApiKeyDraft(key);
         model.saveKey();
-        model.setMessages({line(message.constData()), ChatMessage::make("model", "reply")});
+        model.setMessages({line(message.constData()), ChatMessage{.role = "model", .text = "reply"}});
         model.selectProvider(AIProvider::fernquill);
         model.setMessages({line(message.constData())});
     }
@@ -241,11 +241,11 @@ TEST_F(AIChatModelTest, ACopiedMessageStaysMarkedForItsOwnTime) {
     ASSERT_TRUE(keyring.start());
     AIChatModel model;
     QGuiApplication::clipboard()->setText("before");
-    model.copyMessage(ChatMessage::make("model", ""));
+    model.copyMessage(ChatMessage{.role = "model", .text = ""});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     EXPECT_FALSE(model.copiedMessageID());
 
-    const ChatMessage first = ChatMessage::make("model", "first"), second = ChatMessage::make("model", "second");
+    const ChatMessage first{.role = "model", .text = "first"}, second{.role = "model", .text = "second"};
     model.copyMessage(first);
     EXPECT_EQ(model.copiedMessageID(), first.id);
     test::spinFor(500);

@@ -69,8 +69,8 @@ TEST_F(AIChatStoreTest, KeepsTheLast200MessagesSealedInAPrivateFile) {
 // Older versions kept the history in the user defaults, plain or sealed.
 TEST_F(AIChatStoreTest, MovesALegacyHistoryFromTheDefaultsIntoItsSealedFileOnce) {
     const History legacy = numbered(250);
-    const QByteArray plain = ChatMessage::encodeHistory(legacy);
-    const QByteArray sealed = *AES256SecureStore::seal(ChatMessage::encodeHistory(numbered(3))).value;
+    const QByteArray plain = ChatMessage::encodeList(legacy);
+    const QByteArray sealed = *AES256SecureStore::seal(ChatMessage::encodeList(numbered(3))).value;
     auto& defaults = platform::UserDefaults::shared();
     defaults.setData(AIChatStore::historyKey(AIProvider::openai), plain);
     defaults.setData(AIChatStore::historyKey(AIProvider::gemini), sealed);
@@ -87,7 +87,7 @@ TEST_F(AIChatStoreTest, MovesALegacyHistoryFromTheDefaultsIntoItsSealedFileOnce)
 }
 
 TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
-    const QByteArray good = *AES256SecureStore::seal(ChatMessage::encodeHistory(numbered(2))).value;
+    const QByteArray good = *AES256SecureStore::seal(ChatMessage::encodeList(numbered(2))).value;
     const QByteArray noFlag = *AES256SecureStore::seal(R"([{"id":"0F8E2A5C-1D7B-4E2A-9B1C-3A4D5E6F7A8B","role":"user","text":"hi"}])").value;
     auto flipped = [&good](int at) {
         QByteArray bytes = good;
@@ -105,7 +105,7 @@ TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
         {"ciphertext bit", [&](const QString& p) { writeFile(p, flipped(20)); }},
         {"tag bit", [&](const QString& p) { writeFile(p, flipped(int(good.size()) - 1)); }},
         {"message without isError", [&](const QString& p) { writeFile(p, noFlag); }},
-        {"plain text", [&](const QString& p) { writeFile(p, ChatMessage::encodeHistory(numbered(1))); }},
+        {"plain text", [&](const QString& p) { writeFile(p, ChatMessage::encodeList(numbered(1))); }},
         {"folder", [&](const QString& p) { QDir().mkpath(p + "/inside"); }},
         {"dangling link", [&](const QString& p) { QFile::link(p + ".gone", p); }},
     };
@@ -134,7 +134,7 @@ TEST_F(AIChatStoreTest, AHistoryIsNeitherReadNorWrittenOverWhileTheKeyringIsLock
     ASSERT_EQ(platform::Keychain::write(AES256SecureStore::kKeychainService, AES256SecureStore::kKeychainAccount, key),
               platform::Keychain::Status::Ok);
     writeFile(AIChatStore::historyPath(AIProvider::deepseek),
-              *AES256SecureStore::sealWith(key, QByteArray(12, '\x02'), ChatMessage::encodeHistory(numbered(4))));
+              *AES256SecureStore::sealWith(key, QByteArray(12, '\x02'), ChatMessage::encodeList(numbered(4))));
     const test::FolderSnapshot before = test::snapshotOf(AIChatStore::historyFolder());
 
     ASSERT_TRUE(keyring.lock());
