@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/chat_storage_error.h"
+#include "chat/chat_storage_result.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chat/ai_provider.h"
-#include "chat/chat_storage_error.h"
+#include "chat/chat_storage_result.h"
 #include "foundation/chat_message.h"
 
 #include <QList>
