@@ -21,7 +21,6 @@ StatusStrip::StatusStrip()
                            Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QGuiApplication::applicationDisplayName());
-    m_text.setTextFormat(Qt::PlainText);
     // Any change of the screens may move the free area's top right corner.
     const auto follow = [this](QScreen* screen) {
         connect(screen, &QScreen::availableGeometryChanged, this, &StatusStrip::place);
@@ -40,22 +39,24 @@ void StatusStrip::setIcon(const QIcon& icon) {
 }
 
 void StatusStrip::setTitle(const QString& title) {
-    if (title == m_title) return;
-    m_title = title;
-    m_text.setText(title);
-    m_text.prepare(QTransform(), font());
+    if (title == m_text.text()) return;
+    m_text.setText(title, font());
     if (sizeHint() != size()) {
         place();
         update();
-    } else {
-        // Digits mostly have one width: a new reading usually fits the old text's place.
-        update(textRect());
+        return;
     }
+    // Digits mostly have one width: a new reading usually changes one word in its place.
+    const QRect area = textRect();
+    const int left = area.left() + static_cast<int>(std::floor(m_text.changedLeft()));
+    const int right = area.left() + static_cast<int>(std::ceil(m_text.changedRight()));
+    // Above the bottom line; a glyph may reach into the padding.
+    if (right > left) update(QRect(left, 0, right - left, height() - 1) & rect());
 }
 
 QSize StatusStrip::sizeHint() const {
     int width = kPadding + kIconSize + kPadding;
-    if (!m_title.isEmpty()) width += kSpacing + static_cast<int>(std::lround(m_text.size().width()));
+    if (!m_text.text().isEmpty()) width += kSpacing + static_cast<int>(std::lround(m_text.width()));
     return {width, std::max(kMinimumHeight, fontMetrics().height() + 2 * kSpacing)};
 }
 
@@ -82,11 +83,11 @@ void StatusStrip::paintEvent(QPaintEvent* event) {
     const QRect line(0, height() - 1, width(), 1);
     if (dirty.intersects(line)) painter.fillRect(line, palette().color(QPalette::Mid));
     if (dirty.intersects(iconRect())) m_icon.paint(&painter, iconRect());
-    if (m_title.isEmpty() || !dirty.intersects(textRect())) return;
-    painter.setPen(palette().color(QPalette::WindowText));
     const QRect area = textRect();
-    const qreal top = area.top() + (area.height() + 1 - m_text.size().height()) / 2;
-    painter.drawStaticText(QPointF(area.left(), top), m_text);
+    if (m_text.text().isEmpty() || !dirty.intersects(area)) return;
+    painter.setPen(palette().color(QPalette::WindowText));
+    const qreal top = area.top() + (area.height() + 1 - m_text.height()) / 2;
+    m_text.draw(painter, QPointF(area.left(), top), dirty.left() - area.left(), dirty.right() + 1 - area.left());
 }
 
 void StatusStrip::mouseReleaseEvent(QMouseEvent* event) {
@@ -99,7 +100,7 @@ void StatusStrip::mouseReleaseEvent(QMouseEvent* event) {
 
 void StatusStrip::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        m_text.prepare(QTransform(), font());
+        m_text.setText(m_text.text(), font());
         place();
     }
     QWidget::changeEvent(event);

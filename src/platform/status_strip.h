@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/status_strip_text.h"
+
 #include <QIcon>
 #include <QPoint>
-#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +13,8 @@ namespace vantle::platform {
 // always-on-top window at the top right of the primary screen's free area that
 // draws the icon and the text and takes the clicks. It grows and shrinks to its
 // text, keeping its right edge in place. It repaints only what changed: nothing
-// for the same icon or text again, only the text for a new text of the same width.
+// for the same icon or text again, only the words that changed for a new text
+// of the same width.
 class StatusStrip : public QWidget {
     Q_OBJECT
 public:
@@ -39,9 +41,7 @@ private:
     QRect textRect() const;
 
     QIcon m_icon;
-    QString m_title;
-    // The title laid out once per change, for its width and for every repaint.
-    QStaticText m_text;
+    StatusStripText m_text;
 };
 
 }  // namespace vantle::platform

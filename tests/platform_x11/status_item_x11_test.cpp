@@ -83,6 +83,29 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
     EXPECT_EQ(left.size(), 1);
 }
 
+TEST_F(StatusItemOnX11, AfterEachNewTextTheStripShowsWhatAFullRepaintDraws) {
+    StatusItem item;
+    ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
+    item.setTitle("CPU 42%  RAM 7.1 GB");
+    StatusStrip* strip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<StatusStrip*>(widget)) strip = found;
+    }
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
+
+    // New readings repaint only their words; what the X server shows must still
+    // be the whole face, as a repaint of everything draws it.
+    for (const QString title : {"CPU 47%  RAM 7.1 GB", "CPU 47%  RAM 7.4 GB", "CPU 8%  RAM 7.4 GB",
+                                "CPU 9%  RAM 7.4 GB", "CPU 9%  RAM 7.4 GB · 45°", "CPU 9%  RAM 7.4 GB · 46°"}) {
+        item.setTitle(title);
+        const QImage full = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(spinUntil([&] {
+            return test::grabScreen().copy(item.buttonRect()).convertToFormat(QImage::Format_RGB32) == full;
+        })) << qPrintable(title);
+    }
+}
+
 TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {
     QProcess tray;
     tray.start("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height",
