@@ -12,14 +12,17 @@ namespace vantle::platform {
 namespace {
 // How far a glyph may reach past its advance, as a share of the ascent.
 constexpr qreal kOverhangPerAscent = 0.25;
+// Readings come back (a load of 3 %, then 4 %, then 3 % again): the words laid
+// out lately are kept, the most recently used last.
+constexpr std::size_t kKeptWords = 64;
 }  // namespace
 
 void StatusStripText::setText(const QString& text, const QFont& font) {
     std::vector<Word> previous = std::move(m_words);
     m_words.clear();
-    // Layouts in another font cannot be taken over.
-    const bool sameFont = m_hasFont && font == m_font;
-    if (!sameFont) {
+    if (!m_hasFont || font != m_font) {
+        // Layouts in another font cannot be taken over.
+        m_kept.clear();
         m_font = font;
         m_hasFont = true;
         const QFontMetricsF metrics(font);
@@ -37,15 +40,7 @@ void StatusStripText::setText(const QString& text, const QFont& font) {
         if (!first) x += m_spaceAdvance;
         first = false;
         if (part.isEmpty()) continue;
-        const auto known = [part](const Word& word) { return word.text == part; };
-        Word word;
-        if (auto it = std::find_if(previous.begin(), previous.end(), known); sameFont && it != previous.end()) {
-            word = *it;
-        } else if (auto again = std::find_if(m_words.begin(), m_words.end(), known); again != m_words.end()) {
-            word = *again;
-        } else {
-            word = layOut(part.toString());
-        }
+        Word word = laidOut(part);
         word.x = x;
         x += word.width;
         // A word in a fallback font may stand higher or reach lower.
@@ -57,8 +52,21 @@ void StatusStripText::setText(const QString& text, const QFont& font) {
     noteChanges(previous);
 }
 
+StatusStripText::Word StatusStripText::laidOut(QStringView text) {
+    const auto kept = std::find_if(m_kept.rbegin(), m_kept.rend(), [text](const Word& word) { return word.text == text; });
+    if (kept != m_kept.rend()) {
+        std::rotate(std::prev(kept.base()), kept.base(), m_kept.end());
+        return m_kept.back();
+    }
+    m_kept.push_back(layOut(text.toString()));
+    if (m_kept.size() > kKeptWords) m_kept.pop_front();
+    return m_kept.back();
+}
+
 StatusStripText::Word StatusStripText::layOut(const QString& text) const {
     QTextLayout layout(text, m_font);
+    // Shaped once, for the line and for the glyph runs.
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 class QPainter;
@@ -13,12 +14,12 @@ class QPainter;
 namespace vantle::platform {
 
 // The status strip's text, laid out word by word on one baseline. A new text
-// lays out only the words the last one did not have at all, and tells the
-// span where it differs from the last one: a new reading mostly changes one
-// word, which is then all the strip repaints. Main thread only.
+// lays out only the words not seen lately, and tells the span where it differs
+// from the last one: a new reading mostly changes one word, which is then all
+// the strip repaints. Main thread only.
 class StatusStripText {
 public:
-    // Lays out `text` in `font`; words the last text had are taken over.
+    // Lays out `text` in `font`; words laid out lately are taken over.
     void setText(const QString& text, const QFont& font);
     const QString& text() const { return m_text; }
 
@@ -44,6 +45,7 @@ private:
         qreal ascent = 0;
         qreal descent = 0;
     };
+    Word laidOut(QStringView word);
     Word layOut(const QString& word) const;
     void noteChanges(const std::vector<Word>& previous);
 
@@ -54,6 +56,7 @@ private:
     qreal m_fontAscent = 0;
     qreal m_fontDescent = 0;
     std::vector<Word> m_words;
+    std::deque<Word> m_kept;
     qreal m_width = 0;
     qreal m_ascent = 0;
     qreal m_descent = 0;
