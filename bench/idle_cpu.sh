@@ -97,6 +97,13 @@ write_moving_stat() {
 # Signals the program's item sent so far (the monitor logs one line per message).
 item_signals() { grep -c '^sig' "$sandbox/signals.log" || true; }
 
+# The running program's clock ticks, run time, wakeups and item signals so far,
+# and the time, on one line; each thread's run time goes to FILE.
+snapshot() {
+  thread_ns "$pid" >"$1"
+  echo "$(cpu_ticks "$pid") $(cpu_ns "$pid") $(wakeups "$pid") $(item_signals) $(now_ns)"
+}
+
 # Runs one setup and prints its figures, each name prefixed with idle_SETUP_.
 measure() {
   local setup="$1"
@@ -150,22 +157,11 @@ measure() {
   fi
 
   local ticks_start ns_start wakeups_start signals_start t_start
-  ticks_start="$(cpu_ticks "$pid")"
-  ns_start="$(cpu_ns "$pid")"
-  thread_ns "$pid" >"$sandbox/threads.start"
-  wakeups_start="$(wakeups "$pid")"
-  signals_start="$(item_signals)"
-  t_start="$(now_ns)"
-
+  read -r ticks_start ns_start wakeups_start signals_start t_start <<<"$(snapshot "$sandbox/threads.start")"
   sleep "$seconds"
   kill -0 "$pid" 2>/dev/null || fail "vantle exited during the run ($setup)"
   local ticks_end ns_end wakeups_end signals_end t_end
-  ticks_end="$(cpu_ticks "$pid")"
-  ns_end="$(cpu_ns "$pid")"
-  thread_ns "$pid" >"$sandbox/threads.end"
-  wakeups_end="$(wakeups "$pid")"
-  signals_end="$(item_signals)"
-  t_end="$(now_ns)"
+  read -r ticks_end ns_end wakeups_end signals_end t_end <<<"$(snapshot "$sandbox/threads.end")"
 
   local measured="$pid"
   kill -TERM "$pid"

@@ -34,6 +34,16 @@ protected:
         ASSERT_TRUE(bus.isRunning());
     }
 
+    // The item's strip once the X server shows it; null when there is none.
+    static StatusStrip* exposedStrip() {
+        StatusStrip* strip = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<StatusStrip*>(widget)) strip = found;
+        }
+        const auto exposed = [&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); };
+        return strip != nullptr && spinUntil(exposed) ? strip : nullptr;
+    }
+
     PrivateBus bus{PrivateBus::Kind::Session};
 };
 
@@ -42,12 +52,8 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
     StatusItem item;
     ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
     item.setTitle("CPU 42%  RAM 7.1 GB");
-    StatusStrip* strip = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<StatusStrip*>(widget)) strip = found;
-    }
-    ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
+    StatusStrip* strip = exposedStrip();
+    ASSERT_NE(strip, nullptr) << "no strip on screen";
     EXPECT_EQ(strip->toolTip(), "CPU 42%  RAM 7.1 GB");
 
     const QRect rect = item.buttonRect();
@@ -87,12 +93,8 @@ TEST_F(StatusItemOnX11, AfterEachNewTextTheStripShowsWhatAFullRepaintDraws) {
     StatusItem item;
     ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
     item.setTitle("CPU 42%  RAM 7.1 GB");
-    StatusStrip* strip = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<StatusStrip*>(widget)) strip = found;
-    }
-    ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
+    StatusStrip* strip = exposedStrip();
+    ASSERT_NE(strip, nullptr) << "no strip on screen";
 
     // New readings repaint only their words; what the X server shows must still
     // be the whole face, as a repaint of everything draws it.
