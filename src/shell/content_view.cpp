@@ -1,6 +1,7 @@
 #include "shell/content_view.h"
 
 #include "battery/low_battery_automation.h"
+#include "cleaner_ui/app_cleaner_view.h"
 #include "foundation/vantle_platform.h"
 #include "monitor_ui/stat_detail_popup.h"
 #include "platform/notification_center.h"
@@ -220,6 +221,8 @@ void ContentView::buildTabContent() {
         StatDetailBinding binding{[this] { return m_statDetail; },
                                   [this](std::optional<StatDetailKind> kind) { setStatDetail(kind); }};
         m_tabContent = new MonitorTabContent(m_layout, std::move(binding), m_monitors, m_tabHolder);
+    } else if (m_tab == AppTab::cleaner) {
+        m_tabContent = new AppCleanerView(m_tabHolder);
     } else {
         m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
     }

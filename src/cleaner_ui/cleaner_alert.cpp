@@ -1,0 +1,72 @@
+#include "cleaner_ui/cleaner_alert.h"
+
+#include "settings/display_preferences_store.h"
+#include "settings/theme_palette.h"
+#include "ui_kit/minimal_button.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/view_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vantle {
+
+CleanerAlert::CleanerAlert(const QString& title, const QString& message, const QStringList& paths,
+                           const QString& actionTitle, std::function<void()> action, std::function<void()> dismiss,
+                           QWidget* parent)
+    : QWidget(parent) {
+    const UIMetrics metrics = UIMetrics::of(parent);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(20, 20, 20, 20);
+    box->setSpacing(10);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setFont(metrics.font(FontRole::headline, QFont::DemiBold));
+    box->addWidget(titleLabel);
+    auto* messageLabel = new QLabel(message, this);
+    messageLabel->setTextFormat(Qt::PlainText);
+    messageLabel->setWordWrap(true);
+    messageLabel->setFont(metrics.font(FontRole::label));
+    box->addWidget(messageLabel);
+    if (!paths.isEmpty()) {
+        auto* list = new QLabel(paths.join(u'\n'), nullptr);
+        list->setTextFormat(Qt::PlainText);
+        list->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        list->setFont(metrics.font(FontRole::micro));
+        list->setContentsMargins(4, 4, 4, 4);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidget(list);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setMaximumHeight(160);
+        ViewTheme::useSlimScrollBars(scroll);
+        box->addWidget(scroll);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_dismiss = new MinimalButton(action ? QStringLiteral("Cancel") : QStringLiteral("OK"), std::move(dismiss),
+                                  QColor(), false, this);
+    buttons->addWidget(m_dismiss);
+    if (action) {
+        m_action = new MinimalButton(actionTitle, std::move(action), ThemePalette::red(), false, this);
+        buttons->addWidget(m_action);
+    }
+    box->addLayout(buttons);
+    ViewTheme::repaintOnThemeChanges(this);
+}
+
+void CleanerAlert::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppAppearanceMode mode = DisplayPreferencesStore::shared().appearanceMode();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.fillPath(shape, ThemePalette::background(mode));
+    p.setPen(QPen(ThemePalette::stroke(mode), 1));
+    p.drawPath(shape);
+}
+
+}  // namespace vantle
