@@ -8,6 +8,7 @@
 #include "ui_kit/view_theme.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,16 +55,21 @@ AppCleanerDetail::AppCleanerDetail(QWidget* parent) : QWidget(parent) {
     box->addWidget(m_heading);
     box->addWidget(m_items);
 
-    auto* buttons = new QHBoxLayout;
+    // Two rows, the removals in one column: the three in a row do not fit a
+    // sheet in the popover.
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(8);
     m_cancel = new MinimalButton(QStringLiteral("Cancel"), [this] { Q_EMIT cancelRequested(); }, QColor(), false, this);
     m_moveApp = new MinimalButton(QStringLiteral("Move App to Trash"), [this] { Q_EMIT trashRequested(true); },
                                   ThemePalette::red(), false, this);
     m_removeSelected = new MinimalButton(QStringLiteral("Remove Selected"), [this] { Q_EMIT trashRequested(false); },
                                          ThemePalette::blue(), false, this);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_moveApp);
-    buttons->addWidget(m_removeSelected);
+    m_moveApp->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    m_removeSelected->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    buttons->addWidget(m_moveApp, 0, 2);
+    buttons->addWidget(m_cancel, 1, 0);
+    buttons->setColumnStretch(1, 1);
+    buttons->addWidget(m_removeSelected, 1, 2);
     box->addLayout(buttons);
     ViewTheme::repaintOnThemeChanges(this);
 }

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
 namespace vantle {
 namespace {
 
@@ -71,6 +73,9 @@ protected:
             const QString id = QString::fromLatin1(a.id);
             const QString image = CleanerFixture::write(l.home + "/Apps/" + id + ".AppImage",
                                                         QByteArray(a.megabytes * 1024 * 1024 + 100, 'x'));
+            // Only the list tells when these were used.
+            utimbuf never{0, 0};
+            utime(QFile::encodeName(image).constData(), &never);
             CleanerFixture::entry(fixture->userApplications(), id + ".desktop", QString::fromLatin1(a.name), image,
                                   "Icon=" + icon(icons + "/" + id + ".png", a.colour) + "\n");
             if (a.used) {
