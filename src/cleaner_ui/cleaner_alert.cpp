@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace vantle {
@@ -32,18 +32,17 @@ CleanerAlert::CleanerAlert(const QString& title, const QString& message, const Q
     messageLabel->setFont(metrics.font(FontRole::label));
     box->addWidget(messageLabel);
     if (!paths.isEmpty()) {
-        auto* list = new QLabel(paths.join(u'\n'), nullptr);
-        list->setTextFormat(Qt::PlainText);
-        list->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Paths as they are, broken anywhere: a long one stays readable.
+        auto* list = new QPlainTextEdit(paths.join(u'\n'), this);
+        list->setReadOnly(true);
+        list->setWordWrapMode(QTextOption::WrapAnywhere);
+        list->setFrameShape(QFrame::NoFrame);
         list->setFont(metrics.font(FontRole::micro));
-        list->setContentsMargins(4, 4, 4, 4);
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidget(list);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMaximumHeight(160);
-        ViewTheme::useSlimScrollBars(scroll);
-        box->addWidget(scroll);
+        list->viewport()->setAutoFillBackground(false);
+        list->setStyleSheet(QStringLiteral("background: transparent"));
+        list->setMaximumHeight(160);
+        ViewTheme::useSlimScrollBars(list);
+        box->addWidget(list);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

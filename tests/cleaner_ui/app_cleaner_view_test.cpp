@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(CleanerView, TheDetailTicksEveryLeftoverAndConfirmsEveryPathBeforeMoving)
 
     view.detail()->moveAppButton()->click();
     ASSERT_NE(view.confirmation(), nullptr);
-    const QString listed = view.confirmation()->findChildren<QLabel*>().constLast()->text();
+    const QString listed = view.confirmation()->findChild<QPlainTextEdit*>()->toPlainText();
     EXPECT_EQ(listed, entry + "\n" + l.dataHome + "/Notes");
     test::saveWidgetArtifact(&view, "cleaner-confirmation-light.png");
     EXPECT_TRUE(QFileInfo::exists(entry));
