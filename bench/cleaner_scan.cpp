@@ -103,8 +103,9 @@ double modelRun(const CleanerLocations& l, int& listed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     QTemporaryDir root;
+    bench::usePrivateHome(QFile::encodeName(root.path() + "/home").toStdString());
+    QCoreApplication app(argc, argv);
     QElapsedTimer generation;
     generation.start();
     const CleanerLocations l = generate(root.path());
