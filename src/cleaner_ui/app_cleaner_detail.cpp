@@ -1,7 +1,6 @@
 #include "cleaner_ui/app_cleaner_detail.h"
 
 #include "cleaner_ui/cleaner_texts.h"
-#include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/ui_metrics.h"
@@ -11,8 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -23,17 +20,14 @@ QLabel* plainLabel(QWidget* parent, const QFont& font, bool secondary) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ViewTheme::secondaryText(parent));
-        label->setPalette(palette);
-    }
+    // The palette's role, so a change of appearance reaches it.
+    if (secondary) label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
 }  // namespace
 
-AppCleanerDetail::AppCleanerDetail(QWidget* parent) : QWidget(parent) {
+AppCleanerDetail::AppCleanerDetail(QWidget* parent) : CleanerPanel(14, parent) {
     const UIMetrics metrics = UIMetrics::of(parent);
     setMinimumWidth(320);
     auto* box = new QVBoxLayout(this);
@@ -71,7 +65,6 @@ AppCleanerDetail::AppCleanerDetail(QWidget* parent) : QWidget(parent) {
     buttons->setColumnStretch(1, 1);
     buttons->addWidget(m_removeSelected, 1, 2);
     box->addLayout(buttons);
-    ViewTheme::repaintOnThemeChanges(this);
 }
 
 void AppCleanerDetail::show(const InstalledApp& app, const QSet<QString>& ticked) {
@@ -136,17 +129,6 @@ void AppCleanerDetail::rebuildItems() {
         m_toggles.append(toggle);
     }
     adjustSize();
-}
-
-void AppCleanerDetail::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppAppearanceMode mode = DisplayPreferencesStore::shared().appearanceMode();
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(shape, ThemePalette::background(mode));
-    p.setPen(QPen(ThemePalette::stroke(mode), 1));
-    p.drawPath(shape);
 }
 
 }  // namespace vantle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cleaner_ui/cleaner_panel.h"
+
 #include "cleaner/installed_app.h"
 
 #include <QList>
@@ -17,7 +19,7 @@ class MinimalButton;
 // The detail sheet of one application: its name and entry path, its
 // leftovers as check boxes (or "Scanning leftovers…" / "No leftover files
 // found"), and Cancel, "Move App to Trash" and "Remove Selected".
-class AppCleanerDetail : public QWidget {
+class AppCleanerDetail : public CleanerPanel {
     Q_OBJECT
 public:
     explicit AppCleanerDetail(QWidget* parent = nullptr);
@@ -36,9 +38,6 @@ Q_SIGNALS:
     void cancelRequested();
     void toggled(const QString& id, bool on);
     void trashRequested(bool includeApp);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuildItems();

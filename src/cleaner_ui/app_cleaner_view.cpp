@@ -24,11 +24,8 @@ namespace {
 const SheetOverlay::Style kSheet{QColor(0, 0, 0, 64), false, true, 440, 16};
 const SheetOverlay::Style kAlert{QColor(0, 0, 0, 64), false, true, 400, 24};
 
-void setSecondary(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ViewTheme::secondaryText(label));
-    label->setPalette(palette);
-}
+// The palette's role, so a change of appearance reaches it.
+void setSecondary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "cleaner_ui/cleaner_alert.h"
 
-#include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/ui_metrics.h"
@@ -8,8 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -18,7 +15,7 @@ namespace vantle {
 CleanerAlert::CleanerAlert(const QString& title, const QString& message, const QStringList& paths,
                            const QString& actionTitle, std::function<void()> action, std::function<void()> dismiss,
                            QWidget* parent)
-    : QWidget(parent) {
+    : CleanerPanel(12, parent) {
     const UIMetrics metrics = UIMetrics::of(parent);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(20, 20, 20, 20);
@@ -54,18 +51,6 @@ CleanerAlert::CleanerAlert(const QString& title, const QString& message, const Q
         buttons->addWidget(m_action);
     }
     box->addLayout(buttons);
-    ViewTheme::repaintOnThemeChanges(this);
-}
-
-void CleanerAlert::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppAppearanceMode mode = DisplayPreferencesStore::shared().appearanceMode();
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.fillPath(shape, ThemePalette::background(mode));
-    p.setPen(QPen(ThemePalette::stroke(mode), 1));
-    p.drawPath(shape);
 }
 
 }  // namespace vantle

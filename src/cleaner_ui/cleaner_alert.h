@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cleaner_ui/cleaner_panel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,7 +15,7 @@ class MinimalButton;
 // A small alert inside the tab: a title, a message, the paths it is about
 // (each on its own line, as they are), and one or two buttons. The result
 // alert has "OK"; the confirmation has "Cancel" and its action.
-class CleanerAlert : public QWidget {
+class CleanerAlert : public CleanerPanel {
     Q_OBJECT
 public:
     CleanerAlert(const QString& title, const QString& message, const QStringList& paths,
@@ -22,9 +24,6 @@ public:
 
     MinimalButton* actionButton() const { return m_action; }
     MinimalButton* dismissButton() const { return m_dismiss; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     MinimalButton* m_action = nullptr;

@@ -35,7 +35,9 @@ TEST_F(CleanerView, ListsSearchesAndSortsTheScannedApplications) {
     EXPECT_EQ(view.rescanButton()->text(), "Scanning…");
     EXPECT_TRUE(view.rescanButton()->isDisabled());
     EXPECT_EQ(view.bodyLabel()->text(), "Scanning…");
-    ASSERT_TRUE(spinUntil([&] { return view.rows().size() == 2 && !view.model()->isEnrichingLastUsed(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return view.rows().size() == 2 && view.model()->sizesMeasured() == 2 && !view.model()->isEnrichingLastUsed();
+    }));
     ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(view.rescanButton()->text(), "Rescan");
     EXPECT_FALSE(view.bodyLabel()->isVisible());
