@@ -4,12 +4,12 @@
 #include "settings/theme_palette.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/ui_metrics.h"
-#include "ui_kit/view_theme.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -45,7 +45,16 @@ AppCleanerDetail::AppCleanerDetail(QWidget* parent) : CleanerPanel(14, parent) {
     m_itemsBox->setSpacing(6);
     box->addWidget(m_name);
     box->addWidget(m_path);
-    box->addWidget(m_state);
+    // The state line: a small busy bar while the leftovers are looked for.
+    auto* stateRow = new QHBoxLayout;
+    stateRow->setSpacing(8);
+    m_busy = new QProgressBar(this);
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setFixedSize(36, 6);
+    stateRow->addWidget(m_busy);
+    stateRow->addWidget(m_state, 1);
+    box->addLayout(stateRow);
     box->addWidget(m_heading);
     box->addWidget(m_items);
 
@@ -105,6 +114,7 @@ void AppCleanerDetail::rebuildItems() {
     m_toggles.clear();
     const bool hasItems = m_app.leftoversLoaded && !m_app.leftovers.isEmpty();
     m_state->setVisible(!hasItems);
+    m_busy->setVisible(!m_app.leftoversLoaded);
     m_heading->setVisible(hasItems);
     m_items->setVisible(hasItems);
     m_state->setText(m_app.leftoversLoaded ? QStringLiteral("No leftover files found")

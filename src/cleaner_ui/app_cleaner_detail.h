@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace vantle {
@@ -49,6 +50,7 @@ private:
     QLabel* m_name;
     QLabel* m_path;
     QLabel* m_state;
+    QProgressBar* m_busy;
     QLabel* m_heading;
     QWidget* m_items;
     QVBoxLayout* m_itemsBox;

@@ -110,13 +110,18 @@ TEST_F(CleanerTabOnX11, ShowsTheListAndADetailInBothAppearances) {
     auto* view = qobject_cast<AppCleanerView*>(controller.content()->tabContent());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(spinUntil([&] {
-        return view->rows().size() == 4 && !view->model()->isEnrichingLastUsed() &&
-               view->model()->sizesMeasured() == 4;
+        const int listed = int(view->model()->apps().size());
+        return listed >= 4 && view->rows().size() == listed && view->model()->sizesMeasured() == listed &&
+               !view->model()->isEnrichingLastUsed();
     }, 15000));
     ASSERT_TRUE(test::drainMainThread());
-    // Most recently used first; the one without a date last.
-    EXPECT_EQ(view->rows().first()->app().name, "Terminal");
-    EXPECT_EQ(view->rows().last()->app().name, "Music Player");
+    // Most recently used first; the one without a date after every dated one.
+    // (This machine's system-wide Flatpaks, if any, are listed too.)
+    QStringList order;
+    for (AppCleanerRow* row : view->rows()) order.append(row->app().name);
+    EXPECT_EQ(order.first(), "Terminal");
+    EXPECT_LT(order.indexOf("Notes"), order.indexOf("Paint Studio"));
+    EXPECT_LT(order.indexOf("Paint Studio"), order.indexOf("Music Player"));
     settle(window);
     EXPECT_FALSE(test::saveScreenshot("cleaner-tab-light.png").isEmpty());
     DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::dark);
