@@ -34,15 +34,26 @@ cleanup() {
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   fi
-  stop_all "${pids[@]}"
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
+mkdir -p "$sandbox"/{config/Vantle,runtime}
+chmod 700 "$sandbox/runtime"
+# The welcome sheet is for the first launch only; measure the tab as it is used every day.
+echo '{"kelvas.firstLaunchTipsSeen": true}' >"$sandbox/config/Vantle/defaults.json"
+
 source bench/process_cpu.sh
-seed_seen_tips "$sandbox"
 clk_tck="$(getconf CLK_TCK)"
 
-start_display_and_bus "$sandbox" || exit 1
+if ! start_xvfb "$sandbox"; then
+  echo "panel_cpu: Xvfb did not come up" >&2
+  exit 1
+fi
+display="$xvfb_display"
+start_session_bus "$sandbox/runtime"
+bus="$session_bus"
 
 run_sandboxed "$sandbox" "$program" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
   VANTLE_OPEN_PANEL=1

@@ -1,5 +1,5 @@
-# Shared by the benchmark scripts that watch a running program. Source it; it
-# defines functions only.
+# Shared by the benchmark scripts that watch a running program's CPU time.
+# Source it; it defines functions only.
 
 # utime + stime of every thread of the process, in clock ticks. The command
 # name may hold blanks, so fields are counted after its closing parenthesis.
@@ -46,41 +46,49 @@ run_sandboxed() {
     "$program" >"$sandbox/stdout.log" 2>"$sandbox/stderr.log" &
 }
 
-# Starts a private Xvfb and a session bus in SANDBOX (which has a runtime
-# folder); sets `display` and `bus` and adds both processes to `pids`, which
-# the caller stops. Fails when the X server does not come up.
-#   start_display_and_bus SANDBOX
-start_display_and_bus() {
-  local sandbox="$1"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$sandbox/display" 2>"$sandbox/xvfb.log" &
+# On-CPU time of each thread still alive, one "TID NAME NANOSECONDS" line each.
+thread_ns() {
+  local task run rest name
+  for task in /proc/"$1"/task/*; do
+    read -r run rest <"$task/schedstat" 2>/dev/null || continue
+    read -r name <"$task/comm" 2>/dev/null || continue
+    echo "${task##*/} ${name// /_} $run"
+  done
+}
+
+# Times every thread still alive gave up the CPU to wait: its wakeups.
+wakeups() {
+  local total=0 task key value
+  for task in /proc/"$1"/task/*/status; do
+    while read -r key value; do
+      [[ "$key" == voluntary_ctxt_switches: ]] && total=$(( total + value ))
+    done <"$task" 2>/dev/null
+  done
+  echo "$total"
+}
+
+# Starts a private Xvfb and waits until it answers; sets `xvfb_display` (":N")
+# and adds its pid to the caller's `pids`. Its files go to DIR.
+#   start_xvfb DIR
+start_xvfb() {
+  local dir="$1"
+  xvfb_display=""
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   pids+=("$!")
-  display=""
   for _ in $(seq 200); do
-    if [[ -s "$sandbox/display" ]] && xdpyinfo -display ":$(cat "$sandbox/display")" >/dev/null 2>&1; then
-      display=":$(cat "$sandbox/display")"
-      break
+    if [[ -s "$dir/display" ]] && xdpyinfo -display ":$(cat "$dir/display")" >/dev/null 2>&1; then
+      xvfb_display=":$(cat "$dir/display")"
+      return 0
     fi
     sleep 0.05
   done
-  if [[ -z "$display" ]]; then
-    echo "Xvfb did not come up" >&2
-    return 1
-  fi
-  bus="unix:path=$sandbox/runtime/bus"
-  pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$bus")")
+  return 1
 }
 
-# Stops the processes given and waits for them.
-stop_all() {
-  for p in "$@"; do kill "$p" 2>/dev/null || true; done
-  for p in "$@"; do wait "$p" 2>/dev/null || true; done
-}
-
-# The settings of a program that has been started before: the welcome sheet
-# is for the first launch only, so a measure sees the tab as it is used every day.
-#   seed_seen_tips SANDBOX
-seed_seen_tips() {
-  mkdir -p "$1"/{config/Vantle,runtime}
-  chmod 700 "$1/runtime"
-  echo '{"kelvas.firstLaunchTipsSeen": true}' >"$1/config/Vantle/defaults.json"
+# Starts a private session bus with its socket in DIR; sets `session_bus` (its
+# address) and adds its pid to the caller's `pids`.
+#   start_session_bus DIR
+start_session_bus() {
+  session_bus="unix:path=$1/bus"
+  pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$session_bus")")
 }

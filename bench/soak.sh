@@ -21,11 +21,23 @@ fi
 source bench/process_cpu.sh
 sandbox="$(mktemp -d)"
 pids=()
-trap 'stop_all "${pids[@]}"; rm -rf "$sandbox"' EXIT
-seed_seen_tips "$sandbox"
-start_display_and_bus "$sandbox" || exit 1
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$sandbox"
+}
+trap cleanup EXIT
+mkdir -p "$sandbox"/{config/Vantle,runtime}
+chmod 700 "$sandbox/runtime"
+# The welcome sheet is for the first launch only.
+echo '{"kelvas.firstLaunchTipsSeen": true}' >"$sandbox/config/Vantle/defaults.json"
+if ! start_xvfb "$sandbox"; then
+  echo "soak: Xvfb did not come up" >&2
+  exit 1
+fi
+start_session_bus "$sandbox/runtime"
 
-run_sandboxed "$sandbox" "$program" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+run_sandboxed "$sandbox" "$program" DBUS_SESSION_BUS_ADDRESS="$session_bus" DISPLAY="$xvfb_display" QT_QPA_PLATFORM=xcb \
   VANTLE_SOAK_SECONDS="$seconds"
 pid=$!
 status=0

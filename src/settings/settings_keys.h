@@ -32,6 +32,9 @@ inline const QString showNetworkUI = QStringLiteral("kelvas.showNetworkUI");
 inline constexpr bool showNetworkUIDefault = true;
 inline const QString uiStyle = QStringLiteral("kelvas.uiStyle");
 inline constexpr MonitorUIStyle uiStyleDefault = MonitorUIStyle::legacy;
+// A panel's visibility: this prefix and the panel's raw value; absent is shown.
+inline const QString panelVisiblePrefix = QStringLiteral("kelvas.panelVisible.");
+inline constexpr bool panelVisibleDefault = true;
 
 // MenuBarConfig: the status item's slots and layout, and what a preset replaced.
 // An absent slot list falls back to the legacy single mode.
@@ -137,6 +140,14 @@ inline const QString batteryLastNotify20 = QStringLiteral("kelvas.battery.lastNo
 inline const QString advisorThresholds = QStringLiteral("kelvas.advisor.thresholds");
 // The System Advisor's transcript: a plain JSON array of chat messages.
 inline const QString advisorHistory = QStringLiteral("kelvas.advisor.history");
+
+// The AI chat: the selected provider (its raw value) and the chosen Groq and
+// OpenRouter models. A provider's history once lived under the history prefix
+// and its raw value; it is read from there once and moved into its file.
+inline const QString aiProvider = QStringLiteral("kelvas.ai.provider");
+inline const QString aiGroqModel = QStringLiteral("kelvas.ai.groqModel");
+inline const QString aiOpenRouterModel = QStringLiteral("kelvas.ai.openRouterModel");
+inline const QString aiHistoryPrefix = QStringLiteral("kelvas.ai.history.");
 
 }  // namespace SettingsKeys
 
