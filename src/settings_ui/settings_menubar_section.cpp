@@ -201,8 +201,9 @@ void SettingsMenubarSection::rebuildSlots() {
                 arrow->setAutoRaise(true);
                 arrow->setProperty("offset", offset);
                 arrow->setAccessibleName(offset < 0 ? QStringLiteral("Move up") : QStringLiteral("Move down"));
-                connect(arrow, &QToolButton::clicked, this, [this, slot, offset] {
-                    MenuBarConfig::move(slot, offset);
+                // A structured binding cannot be captured before clang 16 (the fuzz build).
+                connect(arrow, &QToolButton::clicked, this, [this, slot, step = offset] {
+                    MenuBarConfig::move(slot, step);
                     QMetaObject::invokeMethod(this, &SettingsMenubarSection::slotsChanged, Qt::QueuedConnection);
                 });
                 box->addWidget(arrow);
