@@ -21,15 +21,9 @@ fi
 source bench/process_cpu.sh
 sandbox="$(mktemp -d)"
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$sandbox"
-}
-trap cleanup EXIT
+trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$sandbox"' EXIT
+# The welcome sheet is for the first launch only (run_sandboxed makes the other folders).
 mkdir -p "$sandbox"/{config/Vantle,runtime}
-chmod 700 "$sandbox/runtime"
-# The welcome sheet is for the first launch only.
 echo '{"kelvas.firstLaunchTipsSeen": true}' >"$sandbox/config/Vantle/defaults.json"
 if ! start_xvfb "$sandbox"; then
   echo "soak: Xvfb did not come up" >&2
