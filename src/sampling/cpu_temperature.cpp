@@ -130,4 +130,14 @@ QString CPUMonitor::thermalStateText(ThermalState state) {
     return QStringLiteral("UNKNOWN");
 }
 
+bool CPUMonitor::isEstimateSource(QStringView tempSource) {
+    // Every source text of an estimate says so ("Thermal Estimate", "… load
+    // estimate", "Estimated (…)", "Load estimate (…)"); sensor sources never do.
+    return tempSource.contains(u"estimate", Qt::CaseInsensitive);
+}
+
+bool CPUMonitor::isTemperatureEstimated() const {
+    return VantlePlatform::isMacOS26OrLater() || isEstimateSource(tempSource());
+}
+
 }  // namespace vantle

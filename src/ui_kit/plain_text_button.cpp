@@ -17,7 +17,20 @@ PlainTextButton::PlainTextButton(const QString& title, FontRole role, std::funct
     setAction(std::move(action));
 }
 
-QFont PlainTextButton::titleFont() const { return UIMetrics::of(this).font(m_role); }
+void PlainTextButton::setStyle(QFont::Weight weight, const QColor& color) {
+    if (weight == m_weight && color == m_color) return;
+    m_weight = weight;
+    m_color = color;
+    updateGeometry();
+    update();
+}
+
+QColor PlainTextButton::titleColor() const {
+    // Disabled, every plain button reads as secondary.
+    return m_color.isValid() && isEnabled() ? m_color : ViewTheme::secondaryText(this);
+}
+
+QFont PlainTextButton::titleFont() const { return UIMetrics::of(this).font(m_role, m_weight); }
 
 QSize PlainTextButton::sizeHint() const {
     const QFont font = titleFont();
@@ -28,7 +41,7 @@ void PlainTextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     FittedText::fit(titleFont(), text(), width())
-        .draw(painter, rect(), Qt::AlignCenter, ViewTheme::secondaryText(this));
+        .draw(painter, rect(), Qt::AlignCenter, titleColor());
 }
 
 }  // namespace vantle

@@ -1,6 +1,7 @@
 // The Monitor tab's legacy column over fixture monitors: what each row shows,
 // which taps open which popup, which settings hide which rows, and the tool
 // rows driving the real stress tester and benchmark.
+#include "monitor_ui/core_row_stack.h"
 #include "monitor_ui/legacy_monitor_column.h"
 
 #include "monitor_ui/battery_cpu_power_row.h"
@@ -171,7 +172,8 @@ TEST_F(LegacyColumn, WithoutABatteryTheBatteryPanelsAreDisabledAndCpuPowerStillO
     auto* tab = new MonitorTabContent(
         ContentLayout::window,
         {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
-        {monitors.cpu, noBattery, monitors.network, monitors.stress, monitors.bench, monitors.btc});
+        {monitors.cpu, noBattery, monitors.network, monitors.stress, monitors.bench, monitors.btc, monitors.gpu,
+         monitors.disk, monitors.processes, monitors.sensors, monitors.weather});
     reader.setContent(tab);
     BatteryCpuPowerRow* row = tab->legacyColumn()->powerRow();
     EXPECT_FALSE(row->panel(0)->isEnabled());
@@ -298,7 +300,7 @@ TEST(LegacyColumnTexts, FormatsAndPlacements) {
     const auto labels = [](int cores, int efficiency) {
         QStringList out;
         for (int i = 0; i < cores; ++i) {
-            const auto place = LegacyMonitorColumn::corePlacement(i, efficiency);
+            const auto place = CoreRowStack::placementFor(i, efficiency);
             out << CoreRow::labelText(place.isEfficiency, place.clusterIndex);
         }
         return out.join(' ');
