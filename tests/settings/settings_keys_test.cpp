@@ -71,6 +71,15 @@ TEST(SettingsKeys, KeepTheNamesEarlierVersionsStoredUnderAndNeverShareOne) {
         {SettingsKeys::devForceHighSample, "kelvas.dev.forceHighSample"},
         {SettingsKeys::legacyUIStyleApplied, "kelvas.uiStyle.useLegacyDefault.152"},
         {SettingsKeys::batterySectionExpanded, "kelvas.sectionExpanded.battery"},
+        {SettingsKeys::sectionExpandedCPU, "kelvas.sectionExpanded.cpu"},
+        {SettingsKeys::sectionExpandedGPU, "kelvas.sectionExpanded.gpu"},
+        {SettingsKeys::sectionExpandedMemory, "kelvas.sectionExpanded.memory"},
+        {SettingsKeys::sectionExpandedDisk, "kelvas.sectionExpanded.disk"},
+        {SettingsKeys::sectionExpandedNetwork, "kelvas.sectionExpanded.network"},
+        {SettingsKeys::sectionExpandedSensors, "kelvas.sectionExpanded.sensors"},
+        {SettingsKeys::sectionExpandedSettings, "kelvas.sectionExpanded.settings"},
+        {SettingsKeys::sectionExpandedLegacyExtras, "kelvas.sectionExpanded.extras"},
+        {SettingsKeys::panelOrder, "kelvas.panelOrder"},
         {SettingsKeys::batteryLastParityReport, "kelvas.battery.lastParityReport"},
         {SettingsKeys::batteryLowAutomation, "kelvas.battery.lowAutomation"},
         {SettingsKeys::batteryLowNotify, "kelvas.battery.lowNotify"},
@@ -81,6 +90,8 @@ TEST(SettingsKeys, KeepTheNamesEarlierVersionsStoredUnderAndNeverShareOne) {
         {SettingsKeys::advisorThresholds, "kelvas.advisor.thresholds"},
         // Parts of keys made per network and per window.
         {SettingsKeys::weatherCachePrefix, "kelvas.weather."},
+        {SettingsKeys::sectionExpandedPrefix, "kelvas.sectionExpanded."},
+        {SettingsKeys::panelVisiblePrefix, "kelvas.panelVisible."},
         {SettingsKeys::mainWindowAutosaveName, "kElvasMainWindow"},
     };
     QSet<QString> distinct;
