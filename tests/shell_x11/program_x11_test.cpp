@@ -2,6 +2,7 @@
 // its launch and quit order read back from its diagnostics log.
 #include "platform/process_runner.h"
 
+#include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/program_sandbox.h"
 #include "support/x11_screen.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <optional>
@@ -136,6 +138,83 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     EXPECT_TRUE(spinUntil([&] { return windowOfSize(pid, {520, 700}).has_value(); }, 10000)) << "no main window";
     spinFor(1000);
     EXPECT_FALSE(saveScreenshot("program_main_window_from_menu.png").isEmpty());
+}
+
+// The part of the screen a window covers, saved beside the test programs.
+QImage saveWindowShot(const QRect& frame, const QString& name) {
+    const QImage shot = grabScreen().copy(frame);
+    EXPECT_TRUE(shot.save(artifactPath(name))) << qPrintable(name);
+    return shot;
+}
+
+// Share of sampled pixels that differ clearly between two pictures of one size.
+double shareApart(const QImage& a, const QImage& b) {
+    int apart = 0;
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); y += 3) {
+        for (int x = 0; x < std::min(a.width(), b.width()); x += 3) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            apart += std::abs(p.lightnessF() - q.lightnessF()) > 0.1 ? 1 : 0;
+            ++count;
+        }
+    }
+    return count ? double(apart) / count : 0;
+}
+
+TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) {
+    struct Run {
+        const char* style;
+        const char* appearance;
+    };
+    const Run runs[] = {{"legacy", "light"}, {"modern", "light"}, {"modern", "dark"}};
+    std::optional<QImage> legacyPanel;
+    for (const Run& run : runs) {
+        // The one-time legacy default has been applied: the stored style stays.
+        sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
+            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "%1", "kelvas.appearanceMode": "%2"})")
+                                  .arg(run.style, run.appearance)
+                                  .toUtf8());
+        QProcess program;
+        start(program);
+        const qint64 pid = program.processId();
+        std::optional<QRect> strip;
+        ASSERT_TRUE(spinUntil([&] {
+            for (const QRect& frame : windowsOf(pid)) {
+                if (frame.height() < 60) strip = frame;
+            }
+            return strip.has_value();
+        }, 20000)) << "no status strip";
+        spinFor(1500);
+
+        ASSERT_TRUE(clickAt(strip->center(), 1));
+        std::optional<QRect> panel;
+        ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000));
+        spinFor(2000);  // the page arrives, then the fast samples
+        const QString suffix = QStringLiteral("%1-%2.png").arg(run.style, run.appearance);
+        const QImage panelShot = saveWindowShot(*panel, "program-panel-" + suffix);
+        if (QLatin1String(run.style) == "legacy") {
+            legacyPanel = panelShot;
+        } else if (QLatin1String(run.appearance) == "light") {
+            // The same readings in another layout: most of the panel changed.
+            ASSERT_TRUE(legacyPanel.has_value());
+            EXPECT_GT(shareApart(*legacyPanel, panelShot), 0.05) << "the panel still shows the legacy style";
+        }
+
+        if (QLatin1String(run.style) == "modern") {
+            ASSERT_TRUE(clickAt(strip->center(), 3));
+            spinFor(500);
+            platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Down", "Down", "Return"});
+            std::optional<QRect> window;
+            ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(pid, {520, 700})).has_value(); }, 10000));
+            spinFor(1500);
+            saveWindowShot(*window, "program-main-window-" + suffix);
+        }
+
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }
 
 }  // namespace

@@ -45,8 +45,11 @@ protected:
         ASSERT_GT(process.startTime, 0u);
     }
     void TearDown() override {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        // Only ever our own child: kill(-1) would reach every process we may signal.
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
         DeveloperModeStore::shared().setVerboseLogging(false);
         DeveloperModeStore::shared().setIsEnabled(false);
     }
@@ -141,6 +144,7 @@ TEST_F(ProcessActionsTest, RevealSelectsTheProgramFileAndNothingForAnEndedProces
     ASSERT_TRUE(test::spinUntil([&] { return !fileManager.shownItems.isEmpty(); }));
     EXPECT_EQ(fileManager.shownItems, QStringList{QUrl::fromLocalFile(program).toString()});
 
+    ASSERT_GT(child, 0);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_EQ(ProcessActions::executablePath(child), QString());
