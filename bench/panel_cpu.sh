@@ -53,6 +53,9 @@ cleanup() {
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
+mkdir -p "$sandbox/runtime"
+chmod 700 "$sandbox/runtime"
+
 source bench/process_cpu.sh
 clk_tck="$(getconf CLK_TCK)"
 
