@@ -14,7 +14,6 @@
 #include "settings/ui_customization_store.h"
 #include "tools/tidewell_link.h"
 #include "ui_kit/plain_text_button.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/ui_metrics.h"
@@ -174,17 +173,7 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     content()->addWidget(m_cpuGraph);
 
     rebuildPowerRow();
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_bat);
-    changes->observe(&m_monitor);
-    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
-        applyTexts();
-        refresh();
-    });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    follow({&m_bat, &m_monitor});
 }
 
 void MonitorBatterySectionView::rebuildPowerRow() {

@@ -69,9 +69,9 @@ public:
 
 private:
     void rebuildPowerRow();
-    void refresh();
+    void refresh() override;
     void refreshBatteryBlock();
-    void applyTexts();
+    void applyTexts() override;
 
     BatteryMonitor& m_bat;
     CPUMonitor& m_monitor;

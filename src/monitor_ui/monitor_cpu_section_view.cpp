@@ -3,15 +3,14 @@
 #include "monitor_ui/core_row_stack.h"
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/monitor_row.h"
+#include "monitor_ui/top_processes_block.h"
 #include "monitor_ui/pressable_container.h"
-#include "monitor_ui/process_row_stack.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/pressable_view.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/ui_metrics.h"
@@ -48,29 +47,10 @@ MonitorCPUSectionView::MonitorCPUSectionView(CPUMonitor& monitor, ProcessMonitor
     m_cores = new CoreRowStack(4);
     content()->addWidget(m_cores);
 
-    m_processBlock = new QWidget;
-    auto* processBox = new QVBoxLayout(m_processBlock);
-    processBox->setContentsMargins(0, 6, 0, 0);
-    processBox->setSpacing(6);
-    m_processCaption = new RoleLabel(QString(), FontRole::micro, QFont::DemiBold, RoleLabel::Tone::secondary);
-    processBox->addWidget(m_processCaption);
-    m_processPlaceholder = new MonitorRow(QString(), QString());
-    processBox->addWidget(m_processPlaceholder);
-    m_processRows = new ProcessRowStack(ProcessHighlight::cpu);
-    processBox->addWidget(m_processRows);
+    m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topCpu"), QStringLiteral("processes.col.cpu"), ProcessHighlight::cpu);
     content()->addWidget(m_processBlock);
 
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_monitor);
-    changes->observe(&m_processes);
-    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
-        applyTexts();
-        refresh();
-    });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    follow({&m_monitor, &m_processes});
 }
 
 MonitorRow* MonitorCPUSectionView::row(const QString& key) const {
@@ -81,11 +61,9 @@ MonitorRow* MonitorCPUSectionView::row(const QString& key) const {
 }
 
 void MonitorCPUSectionView::applyTexts() {
+    m_processBlock->applyTexts();
     setTitle(localized("section.cpu"));
     for (int i = 0; i < m_rows.size(); ++i) m_rows[i]->setLabel(localized(kRowKeys[i]));
-    m_processCaption->setText(localized("processes.topCpu"));
-    m_processPlaceholder->setLabel(localized("processes.col.cpu"));
-    m_processPlaceholder->setValue(localized("processes.none"));
 }
 
 void MonitorCPUSectionView::refresh() {
@@ -116,10 +94,7 @@ void MonitorCPUSectionView::refreshBody() {
     const bool showProcesses = UICustomizationStore::shared().showProcesses();
     m_processBlock->setVisible(showProcesses);
     if (!showProcesses) return;
-    const QList<ProcessSnapshot>& top = m_processes.topByCPU();
-    m_processPlaceholder->setVisible(top.isEmpty());
-    m_processRows->setVisible(!top.isEmpty());
-    m_processRows->setProcesses(top);
+    m_processBlock->setProcesses(m_processes.topByCPU());
 }
 
 }  // namespace vantle

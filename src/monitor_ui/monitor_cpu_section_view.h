@@ -11,7 +11,7 @@ class CPUMonitor;
 class GraphView;
 class MonitorRow;
 class ProcessMonitor;
-class ProcessRowStack;
+class TopProcessesBlock;
 class PressableView;
 class RoleLabel;
 
@@ -27,14 +27,12 @@ public:
     MonitorRow* row(const QString& key) const;
     PressableView* temperatureButton() const { return m_temperatureButton; }
     CoreRowStack* cores() const { return m_cores; }
-    ProcessRowStack* processRows() const { return m_processRows; }
-    MonitorRow* processPlaceholder() const { return m_processPlaceholder; }
-    QWidget* processBlock() const { return m_processBlock; }
+    TopProcessesBlock* processBlock() const { return m_processBlock; }
 
 private:
-    void refresh();
+    void refresh() override;
     void refreshBody();
-    void applyTexts();
+    void applyTexts() override;
 
     CPUMonitor& m_monitor;
     ProcessMonitor& m_processes;
@@ -42,10 +40,7 @@ private:
     QList<MonitorRow*> m_rows;
     PressableView* m_temperatureButton;
     CoreRowStack* m_cores;
-    QWidget* m_processBlock;
-    RoleLabel* m_processCaption;
-    MonitorRow* m_processPlaceholder;
-    ProcessRowStack* m_processRows;
+    TopProcessesBlock* m_processBlock;
 };
 
 }  // namespace vantle

@@ -8,7 +8,6 @@
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 
 #include <algorithm>
@@ -37,14 +36,7 @@ MonitorDiskSectionView::MonitorDiskSectionView(CPUMonitor& monitor, DiskActivity
     content()->addWidget(m_read);
     content()->addWidget(m_write);
 
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_monitor);
-    changes->observe(&m_disk);
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
-            [this] { applyTexts(); });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    follow({&m_monitor, &m_disk});
 }
 
 void MonitorDiskSectionView::applyTexts() {

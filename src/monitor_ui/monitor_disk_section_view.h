@@ -29,8 +29,8 @@ public:
     MonitorRow* writeRow() const { return m_write; }
 
 private:
-    void refresh();
-    void applyTexts();
+    void refresh() override;
+    void applyTexts() override;
 
     CPUMonitor& m_monitor;
     DiskActivityMonitor& m_disk;

@@ -8,7 +8,6 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/ui_metrics.h"
 
@@ -27,16 +26,9 @@ MonitorGPUSectionView::MonitorGPUSectionView(GPUMonitor& gpu, CPUMonitor& monito
     content()->addWidget(m_usage);
     content()->addWidget(m_power);
 
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_gpu);
     // Only the GPU power of the CPU monitor is shown here.
-    connect(&m_monitor, &CPUMonitor::gpuPowerWattsChanged, changes, [this] { refresh(); });
-    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
-            [this] { applyTexts(); });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    connect(&m_monitor, &CPUMonitor::gpuPowerWattsChanged, this, [this] { refresh(); });
+    follow({&m_gpu});
 }
 
 void MonitorGPUSectionView::applyTexts() {

@@ -20,8 +20,8 @@ public:
     GraphView* graph() const { return m_graph; }
 
 private:
-    void refresh();
-    void applyTexts();
+    void refresh() override;
+    void applyTexts() override;
 
     GPUMonitor& m_gpu;
     CPUMonitor& m_monitor;

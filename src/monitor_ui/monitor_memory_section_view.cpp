@@ -1,7 +1,7 @@
 #include "monitor_ui/monitor_memory_section_view.h"
 
 #include "monitor_ui/monitor_row.h"
-#include "monitor_ui/process_row_stack.h"
+#include "monitor_ui/top_processes_block.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
@@ -9,7 +9,6 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 
@@ -40,35 +39,16 @@ MonitorMemorySectionView::MonitorMemorySectionView(CPUMonitor& monitor, ProcessM
         m_rows.append(new MonitorRow(QString(), QString()));
         content()->addWidget(m_rows.last());
     }
-    m_processBlock = new QWidget;
-    auto* processBox = new QVBoxLayout(m_processBlock);
-    processBox->setContentsMargins(0, 6, 0, 0);
-    processBox->setSpacing(6);
-    m_processCaption = new RoleLabel(QString(), FontRole::micro, QFont::DemiBold, RoleLabel::Tone::secondary);
-    processBox->addWidget(m_processCaption);
-    m_processPlaceholder = new MonitorRow(QString(), QString());
-    processBox->addWidget(m_processPlaceholder);
-    m_processRows = new ProcessRowStack(ProcessHighlight::memory);
-    processBox->addWidget(m_processRows);
+    m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topRam"), QStringLiteral("processes.col.ram"), ProcessHighlight::memory);
     content()->addWidget(m_processBlock);
 
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_monitor);
-    changes->observe(&m_processes);
-    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
-            [this] { applyTexts(); });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    follow({&m_monitor, &m_processes});
 }
 
 void MonitorMemorySectionView::applyTexts() {
+    m_processBlock->applyTexts();
     setTitle(DisplayPreferencesStore::localized(QStringLiteral("section.memory")));
     for (int i = 0; i < kRowKeys.size(); ++i) m_rows[i]->setLabel(DisplayPreferencesStore::localized(kRowKeys[i]));
-    m_processCaption->setText(DisplayPreferencesStore::localized(QStringLiteral("processes.topRam")));
-    m_processPlaceholder->setLabel(DisplayPreferencesStore::localized(QStringLiteral("processes.col.ram")));
-    m_processPlaceholder->setValue(DisplayPreferencesStore::localized(QStringLiteral("processes.none")));
 }
 
 void MonitorMemorySectionView::refresh() {
@@ -88,10 +68,7 @@ void MonitorMemorySectionView::refresh() {
     const bool showProcesses = UICustomizationStore::shared().showProcesses();
     m_processBlock->setVisible(showProcesses);
     if (!showProcesses) return;
-    const QList<ProcessSnapshot>& top = m_processes.topByMemory();
-    m_processPlaceholder->setVisible(top.isEmpty());
-    m_processRows->setVisible(!top.isEmpty());
-    m_processRows->setProcesses(top);
+    m_processBlock->setProcesses(m_processes.topByMemory());
 }
 
 }  // namespace vantle

@@ -9,7 +9,7 @@ namespace vantle {
 class CPUMonitor;
 class MonitorRow;
 class ProcessMonitor;
-class ProcessRowStack;
+class TopProcessesBlock;
 class RoleLabel;
 class UsageBarRow;
 
@@ -27,22 +27,17 @@ public:
 
     UsageBarRow* bar() const { return m_bar; }
     MonitorRow* row(int index) const { return m_rows.at(index); }  // pressure, wired, compressed, swap
-    ProcessRowStack* processRows() const { return m_processRows; }
-    MonitorRow* processPlaceholder() const { return m_processPlaceholder; }
-    QWidget* processBlock() const { return m_processBlock; }
+    TopProcessesBlock* processBlock() const { return m_processBlock; }
 
 private:
-    void refresh();
-    void applyTexts();
+    void refresh() override;
+    void applyTexts() override;
 
     CPUMonitor& m_monitor;
     ProcessMonitor& m_processes;
     UsageBarRow* m_bar;
     QList<MonitorRow*> m_rows;
-    QWidget* m_processBlock;
-    RoleLabel* m_processCaption;
-    MonitorRow* m_processPlaceholder;
-    ProcessRowStack* m_processRows;
+    TopProcessesBlock* m_processBlock;
 };
 
 }  // namespace vantle

@@ -8,7 +8,6 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 
@@ -66,22 +65,12 @@ MonitorNetworkSectionView::MonitorNetworkSectionView(NetworkMonitor& net, Weathe
     column(m_uploadCaption, m_upload, ThemePalette::green());
     content()->addLayout(graphs);
 
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_net);
-    changes->observe(&m_weatherService);
-    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
-        applyTexts();
-        refresh();
-    });
     connect(&m_net, &NetworkMonitor::wifiSSIDChanged, this, [this] {
         if (m_net.wifiSSID() == m_lastSSID) return;
         m_lastSSID = m_net.wifiSSID();
         fetchWeather(m_showWeather);
     });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    follow({&m_net, &m_weatherService});
 }
 
 void MonitorNetworkSectionView::setShowWeather(bool showWeather) {

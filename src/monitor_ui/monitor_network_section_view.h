@@ -49,8 +49,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void refresh();
-    void applyTexts();
+    void refresh() override;
+    void applyTexts() override;
     void fetchWeather(bool enabled);
 
     NetworkMonitor& m_net;

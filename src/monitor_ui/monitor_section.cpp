@@ -4,9 +4,12 @@
 #include "monitor_ui/pressable_container.h"
 #include "monitor_ui/section_chevron.h"
 #include "platform/user_defaults.h"
+#include "settings/display_preferences_store.h"
 #include "settings/section_expansion_store.h"
+#include "settings/ui_customization_store.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/pressable_view.h"
+#include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
@@ -88,6 +91,20 @@ void MonitorSection::setSparkline(const QList<double>& samples, double maximum) 
     m_spark->setVisible(!samples.isEmpty());
     if (m_spark->maxValue() != maximum) m_spark->setMaxValue(maximum);
     if (m_spark->history() != samples) m_spark->setHistory(samples);
+}
+
+void MonitorSection::follow(std::initializer_list<const QObject*> sources) {
+    auto* changes = new PublishedChanges(this, [this] { refresh(); });
+    for (const QObject* source : sources) changes->observe(source);
+    // The accent and the colour limits are read while refreshing: show a change at once.
+    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
+    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
+        applyTexts();
+        refresh();
+    });
+    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
+    applyTexts();
+    refresh();
 }
 
 void MonitorSection::toggle() {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QVBoxLayout;
 
 namespace vantle {
@@ -48,6 +50,15 @@ Q_SIGNALS:
     void expandedChanged(bool expanded);
 
 protected:
+    // Keeps the section current: every published change of `sources` (once a
+    // turn of the event loop), the accent and colour limits, the language,
+    // and the body when it opens. A section calls it once, last in its
+    // constructor.
+    void follow(std::initializer_list<const QObject*> sources);
+    // The texts of the interface language; the readings.
+    virtual void applyTexts() = 0;
+    virtual void refresh() = 0;
+
     bool event(QEvent* event) override;
 
 private:

@@ -6,7 +6,6 @@
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 
@@ -53,14 +52,7 @@ MonitorSensorsSectionView::MonitorSensorsSectionView(SensorsMonitor& sensors, QW
     listBox->setSpacing(6);
     content()->addWidget(m_list);
 
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_sensors);
-    changes->observe(&DeveloperModeStore::shared());
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
-            [this] { applyTexts(); });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    follow({&m_sensors, &DeveloperModeStore::shared()});
 }
 
 void MonitorSensorsSectionView::applyTexts() {

@@ -32,9 +32,9 @@ public:
     QStringList shownLines() const;
 
 private:
-    void refresh();
+    void refresh() override;
     void rebuild(const QList<Group>& groups);
-    void applyTexts();
+    void applyTexts() override;
 
     SensorsMonitor& m_sensors;
     QWidget* m_empty;

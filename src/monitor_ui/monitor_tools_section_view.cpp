@@ -11,7 +11,6 @@
 #include "tools/monitor_tool_actions.h"
 #include "tools/stress_tester.h"
 #include "ui_kit/minimal_button.h"
-#include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"
@@ -62,19 +61,7 @@ MonitorToolsSectionView::MonitorToolsSectionView(BTCPriceMonitor& btc, StressTes
     // The section keeps 12 points below its hairline.
     layout()->setContentsMargins(0, 0, 0, 12);
 
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
-    changes->observe(&m_btc);
-    changes->observe(&m_stress);
-    changes->observe(&m_bench);
-    changes->observe(&LowBatteryAutomation::shared());
-    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
-        applyTexts();
-        refresh();
-    });
-    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
-    applyTexts();
-    refresh();
+    follow({&m_btc, &m_stress, &m_bench, &LowBatteryAutomation::shared()});
 }
 
 void MonitorToolsSectionView::applyTexts() {

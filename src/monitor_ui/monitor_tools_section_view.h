@@ -31,8 +31,8 @@ public:
     RoleLabel* scoresLabel() const { return m_scores; }
 
 private:
-    void refresh();
-    void applyTexts();
+    void refresh() override;
+    void applyTexts() override;
 
     BTCPriceMonitor& m_btc;
     StressTester& m_stress;

@@ -54,27 +54,10 @@ protected:
         fixture->sampleLoad({62, 48, 55, 71, 18, 12, 25, 9});
         fixture->sampleLoad({58, 52, 61, 66, 22, 15, 20, 11});
     }
-    void TearDown() override {
-        host.reset();
-        FixtureMonitorsTest::TearDown();
-    }
-
-    // The tab in a window-sized host, laid out and on screen.
     MonitorTabContent& show(ContentLayout layout = ContentLayout::window, QSize size = {520, 1100}) {
-        host = std::make_unique<MetricsReader>(layout);
-        auto* tab = new MonitorTabContent(
-            layout, {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
-            fixture->monitors());
-        host->setContent(tab);
-        host->resize(size);
-        host->show();
-        drainMainThread();
-        return *tab;
+        return showMonitorTab(layout, size);
     }
     LegacyMonitorColumn& column() { return *host->findChild<MonitorTabContent*>()->legacyColumn(); }
-
-    std::unique_ptr<MetricsReader> host;
-    std::optional<StatDetailKind> detail;
 };
 
 TEST_F(LegacyColumn, ShowsTheMonitorsReadingsAndFollowsTheirChanges) {

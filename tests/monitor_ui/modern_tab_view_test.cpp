@@ -23,6 +23,7 @@
 #include "monitor_ui/monitor_tools_section_view.h"
 #include "monitor_ui/power_graph_view.h"
 #include "monitor_ui/process_row_stack.h"
+#include "monitor_ui/top_processes_block.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
@@ -60,7 +61,7 @@ protected:
         fixture->sampleProcesses({{4127, "clang", 182.4, 2310}, {2210, "firefox", 37.5, 1536.4}, {901, "Xorg", 4, 210}});
     }
     void TearDown() override {
-        host.reset();
+        host.reset();  // before the settings change under it
         UICustomizationStore::shared().setShowFans(true);
         UICustomizationStore::shared().setShowProcesses(true);
         DeveloperModeStore::shared().setShowRawSensors(false);
@@ -69,15 +70,7 @@ protected:
     }
 
     MonitorTabContent& show(ContentLayout layout = ContentLayout::window, QSize size = {520, 1400}) {
-        host = std::make_unique<MetricsReader>(layout);
-        auto* tab = new MonitorTabContent(
-            layout, {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
-            fixture->monitors());
-        host->setContent(tab);
-        host->resize(size);
-        host->show();
-        drainMainThread();
-        return *tab;
+        return showMonitorTab(layout, size);
     }
     MonitorModernTabView& view() { return *host->findChild<MonitorTabContent*>()->modernView(); }
     QStringList sectionTitles() {
@@ -86,8 +79,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<MetricsReader> host;
-    std::optional<StatDetailKind> detail;
 };
 
 TEST_F(ModernTab, ShowsItsPiecesInOrderAsTheSettingsAsk) {
@@ -200,9 +191,9 @@ TEST_F(ModernTab, SectionsShowTheMonitorsReadings) {
         for (ProcessUsageRow* row : stack->rows()) out << row->snapshot().pid;
         return out;
     };
-    EXPECT_EQ(pids(c->processRows()).mid(0, 3), QList<int>({4127, 2210, 901}));
-    EXPECT_EQ(pids(v.memorySection()->processRows()).mid(0, 2), QList<int>({4127, 2210}));
-    EXPECT_TRUE(c->processPlaceholder()->isHidden());
+    EXPECT_EQ(pids(c->processBlock()->rows()).mid(0, 3), QList<int>({4127, 2210, 901}));
+    EXPECT_EQ(pids(v.memorySection()->processBlock()->rows()).mid(0, 2), QList<int>({4127, 2210}));
+    EXPECT_TRUE(c->processBlock()->placeholder()->isHidden());
     UICustomizationStore::shared().setShowProcesses(false);
     EXPECT_TRUE(c->processBlock()->isHidden());
     EXPECT_TRUE(v.memorySection()->processBlock()->isHidden());

@@ -34,6 +34,18 @@ protected:
 
     QString log() const { return sandbox.log(); }
 
+    // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
+    static std::optional<QRect> waitForStrip(qint64 pid) {
+        std::optional<QRect> strip;
+        spinUntil([&] {
+            for (const QRect& frame : windowsOf(pid)) {
+                if (frame.height() < 60) strip = frame;
+            }
+            return strip.has_value();
+        }, 20000);
+        return strip;
+    }
+
     // Visible windows with this exact title (the status strip is one of them).
     static int windowsNamed(const QString& name) {
         const auto found =
@@ -103,14 +115,8 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     QProcess program;
     start(program);
     const qint64 pid = program.processId();
-    // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
-    std::optional<QRect> strip;
-    ASSERT_TRUE(spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (frame.height() < 60) strip = frame;
-        }
-        return strip.has_value();
-    }, 20000)) << "no status strip";
+    const std::optional<QRect> strip = waitForStrip(pid);
+    ASSERT_TRUE(strip.has_value()) << "no status strip";
     spinFor(1500);  // the monitors start 0.6 s after launch
 
     ASSERT_TRUE(clickAt(strip->center(), 1));
@@ -178,14 +184,9 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
         QProcess program;
         start(program);
         const qint64 pid = program.processId();
-        std::optional<QRect> strip;
-        ASSERT_TRUE(spinUntil([&] {
-            for (const QRect& frame : windowsOf(pid)) {
-                if (frame.height() < 60) strip = frame;
-            }
-            return strip.has_value();
-        }, 20000)) << "no status strip";
-        spinFor(1500);
+        const std::optional<QRect> strip = waitForStrip(pid);
+        ASSERT_TRUE(strip.has_value()) << "no status strip";
+        spinFor(1500);  // the monitors start 0.6 s after launch
 
         ASSERT_TRUE(clickAt(strip->center(), 1));
         std::optional<QRect> panel;

@@ -131,7 +131,21 @@ void FixtureMonitorsTest::SetUp() {
     fixture->sampleHistory(40);
 }
 
+MonitorTabContent& FixtureMonitorsTest::showMonitorTab(ContentLayout layout, QSize size) {
+    host = std::make_unique<MetricsReader>(layout);
+    auto* tab = new MonitorTabContent(
+        layout, {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
+        fixture->monitors());
+    host->setContent(tab);
+    host->resize(size);
+    host->show();
+    drainMainThread();
+    return *tab;
+}
+
 void FixtureMonitorsTest::TearDown() {
+    // The views go before the monitors they follow.
+    host.reset();
     fixture.reset();
     VantleMotion::setAnimationsEnabled(true);
     DefaultsSandbox::TearDown();

@@ -14,6 +14,7 @@
 #include "support/fixture_tree.h"
 #include "support/loopback_https.h"
 #include "support/private_bus.h"
+#include "ui_kit/metrics_reader.h"
 #include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"
 
@@ -84,6 +85,12 @@ class FixtureMonitorsTest : public DefaultsSandbox {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The Monitor tab over the fixture in a host of the layout's metrics, laid
+    // out and on screen; its taps open and close `detail`.
+    MonitorTabContent& showMonitorTab(ContentLayout layout, QSize size);
+    std::unique_ptr<MetricsReader> host;
+    std::optional<StatDetailKind> detail;
 
     PrivateBus systemBus{PrivateBus::Kind::System};
     PrivateBus sessionBus{PrivateBus::Kind::Session};

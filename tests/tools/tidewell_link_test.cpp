@@ -5,6 +5,7 @@
 #include "platform/desktop_entry.h"
 
 #include "support/event_loop.h"
+#include "support/url_catcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,15 +17,6 @@
 
 namespace vantle {
 namespace {
-
-// Receives what the desktop's URL handlers would be asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class Tidewell : public ::testing::Test {
 protected:
@@ -54,7 +46,7 @@ protected:
     QByteArray savedDataHome;
     QByteArray savedDataDirs;
     const QString userApps = QDir::homePath() + "/Applications";
-    UrlCatcher catcher;
+    test::UrlCatcher catcher;
 };
 
 TEST_F(Tidewell, WithoutTheAppOpensTheWebPage) {
@@ -95,5 +87,3 @@ TEST_F(Tidewell, ItsDesktopEntryWinsAndIsStartedWithoutAShell) {
 
 }  // namespace
 }  // namespace vantle
-
-#include "tidewell_link_test.moc"
