@@ -8,6 +8,7 @@
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/legacy_benchmark_block.h"
 #include "monitor_ui/legacy_stress_row.h"
+#include "monitor_ui/live_indicator.h"
 #include "monitor_ui/low_power_mode_badge.h"
 #include "monitor_ui/monitor_row.h"
 #include "monitor_ui/network_monitor_row.h"
@@ -25,8 +26,6 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/live_pulse_dot.h"
-#include "ui_kit/live_pulse_dot.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
@@ -203,18 +202,7 @@ QWidget* LegacyMonitorColumn::header() {
     badges->setSpacing(6);
     m_lowPowerBadge = new LowPowerModeBadge(true);
     badges->addWidget(m_lowPowerBadge);
-    auto* live = new QWidget;
-    live->setToolTip(QStringLiteral("…"));
-    auto* liveRow = new QHBoxLayout(live);
-    liveRow->setContentsMargins(0, 0, 0, 0);
-    liveRow->setSpacing(6);
-    liveRow->addWidget(new LivePulseDot, 0, Qt::AlignVCenter);
-    auto* liveText = new RoleLabel(DisplayPreferencesStore::localized(QStringLiteral("live")), FontRole::caption,
-                                   QFont::Normal, RoleLabel::Tone::secondary);
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, liveText, [liveText] {
-        liveText->setText(DisplayPreferencesStore::localized(QStringLiteral("live")));
-    });
-    liveRow->addWidget(liveText);
+    auto* live = new LiveIndicator(FontRole::caption, 6, 1);
     badges->addWidget(live);
     row->addLayout(badges);
     row->setAlignment(badges, Qt::AlignTop);

@@ -2,11 +2,11 @@
 
 #include "foundation/build_channel.h"
 #include "foundation/open_main_window.h"
+#include "monitor_ui/live_indicator.h"
 #include "monitor_ui/low_power_mode_badge.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
-#include "ui_kit/live_pulse_dot.h"
 #include "ui_kit/plain_text_button.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/ui_metrics.h"
@@ -32,16 +32,7 @@ MonitorModernHeaderView::MonitorModernHeaderView(CPUMonitor& monitor, QWidget* p
     m_badge = new LowPowerModeBadge(true);
     row->addWidget(m_badge);
 
-    auto* live = new QWidget;
-    live->setToolTip(QStringLiteral("…"));
-    auto* liveRow = new QHBoxLayout(live);
-    liveRow->setContentsMargins(0, 0, 0, 0);
-    liveRow->setSpacing(5);
-    liveRow->addWidget(new LivePulseDot, 0, Qt::AlignVCenter);
-    m_live = new RoleLabel(DisplayPreferencesStore::localized(QStringLiteral("live")), FontRole::micro,
-                           QFont::Normal, RoleLabel::Tone::secondary);
-    m_live->setOpacity(0.85);
-    liveRow->addWidget(m_live);
+    auto* live = new LiveIndicator(FontRole::micro, 5, 0.85);
     row->addWidget(live);
 
     m_version = new RoleLabel(BuildChannel::appVersion(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary);
@@ -52,7 +43,6 @@ MonitorModernHeaderView::MonitorModernHeaderView(CPUMonitor& monitor, QWidget* p
     connect(&m_monitor, &CPUMonitor::cpuNameChanged, this, [this] { refresh(); });
     connect(&m_monitor, &CPUMonitor::isLowPowerModeEnabledChanged, this, [this] { refresh(); });
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
-        m_live->setText(DisplayPreferencesStore::localized(QStringLiteral("live")));
         if (m_lab) m_lab->setText(DisplayPreferencesStore::localized(QStringLiteral("lab.open")));
     });
     applyInsets();

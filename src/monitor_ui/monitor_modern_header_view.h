@@ -33,7 +33,6 @@ private:
     RoleLabel* m_title;
     PlainTextButton* m_lab = nullptr;
     LowPowerModeBadge* m_badge;
-    RoleLabel* m_live;
     RoleLabel* m_version;
 };
 

@@ -21,6 +21,13 @@
 namespace vantle::test {
 namespace {
 
+std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
+    for (const QRect& frame : windowsOf(pid)) {
+        if (frame.size() == size) return frame;
+    }
+    return std::nullopt;
+}
+
 class ProgramOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,8 +41,17 @@ protected:
 
     QString log() const { return sandbox.log(); }
 
-    // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
-    static std::optional<QRect> waitForStrip(qint64 pid) {
+    // Starts the program, clicks its item and waits for the panel. No tray and
+    // no StatusNotifier watcher here: the item is the strip at the top right.
+    struct Opened {
+        qint64 pid;
+        QRect strip;
+        QRect panel;
+    };
+    std::optional<Opened> startAndOpenPanel(QProcess& program) {
+        sandbox.start(program);
+        if (!program.waitForStarted(5000)) return std::nullopt;
+        const qint64 pid = program.processId();
         std::optional<QRect> strip;
         spinUntil([&] {
             for (const QRect& frame : windowsOf(pid)) {
@@ -43,7 +59,15 @@ protected:
             }
             return strip.has_value();
         }, 20000);
-        return strip;
+        EXPECT_TRUE(strip.has_value()) << "no status strip";
+        if (!strip) return std::nullopt;
+        spinFor(1500);  // the monitors start 0.6 s after launch
+        if (!clickAt(strip->center(), 1)) return std::nullopt;
+        std::optional<QRect> panel;
+        spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000);
+        EXPECT_TRUE(panel.has_value()) << "no panel";
+        if (!panel) return std::nullopt;
+        return Opened{pid, *strip, *panel};
     }
 
     // Visible windows with this exact title (the status strip is one of them).
@@ -90,13 +114,6 @@ TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     EXPECT_GT(quit, launch) << qPrintable(written);
 }
 
-std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
-    for (const QRect& frame : windowsOf(pid)) {
-        if (frame.size() == size) return frame;
-    }
-    return std::nullopt;
-}
-
 double meanLightness(const QImage& image, const QRect& area) {
     double sum = 0;
     int count = 0;
@@ -113,15 +130,11 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     // The first-launch tips were seen: the panel opens straight on the Monitor tab.
     sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true})");
     QProcess program;
-    start(program);
-    const qint64 pid = program.processId();
-    const std::optional<QRect> strip = waitForStrip(pid);
-    ASSERT_TRUE(strip.has_value()) << "no status strip";
-    spinFor(1500);  // the monitors start 0.6 s after launch
-
-    ASSERT_TRUE(clickAt(strip->center(), 1));
-    std::optional<QRect> panel;
-    ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000)) << "no panel";
+    const auto opened = startAndOpenPanel(program);
+    ASSERT_TRUE(opened.has_value());
+    const qint64 pid = opened->pid;
+    const std::optional<QRect> strip = opened->strip;
+    const std::optional<QRect> panel = opened->panel;
     spinFor(1500);  // the page arrives, then the fast samples
     const QImage open = grabScreen();
     EXPECT_FALSE(saveScreenshot("program_panel.png").isEmpty());
@@ -182,18 +195,14 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
                                   .arg(run.style, run.appearance)
                                   .toUtf8());
         QProcess program;
-        start(program);
-        const qint64 pid = program.processId();
-        const std::optional<QRect> strip = waitForStrip(pid);
-        ASSERT_TRUE(strip.has_value()) << "no status strip";
-        spinFor(1500);  // the monitors start 0.6 s after launch
-
-        ASSERT_TRUE(clickAt(strip->center(), 1));
-        std::optional<QRect> panel;
-        ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000));
+        const auto opened = startAndOpenPanel(program);
+        ASSERT_TRUE(opened.has_value());
+        const qint64 pid = opened->pid;
+        const QRect strip = opened->strip;
+        const QRect panel = opened->panel;
         spinFor(2000);  // the page arrives, then the fast samples
         const QString suffix = QStringLiteral("%1-%2.png").arg(run.style, run.appearance);
-        const QImage panelShot = saveWindowShot(*panel, "program-panel-" + suffix);
+        const QImage panelShot = saveWindowShot(panel, "program-panel-" + suffix);
         if (QLatin1String(run.style) == "legacy") {
             legacyPanel = panelShot;
         } else if (QLatin1String(run.appearance) == "light") {
@@ -203,7 +212,7 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
         }
 
         if (QLatin1String(run.style) == "modern") {
-            ASSERT_TRUE(clickAt(strip->center(), 3));
+            ASSERT_TRUE(clickAt(strip.center(), 3));
             spinFor(500);
             platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Down", "Down", "Return"});
             std::optional<QRect> window;
