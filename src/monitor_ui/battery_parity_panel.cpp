@@ -62,7 +62,8 @@ BatteryParityPanel::BatteryParityPanel(std::function<void()> onCopy, QWidget* pa
         column->addWidget(m_lines.last());
     }
     m_copy = new PlainTextButton(QStringLiteral("Copy parity report"), FontRole::caption, std::move(onCopy));
-    m_copy->setStyle(QFont::DemiBold, UICustomizationStore::shared().accentColor());
+    m_copy->setWeight(QFont::DemiBold);
+    m_copy->setTint([] { return UICustomizationStore::shared().accentColor(); });
     column->addWidget(m_copy);
     ViewTheme::repaintOnThemeChanges(this);
 }
@@ -77,7 +78,6 @@ void BatteryParityPanel::setReport(const BatteryParityReport& report) {
         m_lines[i]->setVisible(i < lines.size());
         if (i < lines.size()) m_lines[i]->setText(lines[i]);
     }
-    m_copy->setStyle(QFont::DemiBold, UICustomizationStore::shared().accentColor());
 }
 
 QStringList BatteryParityPanel::shownTexts() const {

@@ -158,7 +158,8 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     block->addWidget(m_parity);
 
     m_sibling = new PlainTextButton(QString(), FontRole::caption, [] { TidewellLink::open(); });
-    m_sibling->setStyle(QFont::DemiBold, kSiblingGreen);
+    m_sibling->setWeight(QFont::DemiBold);
+    m_sibling->setTint([] { return kSiblingGreen; });
     block->addWidget(m_sibling);
     content()->addWidget(m_batteryBlock);
 
@@ -263,11 +264,8 @@ void MonitorBatterySectionView::refreshBatteryBlock() {
         }
     }
 
-    const QColor accent = UICustomizationStore::shared().accentColor();
     m_compare->setText(m_bat.parityRunning() ? kComparingTitle : kCompareTitle);
     m_compare->setDisabled(m_bat.parityRunning());
-    m_compare->setStyle(QFont::DemiBold, accent);
-    m_copyDiagnostics->setStyle(QFont::DemiBold, accent);
     m_parity->setVisible(m_bat.parityReport().has_value());
     if (m_bat.parityReport()) m_parity->setReport(*m_bat.parityReport());
     m_sibling->setText(localized(TidewellLink::isInstalled() ? "tidewell.open" : "tidewell.discover") +

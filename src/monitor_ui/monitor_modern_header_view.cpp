@@ -1,9 +1,9 @@
 #include "monitor_ui/monitor_modern_header_view.h"
 
 #include "foundation/build_channel.h"
-#include "foundation/open_main_window.h"
+#include "foundation/open_main_window_request.h"
 #include "monitor_ui/live_indicator.h"
-#include "monitor_ui/low_power_mode_badge.h"
+#include "ui_kit/low_power_mode_badge.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
@@ -26,7 +26,8 @@ MonitorModernHeaderView::MonitorModernHeaderView(CPUMonitor& monitor, QWidget* p
     if (BuildChannel::isPrerelease()) {
         m_lab = new PlainTextButton(DisplayPreferencesStore::localized(QStringLiteral("lab.open")), FontRole::micro,
                                     [] { postOpenMainWindow(QStringLiteral("Lab")); });
-        m_lab->setStyle(QFont::DemiBold, ThemePalette::orange());
+        m_lab->setWeight(QFont::DemiBold);
+        m_lab->setTint([] { return ThemePalette::orange(); });
         row->addWidget(m_lab);
     }
     m_badge = new LowPowerModeBadge(true);

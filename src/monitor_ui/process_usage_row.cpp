@@ -72,7 +72,8 @@ ProcessUsageRow::ProcessUsageRow(const ProcessSnapshot& process, ProcessHighligh
     actions->setSpacing(8);
     const auto add = [&](const QString& title, QFont::Weight weight, const QColor& color, std::function<void()> run) {
         auto* button = new PlainTextButton(title, FontRole::micro, std::move(run), m_actionRow);
-        button->setStyle(weight, color);
+        button->setWeight(weight);
+        if (color.isValid()) button->setTint([color] { return color; });
         actions->addWidget(button);
         m_actions.append(button);
     };

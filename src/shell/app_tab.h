@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/build_channel.h"
-#include "foundation/open_main_window.h"
+#include "foundation/open_main_window_request.h"
 
 #include <QList>
 #include <QString>
@@ -28,6 +28,5 @@ QString symbolName(AppTab tab);
 // prerelease builds. The window ends with Settings.
 QList<AppTab> appTabPopoverTabs(bool prerelease = BuildChannel::isPrerelease());
 QList<AppTab> appTabWindowTabs(bool prerelease = BuildChannel::isPrerelease());
-
 
 }  // namespace vantle

@@ -1,6 +1,7 @@
 #include "tools/process_actions.h"
 
-#include "foundation/open_main_window.h"
+#include "foundation/number_text.h"
+#include "foundation/open_main_window_request.h"
 #include "platform/pasteboard.h"
 #include "platform/process_handle.h"
 #include "platform/workspace.h"
@@ -70,9 +71,9 @@ void ProcessActions::reveal(qint32 pid, const QString& procRoot) {
 }
 
 QString ProcessActions::heatContributorLine(const ProcessSnapshot& process) {
-    // Qt's printf ignores the locale: a decimal point everywhere.
-    return process.name + QString::asprintf(" (pid %d) · %.1f%% CPU · %.0f MB — likely heat contributor",
-                                            int(process.pid), process.cpuPercent, process.memoryMB);
+    return process.name + QStringLiteral(" (pid ") + QString::number(process.pid) + QStringLiteral(") · ") +
+           NumberText::fixed(process.cpuPercent, 1) + QStringLiteral("% CPU · ") +
+           NumberText::fixed(process.memoryMB, 0) + QStringLiteral(" MB — likely heat contributor");
 }
 
 void ProcessActions::whyHot(const ProcessSnapshot& process) {

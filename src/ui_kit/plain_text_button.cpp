@@ -17,17 +17,18 @@ PlainTextButton::PlainTextButton(const QString& title, FontRole role, std::funct
     setAction(std::move(action));
 }
 
-void PlainTextButton::setStyle(QFont::Weight weight, const QColor& color) {
-    if (weight == m_weight && color == m_color) return;
-    m_weight = weight;
-    m_color = color;
-    updateGeometry();
+void PlainTextButton::setTint(std::function<QColor()> tint) {
+    m_tint = std::move(tint);
     update();
 }
 
-QColor PlainTextButton::titleColor() const {
-    // Disabled, every plain button reads as secondary.
-    return m_color.isValid() && isEnabled() ? m_color : ViewTheme::secondaryText(this);
+QColor PlainTextButton::titleColor() const { return m_tint ? m_tint() : ViewTheme::secondaryText(this); }
+
+void PlainTextButton::setWeight(QFont::Weight weight) {
+    if (weight == m_weight) return;
+    m_weight = weight;
+    updateGeometry();
+    update();
 }
 
 QFont PlainTextButton::titleFont() const { return UIMetrics::of(this).font(m_role, m_weight); }

@@ -10,15 +10,17 @@
 
 namespace vantle {
 
-// A button that is only its title, in the secondary text colour or a colour
-// of its own: the plain style, without bezel, outline or press effect.
+// A button that is only its title, in the secondary text colour unless given
+// a tint: the plain style, without bezel, outline or press effect.
 class PlainTextButton : public PressableView {
     Q_OBJECT
 public:
     PlainTextButton(const QString& title, FontRole role, std::function<void()> action, QWidget* parent = nullptr);
 
-    // An invalid colour is the secondary text colour.
-    void setStyle(QFont::Weight weight, const QColor& color);
+    // The title's colour, read at every paint (so it can follow the accent);
+    // none is the secondary text colour.
+    void setTint(std::function<QColor()> tint);
+    void setWeight(QFont::Weight weight);
     QColor titleColor() const;
 
     QSize sizeHint() const override;
@@ -31,8 +33,8 @@ private:
     QFont titleFont() const;
 
     FontRole m_role;
+    std::function<QColor()> m_tint;
     QFont::Weight m_weight = QFont::Normal;
-    QColor m_color;
 };
 
 }  // namespace vantle

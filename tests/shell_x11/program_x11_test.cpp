@@ -21,13 +21,6 @@
 namespace vantle::test {
 namespace {
 
-std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
-    for (const QRect& frame : windowsOf(pid)) {
-        if (frame.size() == size) return frame;
-    }
-    return std::nullopt;
-}
-
 class ProgramOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,35 +33,6 @@ protected:
     }
 
     QString log() const { return sandbox.log(); }
-
-    // Starts the program, clicks its item and waits for the panel. No tray and
-    // no StatusNotifier watcher here: the item is the strip at the top right.
-    struct Opened {
-        qint64 pid;
-        QRect strip;
-        QRect panel;
-    };
-    std::optional<Opened> startAndOpenPanel(QProcess& program) {
-        sandbox.start(program);
-        if (!program.waitForStarted(5000)) return std::nullopt;
-        const qint64 pid = program.processId();
-        std::optional<QRect> strip;
-        spinUntil([&] {
-            for (const QRect& frame : windowsOf(pid)) {
-                if (frame.height() < 60) strip = frame;
-            }
-            return strip.has_value();
-        }, 20000);
-        EXPECT_TRUE(strip.has_value()) << "no status strip";
-        if (!strip) return std::nullopt;
-        spinFor(1500);  // the monitors start 0.6 s after launch
-        if (!clickAt(strip->center(), 1)) return std::nullopt;
-        std::optional<QRect> panel;
-        spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000);
-        EXPECT_TRUE(panel.has_value()) << "no panel";
-        if (!panel) return std::nullopt;
-        return Opened{pid, *strip, *panel};
-    }
 
     // Visible windows with this exact title (the status strip is one of them).
     static int windowsNamed(const QString& name) {
@@ -114,6 +78,25 @@ TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     EXPECT_GT(quit, launch) << qPrintable(written);
 }
 
+std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
+    for (const QRect& frame : windowsOf(pid)) {
+        if (frame.size() == size) return frame;
+    }
+    return std::nullopt;
+}
+
+// No tray and no StatusNotifier watcher here: the item is the strip at the top right.
+std::optional<QRect> waitForStrip(qint64 pid) {
+    std::optional<QRect> strip;
+    spinUntil([&] {
+        for (const QRect& frame : windowsOf(pid)) {
+            if (frame.height() < 60) strip = frame;
+        }
+        return strip.has_value();
+    }, 20000);
+    return strip;
+}
+
 double meanLightness(const QImage& image, const QRect& area) {
     double sum = 0;
     int count = 0;
@@ -130,11 +113,15 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     // The first-launch tips were seen: the panel opens straight on the Monitor tab.
     sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true})");
     QProcess program;
-    const auto opened = startAndOpenPanel(program);
-    ASSERT_TRUE(opened.has_value());
-    const qint64 pid = opened->pid;
-    const std::optional<QRect> strip = opened->strip;
-    const std::optional<QRect> panel = opened->panel;
+    start(program);
+    const qint64 pid = program.processId();
+    const std::optional<QRect> strip = waitForStrip(pid);
+    ASSERT_TRUE(strip) << "no status strip";
+    spinFor(1500);  // the monitors start 0.6 s after launch
+
+    ASSERT_TRUE(clickAt(strip->center(), 1));
+    std::optional<QRect> panel;
+    ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000)) << "no panel";
     spinFor(1500);  // the page arrives, then the fast samples
     const QImage open = grabScreen();
     EXPECT_FALSE(saveScreenshot("program_panel.png").isEmpty());
@@ -159,6 +146,74 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     EXPECT_FALSE(saveScreenshot("program_main_window_from_menu.png").isEmpty());
 }
 
+// With a CPU limit of 0 % the advisor always has a warning: the Advisor tab
+// of the live panel and of the main window shows it, and the sidebar its dot.
+TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow) {
+    const QByteArray thresholds = R"({"cpuWarning":0,"criticalTempBannersEnabled":false})";
+    sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.advisor.thresholds": {"$data": ")" +
+                          thresholds.toBase64() + R"("}})");
+    QProcess program;
+    start(program);
+    const qint64 pid = program.processId();
+    const std::optional<QRect> strip = waitForStrip(pid);
+    ASSERT_TRUE(strip) << "no status strip";
+    spinFor(1500);
+
+    ASSERT_TRUE(clickAt(strip->center(), 1));
+    std::optional<QRect> panel;
+    ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000)) << "no panel";
+    spinFor(1000);
+    // The composer's row, near the bottom of the tab: empty on Monitor's rows, a field on the Advisor tab.
+    const QRect composer(panel->left() + 70, panel->bottom() - 70, 200, 30);
+    const QImage monitor = grabScreen();
+    ASSERT_TRUE(clickAt(QPoint(panel->left() + 20, panel->top() + 60), 1));  // the second tab: Advisor
+    ASSERT_TRUE(spinUntil([&] {
+        const QImage now = grabScreen();
+        return std::abs(meanLightness(now, composer) - meanLightness(monitor, composer)) > 0.01;
+    })) << "the Advisor tab did not open";
+    spinFor(1500);  // the greeting, then the first evaluation's warning
+    EXPECT_FALSE(saveScreenshot("program_panel_advisor.png").isEmpty());
+    // The warning, orange, in the transcript and as the sidebar's dot.
+    const QImage advisor = grabScreen();
+    const auto orangePixels = [&](const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = advisor.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 100 && c.green() < 190 && c.blue() < 90;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(orangePixels(QRect(panel->left(), panel->top() + 40, 48, 40)), 4) << "the sidebar's dot";
+    EXPECT_GT(orangePixels(QRect(panel->left() + 60, panel->top() + 40, 290, 400)), 40) << "the warning";
+
+    // The panel's footer opens the main window, and there the Advisor tab as well.
+    ASSERT_TRUE(clickAt(QPoint(panel->left() + 100, panel->bottom() - 16), 1));
+    std::optional<QRect> window;
+    ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(pid, {520, 700})).has_value(); }, 10000))
+        << "no main window";
+    spinFor(1000);
+    ASSERT_TRUE(clickAt(QPoint(window->left() + 70, window->top() + 60), 1));
+    spinFor(1000);
+    // A typed question gets the specification text of this machine.
+    const QRect transcript(window->left() + 170, window->top() + 100, 340, 520);
+    const QImage before = grabScreen();
+    ASSERT_TRUE(clickAt(QPoint(window->left() + 300, window->bottom() - 30), 1));
+    platform::ProcessRunner::run("/usr/bin/xdotool", {"type", "--delay", "20", "my specs"});
+    platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Return"});
+    EXPECT_TRUE(spinUntil([&] {
+        return test::pixelsApartFrom(grabScreen(), transcript, Qt::white) >
+               test::pixelsApartFrom(before, transcript, Qt::white) + 500;
+    })) << "no answer";
+    spinFor(500);
+    EXPECT_FALSE(saveScreenshot("program_main_window_advisor.png").isEmpty());
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 // The part of the screen a window covers, saved beside the test programs.
 QImage saveWindowShot(const QRect& frame, const QString& name) {
     const QImage shot = grabScreen().copy(frame);
@@ -166,15 +221,13 @@ QImage saveWindowShot(const QRect& frame, const QString& name) {
     return shot;
 }
 
-// Share of sampled pixels that differ clearly between two pictures of one size.
+// Share of sampled pixels whose lightness differs clearly between two pictures.
 double shareApart(const QImage& a, const QImage& b) {
     int apart = 0;
     int count = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); y += 3) {
         for (int x = 0; x < std::min(a.width(), b.width()); x += 3) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            apart += std::abs(p.lightnessF() - q.lightnessF()) > 0.1 ? 1 : 0;
+            apart += std::abs(a.pixelColor(x, y).lightnessF() - b.pixelColor(x, y).lightnessF()) > 0.1 ? 1 : 0;
             ++count;
         }
     }
@@ -195,24 +248,29 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
                                   .arg(run.style, run.appearance)
                                   .toUtf8());
         QProcess program;
-        const auto opened = startAndOpenPanel(program);
-        ASSERT_TRUE(opened.has_value());
-        const qint64 pid = opened->pid;
-        const QRect strip = opened->strip;
-        const QRect panel = opened->panel;
+        start(program);
+        const qint64 pid = program.processId();
+        ASSERT_GT(pid, 0);
+        const std::optional<QRect> strip = waitForStrip(pid);
+        ASSERT_TRUE(strip) << "no status strip";
+        spinFor(1500);  // the monitors start 0.6 s after launch
+        ASSERT_TRUE(clickAt(strip->center(), 1));
+        std::optional<QRect> panel;
+        ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000));
         spinFor(2000);  // the page arrives, then the fast samples
+
         const QString suffix = QStringLiteral("%1-%2.png").arg(run.style, run.appearance);
-        const QImage panelShot = saveWindowShot(panel, "program-panel-" + suffix);
+        const QImage panelShot = saveWindowShot(*panel, "program-panel-" + suffix);
         if (QLatin1String(run.style) == "legacy") {
             legacyPanel = panelShot;
         } else if (QLatin1String(run.appearance) == "light") {
-            // The same readings in another layout: most of the panel changed.
+            // The same readings in another layout: much of the panel changed.
             ASSERT_TRUE(legacyPanel.has_value());
             EXPECT_GT(shareApart(*legacyPanel, panelShot), 0.05) << "the panel still shows the legacy style";
         }
-
         if (QLatin1String(run.style) == "modern") {
-            ASSERT_TRUE(clickAt(strip.center(), 3));
+            // The status menu's "Open Vantle": the main window on Monitor, in the same style.
+            ASSERT_TRUE(clickAt(strip->center(), 3));
             spinFor(500);
             platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Down", "Down", "Return"});
             std::optional<QRect> window;

@@ -3,7 +3,7 @@
 // process, a fake sender for the refusals), reveal, and the copy actions.
 #include "tools/process_actions.h"
 
-#include "foundation/open_main_window.h"
+#include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
 #include "platform/process_handle.h"
 #include "settings/developer_mode_store.h"

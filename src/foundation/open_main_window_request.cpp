@@ -1,4 +1,4 @@
-#include "foundation/open_main_window.h"
+#include "foundation/open_main_window_request.h"
 
 #include "platform/notification_center.h"
 
