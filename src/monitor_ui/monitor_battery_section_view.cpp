@@ -149,8 +149,11 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     m_compare = new PlainTextButton(kCompareTitle, FontRole::caption, [this] { m_bat.runParityCheck(); });
     m_compare->setToolTip(kCompareHelp);
     m_copyDiagnostics = new PlainTextButton(QString(), FontRole::caption, [this] { m_bat.copyDiagnostics(); });
-    actions->addWidget(m_compare);
-    actions->addWidget(m_copyDiagnostics);
+    for (PlainTextButton* button : {m_compare, m_copyDiagnostics}) {
+        button->setWeight(QFont::DemiBold);
+        button->setTint([] { return UICustomizationStore::shared().accentColor(); });
+        actions->addWidget(button);
+    }
     actions->addStretch(1);
     block->addLayout(actions);
 
@@ -259,7 +262,7 @@ void MonitorBatterySectionView::refreshBatteryBlock() {
             m_topEnergyRows[i]->setVisible(i < top.size());
             if (i >= top.size()) continue;
             m_topEnergyNames[i]->setText(top[i].name);
-            m_topEnergyLoads[i]->setText(ReadingText::format("%.0f%% CPU", top[i].cpuPercent));
+            m_topEnergyLoads[i]->setReading(ReadingText::format("%.0f%% CPU", top[i].cpuPercent));
             m_topEnergyLoads[i]->setColor(UICustomizationStore::cpuColor(std::min(top[i].cpuPercent, 100.0)));
         }
     }

@@ -99,6 +99,23 @@ QList<MonitorSection*> MonitorModernTabView::visibleSections() const {
 void MonitorModernTabView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) SectionExpansionStore::migrateLegacyKeys();
+    catchUpSections();
+}
+
+void MonitorModernTabView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    catchUpSections();
+}
+
+void MonitorModernTabView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    catchUpSections();
+}
+
+void MonitorModernTabView::catchUpSections() {
+    for (MonitorSection* section : findChildren<MonitorSection*>(QString(), Qt::FindDirectChildrenOnly)) {
+        section->catchUp();
+    }
 }
 
 }  // namespace vantle

@@ -51,10 +51,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Scrolling moves the column; a larger window resizes it: sections that
+    // came into view catch up.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applySettings();
     void applyBanner();
+    void catchUpSections();
 
     MonitorTabContent::Monitors m_monitors;
     MonitorModernHeaderView* m_header;

@@ -79,9 +79,7 @@ void MonitorSection::setAccent(const QColor& accent) {
     m_spark->setColor(accent);
 }
 
-void MonitorSection::setSummary(const QString& summary) {
-    if (m_summary->text() != summary) m_summary->setText(summary);
-}
+void MonitorSection::setSummary(const QString& summary) { m_summary->setReading(summary); }
 
 QString MonitorSection::summary() const { return m_summary->text(); }
 
@@ -94,7 +92,7 @@ void MonitorSection::setSparkline(const QList<double>& samples, double maximum) 
 }
 
 void MonitorSection::follow(std::initializer_list<const QObject*> sources) {
-    auto* changes = new PublishedChanges(this, [this] { refresh(); });
+    auto* changes = new PublishedChanges(this, [this] { refreshIfOnScreen(); });
     for (const QObject* source : sources) changes->observe(source);
     // The accent and the colour limits are read while refreshing: show a change at once.
     connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
@@ -105,6 +103,15 @@ void MonitorSection::follow(std::initializer_list<const QObject*> sources) {
     connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
     applyTexts();
     refresh();
+}
+
+void MonitorSection::refreshIfOnScreen() {
+    m_stale = visibleRegion().isEmpty();
+    if (!m_stale) refresh();
+}
+
+void MonitorSection::catchUp() {
+    if (m_stale) refreshIfOnScreen();
 }
 
 void MonitorSection::toggle() {

@@ -45,6 +45,10 @@ public:
 
     // The header's tap: solo mode (read now) opens this section alone.
     void toggle();
+    // New readings wait while the section is scrolled out of view (the panel
+    // would only animate rows nobody sees); a section that comes into view
+    // shows them at once.
+    void catchUp();
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
@@ -64,9 +68,11 @@ protected:
 private:
     void applyExpansion();
     void applyInsets();
+    void refreshIfOnScreen();
 
     QString m_storageKey;
     bool m_expanded = true;
+    bool m_stale = false;
     QColor m_accent;
     PressableView* m_header;
     QWidget* m_accentBar;

@@ -62,7 +62,6 @@ ProcessUsageRow::ProcessUsageRow(const ProcessSnapshot& process, ProcessHighligh
     line->addWidget(m_first);
     m_second = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary);
     m_second->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_second->setFixedWidth(valuesFor(process, highlight).secondWidth);
     line->addWidget(m_second);
     column->addLayout(line);
 
@@ -103,9 +102,9 @@ void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
     const QString pid = QStringLiteral("pid ") + QString::number(process.pid);
     if (m_pid->text() != pid) m_pid->setText(pid);
     const Values values = valuesFor(process, m_highlight);
-    if (m_first->text() != values.first) m_first->setText(values.first);
+    m_first->setReading(values.first);
     m_first->setColor(values.firstColor);
-    if (m_second->text() != values.second) m_second->setText(values.second);
+    m_second->setReading(values.second, values.secondWidth);
 }
 
 void ProcessUsageRow::applyDeveloperMode() {

@@ -40,6 +40,7 @@
 #include "support/fixture_monitors.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ protected:
         FixtureMonitorsTest::TearDown();
     }
 
-    MonitorTabContent& show(ContentLayout layout = ContentLayout::window, QSize size = {520, 1400}) {
+    // Tall enough for every section to be in view.
+    MonitorTabContent& show(ContentLayout layout = ContentLayout::window, QSize size = {520, 2800}) {
         return showMonitorTab(layout, size);
     }
     MonitorModernTabView& view() { return *host->findChild<MonitorTabContent*>()->modernView(); }
@@ -216,6 +218,9 @@ TEST_F(ModernTab, SectionsShowTheMonitorsReadings) {
     ASSERT_FALSE(bat.isOnAC());
     EXPECT_EQ(b->topEnergyNames().mid(0, 3), QStringList({"clang", "firefox", "Xorg"}));
     EXPECT_EQ(b->siblingAppButton()->text(), "See battery drain attribution (Tidewell)  ↗");
+    EXPECT_EQ(b->compareButton()->text(), "Compare with Linux");
+    EXPECT_EQ(b->compareButton()->titleColor(), UICustomizationStore::shared().accentColor());
+    EXPECT_EQ(b->copyDiagnosticsButton()->titleColor(), UICustomizationStore::shared().accentColor());
     EXPECT_EQ(b->cpuGraph()->history(), cpu.powerHistory());
 }
 
@@ -265,6 +270,19 @@ TEST_F(ModernTab, ToolsSectionStartsAndStopsTheRealTools) {
     drainMainThread();
     EXPECT_NE(t->scoresLabel()->text(), "1-core — · multi —");
     EXPECT_TRUE(t->stressButton()->isEnabled());
+}
+
+TEST_F(ModernTab, ASectionOutOfViewWaitsAndCatchesUpWhenScrolledTo) {
+    MonitorTabContent& tab = show(ContentLayout::popover, {360, 580});
+    MonitorToolsSectionView* tools = view().toolsSection();
+    ASSERT_TRUE(fixture->publishPrice(51234));
+    drainMainThread();
+    EXPECT_TRUE(tools->bitcoinRow()->isHidden()) << "refreshed out of view";
+    QScrollBar* bar = tab.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    drainMainThread();
+    EXPECT_FALSE(tools->bitcoinRow()->isHidden());
+    EXPECT_EQ(tools->bitcoinRow()->value(), "$51234");
 }
 
 TEST_F(ModernTab, ScreenshotsInPopoverAndWindowLightAndDark) {
