@@ -105,8 +105,21 @@ void MonitorSection::follow(std::initializer_list<const QObject*> sources) {
     refresh();
 }
 
+bool MonitorSection::isInView() const {
+    // Clipped by every widget above, up to the window (the scroll area's
+    // viewport among them). Not visibleRegion(): it takes the opaque rows away.
+    if (!isVisible()) return false;
+    QRect area = rect();
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget();
+         widget = widget->parentWidget()) {
+        area = area.translated(widget->pos()) & widget->parentWidget()->rect();
+        if (area.isEmpty()) return false;
+    }
+    return true;
+}
+
 void MonitorSection::refreshIfOnScreen() {
-    m_stale = visibleRegion().isEmpty();
+    m_stale = !isInView();
     if (!m_stale) refresh();
 }
 

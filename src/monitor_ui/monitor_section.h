@@ -49,6 +49,7 @@ public:
     // would only animate rows nobody sees); a section that comes into view
     // shows them at once.
     void catchUp();
+    bool isInView() const;
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);

@@ -275,6 +275,14 @@ TEST_F(ModernTab, ToolsSectionStartsAndStopsTheRealTools) {
 TEST_F(ModernTab, ASectionOutOfViewWaitsAndCatchesUpWhenScrolledTo) {
     MonitorTabContent& tab = show(ContentLayout::popover, {360, 580});
     MonitorToolsSectionView* tools = view().toolsSection();
+    EXPECT_TRUE(view().batterySection()->isInView());
+    EXPECT_FALSE(tools->isInView());
+    // In view, a section follows at once.
+    fixture->sampleLoad({90, 90, 90, 90, 90, 90, 90, 90});
+    EXPECT_EQ(view().batterySection()->summary(), fixture->battery.isPresent()
+                                                      ? QString::number(fixture->battery.levelPercent()) + "%"
+                                                      : QString());
+    EXPECT_EQ(view().batterySection()->cpuGraph()->history(), fixture->cpu.powerHistory());
     ASSERT_TRUE(fixture->publishPrice(51234));
     drainMainThread();
     EXPECT_TRUE(tools->bitcoinRow()->isHidden()) << "refreshed out of view";

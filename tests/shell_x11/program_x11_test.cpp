@@ -267,6 +267,9 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
             // The same readings in another layout: much of the panel changed.
             ASSERT_TRUE(legacyPanel.has_value());
             EXPECT_GT(shareApart(*legacyPanel, panelShot), 0.05) << "the panel still shows the legacy style";
+            // Live: the graphs and readings in view move on.
+            EXPECT_TRUE(spinUntil([&] { return shareApart(panelShot, grabScreen().copy(*panel)) > 0.002; }, 10000))
+                << "the sections in view do not follow the monitors";
         }
         if (QLatin1String(run.style) == "modern") {
             // The status menu's "Open Vantle": the main window on Monitor, in the same style.
