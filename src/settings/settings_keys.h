@@ -32,6 +32,9 @@ inline const QString showNetworkUI = QStringLiteral("kelvas.showNetworkUI");
 inline constexpr bool showNetworkUIDefault = true;
 inline const QString uiStyle = QStringLiteral("kelvas.uiStyle");
 inline constexpr MonitorUIStyle uiStyleDefault = MonitorUIStyle::legacy;
+// A panel's visibility: this prefix and the panel's raw value; absent is shown.
+inline const QString panelVisiblePrefix = QStringLiteral("kelvas.panelVisible.");
+inline constexpr bool panelVisibleDefault = true;
 
 // The modern style's collapsible sections (SectionExpansionStore): one switch
 // per section, expanded while absent. The tools section keeps the settings
