@@ -50,11 +50,9 @@ inline const QString sectionExpandedLegacyExtras = QStringLiteral("kelvas.sectio
 inline const QString sectionExpandedPrefix = QStringLiteral("kelvas.sectionExpanded.");
 inline constexpr bool sectionExpandedDefault = true;
 
-// MonitorPanel: the stored panel order (raw values) and one visibility switch
-// per panel, this prefix and the panel's raw value; visible while absent.
+// MonitorPanel: the stored panel order (raw values); the visibility switches
+// are the prefix above.
 inline const QString panelOrder = QStringLiteral("kelvas.panelOrder");
-inline const QString panelVisiblePrefix = QStringLiteral("kelvas.panelVisible.");
-inline constexpr bool panelVisibleDefault = true;
 
 // MenuBarConfig: the status item's slots and layout, and what a preset replaced.
 // An absent slot list falls back to the legacy single mode.
