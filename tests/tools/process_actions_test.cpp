@@ -145,11 +145,13 @@ TEST_F(ProcessActionsTest, RevealSelectsTheProgramFileAndNothingForAnEndedProces
     EXPECT_EQ(fileManager.shownItems, QStringList{QUrl::fromLocalFile(program).toString()});
 
     ASSERT_GT(child, 0);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(ProcessActions::executablePath(child), QString());
-    EXPECT_EQ(ProcessActions::executablePath(0), QString());
+    // Reaped here, so TearDown must not signal the pid again: it may be reused.
+    const pid_t gone = child;
     child = -1;
+    ::kill(gone, SIGKILL);
+    ::waitpid(gone, nullptr, 0);
+    EXPECT_EQ(ProcessActions::executablePath(gone), QString());
+    EXPECT_EQ(ProcessActions::executablePath(0), QString());
 }
 
 TEST_F(ProcessActionsTest, WhyHotCopiesItsLineBeforeAskingForTheLabTab) {
