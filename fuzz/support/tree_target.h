@@ -17,8 +17,9 @@ std::vector<std::string> treePaths();
 void readTree(const QString& root);
 
 inline FileTree& fuzzTree() {
-    static auto* tree = new FileTree(treePaths());
-    return *tree;
+    // Destroyed at exit, which removes the tree from /dev/shm.
+    static FileTree tree(treePaths());
+    return tree;
 }
 
 }  // namespace vantle::fuzz
