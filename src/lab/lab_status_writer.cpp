@@ -1,5 +1,7 @@
 #include "lab/lab_status_writer.h"
 
+#include "lab/lab_status_file.h"
+
 namespace vantle {
 
 LabStatusWriter& LabStatusWriter::shared() {
@@ -7,6 +9,14 @@ LabStatusWriter& LabStatusWriter::shared() {
     return *instance;
 }
 
-void LabStatusWriter::start() { m_started = true; }
+void LabStatusWriter::start() {
+    if (m_timer) return;
+    LabStatusFile::write();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kWriteInterval);
+    // A failed write leaves the old file; the next firing tries again.
+    connect(m_timer, &QTimer::timeout, this, [] { LabStatusFile::write(); });
+    m_timer->start();
+}
 
 }  // namespace vantle

@@ -1,6 +1,9 @@
 #include "lab/meeting_cloak.h"
 
+#include "lab/process_name_snapshot.h"
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "settings/menu_bar_config.h"
 
 namespace vantle {
 
@@ -11,11 +14,73 @@ MeetingCloak& MeetingCloak::shared() {
 
 bool MeetingCloak::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(false); }
 
+const QSet<QString>& MeetingCloak::names() {
+    static const QSet<QString> names{"zoom.us", "Zoom",    "ZoomOpener",           "Microsoft Teams",
+                                     "Teams",   "MSTeams", "Webex",                "webex",
+                                     "Cisco Webex Meetings", "FaceTime", "us.zoom.xos"};
+    return names;
+}
+
+std::optional<QString> MeetingCloak::findMeeting(const std::optional<QStringList>& processNames) {
+    if (!processNames) return std::nullopt;
+    const QSet<QString>& known = names();
+    for (const QString& name : *processNames) {
+        const QString shortName = ProcessNameSnapshot::shortName(name).toString();
+        const QString lower = shortName.toLower();
+        if (known.contains(shortName) || known.contains(name) || lower.contains(QLatin1String("zoom")) ||
+            lower.contains(QLatin1String("webex")) ||
+            (lower.contains(QLatin1String("teams")) && !lower.contains(QLatin1String("helper")))) {
+            return shortName;
+        }
+    }
+    return std::nullopt;
+}
+
 bool MeetingCloak::shouldCloak() const { return isEnabled() && m_isMeetingActive; }
 
 void MeetingCloak::start() {
-    m_isMeetingActive = false;
-    Q_EMIT isMeetingActiveChanged();
+    delete m_timer;
+    m_timer = nullptr;
+    if (!isEnabled()) {
+        publish(false, QString());
+        return;
+    }
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kScanInterval);
+    connect(m_timer, &QTimer::timeout, this, &MeetingCloak::scan);
+    m_timer->start();
+    scan();
+}
+
+void MeetingCloak::scan() {
+    // Read only while the switch is on: the shared snapshot costs a walk of the table.
+    scanNames(isEnabled() ? ProcessNameSnapshot::shared().names() : std::nullopt);
+}
+
+void MeetingCloak::scanNames(const std::optional<QStringList>& processNames) {
+    if (!isEnabled()) {
+        publish(false, QString());
+        return;
+    }
+    const std::optional<QString> meeting = findMeeting(processNames);
+    publish(meeting.has_value(), meeting.value_or(QString()));
+    platform::NotificationCenter::shared().post(kMenuBarModeChanged);
+}
+
+void MeetingCloak::applyPreference() {
+    start();
+    platform::NotificationCenter::shared().post(kMenuBarModeChanged);
+}
+
+void MeetingCloak::publish(bool active, const QString& app) {
+    if (m_isMeetingActive != active) {
+        m_isMeetingActive = active;
+        Q_EMIT isMeetingActiveChanged();
+    }
+    if (m_matchedApp != app) {
+        m_matchedApp = app;
+        Q_EMIT matchedAppChanged();
+    }
 }
 
 }  // namespace vantle

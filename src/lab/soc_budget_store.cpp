@@ -1,12 +1,98 @@
 #include "lab/soc_budget_store.h"
 
+#include "lab/lab_weather.h"
+#include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace vantle {
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+// A stored counter that is not a finite number of this kind reads as 0.
+double storedCounter(const QString& key) {
+    const double value = defaults().doubleValue(key).value_or(0);
+    return std::isfinite(value) && value >= 0 ? value : 0;
+}
+
+}  // namespace
 
 SOCBudgetStore& SOCBudgetStore::shared() {
     static SOCBudgetStore* instance = new SOCBudgetStore;
     return *instance;
 }
 
-void SOCBudgetStore::start() { m_started = true; }
+SOCBudgetStore::SOCBudgetStore(const QDateTime& now) : m_lastTick(now) {
+    const double goal = defaults().doubleValue(kGoalKey).value_or(0);
+    m_goalWh = goal > 0 && std::isfinite(goal) ? goal : kDefaultGoalWh;
+    m_usedWh = storedCounter(kUsedKey);
+    m_heatMinutes = storedCounter(kHeatKey);
+    rolloverIfNeeded(now);
+}
+
+QString SOCBudgetStore::dayText(const QDateTime& time) {
+    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+double SOCBudgetStore::fractionUsed() const {
+    if (!(m_goalWh > 0)) return 0;
+    return std::min(m_usedWh / m_goalWh, kMaxFraction);
+}
+
+void SOCBudgetStore::setGoal(double wh) {
+    // A goal that is not a number is no goal: the default.
+    m_goalWh = std::isnan(wh) ? kDefaultGoalWh : std::clamp(wh, kMinGoalWh, kMaxGoalWh);
+    defaults().setDouble(kGoalKey, m_goalWh);
+    Q_EMIT goalWhChanged();
+}
+
+void SOCBudgetStore::start() {
+    if (m_timer) return;
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kTickInterval);
+    connect(m_timer, &QTimer::timeout, this, &SOCBudgetStore::tick);
+    m_timer->start();
+}
+
+void SOCBudgetStore::tick() {
+    tickAt(QDateTime::currentDateTime(), CPUMonitor::shared().packagePowerWatts(), LabWeather::current().isHot);
+}
+
+void SOCBudgetStore::rolloverIfNeeded(const QDateTime& now) {
+    const QString today = dayText(now);
+    if (defaults().stringValue(kDayKey).value_or(QString()) == today) return;
+    setUsed(0);
+    setHeat(0);
+    defaults().setString(kDayKey, today);
+    defaults().setDouble(kUsedKey, 0);
+    defaults().setDouble(kHeatKey, 0);
+}
+
+void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot) {
+    rolloverIfNeeded(now);
+    const double dt = static_cast<double>(m_lastTick.msecsTo(now)) / 1000.0;
+    m_lastTick = now;
+    if (!(dt > 0 && dt < kMaxGapSeconds)) return;
+    // A negative reading, or one that is no number, adds nothing.
+    if (std::isfinite(packageWatts) && packageWatts >= 0) setUsed(m_usedWh + dt * packageWatts / 3600);
+    if (hot) setHeat(m_heatMinutes + dt / 60);
+    defaults().setDouble(kUsedKey, m_usedWh);
+    defaults().setDouble(kHeatKey, m_heatMinutes);
+    Q_EMIT ticked();
+}
+
+void SOCBudgetStore::setUsed(double wh) {
+    m_usedWh = wh;
+    Q_EMIT usedWhChanged();
+}
+
+void SOCBudgetStore::setHeat(double minutes) {
+    m_heatMinutes = minutes;
+    Q_EMIT heatMinutesChanged();
+}
 
 }  // namespace vantle

@@ -4,6 +4,7 @@
 #include "advisor/system_advisor_model.h"
 #include "battery/battery_monitor.h"
 #include "lab/compile_farm_detector.h"
+#include "lab/polite_peer.h"
 #include "platform/notification_center.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
@@ -263,7 +264,7 @@ TEST_F(Gate, TheAdvisorRunsOnlyWhileVisibleWithProactiveAlertsOn) {
     EXPECT_EQ(advisor.evalTimer(), nullptr);
 }
 
-TEST_F(Gate, TheForcedRateSwitchAndABuildReplanTheMonitors) {
+TEST_F(Gate, TheForcedRateSwitchABuildAndAPeerReplanTheMonitors) {
     MonitorActivity::followSamplingTriggers();
     MonitorActivity::followSamplingTriggers();  // idempotent
     const auto batteryRetimed = [] { return BatteryMonitor::lastAppliedInterval != 0.25; };
@@ -283,7 +284,15 @@ TEST_F(Gate, TheForcedRateSwitchAndABuildReplanTheMonitors) {
     network.stop();
     battery->stop();
     BatteryMonitor::lastAppliedInterval = 0.25;
-    Q_EMIT CompileFarmDetector::shared().isBuildingChanged();
+    Q_EMIT CompileFarmDetector::shared().samplingReplanNeeded();
+    EXPECT_TRUE(battery->isRunning());
+    EXPECT_TRUE(test::spinUntil(batteryRetimed));
+    EXPECT_TRUE(network.isRunning());
+    network.stop();
+
+    battery->stop();
+    BatteryMonitor::lastAppliedInterval = 0.25;
+    Q_EMIT PolitePeer::shared().samplingReplanNeeded();
     EXPECT_TRUE(battery->isRunning());
     EXPECT_TRUE(test::spinUntil(batteryRetimed));
     EXPECT_TRUE(network.isRunning());
