@@ -1,6 +1,7 @@
 #include "lab/compile_farm_detector.h"
 
 #include "foundation/build_channel.h"
+#include "foundation/printf_number.h"
 #include "lab/build_ledger.h"
 #include "lab/process_name_snapshot.h"
 #include "platform/user_defaults.h"
@@ -152,7 +153,7 @@ void CompileFarmDetector::noToolsAt(const QDateTime& now) {
     BuildLedger::shared().record(start, now, tools, peak);
     requestReplan();
     DeveloperModeStore::shared().log(QStringLiteral("compile farm boost end peak=%1°C tools=%2")
-                                         .arg(QString::asprintf("%.1f", peak), tools.join(QLatin1Char(','))),
+                                         .arg(printf_number::fixed(peak, 1), tools.join(QLatin1Char(','))),
                                      QStringLiteral("monitor"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
+#include "foundation/printf_number.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 
@@ -11,6 +12,8 @@
 #include <cmath>
 
 namespace vantle {
+
+using printf_number::fixed;
 
 PowerReceiptStore& PowerReceiptStore::shared() {
     static PowerReceiptStore* instance = new PowerReceiptStore;
@@ -79,17 +82,17 @@ void PowerReceiptStore::reset(const QDateTime& now) {
 QString PowerReceiptStore::markdown(const QList<GhostLoadRow>& ghostRows) const {
     QStringList lines{QStringLiteral("# Vantle power receipt"),
                       QStringLiteral("Session since: ") + mediumDateTime(m_sessionStart, QLocale()),
-                      QString::asprintf("Estimated energy: **%.2f Wh** (package power est.)", sessionWh()),
-                      QString::asprintf("On battery: %.0f min \u00b7 On AC: %.0f min", m_onBatterySeconds / 60,
-                                        m_onACSeconds / 60),
+                      "Estimated energy: **" + fixed(sessionWh(), 2) + " Wh** (package power est.)",
+                      "On battery: " + fixed(m_onBatterySeconds / 60, 0) + " min \u00b7 On AC: " +
+                          fixed(m_onACSeconds / 60, 0) + " min",
                       QStringLiteral("Version: ") + BuildChannel::appVersion(),
                       QString()};
     if (!ghostRows.isEmpty()) {
         lines.append(QStringLiteral("## Quiet spenders (approx CPU-min)"));
         for (qsizetype i = 0; i < std::min<qsizetype>(ghostRows.size(), 5); ++i) {
             const GhostLoadRow& row = ghostRows.at(i);
-            lines.append(QStringLiteral("- ") + row.name +
-                         QString::asprintf(" \u2014 %.2f CPU-min (now %.0f%%)", row.cpuMinutes, row.lastPercent));
+            lines.append("- " + row.name + " \u2014 " + fixed(row.cpuMinutes, 2) + " CPU-min (now " +
+                         fixed(row.lastPercent, 0) + "%)");
         }
     }
     return lines.join(QLatin1Char('\n'));
