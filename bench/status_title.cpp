@@ -76,10 +76,10 @@ F::Readings readings() {
     r.packagePowerWatts = 18.35;
     r.networkAvailable = true;
     r.downloadMbps = 123.4;
-    r.batteryPresent = true;
-    r.batteryCharging = true;
-    r.chargeWatts = 27.6;
-    r.batteryLevel = 81;
+    r.battery.isPresent = true;
+    r.battery.isCharging = true;
+    r.battery.chargeWatts = 27.6;
+    r.battery.levelPercent = 81;
     r.btcPriceUSD = 64321;
     r.weather = ThermalWeatherKind::breezy;
     return r;

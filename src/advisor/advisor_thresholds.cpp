@@ -1,6 +1,7 @@
 #include "advisor/advisor_thresholds.h"
 
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -9,8 +10,6 @@
 
 namespace vantle {
 namespace {
-
-const QString kStorageKey = QStringLiteral("kelvas.advisor.thresholds");
 
 template <typename Field>
 struct JsonField {
@@ -60,7 +59,7 @@ std::optional<AdvisorThresholds> AdvisorThresholds::fromJson(const QJsonObject& 
 }
 
 AdvisorThresholds AdvisorThresholds::load() {
-    const auto data = platform::UserDefaults::shared().dataValue(kStorageKey);
+    const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::advisorThresholds);
     if (!data) return {};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
@@ -71,7 +70,8 @@ AdvisorThresholds AdvisorThresholds::load() {
 void AdvisorThresholds::save() const {
     const auto object = toJson();
     if (!object) return;
-    platform::UserDefaults::shared().setData(kStorageKey, QJsonDocument(*object).toJson(QJsonDocument::Compact));
+    platform::UserDefaults::shared().setData(SettingsKeys::advisorThresholds,
+                                             QJsonDocument(*object).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace vantle

@@ -1,3 +1,4 @@
+#include "platform/display_session.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "platform/uncaught_exception_logger.h"
@@ -6,10 +7,22 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 using namespace vantle;
+
+namespace {
+
+int refuseToStart(const QString& reason) {
+    std::fprintf(stderr, "vantle: %s\n", qPrintable(reason));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::installUncaughtExceptionLogger();
+    if (const QString reason = platform::whyNoDisplay(argc, argv); !reason.isEmpty()) return refuseToStart(reason);
     // The program's repaints are small: a rolling number, a bar. Through X
     // shared memory each one first waits for the X server to have read the
     // last one, a round trip that costs more than sending those few pixels.
@@ -19,9 +32,16 @@ int main(int argc, char** argv) {
     // Closing the main window never quits: the status item stays.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One program per session: a second launch shows the running one's window.
+    // One program per user: a second launch shows the running one's window.
     platform::SingleInstance instance("vantle");
-    if (!instance.isPrimary()) return instance.notifyPrimary() ? 0 : 1;
+    switch (instance.claim()) {
+    case platform::SingleInstance::Claim::handedOver:
+        return 0;
+    case platform::SingleInstance::Claim::failed:
+        return refuseToStart(instance.failure());
+    case platform::SingleInstance::Claim::primary:
+        break;
+    }
 
     platform::quitOnTerminationSignals();
     platform::UserDefaults::shared();

@@ -6,6 +6,7 @@
 #include "battery/low_battery_automation.h"
 #include "platform/user_defaults.h"
 #include "sampling/monitor_activity.h"
+#include "settings/settings_keys.h"
 
 #include <QPointer>
 
@@ -131,7 +132,8 @@ void BatteryMonitor::apply(const Snapshot& snapshot, TimePoint now) {
 
 void BatteryMonitor::recordLevelHistory(const Snapshot& snapshot, TimePoint now) {
     const int level = snapshot.levelPercent;
-    const bool sectionExpanded = platform::UserDefaults::shared().boolValue(kSectionExpandedKey).value_or(false);
+    const bool sectionExpanded =
+        platform::UserDefaults::shared().boolValue(SettingsKeys::batterySectionExpanded).value_or(false);
     if (!MonitorActivity::isUIVisible() && !sectionExpanded) {
         m_history12h = {double(level)};
         Q_EMIT history12hChanged();
@@ -189,81 +191,61 @@ void BatteryMonitor::recordPowerHistory(const Snapshot& snapshot, TimePoint now)
 }
 
 void BatteryMonitor::publish(const Snapshot& s) {
-    m_isPresent = s.isPresent;
+    // Assigned whole before any change is told, so that an observer of any
+    // reading finds the others of the same application beside it.
+    m_snapshot = s;
+    if (s.remainingSource.isEmpty()) m_snapshot.remainingSource = QStringLiteral("—");
+    m_snapshot.levelKnown = s.isPresent && s.levelKnown;
     Q_EMIT isPresentChanged();
-    m_levelPercent = s.levelPercent;
     Q_EMIT levelPercentChanged();
-    m_isCharging = s.isCharging;
     Q_EMIT isChargingChanged();
-    m_isOnAC = s.isOnAC;
     Q_EMIT isOnACChanged();
-    m_isFullyCharged = s.isFullyCharged;
     Q_EMIT isFullyChargedChanged();
-    m_chargeWatts = s.chargeWatts;
     Q_EMIT chargeWattsChanged();
-    m_chargeRateText = s.chargeRateText;
     Q_EMIT chargeRateTextChanged();
-    m_powerSource = s.powerSource;
     Q_EMIT powerSourceChanged();
-    m_timeToFullMinutes = s.timeToFullMinutes;
     Q_EMIT timeToFullMinutesChanged();
-    m_timeRemainingMinutes = s.timeRemainingMinutes;
     Q_EMIT timeRemainingMinutesChanged();
-    m_liveEstimateMinutes = s.liveEstimateMinutes;
     Q_EMIT liveEstimateMinutesChanged();
-    m_remainingSource = s.remainingSource.isEmpty() ? QStringLiteral("—") : s.remainingSource;
     Q_EMIT remainingSourceChanged();
-    m_cycleCount = s.cycleCount;
     Q_EMIT cycleCountChanged();
-    m_temperatureCelsius = s.temperatureCelsius;
     Q_EMIT temperatureCelsiusChanged();
-    m_healthPercent = s.healthPercent;
     Q_EMIT healthPercentChanged();
-    m_chemicalSoC = s.chemicalSoC;
     Q_EMIT chemicalSoCChanged();
-    m_rawMahLevelPercent = s.rawMahLevelPercent;
     Q_EMIT rawMahLevelPercentChanged();
-    m_rawCurrentMah = s.rawCurrentMah;
     Q_EMIT rawCurrentMahChanged();
-    m_rawMaxMah = s.rawMaxMah;
     Q_EMIT rawMaxMahChanged();
-    m_designMah = s.designMah;
     Q_EMIT designMahChanged();
-    m_amperageMa = s.amperageMa;
     Q_EMIT amperageMaChanged();
-    m_voltageMv = s.voltageMv;
     Q_EMIT voltageMvChanged();
-    m_packWattsSigned = s.packWattsSigned;
     Q_EMIT packWattsSignedChanged();
-    m_diagPmsetPercent = s.diagPmsetPercent;
     Q_EMIT diagPmsetPercentChanged();
-    m_diagIOPSPercent = s.diagIOPSPercent;
     Q_EMIT diagIOPSPercentChanged();
-    m_diagIOKitCurrentCapacity = s.diagIOKitCurrentCapacity;
     Q_EMIT diagIOKitCurrentCapacityChanged();
-    m_diagSourceLabel = s.diagSourceLabel;
     Q_EMIT diagSourceLabelChanged();
-    m_isLevelKnown = s.isPresent && s.levelKnown;
     Q_EMIT isLevelKnownChanged();
+    Q_EMIT snapshotChanged();
 }
 
 std::optional<QString> BatteryMonitor::timeRemainingShortText() const {
-    if (!m_isPresent || m_isOnAC || m_isCharging || !validMinutes(m_timeRemainingMinutes)) return std::nullopt;
-    const int minutes = *m_timeRemainingMinutes;
+    const Snapshot& s = m_snapshot;
+    if (!s.isPresent || s.isOnAC || s.isCharging || !validMinutes(s.timeRemainingMinutes)) return std::nullopt;
+    const int minutes = *s.timeRemainingMinutes;
     if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
     return hoursAndMinutes("%dh %dm", minutes);
 }
 
 QString BatteryMonitor::timeEstimateText() const {
-    if (!m_isPresent) return QStringLiteral("N/A");
-    if (m_isCharging) {
-        if (!validMinutes(m_timeToFullMinutes)) return QStringLiteral("Calculating...");
-        const int minutes = *m_timeToFullMinutes;
+    const Snapshot& s = m_snapshot;
+    if (!s.isPresent) return QStringLiteral("N/A");
+    if (s.isCharging) {
+        if (!validMinutes(s.timeToFullMinutes)) return QStringLiteral("Calculating...");
+        const int minutes = *s.timeToFullMinutes;
         if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
         return hoursAndMinutes("%d hr, %d min", minutes);
     }
     if (const auto shortText = timeRemainingShortText()) return *shortText;
-    return m_isOnAC ? QStringLiteral("On AC power") : QStringLiteral("Calculating...");
+    return s.isOnAC ? QStringLiteral("On AC power") : QStringLiteral("Calculating...");
 }
 
 QString BatteryMonitor::powerStateDurationText(TimePoint now) const {
@@ -275,38 +257,42 @@ QString BatteryMonitor::powerStateDurationText(TimePoint now) const {
 }
 
 QString BatteryMonitor::statusText() const {
-    if (!m_isPresent) return QStringLiteral("No battery");
-    if (m_isCharging) return QStringLiteral("Charging");
-    if (m_isFullyCharged) return QStringLiteral("Fully Charged");
-    if (m_isOnAC) return QStringLiteral("Charger connected");
+    const Snapshot& s = m_snapshot;
+    if (!s.isPresent) return QStringLiteral("No battery");
+    if (s.isCharging) return QStringLiteral("Charging");
+    if (s.isFullyCharged) return QStringLiteral("Fully Charged");
+    if (s.isOnAC) return QStringLiteral("Charger connected");
     return QStringLiteral("Discharging");
 }
 
 QString BatteryMonitor::levelText() const {
-    if (!m_isPresent) return QStringLiteral("—");
-    return QString::number(m_levelPercent) + '%';
+    const Snapshot& s = m_snapshot;
+    if (!s.isPresent) return QStringLiteral("—");
+    return QString::number(s.levelPercent) + '%';
 }
 
 std::optional<QString> BatteryMonitor::gaugeText() const {
-    if (!m_isPresent || !m_chemicalSoC || *m_chemicalSoC == m_levelPercent) return std::nullopt;
-    return QStringLiteral("gauge ") + QString::number(*m_chemicalSoC) + '%';
+    const Snapshot& s = m_snapshot;
+    if (!s.isPresent || !s.chemicalSoC || *s.chemicalSoC == s.levelPercent) return std::nullopt;
+    return QStringLiteral("gauge ") + QString::number(*s.chemicalSoC) + '%';
 }
 
 QString BatteryMonitor::summaryLine() const {
-    if (!m_isPresent) return QStringLiteral("no battery");
-    QStringList parts{QStringLiteral("menu ") + QString::number(m_levelPercent) + '%'};
+    const Snapshot& s = m_snapshot;
+    if (!s.isPresent) return QStringLiteral("no battery");
+    QStringList parts{QStringLiteral("menu ") + QString::number(s.levelPercent) + '%'};
     if (const auto shortText = timeRemainingShortText()) {
         parts.append(*shortText + QStringLiteral(" left"));
-    } else if (m_isCharging && validMinutes(m_timeToFullMinutes)) {
-        const int minutes = *m_timeToFullMinutes;
+    } else if (s.isCharging && validMinutes(s.timeToFullMinutes)) {
+        const int minutes = *s.timeToFullMinutes;
         parts.append(minutes < 60 ? QString::number(minutes) + QStringLiteral(" min to full")
                                   : hoursAndMinutes("%dh %dm to full", minutes));
-    } else if (m_isOnAC) {
-        parts.append(m_isFullyCharged ? QStringLiteral("full") : QStringLiteral("on AC"));
+    } else if (s.isOnAC) {
+        parts.append(s.isFullyCharged ? QStringLiteral("full") : QStringLiteral("on AC"));
     }
-    const QString source = m_remainingSource == QStringLiteral("—")
+    const QString source = s.remainingSource == QStringLiteral("—")
                                ? battery_source::powerSourceAPI + '/' + battery_source::pmset
-                               : m_remainingSource;
+                               : s.remainingSource;
     parts.append(QStringLiteral("source ") + source);
     return parts.join(QStringLiteral(" · "));
 }

@@ -4,10 +4,25 @@
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
+#include "settings/settings_keys.h"
 
 #include <QPointer>
 
 namespace vantle {
+
+namespace {
+
+// What the readings say until the first application: no rate, no remaining
+// source, and the sources a collection starts from.
+BatterySnapshot beforeFirstApplication() {
+    BatterySnapshot s;
+    s.chargeRateText = QStringLiteral("—");
+    s.remainingSource = QStringLiteral("—");
+    s.diagSourceLabel = battery_source::registry + QStringLiteral(" + ") + battery_source::pmset;
+    return s;
+}
+
+}  // namespace
 
 double BatteryMonitor::lastAppliedInterval = 0;
 
@@ -20,12 +35,13 @@ BatteryMonitor& BatteryMonitor::shared() {
 BatteryMonitor::BatteryMonitor() : BatteryMonitor(Sources{}) {}
 
 BatteryMonitor::BatteryMonitor(Sources sources)
-    : m_registryReader(sources.sysfsRoot),
+    : m_snapshot(beforeFirstApplication()),
+      m_registryReader(sources.sysfsRoot),
       m_sources(std::move(sources)),
       m_workQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery"))) {
     seedSectionExpandedDefault();
     // A stored report that does not decode is ignored and left in place.
-    if (const auto data = platform::UserDefaults::shared().dataValue(ParityReport::kDefaultsKey)) {
+    if (const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::batteryLastParityReport)) {
         m_parityReport = ParityReport::fromJsonData(*data);
     }
 }
@@ -39,7 +55,9 @@ BatteryMonitor::~BatteryMonitor() {
 
 void BatteryMonitor::seedSectionExpandedDefault() {
     auto& defaults = platform::UserDefaults::shared();
-    if (!defaults.contains(kSectionExpandedKey)) defaults.setBool(kSectionExpandedKey, true);
+    if (!defaults.contains(SettingsKeys::batterySectionExpanded)) {
+        defaults.setBool(SettingsKeys::batterySectionExpanded, true);
+    }
 }
 
 void BatteryMonitor::start() {
@@ -76,11 +94,11 @@ double BatteryMonitor::pollInterval() const {
     PollConditions c;
     c.cpuLoad = CPUMonitor::shared().totalUsage();
     c.uiVisible = MonitorActivity::isUIVisible();
-    c.isPresent = m_isPresent;
-    c.levelKnown = m_isLevelKnown;
-    c.isOnAC = m_isOnAC;
-    c.isCharging = m_isCharging;
-    c.levelPercent = m_levelPercent;
+    c.isPresent = m_snapshot.isPresent;
+    c.levelKnown = m_snapshot.levelKnown;
+    c.isOnAC = m_snapshot.isOnAC;
+    c.isCharging = m_snapshot.isCharging;
+    c.levelPercent = m_snapshot.levelPercent;
     c.balancedProfile = MonitorActivity::isIdleProfileBalanced();
     return pollIntervalFor(c);
 }

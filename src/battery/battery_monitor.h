@@ -66,6 +66,7 @@ class BatteryMonitor : public QObject {
                    diagIOKitCurrentCapacityChanged)
     Q_PROPERTY(QString diagSourceLabel READ diagSourceLabel NOTIFY diagSourceLabelChanged)
     Q_PROPERTY(bool isLevelKnown READ isLevelKnown NOTIFY isLevelKnownChanged)
+    Q_PROPERTY(BatterySnapshot snapshot READ snapshot NOTIFY snapshotChanged)
 
 public:
     using Snapshot = BatterySnapshot;
@@ -100,7 +101,6 @@ public:
         std::optional<int> maximumCapacity;
     };
 
-    static inline const QString kSectionExpandedKey = QStringLiteral("kelvas.sectionExpanded.battery");
     static inline const QString kPmsetPath = QStringLiteral("/usr/bin/pmset");
     static inline const QString kProfilerPath = QStringLiteral("/usr/sbin/system_profiler");
     static inline const QString kIoregPath = QStringLiteral("/usr/sbin/ioreg");
@@ -192,39 +192,42 @@ public:
                                          const std::optional<Snapshot>& pmset, const ProfilerBattery& profiler,
                                          const QDateTime& checkedAt);
 
-    bool isPresent() const { return m_isPresent; }
-    int levelPercent() const { return m_levelPercent; }
-    bool isCharging() const { return m_isCharging; }
-    bool isOnAC() const { return m_isOnAC; }
-    bool isFullyCharged() const { return m_isFullyCharged; }
-    double chargeWatts() const { return m_chargeWatts; }
-    const QString& chargeRateText() const { return m_chargeRateText; }
-    const QString& powerSource() const { return m_powerSource; }
-    std::optional<int> timeToFullMinutes() const { return m_timeToFullMinutes; }
-    std::optional<int> timeRemainingMinutes() const { return m_timeRemainingMinutes; }
-    std::optional<int> liveEstimateMinutes() const { return m_liveEstimateMinutes; }
-    const QString& remainingSource() const { return m_remainingSource; }
+    // The last application's readings whole, as their properties publish them:
+    // "—" for no remaining source, no level known without a battery.
+    const Snapshot& snapshot() const { return m_snapshot; }
+    bool isPresent() const { return m_snapshot.isPresent; }
+    int levelPercent() const { return m_snapshot.levelPercent; }
+    bool isCharging() const { return m_snapshot.isCharging; }
+    bool isOnAC() const { return m_snapshot.isOnAC; }
+    bool isFullyCharged() const { return m_snapshot.isFullyCharged; }
+    double chargeWatts() const { return m_snapshot.chargeWatts; }
+    const QString& chargeRateText() const { return m_snapshot.chargeRateText; }
+    const QString& powerSource() const { return m_snapshot.powerSource; }
+    std::optional<int> timeToFullMinutes() const { return m_snapshot.timeToFullMinutes; }
+    std::optional<int> timeRemainingMinutes() const { return m_snapshot.timeRemainingMinutes; }
+    std::optional<int> liveEstimateMinutes() const { return m_snapshot.liveEstimateMinutes; }
+    const QString& remainingSource() const { return m_snapshot.remainingSource; }
     const std::optional<ParityReport>& parityReport() const { return m_parityReport; }
     bool parityRunning() const { return m_parityRunning; }
-    std::optional<int> cycleCount() const { return m_cycleCount; }
-    std::optional<double> temperatureCelsius() const { return m_temperatureCelsius; }
-    std::optional<int> healthPercent() const { return m_healthPercent; }
+    std::optional<int> cycleCount() const { return m_snapshot.cycleCount; }
+    std::optional<double> temperatureCelsius() const { return m_snapshot.temperatureCelsius; }
+    std::optional<int> healthPercent() const { return m_snapshot.healthPercent; }
     const QList<double>& history12h() const { return m_history12h; }
     const QList<double>& powerHistory1h() const { return m_powerHistory1h; }
     const QDateTime& powerStateSince() const { return m_powerStateSince; }
-    std::optional<int> chemicalSoC() const { return m_chemicalSoC; }
-    std::optional<int> rawMahLevelPercent() const { return m_rawMahLevelPercent; }
-    std::optional<int> rawCurrentMah() const { return m_rawCurrentMah; }
-    std::optional<int> rawMaxMah() const { return m_rawMaxMah; }
-    std::optional<int> designMah() const { return m_designMah; }
-    std::optional<int> amperageMa() const { return m_amperageMa; }
-    std::optional<int> voltageMv() const { return m_voltageMv; }
-    double packWattsSigned() const { return m_packWattsSigned; }
-    std::optional<int> diagPmsetPercent() const { return m_diagPmsetPercent; }
-    std::optional<int> diagIOPSPercent() const { return m_diagIOPSPercent; }
-    std::optional<int> diagIOKitCurrentCapacity() const { return m_diagIOKitCurrentCapacity; }
-    const QString& diagSourceLabel() const { return m_diagSourceLabel; }
-    bool isLevelKnown() const { return m_isLevelKnown; }
+    std::optional<int> chemicalSoC() const { return m_snapshot.chemicalSoC; }
+    std::optional<int> rawMahLevelPercent() const { return m_snapshot.rawMahLevelPercent; }
+    std::optional<int> rawCurrentMah() const { return m_snapshot.rawCurrentMah; }
+    std::optional<int> rawMaxMah() const { return m_snapshot.rawMaxMah; }
+    std::optional<int> designMah() const { return m_snapshot.designMah; }
+    std::optional<int> amperageMa() const { return m_snapshot.amperageMa; }
+    std::optional<int> voltageMv() const { return m_snapshot.voltageMv; }
+    double packWattsSigned() const { return m_snapshot.packWattsSigned; }
+    std::optional<int> diagPmsetPercent() const { return m_snapshot.diagPmsetPercent; }
+    std::optional<int> diagIOPSPercent() const { return m_snapshot.diagIOPSPercent; }
+    std::optional<int> diagIOKitCurrentCapacity() const { return m_snapshot.diagIOKitCurrentCapacity; }
+    const QString& diagSourceLabel() const { return m_snapshot.diagSourceLabel; }
+    bool isLevelKnown() const { return m_snapshot.levelKnown; }
 
 Q_SIGNALS:
     void isPresentChanged();
@@ -260,6 +263,7 @@ Q_SIGNALS:
     void diagIOKitCurrentCapacityChanged();
     void diagSourceLabelChanged();
     void isLevelKnownChanged();
+    void snapshotChanged();
 
 private:
     void publish(const Snapshot& snapshot);
@@ -268,40 +272,14 @@ private:
     void retime();
     void finishParityCheck(const ParityReport& report);
 
-    // Published readings: main thread only.
-    bool m_isPresent = false;
-    int m_levelPercent = 0;
-    bool m_isCharging = false;
-    bool m_isOnAC = false;
-    bool m_isFullyCharged = false;
-    double m_chargeWatts = 0;
-    QString m_chargeRateText = QStringLiteral("—");
-    QString m_powerSource = QStringLiteral("Unknown");
-    std::optional<int> m_timeToFullMinutes;
-    std::optional<int> m_timeRemainingMinutes;
-    std::optional<int> m_liveEstimateMinutes;
-    QString m_remainingSource = QStringLiteral("—");
+    // Published readings: main thread only. The snapshot holds every one
+    // but the parity check's and the histories.
+    Snapshot m_snapshot;
     std::optional<ParityReport> m_parityReport;
     bool m_parityRunning = false;
-    std::optional<int> m_cycleCount;
-    std::optional<double> m_temperatureCelsius;
-    std::optional<int> m_healthPercent;
     QList<double> m_history12h;
     QList<double> m_powerHistory1h;
     QDateTime m_powerStateSince = QDateTime::currentDateTimeUtc();
-    std::optional<int> m_chemicalSoC;
-    std::optional<int> m_rawMahLevelPercent;
-    std::optional<int> m_rawCurrentMah;
-    std::optional<int> m_rawMaxMah;
-    std::optional<int> m_designMah;
-    std::optional<int> m_amperageMa;
-    std::optional<int> m_voltageMv;
-    double m_packWattsSigned = 0;
-    std::optional<int> m_diagPmsetPercent;
-    std::optional<int> m_diagIOPSPercent;
-    std::optional<int> m_diagIOKitCurrentCapacity;
-    QString m_diagSourceLabel = battery_source::registry + QStringLiteral(" + ") + battery_source::pmset;
-    bool m_isLevelKnown = false;
 
     // Application state: main thread only.
     std::shared_ptr<platform::TimerSource> m_timerSource;

@@ -4,6 +4,7 @@
 
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 #include <QPointer>
 
@@ -32,9 +33,9 @@ void BatteryMonitor::runParityCheck() {
     if (m_parityRunning) return;
     m_parityRunning = true;
     Q_EMIT parityRunningChanged();
-    const int level = m_levelPercent;
-    const std::optional<int> remaining = m_timeRemainingMinutes;
-    const QString source = m_remainingSource;
+    const int level = m_snapshot.levelPercent;
+    const std::optional<int> remaining = m_snapshot.timeRemainingMinutes;
+    const QString source = m_snapshot.remainingSource;
     if (!m_parityQueue) {
         m_parityQueue = std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery.parity"),
                                                                  QThread::NormalPriority);
@@ -49,7 +50,7 @@ void BatteryMonitor::runParityCheck() {
             makeParityReport(level, remaining, source, powerSource, pmset, profiler, QDateTime::currentDateTimeUtc());
         // A report that does not encode is still published; only the stored copy is skipped.
         const QByteArray data = report.toJsonData();
-        if (!data.isEmpty()) platform::UserDefaults::shared().setData(ParityReport::kDefaultsKey, data);
+        if (!data.isEmpty()) platform::UserDefaults::shared().setData(SettingsKeys::batteryLastParityReport, data);
         platform::onMain([weak, report] {
             if (weak) weak->finishParityCheck(report);
         });
@@ -138,39 +139,40 @@ QString BatteryMonitor::diagnosticsText() const {
         QMutexLocker lock(&m_drainMutex);
         if (m_hasSmoothedDrain) drain = m_smoothedDrainPctPerHour;
     }
+    const Snapshot& s = m_snapshot;
     const auto number = [](int value) { return QString::number(value); };
     QStringList lines{QStringLiteral("Vantle battery diagnostics") + kTitleVersion,
-                      QStringLiteral("Menu / UI %: ") + number(m_levelPercent)};
-    if (m_diagPmsetPercent) lines.append(QStringLiteral("pmset %: ") + number(*m_diagPmsetPercent));
-    if (m_diagIOPSPercent) lines.append(battery_source::powerSourceAPI + QStringLiteral(" %: ") + number(*m_diagIOPSPercent));
-    if (m_diagIOKitCurrentCapacity) {
-        lines.append(battery_source::registry + QStringLiteral(" capacity: ") + number(*m_diagIOKitCurrentCapacity));
+                      QStringLiteral("Menu / UI %: ") + number(s.levelPercent)};
+    if (s.diagPmsetPercent) lines.append(QStringLiteral("pmset %: ") + number(*s.diagPmsetPercent));
+    if (s.diagIOPSPercent) lines.append(battery_source::powerSourceAPI + QStringLiteral(" %: ") + number(*s.diagIOPSPercent));
+    if (s.diagIOKitCurrentCapacity) {
+        lines.append(battery_source::registry + QStringLiteral(" capacity: ") + number(*s.diagIOKitCurrentCapacity));
     }
-    if (m_chemicalSoC) lines.append(QStringLiteral("Chemical StateOfCharge: ") + number(*m_chemicalSoC) + '%');
-    if (m_rawMahLevelPercent) lines.append(QStringLiteral("Raw mAh ratio: ") + number(*m_rawMahLevelPercent) + '%');
-    if (m_rawCurrentMah && m_rawMaxMah) {
-        lines.append(QStringLiteral("mAh: ") + number(*m_rawCurrentMah) + QStringLiteral(" / ") + number(*m_rawMaxMah));
+    if (s.chemicalSoC) lines.append(QStringLiteral("Chemical StateOfCharge: ") + number(*s.chemicalSoC) + '%');
+    if (s.rawMahLevelPercent) lines.append(QStringLiteral("Raw mAh ratio: ") + number(*s.rawMahLevelPercent) + '%');
+    if (s.rawCurrentMah && s.rawMaxMah) {
+        lines.append(QStringLiteral("mAh: ") + number(*s.rawCurrentMah) + QStringLiteral(" / ") + number(*s.rawMaxMah));
     }
-    if (m_designMah) lines.append(QStringLiteral("Design mAh: ") + number(*m_designMah));
-    if (m_healthPercent) lines.append(QStringLiteral("Maximum Capacity (health): ") + number(*m_healthPercent) + '%');
-    if (m_cycleCount) lines.append(QStringLiteral("Cycles: ") + number(*m_cycleCount));
+    if (s.designMah) lines.append(QStringLiteral("Design mAh: ") + number(*s.designMah));
+    if (s.healthPercent) lines.append(QStringLiteral("Maximum Capacity (health): ") + number(*s.healthPercent) + '%');
+    if (s.cycleCount) lines.append(QStringLiteral("Cycles: ") + number(*s.cycleCount));
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    lines.append(QStringLiteral("Charging: ") + flag(m_isCharging) + QStringLiteral("  OnAC: ") + flag(m_isOnAC) +
-                 QStringLiteral("  Source: ") + m_powerSource);
-    lines.append(QStringLiteral("Rate: ") + m_chargeRateText + QStringLiteral("  Pack W: ") +
-                 QString::asprintf("%.2f", m_packWattsSigned));
-    if (m_amperageMa) lines.append(QStringLiteral("Amperage: ") + number(*m_amperageMa) + QStringLiteral(" mA"));
-    if (m_voltageMv) lines.append(QStringLiteral("Voltage: ") + number(*m_voltageMv) + QStringLiteral(" mV"));
-    if (m_timeRemainingMinutes) {
-        lines.append(QStringLiteral("Time remaining (min): ") + number(*m_timeRemainingMinutes) +
-                     QStringLiteral("  source=") + m_remainingSource);
+    lines.append(QStringLiteral("Charging: ") + flag(s.isCharging) + QStringLiteral("  OnAC: ") + flag(s.isOnAC) +
+                 QStringLiteral("  Source: ") + s.powerSource);
+    lines.append(QStringLiteral("Rate: ") + s.chargeRateText + QStringLiteral("  Pack W: ") +
+                 QString::asprintf("%.2f", s.packWattsSigned));
+    if (s.amperageMa) lines.append(QStringLiteral("Amperage: ") + number(*s.amperageMa) + QStringLiteral(" mA"));
+    if (s.voltageMv) lines.append(QStringLiteral("Voltage: ") + number(*s.voltageMv) + QStringLiteral(" mV"));
+    if (s.timeRemainingMinutes) {
+        lines.append(QStringLiteral("Time remaining (min): ") + number(*s.timeRemainingMinutes) +
+                     QStringLiteral("  source=") + s.remainingSource);
     }
-    if (m_timeToFullMinutes) lines.append(QStringLiteral("Time to full (min): ") + number(*m_timeToFullMinutes));
-    if (m_liveEstimateMinutes) {
-        lines.append(QStringLiteral("Live pack-draw estimate (min): ") + number(*m_liveEstimateMinutes));
+    if (s.timeToFullMinutes) lines.append(QStringLiteral("Time to full (min): ") + number(*s.timeToFullMinutes));
+    if (s.liveEstimateMinutes) {
+        lines.append(QStringLiteral("Live pack-draw estimate (min): ") + number(*s.liveEstimateMinutes));
     }
     if (drain) lines.append(QString::asprintf("Observed drain: %.1f %%/hr", *drain));
-    lines.append(QStringLiteral("Paths: ") + m_diagSourceLabel);
+    lines.append(QStringLiteral("Paths: ") + s.diagSourceLabel);
     lines.append(QStringLiteral("Note: Charge % follows ") + battery_source::powerSourceAPI +
                  QStringLiteral(" (same source as the desktop's battery indicator). Chemical gauge and raw mAh are "
                                 "diagnostics only."));

@@ -36,8 +36,6 @@ struct BatteryParityReport {
     // None when a required member is missing or any member has the wrong type.
     static std::optional<BatteryParityReport> fromJson(const QJsonObject& object);
     static std::optional<BatteryParityReport> fromJsonData(const QByteArray& data);
-
-    static inline const QString kDefaultsKey = QStringLiteral("kelvas.battery.lastParityReport");
 };
 
 }  // namespace vantle

@@ -5,6 +5,7 @@
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -13,7 +14,9 @@ namespace vantle {
 
 namespace {
 
-bool switchValue(const QString& key) { return platform::UserDefaults::shared().boolValue(key).value_or(true); }
+bool switchValue(const QString& key) {
+    return platform::UserDefaults::shared().boolValue(key).value_or(SettingsKeys::batteryLowSwitchDefault);
+}
 
 double secondsSince1970() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
 
@@ -24,30 +27,28 @@ LowBatteryAutomation& LowBatteryAutomation::shared() {
     return *instance;
 }
 
-bool LowBatteryAutomation::automationEnabled() const { return switchValue(enabledKey); }
-bool LowBatteryAutomation::notifyEnabled() const { return switchValue(notifyKey); }
-bool LowBatteryAutomation::dimEnabled() const { return switchValue(dimKey); }
-bool LowBatteryAutomation::muteStressEnabled() const { return switchValue(muteStressKey); }
-void LowBatteryAutomation::setAutomationEnabled(bool value) { platform::UserDefaults::shared().setBool(enabledKey, value); }
-void LowBatteryAutomation::setNotifyEnabled(bool value) { platform::UserDefaults::shared().setBool(notifyKey, value); }
-void LowBatteryAutomation::setDimEnabled(bool value) { platform::UserDefaults::shared().setBool(dimKey, value); }
+bool LowBatteryAutomation::automationEnabled() const { return switchValue(SettingsKeys::batteryLowAutomation); }
+bool LowBatteryAutomation::notifyEnabled() const { return switchValue(SettingsKeys::batteryLowNotify); }
+bool LowBatteryAutomation::dimEnabled() const { return switchValue(SettingsKeys::batteryLowDim); }
+bool LowBatteryAutomation::muteStressEnabled() const { return switchValue(SettingsKeys::batteryLowMuteStress); }
+void LowBatteryAutomation::setAutomationEnabled(bool value) {
+    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowAutomation, value);
+}
+void LowBatteryAutomation::setNotifyEnabled(bool value) {
+    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowNotify, value);
+}
+void LowBatteryAutomation::setDimEnabled(bool value) {
+    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowDim, value);
+}
 void LowBatteryAutomation::setMuteStressEnabled(bool value) {
-    platform::UserDefaults::shared().setBool(muteStressKey, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowMuteStress, value);
 }
 
-void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) {
-    Reading reading;
-    reading.isPresent = monitor.isPresent();
-    reading.isOnAC = monitor.isOnAC();
-    reading.isCharging = monitor.isCharging();
-    reading.levelPercent = monitor.levelPercent();
-    reading.levelKnown = monitor.isLevelKnown();
-    evaluate(reading, secondsSince1970());
-}
+void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) { evaluate(monitor.snapshot(), secondsSince1970()); }
 
-void LowBatteryAutomation::evaluate(const Reading& reading, double now) {
-    const bool active = automationEnabled() && reading.isPresent && !reading.isOnAC && !reading.isCharging &&
-                        reading.levelKnown;
+void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now) {
+    const bool active =
+        automationEnabled() && battery.isPresent && !battery.isOnAC && !battery.isCharging && battery.levelKnown;
     QPointer<LowBatteryAutomation> weak(this);
     if (!active) {
         platform::onMain([weak] {
@@ -63,7 +64,7 @@ void LowBatteryAutomation::evaluate(const Reading& reading, double now) {
         });
         return;
     }
-    const int level = reading.levelPercent;
+    const int level = battery.levelPercent;
     const bool low = level <= 20;
     const bool dim = dimEnabled() && low;
     const bool mute = muteStressEnabled() && low;
@@ -74,7 +75,7 @@ void LowBatteryAutomation::evaluate(const Reading& reading, double now) {
     if (!notifyEnabled() || level > 20) return;
     auto& defaults = platform::UserDefaults::shared();
     const bool critical = level <= 10;
-    const QString& stampKey = critical ? lastNotify10Key : lastNotify20Key;
+    const QString& stampKey = critical ? SettingsKeys::batteryLastNotify10 : SettingsKeys::batteryLastNotify20;
     const double spacing = critical ? 1800 : 3600;
     if (now - defaults.doubleValue(stampKey).value_or(0) <= spacing) return;
     // Stored before the banner goes out: a banner the poster drops still counts as sent.

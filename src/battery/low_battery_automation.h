@@ -1,5 +1,7 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -21,22 +23,6 @@ class LowBatteryAutomation : public QObject {
     Q_PROPERTY(bool dimEnabled READ dimEnabled WRITE setDimEnabled)
     Q_PROPERTY(bool muteStressEnabled READ muteStressEnabled WRITE setMuteStressEnabled)
 public:
-    static inline const QString enabledKey = QStringLiteral("kelvas.battery.lowAutomation");
-    static inline const QString notifyKey = QStringLiteral("kelvas.battery.lowNotify");
-    static inline const QString dimKey = QStringLiteral("kelvas.battery.lowDim");
-    static inline const QString muteStressKey = QStringLiteral("kelvas.battery.lowMuteStress");
-    static inline const QString lastNotify10Key = QStringLiteral("kelvas.battery.lastNotify10");
-    static inline const QString lastNotify20Key = QStringLiteral("kelvas.battery.lastNotify20");
-
-    // What an evaluation reads of the battery monitor.
-    struct Reading {
-        bool isPresent = false;
-        bool isOnAC = false;
-        bool isCharging = false;
-        int levelPercent = 0;
-        // A level no source read (0 from a phantom battery) dims, mutes and warns nothing.
-        bool levelKnown = true;
-    };
 
     static LowBatteryAutomation& shared();
 
@@ -56,7 +42,9 @@ public:
     // Main thread. The flags change in a block queued on the main thread; the
     // banner, its time stamp and the log line happen before this returns.
     void evaluate(const BatteryMonitor& monitor);
-    void evaluate(const Reading& reading, double nowSecondsSince1970);
+    // Reads the presence, the charge state and the level; a level no source
+    // read (0 from a phantom battery) dims, mutes and warns nothing.
+    void evaluate(const BatterySnapshot& battery, double nowSecondsSince1970);
     // The banner texts, handed to the advisor's poster.
     static void postNotification(int level, bool critical, const QDateTime& now = QDateTime::currentDateTimeUtc());
 

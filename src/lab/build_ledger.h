@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lab/build_ledger_entry.h"
-#include "settings/monitor_preferences.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,7 +14,6 @@ class BuildLedger : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<BuildLedgerEntry> entries READ entries NOTIFY entriesChanged)
 public:
-    static inline const QString& kKey = MonitorPreferences::buildLedger;
     static constexpr int kCapacity = 20;
 
     static BuildLedger& shared();

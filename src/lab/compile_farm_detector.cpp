@@ -8,6 +8,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/sampling_demand.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ CompileFarmDetector::CompileFarmDetector() {
     connect(this, &CompileFarmDetector::isBuildingChanged, this, &CompileFarmDetector::publishBoost);
     connect(this, &CompileFarmDetector::isCoolingDownChanged, this, &CompileFarmDetector::publishBoost);
     connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == kModeKey) publishBoost();
+        if (key == SettingsKeys::compileFarmMode) publishBoost();
     });
 }
 
@@ -72,7 +73,9 @@ void CompileFarmDetector::requestReplan() {
 
 bool CompileFarmDetector::isEnabled() {
     if (!BuildChannel::isPrerelease()) return false;
-    return platform::UserDefaults::shared().boolValue(kModeKey).value_or(true);
+    return platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::compileFarmMode)
+        .value_or(SettingsKeys::compileFarmModeDefault);
 }
 
 bool CompileFarmDetector::isBoosting() const {
@@ -176,8 +179,8 @@ void CompileFarmDetector::toolsAt(const QDateTime& now, const QStringList& names
         m_sessionNames = names;
         setPeakTemp(celsius);
         requestReplan();
-        DeveloperModeStore::shared().log(QStringLiteral("compile farm boost start tools=") + names.join(QLatin1Char(',')),
-                                         QStringLiteral("monitor"));
+        DeveloperModeStore::shared().log(
+            QStringLiteral("compile farm boost start tools=") + names.join(QLatin1Char(',')), QStringLiteral("monitor"));
     } else {
         m_sessionNames = sortedUnique(m_sessionNames + names);
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/monitor_preferences.h"
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
@@ -25,7 +24,6 @@ class CompileFarmDetector : public QObject {
     Q_PROPERTY(bool forceSpeaking READ forceSpeaking NOTIFY forceSpeakingChanged)
     Q_PROPERTY(double peakTempThisBuild READ peakTempThisBuild NOTIFY peakTempThisBuildChanged)
 public:
-    static inline const QString& kModeKey = MonitorPreferences::compileFarmMode;
     static constexpr std::chrono::milliseconds kTickInterval{4000};
     static constexpr std::chrono::seconds kConfirmAfter{15};
     static constexpr std::chrono::seconds kEndAfter{30};

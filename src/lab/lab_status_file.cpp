@@ -13,7 +13,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/process_monitor.h"
-#include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -59,7 +59,9 @@ LabStatusFile::Inputs LabStatusFile::gather() {
     in.packageWatts = cpu.packagePowerWatts();
     in.thermalState = cpu.thermalState();
     in.weather = LabWeather::current();
-    in.whisperOn = platform::UserDefaults::shared().boolValue(MonitorPreferences::whisperMode).value_or(false);
+    in.whisperOn = platform::UserDefaults::shared()
+                       .boolValue(SettingsKeys::whisperMode)
+                       .value_or(SettingsKeys::whisperModeDefault);
     in.building = detector.isBuilding();
     in.coolingDown = detector.isCoolingDown();
     in.sessionWh = PowerReceiptStore::shared().sessionWh();

@@ -4,6 +4,7 @@
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 
@@ -12,7 +13,11 @@ MeetingCloak& MeetingCloak::shared() {
     return *instance;
 }
 
-bool MeetingCloak::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(false); }
+bool MeetingCloak::isEnabled() {
+    return platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::meetingCloak)
+        .value_or(SettingsKeys::meetingCloakDefault);
+}
 
 const QSet<QString>& MeetingCloak::names() {
     static const QSet<QString> names{"zoom.us", "Zoom",    "ZoomOpener",           "Microsoft Teams",

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/monitor_preferences.h"
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -21,7 +20,6 @@ class MeetingCloak : public QObject {
     Q_PROPERTY(bool isMeetingActive READ isMeetingActive NOTIFY isMeetingActiveChanged)
     Q_PROPERTY(QString matchedApp READ matchedApp NOTIFY matchedAppChanged)
 public:
-    static inline const QString& kEnabledKey = MonitorPreferences::meetingCloak;
     static constexpr std::chrono::milliseconds kScanInterval{5000};
 
     static MeetingCloak& shared();

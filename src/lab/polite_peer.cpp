@@ -5,6 +5,7 @@
 #include "platform/user_defaults.h"
 #include "platform/window_system.h"
 #include "sampling/sampling_demand.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 
@@ -17,7 +18,7 @@ PolitePeer::PolitePeer() {
     publishPeer();
     connect(this, &PolitePeer::isPeerActiveChanged, this, &PolitePeer::publishPeer);
     connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == kEnabledKey) publishPeer();
+        if (key == SettingsKeys::politePeer) publishPeer();
     });
 }
 
@@ -28,7 +29,11 @@ void PolitePeer::requestReplan() {
     Q_EMIT samplingReplanNeeded();
 }
 
-bool PolitePeer::isEnabled() { return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(true); }
+bool PolitePeer::isEnabled() {
+    return platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::politePeer)
+        .value_or(SettingsKeys::politePeerDefault);
+}
 
 const QSet<QString>& PolitePeer::peers() {
     static const QSet<QString> names{

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/monitor_preferences.h"
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -23,7 +22,6 @@ class PolitePeer : public QObject {
     Q_PROPERTY(bool isPeerActive READ isPeerActive NOTIFY isPeerActiveChanged)
     Q_PROPERTY(QString peerName READ peerName NOTIFY peerNameChanged)
 public:
-    static inline const QString& kEnabledKey = MonitorPreferences::politePeer;
     static constexpr std::chrono::milliseconds kScanInterval{6000};
 
     static PolitePeer& shared();

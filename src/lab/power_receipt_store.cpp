@@ -5,6 +5,7 @@
 #include "foundation/printf_number.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
+#include "settings/settings_keys.h"
 
 #include <QRegularExpression>
 
@@ -29,7 +30,7 @@ PowerReceiptStore::PowerReceiptStore(const QDateTime& now) {
 void PowerReceiptStore::beginSession(const QDateTime& now) {
     m_sessionStart = now;
     m_lastTick = now;
-    platform::UserDefaults::shared().setDate(kSessionStartKey, now);
+    platform::UserDefaults::shared().setDate(SettingsKeys::powerReceiptSessionStart, now);
     Q_EMIT sessionStartChanged();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lab/ghost_load_row.h"
-#include "settings/monitor_preferences.h"
 
 #include <QDateTime>
 #include <QList>
@@ -24,7 +23,6 @@ class PowerReceiptStore : public QObject {
     Q_PROPERTY(double onBatterySeconds READ onBatterySeconds NOTIFY onBatterySecondsChanged)
     Q_PROPERTY(double onACSeconds READ onACSeconds NOTIFY onACSecondsChanged)
 public:
-    static inline const QString& kSessionStartKey = MonitorPreferences::powerReceiptSessionStart;
     static constexpr std::chrono::milliseconds kTickInterval{5000};
     // A longer gap (sleep, a stall) adds nothing.
     static constexpr double kMaxGapSeconds = 30;

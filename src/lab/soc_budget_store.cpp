@@ -3,6 +3,7 @@
 #include "lab/lab_weather.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
+#include "settings/settings_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,10 @@ SOCBudgetStore& SOCBudgetStore::shared() {
 }
 
 SOCBudgetStore::SOCBudgetStore(const QDateTime& now) : m_lastTick(now) {
-    const double goal = defaults().doubleValue(kGoalKey).value_or(0);
+    const double goal = defaults().doubleValue(SettingsKeys::socBudgetWh).value_or(0);
     m_goalWh = goal > 0 && std::isfinite(goal) ? goal : kDefaultGoalWh;
-    m_usedWh = storedCounter(kUsedKey);
-    m_heatMinutes = storedCounter(kHeatKey);
+    m_usedWh = storedCounter(SettingsKeys::socBudgetUsedWh);
+    m_heatMinutes = storedCounter(SettingsKeys::socBudgetHeatMin);
     rolloverIfNeeded(now);
 }
 
@@ -46,7 +47,7 @@ double SOCBudgetStore::fractionUsed() const {
 void SOCBudgetStore::setGoal(double wh) {
     // A goal that is not a number is no goal: the default.
     m_goalWh = std::isnan(wh) ? kDefaultGoalWh : std::clamp(wh, kMinGoalWh, kMaxGoalWh);
-    defaults().setDouble(kGoalKey, m_goalWh);
+    defaults().setDouble(SettingsKeys::socBudgetWh, m_goalWh);
     Q_EMIT goalWhChanged();
 }
 
@@ -64,12 +65,12 @@ void SOCBudgetStore::tick() {
 
 void SOCBudgetStore::rolloverIfNeeded(const QDateTime& now) {
     const QString today = dayText(now);
-    if (defaults().stringValue(kDayKey).value_or(QString()) == today) return;
+    if (defaults().stringValue(SettingsKeys::socBudgetDay).value_or(QString()) == today) return;
     setUsed(0);
     setHeat(0);
-    defaults().setString(kDayKey, today);
-    defaults().setDouble(kUsedKey, 0);
-    defaults().setDouble(kHeatKey, 0);
+    defaults().setString(SettingsKeys::socBudgetDay, today);
+    defaults().setDouble(SettingsKeys::socBudgetUsedWh, 0);
+    defaults().setDouble(SettingsKeys::socBudgetHeatMin, 0);
 }
 
 void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot) {
@@ -80,8 +81,8 @@ void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot)
     // A negative reading, or one that is no number, adds nothing.
     if (std::isfinite(packageWatts) && packageWatts >= 0) setUsed(m_usedWh + dt * packageWatts / 3600);
     if (hot) setHeat(m_heatMinutes + dt / 60);
-    defaults().setDouble(kUsedKey, m_usedWh);
-    defaults().setDouble(kHeatKey, m_heatMinutes);
+    defaults().setDouble(SettingsKeys::socBudgetUsedWh, m_usedWh);
+    defaults().setDouble(SettingsKeys::socBudgetHeatMin, m_heatMinutes);
     Q_EMIT ticked();
 }
 

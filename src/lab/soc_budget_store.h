@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/monitor_preferences.h"
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
@@ -19,10 +18,6 @@ class SOCBudgetStore : public QObject {
     Q_PROPERTY(double usedWh READ usedWh NOTIFY usedWhChanged)
     Q_PROPERTY(double heatMinutes READ heatMinutes NOTIFY heatMinutesChanged)
 public:
-    static inline const QString& kGoalKey = MonitorPreferences::socBudgetWh;
-    static inline const QString& kDayKey = MonitorPreferences::socBudgetDay;
-    static inline const QString& kUsedKey = MonitorPreferences::socBudgetUsedWh;
-    static inline const QString& kHeatKey = MonitorPreferences::socBudgetHeatMin;
     static constexpr double kDefaultGoalWh = 25;
     static constexpr double kMinGoalWh = 1;
     static constexpr double kMaxGoalWh = 200;

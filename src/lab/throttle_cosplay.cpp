@@ -2,11 +2,13 @@
 
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 
 bool ThrottleCosplay::isEnabled() {
-    return platform::UserDefaults::shared().boolValue(kEnabledKey).value_or(false);
+    return platform::UserDefaults::shared().boolValue(SettingsKeys::throttleCosplay)
+        .value_or(SettingsKeys::throttleCosplayDefault);
 }
 
 std::optional<QStringView> ThrottleCosplay::menuBarBadge() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -11,8 +10,6 @@ namespace vantle {
 // busy, when the user switched it on. It never changes how the machine runs.
 class ThrottleCosplay {
 public:
-    static inline const QString kEnabledKey = QStringLiteral("kelvas.exp.throttleCosplay");
-
     ThrottleCosplay() = delete;
 
     // The stored switch; off when absent.

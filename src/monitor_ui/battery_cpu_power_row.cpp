@@ -14,33 +14,33 @@
 namespace vantle {
 
 BatteryCpuPowerRow::Readings BatteryCpuPowerRow::readingsOf(const BatteryMonitor& bat, const CPUMonitor& monitor) {
-    return {bat.isPresent(), bat.levelPercent(),          bat.isCharging(),
-            bat.isOnAC(),    bat.chargeRateText(),        bat.timeRemainingShortText(),
-            bat.gaugeText(), monitor.packagePowerWatts(), monitor.totalUsage()};
+    return {bat.snapshot(), bat.timeRemainingShortText(), bat.gaugeText(), monitor.packagePowerWatts(),
+            monitor.totalUsage()};
 }
 
 std::array<ExpandedStatPanel::Content, 3> BatteryCpuPowerRow::panelsFor(const Readings& r) {
+    const BatterySnapshot& b = r.battery;
     ExpandedStatPanel::Content battery{
-        QStringLiteral("BATTERY"), r.isPresent ? QString::number(r.levelPercent) : ReadingText::dash,
+        QStringLiteral("BATTERY"), b.isPresent ? QString::number(b.levelPercent) : ReadingText::dash,
         QStringLiteral("%"),
         r.compactRemainingText ? std::optional(QStringLiteral("left ") + *r.compactRemainingText) : r.gaugeText,
-        r.isCharging ? ThemePalette::green() : ViewTheme::accent()};
+        b.isCharging ? ThemePalette::green() : ViewTheme::accent()};
 
     QString chargeSubtitle = QStringLiteral("desktop");
-    if (r.isCharging) {
+    if (b.isCharging) {
         chargeSubtitle = QStringLiteral("charging");
-    } else if (r.isOnAC) {
+    } else if (b.isOnAC) {
         chargeSubtitle = QStringLiteral("plugged in");
-    } else if (r.isPresent) {
+    } else if (b.isPresent) {
         chargeSubtitle = QStringLiteral("on battery");
     }
-    ExpandedStatPanel::Content charge{QStringLiteral("CHARGE"), r.isPresent ? r.chargeRateText : QStringLiteral("N/A"),
-                                      QString(), chargeSubtitle, r.isCharging ? ThemePalette::orange() : QColor()};
+    ExpandedStatPanel::Content charge{QStringLiteral("CHARGE"), b.isPresent ? b.chargeRateText : QStringLiteral("N/A"),
+                                      QString(), chargeSubtitle, b.isCharging ? ThemePalette::orange() : QColor()};
 
     QString cpuSubtitle = ReadingText::format("%.0f%% load", r.totalUsage);
-    if (r.isPresent) {
-        cpuSubtitle = r.isCharging ? QStringLiteral("charging")
-                      : r.isOnAC   ? QStringLiteral("on AC")
+    if (b.isPresent) {
+        cpuSubtitle = b.isCharging ? QStringLiteral("charging")
+                      : b.isOnAC   ? QStringLiteral("on AC")
                                    : QStringLiteral("on battery");
     }
     ExpandedStatPanel::Content cpu{QStringLiteral("CPU"), ReadingText::format("%.1f", r.packagePowerWatts),

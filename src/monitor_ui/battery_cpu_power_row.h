@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
 #include "monitor_ui/expanded_stat_panel.h"
 
 #include <QWidget>
@@ -22,11 +23,7 @@ class BatteryCpuPowerRow : public QWidget {
     Q_OBJECT
 public:
     struct Readings {
-        bool isPresent = false;
-        int levelPercent = 0;
-        bool isCharging = false;
-        bool isOnAC = false;
-        QString chargeRateText;
+        BatterySnapshot battery;
         std::optional<QString> compactRemainingText;
         std::optional<QString> gaugeText;
         double packagePowerWatts = 0;

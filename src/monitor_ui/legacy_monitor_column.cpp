@@ -16,15 +16,22 @@
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
+#include "settings/display_preferences_store.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
+#include "settings/theme_palette.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/live_pulse_dot.h"
 #include "ui_kit/live_pulse_dot.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/responsive_stat_grid.h"
+#include "ui_kit/responsive_stat_grid.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
@@ -198,8 +205,8 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
     // Accent and colour limits are read while rendering: show a change at once.
     connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
     connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == MonitorPreferences::showNetworkUI || key == MonitorPreferences::showStressUI ||
-            key == MonitorPreferences::showBenchmarkUI) {
+        if (key == SettingsKeys::showNetworkUI || key == SettingsKeys::showStressUI ||
+            key == SettingsKeys::showBenchmarkUI) {
             applySettings();
         }
     });
@@ -362,10 +369,10 @@ void LegacyMonitorColumn::refreshCores() {
 }
 
 void LegacyMonitorColumn::applySettings() {
-    m_networkSection->setVisible(setting(MonitorPreferences::showNetworkUI, MonitorPreferences::showNetworkUIDefault));
-    m_stressSection->setVisible(setting(MonitorPreferences::showStressUI, MonitorPreferences::showStressUIDefault));
+    m_networkSection->setVisible(setting(SettingsKeys::showNetworkUI, SettingsKeys::showNetworkUIDefault));
+    m_stressSection->setVisible(setting(SettingsKeys::showStressUI, SettingsKeys::showStressUIDefault));
     m_benchmarkSection->setVisible(
-        setting(MonitorPreferences::showBenchmarkUI, MonitorPreferences::showBenchmarkUIDefault));
+        setting(SettingsKeys::showBenchmarkUI, SettingsKeys::showBenchmarkUIDefault));
 }
 
 void LegacyMonitorColumn::applyInsets() {

@@ -177,35 +177,6 @@ QList<Row> cpuPowerRows(const Readings& r) {
     return rows;
 }
 
-BatterySnapshot batteryReadingsOf(const BatteryMonitor& m) {
-    BatterySnapshot b;
-    b.isPresent = m.isPresent();
-    b.levelPercent = m.levelPercent();
-    b.isCharging = m.isCharging();
-    b.isOnAC = m.isOnAC();
-    b.isFullyCharged = m.isFullyCharged();
-    b.chargeWatts = m.chargeWatts();
-    b.packWattsSigned = m.packWattsSigned();
-    b.chargeRateText = m.chargeRateText();
-    b.powerSource = m.powerSource();
-    b.timeToFullMinutes = m.timeToFullMinutes();
-    b.timeRemainingMinutes = m.timeRemainingMinutes();
-    b.liveEstimateMinutes = m.liveEstimateMinutes();
-    b.remainingSource = m.remainingSource();
-    b.cycleCount = m.cycleCount();
-    b.healthPercent = m.healthPercent();
-    b.rawCurrentMah = m.rawCurrentMah();
-    b.rawMaxMah = m.rawMaxMah();
-    b.amperageMa = m.amperageMa();
-    b.chemicalSoC = m.chemicalSoC();
-    b.rawMahLevelPercent = m.rawMahLevelPercent();
-    b.diagPmsetPercent = m.diagPmsetPercent();
-    b.diagIOPSPercent = m.diagIOPSPercent();
-    b.diagIOKitCurrentCapacity = m.diagIOKitCurrentCapacity();
-    b.diagSourceLabel = m.diagSourceLabel();
-    return b;
-}
-
 }  // namespace
 
 StatDetailPopup::Readings StatDetailPopup::readingsOf(const CPUMonitor& m, const BatteryMonitor& battery) {
@@ -243,7 +214,7 @@ StatDetailPopup::Readings StatDetailPopup::readingsOf(const CPUMonitor& m, const
     r.packagePowerSource = m.packagePowerSource();
     r.powerHistory = m.powerHistory();
     r.isLowPowerModeEnabled = m.isLowPowerModeEnabled();
-    r.battery = batteryReadingsOf(battery);
+    r.battery = battery.snapshot();
     r.compactRemainingText = battery.timeRemainingShortText();
     return r;
 }

@@ -1,7 +1,6 @@
 #include "platform/paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 namespace vantle::platform {
@@ -26,15 +25,6 @@ QString Paths::configHome() { return fromEnv("XDG_CONFIG_HOME", "/.config"); }
 QString Paths::dataHome() { return fromEnv("XDG_DATA_HOME", "/.local/share"); }
 QString Paths::stateHome() { return fromEnv("XDG_STATE_HOME", "/.local/state"); }
 QString Paths::cacheHome() { return fromEnv("XDG_CACHE_HOME", "/.cache"); }
-
-QString Paths::privateTempDir() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir(base).exists()) base = QDir::tempPath();
-    const QString dir = base + "/vantle";
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir;
-}
 
 QString Paths::logsFolder() { return stateHome() + QStringLiteral("/Vantle"); }
 

@@ -16,8 +16,6 @@ public:
     static QString logsFolder();   // $XDG_STATE_HOME/Vantle
     // The path with the home folder written as "~", for texts.
     static QString forDisplay(const QString& path);
-    // A private 0700 folder of ours under $XDG_RUNTIME_DIR (or the temp folder).
-    static QString privateTempDir();
 };
 
 }  // namespace vantle::platform

@@ -1,27 +1,66 @@
 #include "platform/single_instance.h"
 
-#include "platform/paths.h"
+#include "platform/private_runtime_folder.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace vantle::platform {
 
 namespace {
 constexpr char kActivate[] = "activate\n";
+constexpr char kShown[] = "shown\n";
+constexpr int kRetryMs = 50;
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+
+SingleInstance::~SingleInstance() {
+    if (m_server) m_server->close();
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
-    const QString folder = Paths::privateTempDir();
-    m_socketPath = folder + "/" + name + ".socket";
-    m_lock = std::make_unique<QLockFile>(folder + "/" + name + ".lock");
-    // A lock left by a program that died is taken over (QLockFile checks its pid).
-    if (!m_lock->tryLock(0)) return;
+SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
+    const PrivateRuntimeFolder folder;
+    if (!folder.isUsable()) {
+        m_failure = QStringLiteral("cannot start: %1; set XDG_RUNTIME_DIR to a private folder of yours")
+                        .arg(folder.problem());
+        return Claim::failed;
+    }
+    m_folder = folder.path();
+    m_socketPath = m_folder + "/" + m_name + ".socket";
+    m_lock = std::make_unique<QLockFile>(m_folder + "/" + m_name + ".lock");
+
+    const QDeadlineTimer deadline(timeoutMs);
+    bool saidWaiting = false;
+    for (;;) {
+        // A lock left by a program that died is taken over (QLockFile checks its pid).
+        if (m_lock->tryLock(0)) return listen() ? Claim::primary : Claim::failed;
+        const Answer answer = askToShow(static_cast<int>(deadline.remainingTime()));
+        if (answer == Answer::shown) return Claim::handedOver;
+        if (answer == Answer::silent || deadline.hasExpired()) {
+            m_failure = QStringLiteral("the running Vantle (%1) did not answer within %2 s; quit it, then start again")
+                            .arg(holder())
+                            .arg(timeoutMs / 1000);
+            return Claim::failed;
+        }
+        // The holder took the lock but does not listen yet: it is starting too.
+        if (!saidWaiting) {
+            qWarning("vantle: another Vantle (%s) is starting; waiting for it", qPrintable(holder()));
+            saidWaiting = true;
+        }
+        QThread::msleep(kRetryMs);
+    }
+}
+
+bool SingleInstance::listen() {
     QLocalServer::removeServer(m_socketPath);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_socketPath)) {
+        m_failure = QStringLiteral("cannot start: cannot listen on %1: %2").arg(m_socketPath, server->errorString());
         delete server;
-        return;
+        return false;
     }
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
@@ -29,24 +68,38 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 // Only the one request we know; anything else is ignored.
-                if (peer->canReadLine() && peer->readLine() == kActivate) Q_EMIT activationRequested();
+                if (!peer->canReadLine() || peer->readLine() != kActivate) return;
+                Q_EMIT activationRequested();
+                // The answer tells the later launch that this program is alive, not only its socket.
+                peer->write(kShown);
             });
         }
     });
+    return true;
 }
 
-SingleInstance::~SingleInstance() {
-    if (m_server) m_server->close();
-}
-
-bool SingleInstance::notifyPrimary(int timeoutMs) const {
+SingleInstance::Answer SingleInstance::askToShow(int timeoutMs) const {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(qMax(timeoutMs, 1))) return Answer::nobodyListening;
     socket.write(kActivate);
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    return sent;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired()) return Answer::silent;
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            // Hung up without an answer: it is quitting, or not ours; look again.
+            return socket.state() == QLocalSocket::ConnectedState ? Answer::silent : Answer::nobodyListening;
+        }
+    }
+    return socket.readLine() == kShown ? Answer::shown : Answer::silent;
+}
+
+QString SingleInstance::holder() const {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_lock && m_lock->getLockInfo(&pid, &host, &application)) return QStringLiteral("pid %1").arg(pid);
+    return m_folder + "/" + m_name + ".lock";
 }
 
 }  // namespace vantle::platform

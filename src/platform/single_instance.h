@@ -9,25 +9,43 @@
 
 namespace vantle::platform {
 
-// One running program per user session. The first holds a lock and listens on
-// a socket in the private runtime folder; a later launch finds the lock taken,
-// asks the first to show itself, and should then exit.
+// One running program per user. The first holds a lock and listens on a
+// socket in our private runtime folder; a later launch finds the lock taken,
+// asks the first to show itself, waits for its answer, and then exits.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    enum class Claim {
+        primary,     // this is the running program now
+        handedOver,  // the running program has shown itself
+        failed,      // see failure()
+    };
+    // Long enough for a running program that is still starting to answer.
+    static constexpr int kHandOverTimeoutMs = 10000;
+
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    bool isPrimary() const { return m_server != nullptr; }
-    // From a later launch: asks the running program to show itself.
-    bool notifyPrimary(int timeoutMs = 2000) const;
+    // Takes the lock, or hands over to the program that holds it. A holder
+    // still starting up is waited for; one that does not answer in time fails.
+    Claim claim(int timeoutMs = kHandOverTimeoutMs);
+    // Why the claim failed, as one line for the user.
+    const QString& failure() const { return m_failure; }
 
 Q_SIGNALS:
     // In the running program: a later launch asked to be shown.
     void activationRequested();
 
 private:
+    enum class Answer { shown, nobodyListening, silent };
+    bool listen();
+    Answer askToShow(int timeoutMs) const;
+    QString holder() const;
+
+    const QString m_name;
+    QString m_folder;
     QString m_socketPath;
+    QString m_failure;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -1,13 +1,14 @@
 #include "platform/user_defaults.h"
 
+#include "platform/desktop_notifications.h"
 #include "platform/paths.h"
+#include "platform/user_defaults_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSaveFile>
 #include <QThread>
 
@@ -32,6 +33,15 @@ std::optional<QString> untag(const QJsonValue& value, const QString& tag) {
     return object.value(tag).toString();
 }
 
+// Without it the user would find every change gone at the next launch.
+void announceCannotSave(const QString& filePath, const QString& reason) {
+    const QString folder = Paths::forDisplay(QFileInfo(filePath).absolutePath());
+    DesktopNotifications::show({QStringLiteral("Vantle cannot save its settings"),
+                                QStringLiteral("%1: %2. Changes last only until Vantle quits.").arg(folder, reason),
+                                QStringLiteral("vantle.settings.cannotSave")},
+                               0);
+}
+
 }  // namespace
 
 UserDefaults& UserDefaults::shared() {
@@ -42,6 +52,8 @@ UserDefaults& UserDefaults::shared() {
             defaults->moveToThread(app->thread());
             QObject::connect(app, &QCoreApplication::aboutToQuit, defaults, &UserDefaults::flush);
         }
+        QObject::connect(defaults, &UserDefaults::cannotSave, defaults,
+                         [defaults](const QString& reason) { announceCannotSave(defaults->filePath(), reason); });
         return defaults;
     }();
     return *instance;
@@ -58,26 +70,29 @@ UserDefaults::UserDefaults(QString filePath, QObject* parent)
 UserDefaults::~UserDefaults() { flush(); }
 
 void UserDefaults::load() {
-    QFile file(m_filePath);
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("defaults: cannot read %s; starting from defaults", qPrintable(m_filePath));
+    using State = UserDefaultsFile::Contents::State;
+    const UserDefaultsFile::Contents contents = UserDefaultsFile::read(m_filePath);
+    if (contents.state == State::absent) return;
+    if (contents.state == State::read) {
+        m_values = contents.values;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
-        m_values = document.object();
-        return;
+    if (contents.state == State::unusable) {
+        // Keep what the user had: move it aside, never write over it.
+        const UserDefaultsFile::SetAside aside = UserDefaultsFile::setAside(m_filePath);
+        if (!aside.path.isEmpty()) {
+            m_setAsidePath = aside.path;
+            qWarning("defaults: %s %s; kept as %s, starting from defaults", qPrintable(m_filePath),
+                     qPrintable(contents.problem), qPrintable(aside.path));
+            return;
+        }
+        m_keepOffReason = QStringLiteral("%1 %2 and cannot be set aside (%3)")
+                              .arg(QFileInfo(m_filePath).fileName(), contents.problem, aside.error);
+    } else {
+        m_keepOffReason = QStringLiteral("%1 %2").arg(QFileInfo(m_filePath).fileName(), contents.problem);
     }
-    // Keep what the user had: move the unreadable file aside, never overwrite it.
-    const QString aside = m_filePath + ".unreadable-" +
-                          QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
-    if (QFile::rename(m_filePath, aside)) m_setAsidePath = aside;
-    qWarning("defaults: %s is not valid JSON; kept as %s, starting from defaults",
-             qPrintable(m_filePath), qPrintable(aside));
+    qWarning("defaults: %s %s; starting from defaults, and nothing is saved until the next launch",
+             qPrintable(m_filePath), qPrintable(contents.problem));
 }
 
 QJsonValue UserDefaults::valueFor(const QString& key) const {
@@ -216,18 +231,35 @@ void UserDefaults::flush() {
     {
         QMutexLocker lock(&m_mutex);
         if (!m_dirty) return;
-        bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
+        bytes = UserDefaultsFile::encode(m_values);
         m_dirty = false;
     }
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning("defaults: cannot write %s: %s", qPrintable(m_filePath), qPrintable(file.errorString()));
-        QMutexLocker lock(&m_mutex);
-        m_dirty = true;
+    const QString failure = write(bytes);
+    if (failure.isEmpty()) {
+        ++m_fileWrites;
         return;
     }
-    ++m_fileWrites;
+    qWarning("defaults: cannot write %s: %s", qPrintable(m_filePath), qPrintable(failure));
+    {
+        QMutexLocker lock(&m_mutex);
+        m_dirty = true;
+    }
+    if (!m_cannotSaveReported.exchange(true)) Q_EMIT cannotSave(failure);
+}
+
+QString UserDefaults::write(const QByteArray& bytes) {
+    if (!m_keepOffReason.isEmpty()) return m_keepOffReason;
+    // Never a file that the next launch would refuse to read.
+    if (bytes.size() > UserDefaultsFile::kMaxBytes) {
+        return QStringLiteral("the settings have grown past %1 MB").arg(UserDefaultsFile::kMaxBytes / (1024 * 1024));
+    }
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) return QStringLiteral("the folder cannot be created");
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return file.errorString();
+    }
+    return {};
 }
 
 }  // namespace vantle::platform

@@ -17,7 +17,9 @@ namespace vantle::platform {
 // The user-defaults domain: a typed key/value store held in memory and saved
 // as one JSON file. Reads and writes are safe from any thread; writes reach the
 // disk coalesced, and at quit. A value of another type than the one asked for
-// reads as absent, so every owner applies its own default.
+// reads as absent, so every owner applies its own default. A file that cannot
+// be read is never written over: it is set aside first, and while it cannot
+// be, nothing is saved.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -61,9 +63,12 @@ public:
 
 Q_SIGNALS:
     void changed(const QString& key);
+    // The first time changes could not be saved, with the reason; once per instance.
+    void cannotSave(const QString& reason);
 
 private:
     void load();
+    QString write(const QByteArray& bytes);
     void store(const QString& key, const QJsonValue& value);
     void scheduleFlush();
     QJsonValue valueFor(const QString& key) const;
@@ -75,6 +80,9 @@ private:
     bool m_dirty = false;
     QTimer* m_flushTimer;
     QString m_setAsidePath;
+    // Set at load when the file there could be neither read nor set aside.
+    QString m_keepOffReason;
+    std::atomic<bool> m_cannotSaveReported{false};
     std::atomic<quint64> m_fileWrites{0};
 };
 

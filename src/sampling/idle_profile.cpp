@@ -1,6 +1,7 @@
 #include "sampling/idle_profile.h"
 
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 namespace vantle::idle_profile {
 
@@ -22,7 +23,7 @@ QString titleKey(IdleProfile profile) {
 QList<IdleProfile> allCases() { return {IdleProfile::aggressive, IdleProfile::balanced}; }
 
 IdleProfile current() {
-    const auto stored = platform::UserDefaults::shared().stringValue(kDefaultsKey);
+    const auto stored = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
     return stored ? fromRawValue(*stored).value_or(IdleProfile::aggressive) : IdleProfile::aggressive;
 }
 

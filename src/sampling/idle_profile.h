@@ -11,7 +11,6 @@ namespace vantle {
 enum class IdleProfile { aggressive, balanced };
 
 namespace idle_profile {
-inline const QString kDefaultsKey = QStringLiteral("kelvas.idleProfile");
 QString rawValue(IdleProfile profile);
 std::optional<IdleProfile> fromRawValue(const QString& raw);
 QString titleKey(IdleProfile profile);

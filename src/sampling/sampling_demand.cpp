@@ -2,9 +2,8 @@
 
 #include "platform/user_defaults.h"
 #include "sampling/idle_profile.h"
-#include "settings/developer_mode_store.h"
 #include "settings/menu_bar_config.h"
-#include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 
 #include <QMutex>
 
@@ -36,11 +35,11 @@ public:
 
 private:
     void refresh(const QString& key) {
-        if (key == MonitorPreferences::menuBarSlots || key == MonitorPreferences::menuBarMode) {
+        if (key == SettingsKeys::menuBarSlots || key == SettingsKeys::menuBarMode) {
             refreshSlots();
-        } else if (key == MonitorPreferences::idleProfile) {
+        } else if (key == SettingsKeys::idleProfile) {
             refreshIdleProfile();
-        } else if (key == DeveloperModeStore::forceHighSampleKey || key == DeveloperModeStore::showRawSensorsKey) {
+        } else if (key == SettingsKeys::devForceHighSample || key == SettingsKeys::devShowRawSensors) {
             refreshSwitches();
         }
     }
@@ -70,8 +69,11 @@ private:
     void refreshSwitches() {
         QMutexLocker lock(&m_refreshing);
         const auto& defaults = platform::UserDefaults::shared();
-        forceHighSampleRate.store(defaults.boolValue(DeveloperModeStore::forceHighSampleKey).value_or(false));
-        showRawSensors.store(defaults.boolValue(DeveloperModeStore::showRawSensorsKey).value_or(false));
+        const auto stored = [&defaults](const QString& key) {
+            return defaults.boolValue(key).value_or(SettingsKeys::developerSwitchDefault);
+        };
+        forceHighSampleRate.store(stored(SettingsKeys::devForceHighSample));
+        showRawSensors.store(stored(SettingsKeys::devShowRawSensors));
     }
 
     QMutex m_refreshing;

@@ -3,6 +3,7 @@
 #include "foundation/json_reading.h"
 #include "platform/user_defaults.h"
 #include "sampling/network_monitor.h"
+#include "settings/settings_keys.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -13,8 +14,6 @@
 namespace vantle {
 
 namespace {
-
-const QString kCachePrefix = QStringLiteral("kelvas.weather.");
 
 // The shortest decimal text that reads back as the same double, in plain
 // notation; an integral value ends in ".0".
@@ -129,7 +128,7 @@ QString WeatherService::currentNetworkKey() {
 }
 
 QString WeatherService::cacheKey(const QString& networkKey) {
-    return kCachePrefix + QString::fromLatin1(networkKey.toUtf8().toHex());
+    return SettingsKeys::weatherCachePrefix + QString::fromLatin1(networkKey.toUtf8().toHex());
 }
 
 QString WeatherService::conditionText(qint64 code) {

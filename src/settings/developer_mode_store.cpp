@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "platform/workspace.h"
+#include "settings/settings_keys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,9 @@ namespace {
 constexpr qint64 kLogRotationBytes = 5 * 1024 * 1024;
 const char kNoteText[] = "Vantle logging moved to kelvas.log (Enable Logging)\n";
 
-bool storedSwitch(const QString& key) { return platform::UserDefaults::shared().boolValue(key).value_or(false); }
+bool storedSwitch(const QString& key) {
+    return platform::UserDefaults::shared().boolValue(key).value_or(SettingsKeys::developerSwitchDefault);
+}
 
 QString inLogsFolder(const QString& name) { return DeveloperModeStore::logsDirectory() + "/" + name; }
 
@@ -39,33 +42,33 @@ DeveloperModeStore& DeveloperModeStore::shared() {
 }
 
 DeveloperModeStore::DeveloperModeStore()
-    : m_isEnabled(storedSwitch(key)),
-      m_verboseLogging(storedSwitch(verboseLogKey)),
-      m_showRawSensors(storedSwitch(showRawSensorsKey)),
-      m_forceHighSampleRate(storedSwitch(forceHighSampleKey)) {}
+    : m_isEnabled(storedSwitch(SettingsKeys::developerModeEnabled)),
+      m_verboseLogging(storedSwitch(SettingsKeys::devVerboseLogging)),
+      m_showRawSensors(storedSwitch(SettingsKeys::devShowRawSensors)),
+      m_forceHighSampleRate(storedSwitch(SettingsKeys::devForceHighSample)) {}
 
 void DeveloperModeStore::setIsEnabled(bool value) {
     m_isEnabled = value;
-    platform::UserDefaults::shared().setBool(key, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::developerModeEnabled, value);
     Q_EMIT isEnabledChanged();
 }
 
 void DeveloperModeStore::setVerboseLogging(bool value) {
     m_verboseLogging = value;
-    platform::UserDefaults::shared().setBool(verboseLogKey, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::devVerboseLogging, value);
     Q_EMIT verboseLoggingChanged();
     if (value) log(QStringLiteral("Enable Logging turned on"), QStringLiteral("lifecycle"));
 }
 
 void DeveloperModeStore::setShowRawSensors(bool value) {
     m_showRawSensors = value;
-    platform::UserDefaults::shared().setBool(showRawSensorsKey, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::devShowRawSensors, value);
     Q_EMIT showRawSensorsChanged();
 }
 
 void DeveloperModeStore::setForceHighSampleRate(bool value) {
     m_forceHighSampleRate = value;
-    platform::UserDefaults::shared().setBool(forceHighSampleKey, value);
+    platform::UserDefaults::shared().setBool(SettingsKeys::devForceHighSample, value);
     // The activity gate re-times the monitors on this.
     Q_EMIT forceHighSampleRateChanged();
     log(QStringLiteral("forceHighSampleRate=") + (value ? "true" : "false"), QStringLiteral("monitor"));

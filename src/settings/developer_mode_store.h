@@ -1,17 +1,12 @@
 #pragma once
 
-#include "foundation/pinned_session.h"
 #include "platform/serial_queue.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QUrl>
 
 #include <atomic>
-#include <functional>
-#include <optional>
 
 namespace vantle {
 
@@ -25,11 +20,6 @@ class DeveloperModeStore : public QObject {
     Q_PROPERTY(bool forceHighSampleRate READ forceHighSampleRate WRITE setForceHighSampleRate NOTIFY
                    forceHighSampleRateChanged)
 public:
-    static inline const QString key = QStringLiteral("kelvas.developerModeEnabled");
-    static inline const QString verboseLogKey = QStringLiteral("kelvas.dev.verboseLogging");
-    static inline const QString showRawSensorsKey = QStringLiteral("kelvas.dev.showRawSensors");
-    static inline const QString forceHighSampleKey = QStringLiteral("kelvas.dev.forceHighSample");
-
     static DeveloperModeStore& shared();
 
     bool isEnabled() const { return m_isEnabled.load(); }
@@ -52,47 +42,6 @@ public:
     void openLogsFolder();
     // Blocks until every line logged so far has been written (or dropped).
     void flushLog();
-
-    // The readings the reports show, as the shared monitors and this store hold them.
-    struct Readings {
-        double cpuPercent = 0;
-        double temperature = 0;
-        double memoryUsedPercent = 0;
-        double packagePowerWatts = 0;
-        bool batteryPresent = false;
-        int batteryLevel = 0;
-        bool batteryCharging = false;
-        bool developerMode = false;
-        bool forceHighSampleRate = false;
-        static Readings current();
-    };
-
-    // Reports put on the clipboard as plain text; main thread.
-    void copySensorDump() const;
-    // Leaves the clipboard alone when a reading cannot be written as JSON.
-    void copyJSONSnapshot() const;
-    // Also logs "environment manifest copied".
-    void copyEnvironmentManifest();
-    void copySampleLoopLine() const;
-    void copyFontCatalog() const;
-    // The texts they copy; lines joined by a line feed, numbers with a decimal point.
-    static QString sensorDumpText(const Readings& readings);
-    static std::optional<QString> jsonSnapshotText(const Readings& readings, const QDateTime& now);
-    static QString environmentManifestText();
-    static QString sampleLoopLine(const Readings& readings);
-    static QString fontCatalogText();
-    // The ".ttf" and ".otf" files directly in the resources' "Fonts" folder, sorted.
-    static QStringList bundledFontFiles(const std::optional<QString>& resourcesPath);
-
-    static constexpr int kPingTimeoutMs = 12'000;
-    // A GET of the update manifest through the pinned session, timed;
-    // `completion` runs once, later, on the main thread, with the result text.
-    void pingUpdateCDN(std::function<void(const QString&)> completion);
-    void pingUpdateCDN(PinnedSession& session, const QUrl& manifest, std::function<void(const QString&)> completion);
-    static QString cdnPingResultText(const PinnedSession::Response& response, qint64 milliseconds);
-
-    // Shows the program file selected in the desktop's file manager.
-    void revealAppBundle() const;
 
     // Recomputed on every call from the current environment.
     static QString logsDirectory();  // $XDG_STATE_HOME/Vantle

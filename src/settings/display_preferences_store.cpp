@@ -4,6 +4,7 @@
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_font_catalog.h"
 
 #include <QCoreApplication>
@@ -27,11 +28,13 @@ DisplayPreferencesStore& DisplayPreferencesStore::shared() {
 // Stored values that are no longer valid read as their defaults; nothing is
 // written back until the user changes the setting.
 DisplayPreferencesStore::DisplayPreferencesStore()
-    : m_language(appLanguageFromRawValue(storedString(MonitorPreferences::language)).value_or(AppLanguage::english)),
-      m_fontSize(fontSizePresetFromRawValue(storedString(MonitorPreferences::fontSize)).value_or(FontSizePreset::medium)),
-      m_fontFamilyID(storedString(MonitorPreferences::fontFamily)),
-      m_favoriteFontIDs(defaults().stringListValue(MonitorPreferences::fontFavorites).value_or(QStringList())),
-      m_appearanceMode(appAppearanceModeFromRawValue(storedString(MonitorPreferences::appearanceMode)).value_or(AppAppearanceMode::system)) {
+    : m_language(appLanguageFromRawValue(storedString(SettingsKeys::language)).value_or(SettingsKeys::languageDefault)),
+      m_fontSize(fontSizePresetFromRawValue(storedString(SettingsKeys::fontSize))
+                     .value_or(SettingsKeys::fontSizeDefault)),
+      m_fontFamilyID(storedString(SettingsKeys::fontFamily)),
+      m_favoriteFontIDs(defaults().stringListValue(SettingsKeys::fontFavorites).value_or(QStringList())),
+      m_appearanceMode(appAppearanceModeFromRawValue(storedString(SettingsKeys::appearanceMode))
+                           .value_or(SettingsKeys::appearanceModeDefault)) {
     if (!isCatalogID(m_fontFamilyID)) m_fontFamilyID = UIFontCatalog::defaultID;
     // A first text lookup may come from a sampling queue: the store still
     // belongs to the main thread, and the appearance is applied there.
@@ -50,19 +53,19 @@ QString DisplayPreferencesStore::localized(const QString& key) {
 void DisplayPreferencesStore::setLanguage(AppLanguage language) {
     m_language = language;
     Q_EMIT languageChanged();
-    defaults().setString(MonitorPreferences::language, appLanguageRawValue(language));
+    defaults().setString(SettingsKeys::language, appLanguageRawValue(language));
 }
 
 void DisplayPreferencesStore::setFontSize(FontSizePreset preset) {
     m_fontSize = preset;
     Q_EMIT fontSizeChanged();
-    defaults().setString(MonitorPreferences::fontSize, rawValue(preset));
+    defaults().setString(SettingsKeys::fontSize, rawValue(preset));
 }
 
 void DisplayPreferencesStore::setFontFamily(const QString& id) {
     m_fontFamilyID = isCatalogID(id) ? id : UIFontCatalog::defaultID;
     Q_EMIT fontFamilyIDChanged();
-    defaults().setString(MonitorPreferences::fontFamily, m_fontFamilyID);
+    defaults().setString(SettingsKeys::fontFamily, m_fontFamilyID);
 }
 
 void DisplayPreferencesStore::toggleFavorite(const QString& id) {
@@ -74,13 +77,13 @@ void DisplayPreferencesStore::toggleFavorite(const QString& id) {
         if (m_favoriteFontIDs.size() > kMaxFavorites) m_favoriteFontIDs = m_favoriteFontIDs.mid(m_favoriteFontIDs.size() - kMaxFavorites);
     }
     Q_EMIT favoriteFontIDsChanged();
-    defaults().setStringList(MonitorPreferences::fontFavorites, m_favoriteFontIDs);
+    defaults().setStringList(SettingsKeys::fontFavorites, m_favoriteFontIDs);
 }
 
 void DisplayPreferencesStore::setAppearanceMode(AppAppearanceMode mode) {
     m_appearanceMode = mode;
     Q_EMIT appearanceModeChanged();
-    defaults().setString(MonitorPreferences::appearanceMode, rawValue(mode));
+    defaults().setString(SettingsKeys::appearanceMode, rawValue(mode));
     apply(mode);
 }
 

@@ -2,25 +2,23 @@
 
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 namespace {
-
-const QString kSlotsKey = QStringLiteral("kelvas.menuBarSlots");
-const QString kLayoutKey = QStringLiteral("kelvas.menuBarLayout");
-const QString kLastPresetKey = QStringLiteral("kelvas.menubar.lastPreset");
-const QString kPreviousSlotsKey = QStringLiteral("kelvas.menubar.previousSlots");
-const QString kPreviousLayoutKey = QStringLiteral("kelvas.menubar.previousLayout");
-const QString kLegacyModeKey = QStringLiteral("kelvas.menuBarMode");
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 
 void postChanged() { platform::NotificationCenter::shared().post(kMenuBarModeChanged); }
 
+// Room for every slot once: a longer stored list only repeats, and one of
+// thousands would push the status strip off the screen.
+constexpr qsizetype kMaxSlots = static_cast<qsizetype>(MenuBarSlot::weather) + 1;
+
 QList<MenuBarSlot> parseSlots(const QStringList& names) {
     QList<MenuBarSlot> result;
-    result.reserve(names.size());
     for (const QString& name : names) {
+        if (result.size() == kMaxSlots) break;
         if (const auto slot = menuBarSlotFromRawValue(name)) result.append(*slot);
     }
     return result;
@@ -35,7 +33,7 @@ QStringList rawValues(const QList<MenuBarSlot>& slots) {
 // The single-mode setting of older versions, read only when no slot list is stored.
 QList<MenuBarSlot> legacySlots() {
     using S = MenuBarSlot;
-    const QString mode = defaults().stringValue(kLegacyModeKey).value_or(QString());
+    const QString mode = defaults().stringValue(SettingsKeys::menuBarMode).value_or(QString());
     if (mode == QLatin1String("full")) return {S::btc, S::cpu, S::temp};
     if (mode == QLatin1String("cpuTemp")) return {S::cpu, S::temp};
     if (mode == QLatin1String("cpuOnly") || mode == QLatin1String("minimal")) return {S::cpu};
@@ -45,14 +43,14 @@ QList<MenuBarSlot> legacySlots() {
 }
 
 void saveCurrentAsPrevious() {
-    defaults().setStringList(kPreviousSlotsKey, rawValues(MenuBarConfig::slots()));
-    defaults().setString(kPreviousLayoutKey, rawValue(MenuBarConfig::layout()));
+    defaults().setStringList(SettingsKeys::menuBarPreviousSlots, rawValues(MenuBarConfig::slots()));
+    defaults().setString(SettingsKeys::menuBarPreviousLayout, rawValue(MenuBarConfig::layout()));
 }
 
 }  // namespace
 
 QList<MenuBarSlot> MenuBarConfig::slots() {
-    if (const auto stored = defaults().stringListValue(kSlotsKey)) {
+    if (const auto stored = defaults().stringListValue(SettingsKeys::menuBarSlots)) {
         const QList<MenuBarSlot> parsed = parseSlots(*stored);
         if (!parsed.isEmpty()) return parsed;
     }
@@ -62,17 +60,17 @@ QList<MenuBarSlot> MenuBarConfig::slots() {
 bool MenuBarConfig::isEnabled(MenuBarSlot slot) { return slots().contains(slot); }
 
 MenuBarLayout MenuBarConfig::layout() {
-    const QString raw = defaults().stringValue(kLayoutKey).value_or(QString());
-    return menuBarLayoutFromRawValue(raw).value_or(MenuBarLayout::inline_);
+    const QString raw = defaults().stringValue(SettingsKeys::menuBarLayout).value_or(QString());
+    return menuBarLayoutFromRawValue(raw).value_or(SettingsKeys::menuBarLayoutDefault);
 }
 
 std::optional<MenuBarPreset> MenuBarConfig::lastPreset() {
-    const auto raw = defaults().stringValue(kLastPresetKey);
+    const auto raw = defaults().stringValue(SettingsKeys::menuBarLastPreset);
     return raw ? menuBarPresetFromRawValue(*raw) : std::nullopt;
 }
 
 bool MenuBarConfig::hasPreviousSlots() {
-    const auto previous = defaults().stringListValue(kPreviousSlotsKey);
+    const auto previous = defaults().stringListValue(SettingsKeys::menuBarPreviousSlots);
     return previous && !previous->isEmpty();
 }
 
@@ -82,7 +80,8 @@ QList<MenuBarSlot> MenuBarConfig::defaultSlots() {
 
 void MenuBarConfig::setSlots(const QList<MenuBarSlot>& slots) {
     // The menu bar never goes blank: an empty list stands for cpu alone.
-    defaults().setStringList(kSlotsKey, slots.isEmpty() ? QStringList{rawValue(MenuBarSlot::cpu)} : rawValues(slots));
+    defaults().setStringList(SettingsKeys::menuBarSlots,
+                             slots.isEmpty() ? QStringList{rawValue(MenuBarSlot::cpu)} : rawValues(slots));
     postChanged();
 }
 
@@ -107,7 +106,7 @@ void MenuBarConfig::move(MenuBarSlot slot, int offset) {
 }
 
 void MenuBarConfig::setLayout(MenuBarLayout layout) {
-    defaults().setString(kLayoutKey, rawValue(layout));
+    defaults().setString(SettingsKeys::menuBarLayout, rawValue(layout));
     postChanged();
 }
 
@@ -115,27 +114,27 @@ void MenuBarConfig::apply(MenuBarPreset preset) {
     saveCurrentAsPrevious();
     setSlots(presetSlots(preset));
     setLayout(presetLayout(preset));
-    defaults().setString(kLastPresetKey, rawValue(preset));
+    defaults().setString(SettingsKeys::menuBarLastPreset, rawValue(preset));
 }
 
 void MenuBarConfig::restorePrevious() {
-    const auto previous = defaults().stringListValue(kPreviousSlotsKey);
+    const auto previous = defaults().stringListValue(SettingsKeys::menuBarPreviousSlots);
     if (!previous || previous->isEmpty()) return;
     const QList<MenuBarSlot> previousSlots = parseSlots(*previous);
-    const QString previousLayout = defaults().stringValue(kPreviousLayoutKey).value_or(QString());
+    const QString previousLayout = defaults().stringValue(SettingsKeys::menuBarPreviousLayout).value_or(QString());
 
     saveCurrentAsPrevious();
     setSlots(previousSlots);
-    setLayout(menuBarLayoutFromRawValue(previousLayout).value_or(MenuBarLayout::inline_));
-    defaults().remove(kLastPresetKey);
+    setLayout(menuBarLayoutFromRawValue(previousLayout).value_or(SettingsKeys::menuBarLayoutDefault));
+    defaults().remove(SettingsKeys::menuBarLastPreset);
 }
 
 void MenuBarConfig::resetToDefaults() {
-    defaults().setStringList(kSlotsKey, rawValues(defaultSlots()));
-    defaults().setString(kLayoutKey, rawValue(MenuBarLayout::inline_));
+    defaults().setStringList(SettingsKeys::menuBarSlots, rawValues(defaultSlots()));
+    defaults().setString(SettingsKeys::menuBarLayout, rawValue(SettingsKeys::menuBarLayoutDefault));
     postChanged();
     // Observers of the first post see the defaults without the preset name.
-    defaults().setString(kLastPresetKey, rawValue(MenuBarPreset::laptop));
+    defaults().setString(SettingsKeys::menuBarLastPreset, rawValue(MenuBarPreset::laptop));
     postChanged();
 }
 

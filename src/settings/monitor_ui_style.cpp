@@ -3,6 +3,7 @@
 #include "foundation/raw_value_cases.h"
 #include "platform/user_defaults.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 namespace {
@@ -19,14 +20,14 @@ std::optional<MonitorUIStyle> monitorUIStyleFromRawValue(const QString& raw) { r
 QList<MonitorUIStyle> allMonitorUIStyles() { return allCasesOf(kStyles); }
 
 MonitorUIStyle monitorUIStyleShown(const std::optional<QString>& stored) {
-    const QString text = stored.value_or(QStringLiteral("legacy"));
+    const QString text = stored.value_or(rawValue(SettingsKeys::uiStyleDefault));
     if (text == QLatin1String("legacy")) return S::legacy;
     if (text == QLatin1String("glassdeck")) return S::glassdeck;
     return S::modern;
 }
 
 MonitorUIStyle currentMonitorUIStyle() {
-    return monitorUIStyleShown(platform::UserDefaults::shared().stringValue(MonitorPreferences::uiStyle));
+    return monitorUIStyleShown(platform::UserDefaults::shared().stringValue(SettingsKeys::uiStyle));
 }
 
 }  // namespace vantle

@@ -3,6 +3,7 @@
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 
 namespace vantle {
@@ -10,17 +11,15 @@ namespace {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 
-constexpr double kCpuGreenMax = 40;
-constexpr double kCpuOrangeMax = 70;
-constexpr double kCpuRedMin = 90;
-constexpr double kTempGreenMax = 60;
-constexpr double kTempOrangeMax = 80;
-
 template <typename Enum>
 Enum storedCase(const QString& key, std::optional<Enum> (*fromRaw)(const QString&), Enum fallback) {
     const auto raw = defaults().stringValue(key);
     return raw ? fromRaw(*raw).value_or(fallback) : fallback;
 }
+
+bool storedSwitch(const QString& key, bool fallback) { return defaults().boolValue(key).value_or(fallback); }
+
+double storedLimit(const QString& key, double fallback) { return defaults().doubleValue(key).value_or(fallback); }
 
 }  // namespace
 
@@ -31,23 +30,24 @@ UICustomizationStore& UICustomizationStore::shared() {
 
 // Anything unreadable (missing, another type, an unknown text) is the default.
 UICustomizationStore::UICustomizationStore()
-    : m_density(storedCase(densityKey, menubarDensityFromRawValue, MenubarDensity::comfortable)),
-      m_accentPreset(storedCase(accentKey, accentPresetFromRawValue, AccentPreset::cyan)),
-      m_menubarClick(storedCase(clickKey, menubarClickBehaviorFromRawValue, MenubarClickBehavior::popover)),
-      m_showPerCore(defaults().boolValue(showPerCoreKey).value_or(true)),
-      m_showFans(defaults().boolValue(showFansKey).value_or(true)),
-      m_showProcesses(defaults().boolValue(showProcessesKey).value_or(true)),
-      m_cpuGreenMax(defaults().doubleValue(cpuGreenKey).value_or(kCpuGreenMax)),
-      m_cpuOrangeMax(defaults().doubleValue(cpuOrangeKey).value_or(kCpuOrangeMax)),
-      m_cpuRedMin(defaults().doubleValue(cpuRedKey).value_or(kCpuRedMin)),
-      m_tempGreenMax(defaults().doubleValue(tempGreenKey).value_or(kTempGreenMax)),
-      m_tempOrangeMax(defaults().doubleValue(tempOrangeKey).value_or(kTempOrangeMax)) {}
+    : m_density(storedCase(SettingsKeys::uiDensity, menubarDensityFromRawValue, SettingsKeys::uiDensityDefault)),
+      m_accentPreset(storedCase(SettingsKeys::uiAccent, accentPresetFromRawValue, SettingsKeys::uiAccentDefault)),
+      m_menubarClick(storedCase(SettingsKeys::uiMenubarClick, menubarClickBehaviorFromRawValue,
+                                SettingsKeys::uiMenubarClickDefault)),
+      m_showPerCore(storedSwitch(SettingsKeys::uiShowPerCore, SettingsKeys::uiShowPerCoreDefault)),
+      m_showFans(storedSwitch(SettingsKeys::uiShowFans, SettingsKeys::uiShowFansDefault)),
+      m_showProcesses(storedSwitch(SettingsKeys::uiShowProcesses, SettingsKeys::uiShowProcessesDefault)),
+      m_cpuGreenMax(storedLimit(SettingsKeys::uiCpuGreenMax, SettingsKeys::uiCpuGreenMaxDefault)),
+      m_cpuOrangeMax(storedLimit(SettingsKeys::uiCpuOrangeMax, SettingsKeys::uiCpuOrangeMaxDefault)),
+      m_cpuRedMin(storedLimit(SettingsKeys::uiCpuRedMin, SettingsKeys::uiCpuRedMinDefault)),
+      m_tempGreenMax(storedLimit(SettingsKeys::uiTempGreenMax, SettingsKeys::uiTempGreenMaxDefault)),
+      m_tempOrangeMax(storedLimit(SettingsKeys::uiTempOrangeMax, SettingsKeys::uiTempOrangeMaxDefault)) {}
 
 void UICustomizationStore::setDensity(MenubarDensity value) {
     m_density = value;
     Q_EMIT densityChanged();
     Q_EMIT changed();
-    defaults().setString(densityKey, rawValue(value));
+    defaults().setString(SettingsKeys::uiDensity, rawValue(value));
     platform::NotificationCenter::shared().post(kMenuBarModeChanged);
 }
 
@@ -55,7 +55,7 @@ void UICustomizationStore::setAccentPreset(AccentPreset value) {
     m_accentPreset = value;
     Q_EMIT accentPresetChanged();
     Q_EMIT changed();
-    defaults().setString(accentKey, rawValue(value));
+    defaults().setString(SettingsKeys::uiAccent, rawValue(value));
     Q_EMIT changed();
 }
 
@@ -63,7 +63,7 @@ void UICustomizationStore::setMenubarClick(MenubarClickBehavior value) {
     m_menubarClick = value;
     Q_EMIT menubarClickChanged();
     Q_EMIT changed();
-    defaults().setString(clickKey, rawValue(value));
+    defaults().setString(SettingsKeys::uiMenubarClick, rawValue(value));
 }
 
 void UICustomizationStore::assignSwitch(bool& field, bool value, void (UICustomizationStore::*notify)(),
@@ -83,28 +83,28 @@ void UICustomizationStore::assignLimit(double& field, double value, void (UICust
 }
 
 void UICustomizationStore::setShowPerCore(bool value) {
-    assignSwitch(m_showPerCore, value, &UICustomizationStore::showPerCoreChanged, showPerCoreKey);
+    assignSwitch(m_showPerCore, value, &UICustomizationStore::showPerCoreChanged, SettingsKeys::uiShowPerCore);
 }
 void UICustomizationStore::setShowFans(bool value) {
-    assignSwitch(m_showFans, value, &UICustomizationStore::showFansChanged, showFansKey);
+    assignSwitch(m_showFans, value, &UICustomizationStore::showFansChanged, SettingsKeys::uiShowFans);
 }
 void UICustomizationStore::setShowProcesses(bool value) {
-    assignSwitch(m_showProcesses, value, &UICustomizationStore::showProcessesChanged, showProcessesKey);
+    assignSwitch(m_showProcesses, value, &UICustomizationStore::showProcessesChanged, SettingsKeys::uiShowProcesses);
 }
 void UICustomizationStore::setCpuGreenMax(double value) {
-    assignLimit(m_cpuGreenMax, value, &UICustomizationStore::cpuGreenMaxChanged, cpuGreenKey);
+    assignLimit(m_cpuGreenMax, value, &UICustomizationStore::cpuGreenMaxChanged, SettingsKeys::uiCpuGreenMax);
 }
 void UICustomizationStore::setCpuOrangeMax(double value) {
-    assignLimit(m_cpuOrangeMax, value, &UICustomizationStore::cpuOrangeMaxChanged, cpuOrangeKey);
+    assignLimit(m_cpuOrangeMax, value, &UICustomizationStore::cpuOrangeMaxChanged, SettingsKeys::uiCpuOrangeMax);
 }
 void UICustomizationStore::setCpuRedMin(double value) {
-    assignLimit(m_cpuRedMin, value, &UICustomizationStore::cpuRedMinChanged, cpuRedKey);
+    assignLimit(m_cpuRedMin, value, &UICustomizationStore::cpuRedMinChanged, SettingsKeys::uiCpuRedMin);
 }
 void UICustomizationStore::setTempGreenMax(double value) {
-    assignLimit(m_tempGreenMax, value, &UICustomizationStore::tempGreenMaxChanged, tempGreenKey);
+    assignLimit(m_tempGreenMax, value, &UICustomizationStore::tempGreenMaxChanged, SettingsKeys::uiTempGreenMax);
 }
 void UICustomizationStore::setTempOrangeMax(double value) {
-    assignLimit(m_tempOrangeMax, value, &UICustomizationStore::tempOrangeMaxChanged, tempOrangeKey);
+    assignLimit(m_tempOrangeMax, value, &UICustomizationStore::tempOrangeMaxChanged, SettingsKeys::uiTempOrangeMax);
 }
 
 QColor UICustomizationStore::cpuColor(double percent) {
@@ -123,25 +123,25 @@ QColor UICustomizationStore::temperatureColor(double celsius) {
 }
 
 void UICustomizationStore::resetMenubarSettings() {
-    setDensity(MenubarDensity::comfortable);
+    setDensity(SettingsKeys::uiDensityDefault);
     MenuBarConfig::resetToDefaults();
 }
 
 void UICustomizationStore::resetMenuBarConfiguration() { MenuBarConfig::resetToDefaults(); }
 
 void UICustomizationStore::resetAppearanceSettings() {
-    setAccentPreset(AccentPreset::cyan);
-    setShowPerCore(true);
-    setShowFans(true);
-    setShowProcesses(true);
+    setAccentPreset(SettingsKeys::uiAccentDefault);
+    setShowPerCore(SettingsKeys::uiShowPerCoreDefault);
+    setShowFans(SettingsKeys::uiShowFansDefault);
+    setShowProcesses(SettingsKeys::uiShowProcessesDefault);
 }
 
 void UICustomizationStore::resetColorThresholds() {
-    setCpuGreenMax(kCpuGreenMax);
-    setCpuOrangeMax(kCpuOrangeMax);
-    setCpuRedMin(kCpuRedMin);
-    setTempGreenMax(kTempGreenMax);
-    setTempOrangeMax(kTempOrangeMax);
+    setCpuGreenMax(SettingsKeys::uiCpuGreenMaxDefault);
+    setCpuOrangeMax(SettingsKeys::uiCpuOrangeMaxDefault);
+    setCpuRedMin(SettingsKeys::uiCpuRedMinDefault);
+    setTempGreenMax(SettingsKeys::uiTempGreenMaxDefault);
+    setTempOrangeMax(SettingsKeys::uiTempOrangeMaxDefault);
 }
 
 MenuBarLayout UICustomizationStore::menuBarLayout() const { return MenuBarConfig::layout(); }

@@ -33,18 +33,6 @@ class UICustomizationStore : public QObject {
     Q_PROPERTY(double tempGreenMax READ tempGreenMax WRITE setTempGreenMax NOTIFY tempGreenMaxChanged)
     Q_PROPERTY(double tempOrangeMax READ tempOrangeMax WRITE setTempOrangeMax NOTIFY tempOrangeMaxChanged)
 public:
-    static inline const QString densityKey = QStringLiteral("kelvas.ui.density");
-    static inline const QString accentKey = QStringLiteral("kelvas.ui.accent");
-    static inline const QString clickKey = QStringLiteral("kelvas.ui.menubarClick");
-    static inline const QString showPerCoreKey = QStringLiteral("kelvas.ui.showPerCore");
-    static inline const QString showFansKey = QStringLiteral("kelvas.ui.showFans");
-    static inline const QString showProcessesKey = QStringLiteral("kelvas.ui.showProcesses");
-    static inline const QString cpuGreenKey = QStringLiteral("kelvas.ui.cpuGreenMax");
-    static inline const QString cpuOrangeKey = QStringLiteral("kelvas.ui.cpuOrangeMax");
-    static inline const QString cpuRedKey = QStringLiteral("kelvas.ui.cpuRedMin");
-    static inline const QString tempGreenKey = QStringLiteral("kelvas.ui.tempGreenMax");
-    static inline const QString tempOrangeKey = QStringLiteral("kelvas.ui.tempOrangeMax");
-
     static UICustomizationStore& shared();
 
     MenubarDensity density() const { return m_density; }

@@ -5,35 +5,38 @@
 #include "settings/menu_bar_config.h"
 #include "settings/monitor_preferences.h"
 #include "settings/monitor_ui_style.h"
+#include "settings/settings_keys.h"
 
 namespace vantle::FirstLaunchTips {
 namespace {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 
-const QString kLastPresetKey = QStringLiteral("kelvas.menubar.lastPreset");
-
 }  // namespace
 
 void seedMenuBarDefaults() {
-    if (defaults().stringListValue(MonitorPreferences::menuBarSlots)) return;
+    if (defaults().stringListValue(SettingsKeys::menuBarSlots)) return;
     MenuBarConfig::setSlots(presetSlots(MenuBarPreset::laptop));
-    defaults().setString(MonitorPreferences::menuBarLayout, rawValue(presetLayout(MenuBarPreset::laptop)));
+    defaults().setString(SettingsKeys::menuBarLayout, rawValue(presetLayout(MenuBarPreset::laptop)));
     platform::NotificationCenter::shared().post(kMenuBarModeChanged);
-    defaults().setString(kLastPresetKey, rawValue(MenuBarPreset::laptop));
+    defaults().setString(SettingsKeys::menuBarLastPreset, rawValue(MenuBarPreset::laptop));
 }
 
 void applyLegacyUIStyleDefault() {
-    if (defaults().boolValue(legacyStyleAppliedKey).value_or(false)) return;
-    defaults().setString(MonitorPreferences::uiStyle, rawValue(MonitorUIStyle::legacy));
-    defaults().setBool(legacyStyleAppliedKey, true);
+    const bool applied =
+        defaults().boolValue(SettingsKeys::legacyUIStyleApplied).value_or(SettingsKeys::legacyUIStyleAppliedDefault);
+    if (applied) return;
+    defaults().setString(SettingsKeys::uiStyle, rawValue(MonitorUIStyle::legacy));
+    defaults().setBool(SettingsKeys::legacyUIStyleApplied, true);
 }
 
 void markSeen() {
     seedMenuBarDefaults();
-    defaults().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+    defaults().setBool(SettingsKeys::firstLaunchTipsSeen, true);
 }
 
-bool wereSeen() { return defaults().boolValue(MonitorPreferences::firstLaunchTipsSeen).value_or(false); }
+bool wereSeen() {
+    return defaults().boolValue(SettingsKeys::firstLaunchTipsSeen).value_or(SettingsKeys::firstLaunchTipsSeenDefault);
+}
 
 }  // namespace vantle::FirstLaunchTips

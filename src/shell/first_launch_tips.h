@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QString>
-
 namespace vantle {
 
 // The one-time writers of defaults around the first-launch tips. Main thread.
 namespace FirstLaunchTips {
-
-inline const QString legacyStyleAppliedKey = QStringLiteral("kelvas.uiStyle.useLegacyDefault.152");
 
 // Gives the menu bar the laptop preset when no slot list is stored at all (an
 // empty stored list counts as stored).

@@ -2,6 +2,7 @@
 
 #include "platform/notification_center.h"
 #include "platform/window_frame_autosave.h"
+#include "settings/settings_keys.h"
 #include "shell/app_tab.h"
 #include "shell/content_view.h"
 
@@ -37,7 +38,7 @@ void MainWindowController::show(const QVariantMap& userInfo) {
             m_window->move(frame.topLeft());
         }
         // A frame saved by an earlier run takes effect over the centred one.
-        new platform::WindowFrameAutosave(m_window, kAutosaveName);
+        new platform::WindowFrameAutosave(m_window, SettingsKeys::mainWindowAutosaveName);
         m_window->installEventFilter(this);
         m_window->show();
         Q_EMIT openChanged(true);

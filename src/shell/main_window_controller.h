@@ -20,7 +20,6 @@ public:
     static constexpr QSize kContentSize{520, 700};
     static constexpr QSize kMinimumSize{360, 480};
     static inline const QString kTitle = QStringLiteral("Vantle");
-    static inline const QString kAutosaveName = QStringLiteral("kElvasMainWindow");
 
     static MainWindowController& shared();
 

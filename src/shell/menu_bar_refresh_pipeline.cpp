@@ -8,6 +8,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "shell/menu_bar_icon_manager.h"
 #include "status/menu_bar_status_formatter.h"
 #include "status/whisper_sensitivity.h"
@@ -58,7 +59,9 @@ void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
     }
     if (enabled(MenuBarSlot::btc)) watch(BTCPriceMonitor::shared(), &BTCPriceMonitor::priceUSDChanged);
     // Read here only: a change of the whisper setting counts from the next rebuild.
-    const bool whisperMode = platform::UserDefaults::shared().boolValue(kWhisperModeKey).value_or(false);
+    const bool whisperMode = platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::whisperMode)
+        .value_or(SettingsKeys::whisperModeDefault);
     if (enabled(MenuBarSlot::weather) || whisperMode) {
         watch(cpu, &CPUMonitor::temperatureChanged);
         watch(CompileFarmDetector::shared(), &CompileFarmDetector::isBuildingChanged);

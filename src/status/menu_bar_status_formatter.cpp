@@ -11,6 +11,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "status/thermal_weather.h"
 
@@ -73,13 +74,13 @@ void appendNetwork(QString& out, const MenuBarStatusFormatter::Readings& r) {
 }
 
 void appendBattery(QString& out, const MenuBarStatusFormatter::Readings& r) {
-    if (!r.batteryPresent) {
+    if (!r.battery.isPresent) {
         out.append(kDash);
         return;
     }
-    const FixedText level = rounded(r.batteryLevel);
-    if (!r.batteryCharging) return appendNumber(out, {}, level, u"%");
-    const FixedText watts = r.chargeWatts > 0 ? FixedText(r.chargeWatts, 0) : FixedText();
+    const FixedText level = rounded(r.battery.levelPercent);
+    if (!r.battery.isCharging) return appendNumber(out, {}, level, u"%");
+    const FixedText watts = r.battery.chargeWatts > 0 ? FixedText(r.battery.chargeWatts, 0) : FixedText();
     if (!watts) return appendNumber(out, {}, level, u"%⚡");
     appendNumber(out, {}, level, u"% ");
     out.append(watts.text());
@@ -181,7 +182,7 @@ QString MenuBarStatusFormatter::title(const Readings& r, const Context& c, Whisp
     appendSlotsText(out, c.layout, c.slots, c.density, r);
     if (!c.whisperMode) return out;
 
-    const bool lowBattery = r.batteryPresent && !r.batteryCharging && r.batteryLevel < 25;
+    const bool lowBattery = r.battery.isPresent && !r.battery.isCharging && r.battery.levelPercent < 25;
     const WhisperState state = whisper.evaluate(r.cpuUsage, r.temperature, r.weather, c.isBuilding || c.forceSpeaking,
                                                 lowBattery, c.whisperSensitivity, now);
     if (!state.isSpeaking()) {
@@ -199,7 +200,6 @@ QString MenuBarStatusFormatter::title(const Readings& r, const Context& c, Whisp
 MenuBarStatusFormatter::Readings MenuBarStatusFormatter::currentReadings() {
     const CPUMonitor& cpu = CPUMonitor::shared();
     const NetworkMonitor& network = NetworkMonitor::shared();
-    const BatteryMonitor& battery = BatteryMonitor::shared();
     Readings r;
     r.cpuUsage = cpu.totalUsage();
     r.temperature = cpu.temperature();
@@ -210,10 +210,7 @@ MenuBarStatusFormatter::Readings MenuBarStatusFormatter::currentReadings() {
     r.packagePowerWatts = cpu.packagePowerWatts();
     r.networkAvailable = network.isAvailable();
     r.downloadMbps = network.downloadMbps();
-    r.batteryPresent = battery.isPresent();
-    r.batteryCharging = battery.isCharging();
-    r.chargeWatts = battery.chargeWatts();
-    r.batteryLevel = battery.levelPercent();
+    r.battery = BatteryMonitor::shared().snapshot();
     r.btcPriceUSD = BTCPriceMonitor::shared().priceUSD();
     r.weather = ThermalWeather::current();
     return r;
@@ -232,7 +229,9 @@ MenuBarStatusFormatter::Context MenuBarStatusFormatter::currentContext() {
     c.forceSpeaking = detector.forceSpeaking();
     c.throttleBadge = ThrottleCosplay::menuBarBadge();
     c.shouldCloak = MeetingCloak::shared().shouldCloak();
-    c.whisperMode = platform::UserDefaults::shared().boolValue(kWhisperModeKey).value_or(false);
+    c.whisperMode = platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::whisperMode)
+        .value_or(SettingsKeys::whisperModeDefault);
     if (c.whisperMode) c.whisperSensitivity = currentWhisperSensitivity();
     return c;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_slot.h"
 #include "settings/menubar_density.h"
@@ -30,10 +31,7 @@ public:
         double packagePowerWatts = 0;
         bool networkAvailable = false;
         double downloadMbps = 0;
-        bool batteryPresent = false;
-        bool batteryCharging = false;
-        double chargeWatts = 0;
-        int batteryLevel = 0;  // percent
+        BatterySnapshot battery;
         std::optional<double> btcPriceUSD;
         ThermalWeatherKind weather = ThermalWeatherKind::clear;
     };

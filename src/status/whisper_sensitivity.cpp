@@ -2,6 +2,7 @@
 
 #include "foundation/raw_value_cases.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 namespace vantle {
 namespace {
@@ -29,7 +30,7 @@ std::optional<WhisperSensitivity> whisperSensitivityFromRawValue(const QString& 
 }
 
 WhisperSensitivity currentWhisperSensitivity() {
-    const auto stored = platform::UserDefaults::shared().stringValue(kWhisperSensitivityKey);
+    const auto stored = platform::UserDefaults::shared().stringValue(SettingsKeys::whisperSensitivity);
     return stored ? whisperSensitivityFromRawValue(*stored).value_or(S::normal) : S::normal;
 }
 

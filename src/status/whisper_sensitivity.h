@@ -22,7 +22,4 @@ double speakingRisePerMinute(WhisperSensitivity sensitivity);
 // How long it keeps speaking after the last cause went away.
 std::chrono::seconds speakingHold(WhisperSensitivity sensitivity);
 
-inline const QString kWhisperModeKey = QStringLiteral("kelvas.whisperMode");
-inline const QString kWhisperSensitivityKey = QStringLiteral("kelvas.whisperSensitivity");
-
 }  // namespace vantle

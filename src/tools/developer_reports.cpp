@@ -1,8 +1,7 @@
-// The Developer page's reports for the clipboard, the update-host ping and
-// the reveal of the program file.
-#include "settings/developer_mode_store.h"
+#include "tools/developer_reports.h"
 
 #include "battery/battery_monitor.h"
+#include "foundation/build_channel.h"
 #include "foundation/build_channel.h"
 #include "foundation/json_reading.h"
 #include "foundation/json_writing.h"
@@ -12,7 +11,9 @@
 #include "platform/workspace.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/idle_profile.h"
+#include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_font_catalog.h"
 #include "updater/update_checker.h"
 
@@ -52,24 +53,24 @@ QString manifestMember(const QJsonObject& manifest, const char* key) {
 
 }  // namespace
 
-DeveloperModeStore::Readings DeveloperModeStore::Readings::current() {
+DeveloperReports::Readings DeveloperReports::Readings::current() {
     const CPUMonitor& cpu = CPUMonitor::shared();
-    const BatteryMonitor& battery = BatteryMonitor::shared();
+    const BatterySnapshot& battery = BatteryMonitor::shared().snapshot();
     const DeveloperModeStore& store = DeveloperModeStore::shared();
     Readings r;
     r.cpuPercent = cpu.totalUsage();
     r.temperature = cpu.temperature();
     r.memoryUsedPercent = cpu.memoryUsedPercent();
     r.packagePowerWatts = cpu.packagePowerWatts();
-    r.batteryPresent = battery.isPresent();
-    r.batteryLevel = battery.levelPercent();
-    r.batteryCharging = battery.isCharging();
+    r.batteryPresent = battery.isPresent;
+    r.batteryLevel = battery.levelPercent;
+    r.batteryCharging = battery.isCharging;
     r.developerMode = store.isEnabled();
     r.forceHighSampleRate = store.forceHighSampleRate();
     return r;
 }
 
-QString DeveloperModeStore::sensorDumpText(const Readings& r) {
+QString DeveloperReports::sensorDumpText(const Readings& r) {
     return QStringList{
         QStringLiteral("Vantle ") + BuildChannel::appVersion() + QStringLiteral(" sensor dump"),
         QStringLiteral("CPU: ") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp: ") + fixed(r.temperature, 1) +
@@ -83,7 +84,7 @@ QString DeveloperModeStore::sensorDumpText(const Readings& r) {
         .join(QLatin1Char('\n'));
 }
 
-std::optional<QString> DeveloperModeStore::jsonSnapshotText(const Readings& r, const QDateTime& now) {
+std::optional<QString> DeveloperReports::jsonSnapshotText(const Readings& r, const QDateTime& now) {
     for (double number : {r.cpuPercent, r.temperature, r.packagePowerWatts, r.memoryUsedPercent}) {
         if (!std::isfinite(number)) return std::nullopt;
     }
@@ -101,7 +102,7 @@ std::optional<QString> DeveloperModeStore::jsonSnapshotText(const Readings& r, c
     return json_writing::pretty(snapshot);
 }
 
-QStringList DeveloperModeStore::bundledFontFiles(const std::optional<QString>& resourcesPath) {
+QStringList DeveloperReports::bundledFontFiles(const std::optional<QString>& resourcesPath) {
     if (!resourcesPath) return {};
     const QDir fonts(*resourcesPath + QStringLiteral("/Fonts"));
     QStringList names;
@@ -113,7 +114,7 @@ QStringList DeveloperModeStore::bundledFontFiles(const std::optional<QString>& r
     return names;
 }
 
-QString DeveloperModeStore::environmentManifestText() {
+QString DeveloperReports::environmentManifestText() {
     const std::optional<QString> resources = platform::MainBundle::resourcesPath();
     const QStringList fonts = bundledFontFiles(resources);
     const DisplayPreferencesStore& display = DisplayPreferencesStore::shared();
@@ -126,7 +127,7 @@ QString DeveloperModeStore::environmentManifestText() {
         QStringLiteral("resources: ") + resources.value_or(kDash),
         QStringLiteral("fontsBundled: ") + QString::number(fonts.size()),
         QStringLiteral("fontSample: ") + fonts.mid(0, 8).join(QStringLiteral(", ")),
-        QStringLiteral("logs: ") + logsDirectoryForDisplay(),
+        QStringLiteral("logs: ") + DeveloperModeStore::logsDirectoryForDisplay(),
         QStringLiteral("appearance: ") + rawValue(display.appearanceMode()),
         QStringLiteral("uiFont: ") + UIFontCatalog::choice(display.fontFamilyID()).family,
         QStringLiteral("updateURL: ") + UpdateChecker::primaryManifestURL().toString(),
@@ -138,15 +139,15 @@ QString DeveloperModeStore::environmentManifestText() {
         .join(QLatin1Char('\n'));
 }
 
-QString DeveloperModeStore::sampleLoopLine(const Readings& r) {
-    const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(idle_profile::kDefaultsKey);
+QString DeveloperReports::sampleLoopLine(const Readings& r) {
+    const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
     return QStringLiteral("sampleLoop  cpu=") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp=") +
            fixed(r.temperature, 1) + QStringLiteral("°C  power=") + fixed(r.packagePowerWatts, 2) +
            QStringLiteral("W  highRate=") + boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") +
            profile.value_or(kDash);
 }
 
-QString DeveloperModeStore::fontCatalogText() {
+QString DeveloperReports::fontCatalogText() {
     const QList<UIFontCatalog::Choice>& choices = UIFontCatalog::allChoices();
     QStringList lines{QStringLiteral("Vantle UI font catalog (") + QString::number(choices.size()) +
                       QStringLiteral(")")};
@@ -157,44 +158,44 @@ QString DeveloperModeStore::fontCatalogText() {
     return lines.join(QLatin1Char('\n'));
 }
 
-void DeveloperModeStore::copySensorDump() const { platform::Pasteboard::setString(sensorDumpText(Readings::current())); }
+void DeveloperReports::copySensorDump() { platform::Pasteboard::setString(sensorDumpText(Readings::current())); }
 
-void DeveloperModeStore::copyJSONSnapshot() const {
+void DeveloperReports::copyJSONSnapshot() {
     if (const auto text = jsonSnapshotText(Readings::current(), QDateTime::currentDateTimeUtc())) {
         platform::Pasteboard::setString(*text);
     }
 }
 
-void DeveloperModeStore::copyEnvironmentManifest() {
+void DeveloperReports::copyEnvironmentManifest() {
     platform::Pasteboard::setString(environmentManifestText());
-    log(QStringLiteral("environment manifest copied"), QStringLiteral("app"));
+    DeveloperModeStore::shared().log(QStringLiteral("environment manifest copied"), QStringLiteral("app"));
 }
 
-void DeveloperModeStore::copySampleLoopLine() const {
+void DeveloperReports::copySampleLoopLine() {
     platform::Pasteboard::setString(sampleLoopLine(Readings::current()));
 }
 
-void DeveloperModeStore::copyFontCatalog() const { platform::Pasteboard::setString(fontCatalogText()); }
+void DeveloperReports::copyFontCatalog() { platform::Pasteboard::setString(fontCatalogText()); }
 
-void DeveloperModeStore::pingUpdateCDN(std::function<void(const QString&)> completion) {
+void DeveloperReports::pingUpdateCDN(std::function<void(const QString&)> completion) {
     pingUpdateCDN(PinnedSession::shared(), UpdateChecker::primaryManifestURL(), std::move(completion));
 }
 
-void DeveloperModeStore::pingUpdateCDN(PinnedSession& session, const QUrl& manifest,
+void DeveloperReports::pingUpdateCDN(PinnedSession& session, const QUrl& manifest,
                                        std::function<void(const QString&)> completion) {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     PinnedSession::Limits limits;
     limits.timeoutMs = kPingTimeoutMs;
     session.get(
-        manifest, this,
+        manifest, QCoreApplication::instance(),
         [clock, completion = std::move(completion)](const PinnedSession::Response& response) {
             completion(cdnPingResultText(response, clock->elapsed()));
         },
         limits);
 }
 
-QString DeveloperModeStore::cdnPingResultText(const PinnedSession::Response& response, qint64 milliseconds) {
+QString DeveloperReports::cdnPingResultText(const PinnedSession::Response& response, qint64 milliseconds) {
     const QString elapsed = QString::number(milliseconds) + QStringLiteral("ms");
     if (response.failure != PinnedSession::Failure::none) {
         return QStringLiteral("CDN ping failed: ") + response.errorText + QStringLiteral(" (") + elapsed +
@@ -212,7 +213,7 @@ QString DeveloperModeStore::cdnPingResultText(const PinnedSession::Response& res
            suffix;
 }
 
-void DeveloperModeStore::revealAppBundle() const {
+void DeveloperReports::revealAppBundle() {
     platform::Workspace::showItem(platform::MainBundle::executablePath().value_or(platform::MainBundle::bundlePath()));
 }
 

@@ -2,6 +2,7 @@
 // drain rate, the published histories and the texts.
 #include "battery/battery_test_support.h"
 #include "sampling/monitor_activity.h"
+#include "settings/settings_keys.h"
 
 #include <QSignalSpy>
 
@@ -159,7 +160,7 @@ TEST_F(Derived, LevelHistoryKeepsOnePointPerFiveMinutes) {
     EXPECT_EQ(m->history12h(), (QList<double>{79, 78}));
     // Hidden with the section collapsed: the current level only, the points kept.
     MonitorActivity::setIsUIVisible(false);
-    defaults().setBool(BatteryMonitor::kSectionExpandedKey, false);
+    defaults().setBool(SettingsKeys::batterySectionExpanded, false);
     m->apply(discharging(77), at(350));
     EXPECT_EQ(m->history12h(), QList<double>{77});
     MonitorActivity::setIsUIVisible(true);
@@ -172,10 +173,10 @@ TEST_F(Derived, LevelHistoryKeepsOnePointPerFiveMinutes) {
 }
 
 TEST_F(Derived, TheSectionIsExpandedUnlessTheUserCollapsedIt) {
-    EXPECT_EQ(defaults().boolValue(BatteryMonitor::kSectionExpandedKey), true);
-    defaults().setBool(BatteryMonitor::kSectionExpandedKey, false);
+    EXPECT_EQ(defaults().boolValue(SettingsKeys::batterySectionExpanded), true);
+    defaults().setBool(SettingsKeys::batterySectionExpanded, false);
     monitorOn(sysfsFixture("absent"));
-    EXPECT_EQ(defaults().boolValue(BatteryMonitor::kSectionExpandedKey), false);
+    EXPECT_EQ(defaults().boolValue(SettingsKeys::batterySectionExpanded), false);
 }
 
 TEST_F(Derived, PowerHistoryIsThinnedPastOneHundredTwenty) {
@@ -259,10 +260,38 @@ TEST_F(Derived, Texts) {
 TEST_F(Derived, EveryApplicationNotifiesEveryReading) {
     QSignalSpy level(m.get(), &BatteryMonitor::levelPercentChanged);
     QSignalSpy label(m.get(), &BatteryMonitor::diagSourceLabelChanged);
+    QSignalSpy whole(m.get(), &BatteryMonitor::snapshotChanged);
     m->apply(discharging(80), at(0));
     m->apply(discharging(80), at(1));
     EXPECT_EQ(level.count(), 2);
     EXPECT_EQ(label.count(), 2);
+    EXPECT_EQ(whole.count(), 2);
+}
+
+// The snapshot handed out is the applied one as its readings publish it, and
+// it is whole already when the first of its changes is told.
+TEST_F(Derived, HandsOutTheAppliedSnapshotWhole) {
+    std::optional<Snapshot> seenAtFirstChange;
+    QObject::connect(m.get(), &BatteryMonitor::isPresentChanged, m.get(), [&] {
+        if (!seenAtFirstChange) seenAtFirstChange = m->snapshot();
+    });
+    Snapshot applied = discharging(64, 18);
+    applied.timeRemainingMinutes = 192;
+    applied.chargeRateText = "−18.0 W · 192 min";
+    m->apply(applied, at(0));
+    Snapshot published = applied;
+    published.remainingSource = "—";
+    EXPECT_EQ(m->snapshot(), published);
+    EXPECT_EQ(seenAtFirstChange, published);
+    EXPECT_EQ(m->remainingSource(), "—");
+
+    // Without a battery no level is known, whatever the collection said.
+    Snapshot gone;
+    gone.levelKnown = true;
+    gone.remainingSource = "pmset";
+    m->apply(gone, at(1));
+    EXPECT_FALSE(m->snapshot().levelKnown);
+    EXPECT_EQ(m->snapshot().remainingSource, "pmset");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The parity report across the battery's sources, its stored form, and the
 // diagnostics text.
 #include "battery/battery_test_support.h"
+#include "settings/settings_keys.h"
 #include "support/event_loop.h"
 #include "support/fake_upower.h"
 
@@ -110,15 +111,15 @@ TEST(ParityReport, StoredForm) {
 
 TEST_F(BatteryTest, AStoredReportIsPublishedFromCreation) {
     const Report stored = report(80, 190, source(80, 195), std::nullopt);
-    defaults().setData(Report::kDefaultsKey, stored.toJsonData());
+    defaults().setData(SettingsKeys::batteryLastParityReport, stored.toJsonData());
     EXPECT_EQ(monitorOn(sysfsFixture("absent"))->parityReport(), stored);
 
     QJsonObject broken = stored.toJson();
     broken.remove("summary");
     const QByteArray data = QJsonDocument(broken).toJson();
-    defaults().setData(Report::kDefaultsKey, data);
+    defaults().setData(SettingsKeys::batteryLastParityReport, data);
     EXPECT_EQ(monitorOn(sysfsFixture("absent"))->parityReport(), std::nullopt);
-    EXPECT_EQ(defaults().dataValue(Report::kDefaultsKey), data);
+    EXPECT_EQ(defaults().dataValue(SettingsKeys::batteryLastParityReport), data);
 }
 
 class ParityCheck : public BatteryTest {
@@ -161,7 +162,7 @@ TEST_F(ParityCheck, ComparesTheSourcesAndStoresTheReport) {
     EXPECT_EQ(r.profilerSoC, 87);
     EXPECT_EQ(r.profilerHealth, 91);
     EXPECT_EQ(r.summary, "Mismatch: % and remaining");
-    EXPECT_EQ(BatteryMonitor::ParityReport::fromJsonData(*defaults().dataValue(Report::kDefaultsKey)), r);
+    EXPECT_EQ(Report::fromJsonData(*defaults().dataValue(SettingsKeys::batteryLastParityReport)), r);
 
     m->copyParityReport();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), r.detailText);

@@ -2,6 +2,7 @@
 
 #include "battery/battery_test_support.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
 #include "support/fixture_tree.h"
@@ -14,12 +15,13 @@
 namespace vantle::test {
 namespace {
 
-using Reading = LowBatteryAutomation::Reading;
+using Reading = BatterySnapshot;
 
 Reading onBattery(int level) {
     Reading r;
     r.isPresent = true;
     r.levelPercent = level;
+    r.levelKnown = true;
     return r;
 }
 
@@ -68,8 +70,8 @@ Reading unknownLevel() {
 }
 
 TEST_F(Automation, Table) {
-    const QString low = LowBatteryAutomation::lastNotify20Key;
-    const QString critical = LowBatteryAutomation::lastNotify10Key;
+    const QString low = SettingsKeys::batteryLastNotify20;
+    const QString critical = SettingsKeys::batteryLastNotify10;
     const std::vector<Case> cases{
         {"20 on battery", onBattery(20), true, true, true, true, true, true, "20"},
         {"21 on battery", onBattery(21), true, true, true, true, false, false, nullptr},
@@ -110,7 +112,7 @@ TEST_F(Automation, SwitchesAreOnUntilWritten) {
     EXPECT_TRUE(automation().dimEnabled());
     EXPECT_TRUE(automation().muteStressEnabled());
     automation().setDimEnabled(false);
-    EXPECT_EQ(defaults().boolValue(LowBatteryAutomation::dimKey), false);
+    EXPECT_EQ(defaults().boolValue(SettingsKeys::batteryLowDim), false);
     EXPECT_FALSE(automation().dimEnabled());
 }
 
@@ -190,7 +192,7 @@ TEST_F(Automation, APhantomBatteryPostsNothing) {
     EXPECT_TRUE(m->isPresent());
     EXPECT_TRUE(server->received().isEmpty());
     EXPECT_FALSE(automation().isLowPowerDim());
-    EXPECT_FALSE(defaults().contains(LowBatteryAutomation::lastNotify10Key));
+    EXPECT_FALSE(defaults().contains(SettingsKeys::batteryLastNotify10));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "lab/build_ledger.h"
+#include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 
 #include <QJsonArray>
@@ -16,7 +17,7 @@ namespace {
 class Ledger : public test::DefaultsSandbox {
 protected:
     static QJsonArray storedArray() {
-        return QJsonDocument::fromJson(defaults().dataValue(BuildLedger::kKey).value_or(QByteArray())).array();
+        return QJsonDocument::fromJson(defaults().dataValue(SettingsKeys::buildLedger).value_or(QByteArray())).array();
     }
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 };
@@ -52,7 +53,8 @@ TEST_F(Ledger, StoredDataDecodesEntryByEntry) {
         {"[" + good1 + "," + good2 + "]", {"A", "B"}},
         // One entry lacking "tools", one with a number as id, one with a tool that is no text.
         {"[" + good1 + R"(,{"id":"C","start":1,"end":2,"peakTemp":3},)" + good2 + "]", {"A", "B"}},
-        {R"([{"id":7,"start":1,"end":2,"peakTemp":3,"tools":[]},{"id":"D","start":1,"end":2,"peakTemp":3,"tools":[1]}])",
+        {R"([{"id":7,"start":1,"end":2,"peakTemp":3,"tools":[]},)"
+         R"({"id":"D","start":1,"end":2,"peakTemp":3,"tools":[1]}])",
          {}},
         {R"([{"id":"E","start":"1","end":2,"peakTemp":3,"tools":[]}, 5, null])", {}},
         {"{}", {}},
@@ -64,9 +66,10 @@ TEST_F(Ledger, StoredDataDecodesEntryByEntry) {
         for (const BuildLedgerEntry& entry : BuildLedger::decode(c.data)) ids.append(entry.id);
         EXPECT_EQ(ids, c.ids) << c.data.toStdString();
     }
-    defaults().setData(BuildLedger::kKey, cases[1].data);
+    defaults().setData(SettingsKeys::buildLedger, cases[1].data);
     EXPECT_EQ(BuildLedger().entries().size(), 2);
-    EXPECT_EQ(defaults().dataValue(BuildLedger::kKey), cases[1].data) << "reading leaves the stored value alone";
+    EXPECT_EQ(defaults().dataValue(SettingsKeys::buildLedger), cases[1].data)
+        << "reading leaves the stored value alone";
 }
 
 TEST_F(Ledger, TodaysMinutesCountBuildsThatStartedToday) {
@@ -85,7 +88,7 @@ TEST_F(Ledger, ClearingStoresAnEmptyArray) {
     ledger.record(t0, t0.addSecs(60), {"make"}, 50);
     ledger.clear();
     EXPECT_TRUE(ledger.entries().isEmpty());
-    EXPECT_EQ(defaults().dataValue(BuildLedger::kKey), QByteArray("[]"));
+    EXPECT_EQ(defaults().dataValue(SettingsKeys::buildLedger), QByteArray("[]"));
     EXPECT_TRUE(BuildLedger().entries().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "sampling/monitor_activity.h"
 #include "sampling/sampling_demand.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 
 #include <QFile>
@@ -49,9 +50,9 @@ protected:
     }
     // Switching the mode off clears the build and its session without a tick.
     static void reset() {
-        defaults().setBool(CompileFarmDetector::kModeKey, false);
+        defaults().setBool(SettingsKeys::compileFarmMode, false);
         CompileFarmDetector::shared().applyPreference();
-        defaults().remove(CompileFarmDetector::kModeKey);
+        defaults().remove(SettingsKeys::compileFarmMode);
     }
     void tickAt(int second, const QStringList& processes, double temperature = 60) {
         detector.tickAt(t0.addSecs(second), processes, temperature);
@@ -147,7 +148,7 @@ TEST_F(Detector, TurningTheModeOffMidBuildForgetsTheBuild) {
     QSignalSpy replans(&detector, &CompileFarmDetector::samplingReplanNeeded);
     const qsizetype endsLogged = logText().count("boost end");
 
-    defaults().setBool(CompileFarmDetector::kModeKey, false);
+    defaults().setBool(SettingsKeys::compileFarmMode, false);
     EXPECT_FALSE(detector.isBoosting()) << "a stored false ends the boost even with a flag still set";
     EXPECT_FALSE(SamplingDemand::buildBoosting());
     tickAt(20, compiling);
@@ -163,7 +164,7 @@ TEST_F(Detector, TurningTheModeOffMidBuildForgetsTheBuild) {
     EXPECT_EQ(logText().count("boost end"), endsLogged);
 
     // On again, much later: the old build's start is gone, so one tick confirms nothing.
-    defaults().remove(CompileFarmDetector::kModeKey);
+    defaults().remove(SettingsKeys::compileFarmMode);
     tickAt(600, compiling);
     EXPECT_FALSE(detector.isBuilding());
     tickAt(615, compiling);

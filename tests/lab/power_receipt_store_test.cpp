@@ -1,4 +1,5 @@
 #include "lab/power_receipt_store.h"
+#include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 
 #include <QSignalSpy>
@@ -50,20 +51,20 @@ TEST_F(PowerReceipt, EachLaunchAndResetBeginsASessionAndStoresItsStart) {
     {
         PowerReceiptStore store(t0);
         EXPECT_EQ(store.sessionStart(), t0);
-        EXPECT_EQ(defaults().dateValue(PowerReceiptStore::kSessionStartKey), t0);
+        EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0);
         store.tickAt(t0.addSecs(5), Readings{36, true, false, false});
         store.reset(t0.addSecs(100));
         EXPECT_EQ(store.wattSeconds(), 0);
         EXPECT_EQ(store.onBatterySeconds(), 0);
         EXPECT_EQ(store.sessionStart(), t0.addSecs(100));
-        EXPECT_EQ(defaults().dateValue(PowerReceiptStore::kSessionStartKey), t0.addSecs(100));
+        EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0.addSecs(100));
         store.tickAt(t0.addSecs(105), Readings{36, false, false, false});
         EXPECT_EQ(store.wattSeconds(), 180) << "counted from the reset";
     }
     // A relaunch: its totals start at 0, so its session starts with it too.
     const PowerReceiptStore relaunched(t0.addSecs(500));
     EXPECT_EQ(relaunched.sessionStart(), t0.addSecs(500));
-    EXPECT_EQ(defaults().dateValue(PowerReceiptStore::kSessionStartKey), t0.addSecs(500));
+    EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0.addSecs(500));
 }
 
 TEST_F(PowerReceipt, PrintsTheReceiptWithUpToFiveQuietSpenders) {

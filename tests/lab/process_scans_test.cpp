@@ -6,6 +6,7 @@
 #include "platform/notification_center.h"
 #include "sampling/sampling_demand.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 
 #include <QSignalSpy>
@@ -115,9 +116,9 @@ TEST(PolitePeer, FindsTheFirstPeerByItsRulesThenTheFocusedApplication) {
 class LabScans : public test::DefaultsSandbox {
 protected:
     void TearDown() override {
-        defaults().remove(MeetingCloak::kEnabledKey);
+        defaults().remove(SettingsKeys::meetingCloak);
         MeetingCloak::shared().start();  // off: clears
-        defaults().setBool(PolitePeer::kEnabledKey, false);
+        defaults().setBool(SettingsKeys::politePeer, false);
         PolitePeer::shared().start();  // off: clears
         DefaultsSandbox::TearDown();
     }
@@ -140,7 +141,7 @@ TEST_F(LabScans, TheCloakScansOnlyWhileSwitchedOnAndRerendersAfterEveryScan) {
     EXPECT_EQ(menuBarPostsDuring([&] { cloak.start(); }), 0);
     EXPECT_FALSE(cloak.isStarted());
 
-    defaults().setBool(MeetingCloak::kEnabledKey, true);
+    defaults().setBool(SettingsKeys::meetingCloak, true);
     EXPECT_EQ(menuBarPostsDuring([&] { cloak.scanNames(meeting); }), 1);
     EXPECT_TRUE(cloak.shouldCloak());
     EXPECT_EQ(cloak.matchedApp(), "zoom");
@@ -149,13 +150,13 @@ TEST_F(LabScans, TheCloakScansOnlyWhileSwitchedOnAndRerendersAfterEveryScan) {
     EXPECT_EQ(cloak.matchedApp(), "");
 
     cloak.scanNames(meeting);
-    defaults().setBool(MeetingCloak::kEnabledKey, false);
+    defaults().setBool(SettingsKeys::meetingCloak, false);
     EXPECT_FALSE(cloak.shouldCloak()) << "the switch decides at once, whatever the last scan found";
     EXPECT_EQ(menuBarPostsDuring([&] { cloak.applyPreference(); }), 1);
     EXPECT_FALSE(cloak.isMeetingActive());
     EXPECT_FALSE(cloak.isStarted());
 
-    defaults().setBool(MeetingCloak::kEnabledKey, true);
+    defaults().setBool(SettingsKeys::meetingCloak, true);
     cloak.start();
     EXPECT_TRUE(cloak.isStarted()) << "the scan runs from the start on";
 }
@@ -185,7 +186,7 @@ TEST_F(LabScans, APeerReplansOnceWhenItComesAndOnceWhenItGoes) {
     // The switch goes off while a peer runs: the next application clears it and re-plans.
     peer.scanNames(QStringList{"htop"}, nothingFocused);
     replans.clear();
-    defaults().setBool(PolitePeer::kEnabledKey, false);
+    defaults().setBool(SettingsKeys::politePeer, false);
     EXPECT_FALSE(SamplingDemand::peerRunning()) << "the flag follows the switch at once";
     peer.applyPreference();
     EXPECT_FALSE(peer.isPeerActive());

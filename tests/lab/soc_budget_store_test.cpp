@@ -1,4 +1,5 @@
 #include "lab/soc_budget_store.h"
+#include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,12 @@ TEST_F(SocBudget, StartsTheDayWithTheDefaultGoalAndStoresTheDay) {
     EXPECT_EQ(store.goalWh(), 25);
     EXPECT_EQ(store.usedWh(), 0);
     EXPECT_EQ(store.heatMinutes(), 0);
-    EXPECT_EQ(defaults().stringValue(SOCBudgetStore::kDayKey), "2026-12-14");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::socBudgetDay), "2026-12-14");
 }
 
 TEST_F(SocBudget, GoalsAreClampedAndStoredAndANonPositiveStoredGoalMeansTheDefault) {
     for (const double stored : {0.0, -5.0}) {
-        defaults().setDouble(SOCBudgetStore::kGoalKey, stored);
+        defaults().setDouble(SettingsKeys::socBudgetWh, stored);
         EXPECT_EQ(SOCBudgetStore(morning).goalWh(), 25) << stored;
     }
     SOCBudgetStore store(morning);
@@ -34,7 +35,7 @@ TEST_F(SocBudget, GoalsAreClampedAndStoredAndANonPositiveStoredGoalMeansTheDefau
     for (const auto& c : cases) {
         store.setGoal(c.asked);
         EXPECT_EQ(store.goalWh(), c.goal) << c.asked;
-        EXPECT_EQ(defaults().doubleValue(SOCBudgetStore::kGoalKey), c.goal) << c.asked;
+        EXPECT_EQ(defaults().doubleValue(SettingsKeys::socBudgetWh), c.goal) << c.asked;
     }
 }
 
@@ -66,8 +67,8 @@ TEST_F(SocBudget, CountsEnergyAndHotMinutesOfTheDayAndKeepsThemAcrossALaunch) {
     const SOCBudgetStore nextDay(morning.addDays(1));
     EXPECT_EQ(nextDay.usedWh(), 0);
     EXPECT_EQ(nextDay.heatMinutes(), 0);
-    EXPECT_EQ(defaults().doubleValue(SOCBudgetStore::kUsedKey), 0);
-    EXPECT_EQ(defaults().stringValue(SOCBudgetStore::kDayKey), "2026-12-15");
+    EXPECT_EQ(defaults().doubleValue(SettingsKeys::socBudgetUsedWh), 0);
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::socBudgetDay), "2026-12-15");
 }
 
 TEST_F(SocBudget, ATickAcrossMidnightCountsItsWholeIntervalForTheNewDay) {
@@ -79,7 +80,7 @@ TEST_F(SocBudget, ATickAcrossMidnightCountsItsWholeIntervalForTheNewDay) {
     store.tickAt(beforeMidnight.addSecs(10), 3600, true);
     EXPECT_NEAR(store.usedWh(), 10, 1e-9) << "the new day starts at 0 and takes the whole 10 s";
     EXPECT_NEAR(store.heatMinutes(), 10.0 / 60, 1e-12);
-    EXPECT_EQ(defaults().stringValue(SOCBudgetStore::kDayKey), "2026-12-15");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::socBudgetDay), "2026-12-15");
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/low_power_mode_badge.h"
 #include "monitor_ui/network_monitor_row.h"
-#include "ui_kit/published_changes.h"
 
 #include "battery/battery_test_support.h"
-#include "monitor_ui/view_test_support.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
+#include "support/view_test_support.h"
 
 #include <QTest>
 
@@ -38,27 +37,35 @@ TEST_F(CompactRows, BatteryChargeAndCpuPanelsTellThePowerSituation) {
     };
     const Case cases[] = {
         {"a desktop",
-         {false, 0, false, false, "—", std::nullopt, std::nullopt, 6.24, 42.4},
+         {{.chargeRateText = "—"}, std::nullopt, std::nullopt, 6.24, 42.4},
          {{{"BATTERY", "—", "%", std::nullopt, accent},
            {"CHARGE", "N/A", "", "desktop", QColor()},
            {"CPU", "6.2", "W", "42% load", accent}}}},
         {"a laptop charging, the gauge apart from the level",
-         {true, 64, true, true, "+38.2 W", std::nullopt, "gauge 61%", 12.0, 55},
+         {{.isPresent = true, .levelPercent = 64, .isCharging = true, .isOnAC = true, .chargeRateText = "+38.2 W"},
+          std::nullopt,
+          "gauge 61%",
+          12.0,
+          55},
          {{{"BATTERY", "64", "%", "gauge 61%", green},
            {"CHARGE", "+38.2 W", "", "charging", orange},
            {"CPU", "12.0", "W", "charging", accent}}}},
         {"on AC, not charging",
-         {true, 100, false, true, "—", std::nullopt, std::nullopt, 3.0, 12},
+         {{.isPresent = true, .levelPercent = 100, .isOnAC = true, .chargeRateText = "—"},
+          std::nullopt,
+          std::nullopt,
+          3.0,
+          12},
          {{{"BATTERY", "100", "%", std::nullopt, accent},
            {"CHARGE", "—", "", "plugged in", QColor()},
            {"CPU", "3.0", "W", "on AC", green}}}},
         {"on battery with 45 minutes left",
-         {true, 18, false, false, "−9.1 W", "45 min", "gauge 20%", 30.5, 95},
+         {{.isPresent = true, .levelPercent = 18, .chargeRateText = "−9.1 W"}, "45 min", "gauge 20%", 30.5, 95},
          {{{"BATTERY", "18", "%", "left 45 min", accent},
            {"CHARGE", "−9.1 W", "", "on battery", QColor()},
            {"CPU", "30.5", "W", "on battery", ThemePalette::red()}}}},
         {"readings that are no numbers",
-         {false, 0, false, false, "—", std::nullopt, std::nullopt, nan, nan},
+         {{.chargeRateText = "—"}, std::nullopt, std::nullopt, nan, nan},
          {{{"BATTERY", "—", "%", std::nullopt, accent},
            {"CHARGE", "N/A", "", "desktop", QColor()},
            {"CPU", "—", "W", "—", ThemePalette::red()}}}},
@@ -116,27 +123,6 @@ TEST_F(PowerRowOnMonitors, FollowsTheBatteryAndRunsTheTapOfEachPanel) {
     }
     EXPECT_EQ(batteryTaps, 2);
     EXPECT_FALSE(row.panel(2)->isEnabled()) << "no CPU power action was given";
-}
-
-TEST_F(PowerRowOnMonitors, ViewsRefreshOnceForAllTheValuesOneSamplePublishes) {
-    auto battery = monitorOn(test::sysfsFixture("absent"));
-    QObject owner;
-    int refreshes = 0;
-    auto* changes = new PublishedChanges(&owner, [&] { ++refreshes; });
-    changes->observe(battery.get());
-    BatterySnapshot laptop;
-    laptop.isPresent = true;
-    laptop.levelPercent = 72;
-    laptop.isOnAC = true;
-    laptop.cycleCount = 12;
-    battery->apply(laptop);
-    EXPECT_EQ(refreshes, 0) << "after the publishing code has run";
-    EXPECT_TRUE(changes->isPending());
-    test::spinFor(20);
-    EXPECT_EQ(refreshes, 1);
-    battery->apply(laptop);
-    test::spinFor(20);
-    EXPECT_EQ(refreshes, 2) << "a later publication refreshes again";
 }
 
 TEST(NetworkRowTexts, InterfaceLabelNameAndRates) {

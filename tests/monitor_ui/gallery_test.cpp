@@ -12,10 +12,10 @@
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/minimal_divider.h"
 
-#include "monitor_ui/view_test_support.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "support/event_loop.h"
+#include "support/view_test_support.h"
 #include "ui_kit/metrics_reader.h"
 #include "ui_kit/responsive_stat_grid.h"
 
@@ -81,7 +81,11 @@ TEST_F(Gallery, EveryViewDrawsInsideItsFrame) {
         auto* panels = new QHBoxLayout;
         panels->setSpacing(int(BatteryCpuPowerRow::spacing(false)));
         for (const ExpandedStatPanel::Content& content :
-             BatteryCpuPowerRow::panelsFor({true, 85, false, false, "−18.0 W", "4h 20m", std::nullopt, 15.0, 53.3})) {
+             BatteryCpuPowerRow::panelsFor({{.isPresent = true, .levelPercent = 85, .chargeRateText = "−18.0 W"},
+                                            "4h 20m",
+                                            std::nullopt,
+                                            15.0,
+                                            53.3})) {
             auto* panel = new ExpandedStatPanel(content, [] {});
             views.append(panel);
             panels->addWidget(panel);

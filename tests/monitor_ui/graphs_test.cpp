@@ -2,7 +2,7 @@
 #include "monitor_ui/mini_graph_view.h"
 #include "monitor_ui/power_graph_view.h"
 
-#include "monitor_ui/view_test_support.h"
+#include "support/view_test_support.h"
 
 #include <gtest/gtest.h>
 

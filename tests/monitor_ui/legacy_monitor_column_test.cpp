@@ -12,11 +12,15 @@
 #include "monitor_ui/monitor_row.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/usage_bar_row.h"
-#include "monitor_ui/view_test_support.h"
+#include "settings/display_preferences_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
+#include "settings/theme_palette.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/metrics_reader.h"
 #include "ui_kit/metrics_reader.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/role_label.h"
@@ -24,6 +28,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
+#include "support/view_test_support.h"
 
 #include <QLayout>
 #include <QScrollArea>
@@ -183,9 +188,9 @@ TEST_F(LegacyColumn, MonitorSettingsHideTheirRowsAtOnce) {
         QWidget* section;
     };
     const Switch switches[] = {
-        {MonitorPreferences::showNetworkUI, c.networkSection()},
-        {MonitorPreferences::showStressUI, c.stressSection()},
-        {MonitorPreferences::showBenchmarkUI, c.benchmarkSection()},
+        {SettingsKeys::showNetworkUI, c.networkSection()},
+        {SettingsKeys::showStressUI, c.stressSection()},
+        {SettingsKeys::showBenchmarkUI, c.benchmarkSection()},
     };
     for (const Switch& s : switches) {
         EXPECT_TRUE(s.section->isVisible()) << s.key.toStdString();  // absent means shown

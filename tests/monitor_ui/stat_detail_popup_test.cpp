@@ -2,11 +2,11 @@
 
 #include "battery/battery_test_support.h"
 #include "monitor_ui/power_graph_view.h"
-#include "monitor_ui/view_test_support.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
+#include "support/view_test_support.h"
 #include "ui_kit/metrics_reader.h"
 #include "ui_kit/plain_text_button.h"
 #include "ui_kit/ui_metrics.h"
@@ -328,6 +328,8 @@ TEST_F(PopupOnFixtureMonitors, RebuildsItsRowsWhenAMonitorPublishes) {
     popup.resize(340, 400);
     popup.show();
     EXPECT_EQ(popup.shownRows().first(), (Row{"Level (menu bar)", "N/A"}));
+    EXPECT_EQ(valueOf(popup.shownRows(), "Charge Rate"), "—") << "before any collection";
+    EXPECT_EQ(valueOf(popup.shownRows(), "Source"), "sysfs + pmset") << "before any collection";
     ASSERT_TRUE(refreshBattery());
     test::spinFor(20);
     EXPECT_EQ(popup.shownRows().first(), (Row{"Level (menu bar)", "85%"}));

@@ -2,9 +2,9 @@
 #include "monitor_ui/stat_cell.h"
 #include "monitor_ui/usage_bar_row.h"
 
-#include "monitor_ui/view_test_support.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "support/view_test_support.h"
 #include "ui_kit/metrics_reader.h"
 
 #include <QTest>

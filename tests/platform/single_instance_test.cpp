@@ -6,24 +6,39 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 namespace vantle::platform {
 namespace {
 
-TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItself) {
+using Claim = SingleInstance::Claim;
+
+TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItselfAndWaitsForItsAnswer) {
     SingleInstance first("vantle-test");
-    ASSERT_TRUE(first.isPrimary());
+    ASSERT_EQ(first.claim(), Claim::primary);
     QSignalSpy asked(&first, &SingleInstance::activationRequested);
 
-    SingleInstance second("vantle-test");
-    EXPECT_FALSE(second.isPrimary());
-    ASSERT_TRUE(second.notifyPrimary());
-    EXPECT_TRUE(test::spinUntil([&] { return asked.count() == 1; }));
+    // The later launch blocks while it waits; the first answers from this thread's loop.
+    std::atomic<std::optional<Claim>> claimed;
+    std::thread later([&] {
+        SingleInstance second("vantle-test");
+        claimed = second.claim();
+    });
+    EXPECT_TRUE(test::spinUntil([&] { return claimed.load().has_value(); }, 15000));
+    later.join();
+    EXPECT_EQ(claimed.load(), Claim::handedOver);
+    EXPECT_EQ(asked.count(), 1);
 }
 
 TEST(SingleInstance, TheNameIsFreeAgainOnceTheFirstHasGone) {
-    { SingleInstance first("vantle-test-gone"); ASSERT_TRUE(first.isPrimary()); }
+    {
+        SingleInstance first("vantle-test-gone");
+        ASSERT_EQ(first.claim(), Claim::primary);
+    }
     SingleInstance next("vantle-test-gone");
-    EXPECT_TRUE(next.isPrimary());
+    EXPECT_EQ(next.claim(), Claim::primary);
 }
 
 }  // namespace

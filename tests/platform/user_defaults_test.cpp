@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -112,6 +113,38 @@ TEST(UserDefaults, AJsonDocumentThatIsNotAnObjectIsUnreadableToo) {
     writeFile(path, "[1, 2]");
     UserDefaults defaults(path);
     EXPECT_FALSE(defaults.setAsidePath().isEmpty());
+}
+
+TEST(UserDefaults, AFileOverTheSizeCapIsSetAsideUnread) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(1) << 30));  // sparse: costs no disk
+    }
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.keys().isEmpty());
+    ASSERT_FALSE(defaults.setAsidePath().isEmpty());
+    EXPECT_EQ(QFileInfo(defaults.setAsidePath()).size(), qint64(1) << 30);
+}
+
+TEST(UserDefaults, SettingsGrownPastTheSizeCapAreNotWrittenAndThatIsToldOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    UserDefaults defaults(path);
+    QSignalSpy told(&defaults, &UserDefaults::cannotSave);
+    defaults.setString("kelvas.big", QString(5 * 1024 * 1024, QChar('x')));
+    defaults.flush();
+    defaults.setBool("kelvas.more", true);
+    defaults.flush();
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.first().first().toString(), "the settings have grown past 4 MB");
+    // Once they fit again they are saved.
+    defaults.remove("kelvas.big");
+    defaults.flush();
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object(), (QJsonObject{{"kelvas.more", true}}));
 }
 
 TEST(UserDefaults, ABurstOfWritesIsCoalescedAndTheLastValueLands) {

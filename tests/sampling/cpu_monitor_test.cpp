@@ -1,5 +1,6 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
+#include "settings/settings_keys.h"
 
 #include "support/cpu_monitor_sandbox.h"
 #include "support/event_loop.h"
@@ -195,7 +196,7 @@ TEST_F(CPUMonitorTick, AFailedReadKeepsTheLastPublishedValues) {
 
 TEST_F(CPUMonitorTick, HiddenWithOnlyTheCpuSlotSamplesTheMinimum) {
     MonitorActivity::setIsUIVisible(false);
-    defaults().setStringList("kelvas.menuBarSlots", {"cpu"});
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu"});
     CPUMonitor monitor(machine.root(), machine.root());
     QSignalSpy disk(&monitor, &CPUMonitor::diskTotalGBChanged);
     tickAndPublish(monitor);
@@ -205,7 +206,7 @@ TEST_F(CPUMonitorTick, HiddenWithOnlyTheCpuSlotSamplesTheMinimum) {
     EXPECT_EQ(disk.count(), 0);
 
     // With a ram slot: memory, load averages; still no disk.
-    defaults().setStringList("kelvas.menuBarSlots", {"cpu", "ram"});
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu", "ram"});
     CPUMonitor slotAware(machine.root(), machine.root());
     QSignalSpy slotDisk(&slotAware, &CPUMonitor::diskTotalGBChanged);
     tickAndPublish(slotAware);
@@ -217,7 +218,7 @@ TEST_F(CPUMonitorTick, HiddenWithOnlyTheCpuSlotSamplesTheMinimum) {
 
 TEST_F(CPUMonitorTick, MemoryIsRetakenOnlyAfterItsInterval) {
     MonitorActivity::setIsUIVisible(false);
-    defaults().setStringList("kelvas.menuBarSlots", {"cpu", "ram"});
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu", "ram"});
     CPUMonitor monitor(machine.root(), machine.root());
     tickAndPublish(monitor);
     machine.setMemory(16ull << 20, 8ull << 20);

@@ -2,6 +2,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 
 #include "support/defaults_sandbox.h"
 
@@ -58,7 +59,7 @@ TEST_F(CPUPoliciesFromSettings, ReadTheLiveSettings) {
     EXPECT_EQ(CPUMonitor::sensorSampleInterval(), 3);
     EXPECT_EQ(CPUMonitor::historyCapacity(), 0);
 
-    defaults().setString("kelvas.idleProfile", "balanced");
+    defaults().setString(SettingsKeys::idleProfile, "balanced");
     EXPECT_EQ(CPUMonitor::desiredPollInterval(), 1.0);
     MonitorActivity::setIsUIVisible(true);
     EXPECT_EQ(CPUMonitor::desiredPollInterval(), 0.5);
@@ -66,7 +67,7 @@ TEST_F(CPUPoliciesFromSettings, ReadTheLiveSettings) {
 
     MonitorActivity::setIsUIVisible(false);
     DeveloperModeStore::shared().setForceHighSampleRate(true);
-    EXPECT_EQ(defaults().boolValue("kelvas.dev.forceHighSample"), true);
+    EXPECT_EQ(defaults().boolValue(SettingsKeys::devForceHighSample), true);
     EXPECT_EQ(CPUMonitor::desiredPollInterval(), 0.5);
 }
 
@@ -87,9 +88,9 @@ TEST_F(CPUPoliciesFromSettings, TierFollowsVisibilityAndSlots) {
     for (const Case& c : cases) {
         MonitorActivity::setIsUIVisible(c.visible);
         if (c.slots.isEmpty()) {
-            defaults().remove("kelvas.menuBarSlots");
+            defaults().remove(SettingsKeys::menuBarSlots);
         } else {
-            defaults().setStringList("kelvas.menuBarSlots", c.slots);
+            defaults().setStringList(SettingsKeys::menuBarSlots, c.slots);
         }
         EXPECT_EQ(CPUMonitor::samplingTier(), c.tier) << c.slots.join(',').toStdString() << " visible " << c.visible;
     }
@@ -97,7 +98,7 @@ TEST_F(CPUPoliciesFromSettings, TierFollowsVisibilityAndSlots) {
 
 TEST_F(CPUPoliciesFromSettings, CompileFarmSwitchIsReadAfresh) {
     EXPECT_TRUE(CompileFarmDetector::isEnabled());  // absent counts as on in this build
-    defaults().setBool(CompileFarmDetector::kModeKey, false);
+    defaults().setBool(SettingsKeys::compileFarmMode, false);
     EXPECT_FALSE(CompileFarmDetector::isEnabled());
     EXPECT_FALSE(CompileFarmDetector::shared().isBoosting());
 }

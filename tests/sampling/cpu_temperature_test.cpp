@@ -2,6 +2,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 
 #include "support/cpu_monitor_sandbox.h"
 #include "support/fixture_tree.h"
@@ -132,7 +133,7 @@ TEST_F(CPUTemperatureSettings, SensorsAreReadOnlyWhenATemperatureIsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MonitorActivity::setIsUIVisible(c.visible);
-        defaults().setStringList("kelvas.menuBarSlots", c.slots);
+        defaults().setStringList(SettingsKeys::menuBarSlots, c.slots);
         DeveloperModeStore::shared().setShowRawSensors(c.rawSensors);
         VantlePlatform::setIsMacOS26OrLater(c.newerSystem);
         EXPECT_EQ(CPUMonitor::shouldReadSensors(), c.read);
@@ -204,7 +205,7 @@ TEST_F(CPUTemperatureSettings, BadSensorFilesNeverReachThePublishedTemperature) 
 }
 
 TEST_F(CPUTemperatureSettings, WithoutATemperatureOnShowTheEstimateStands) {
-    defaults().setStringList("kelvas.menuBarSlots", {"cpu"});
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu"});
     CPUMonitor monitor(kFixtures + "/intel-laptop", kFixtures + "/intel-laptop");
     tickAndPublish(monitor);
     EXPECT_EQ(monitor.tempSource(), CPUMonitor::kEstimateSource);

@@ -3,6 +3,7 @@
 #include "sampling/publish_coalesce.h"
 #include "sampling/ring_buffer.h"
 #include "sampling/sampling_demand.h"
+#include "settings/settings_keys.h"
 
 #include "support/defaults_sandbox.h"
 
@@ -111,14 +112,14 @@ using IdleProfileSetting = test::DefaultsSandbox;
 
 TEST_F(IdleProfileSetting, OnlyTheExactRawValueIsBalanced) {
     EXPECT_FALSE(MonitorActivity::isIdleProfileBalanced());  // absent
-    defaults().setString(idle_profile::kDefaultsKey, "balanced");
+    defaults().setString(SettingsKeys::idleProfile, "balanced");
     EXPECT_TRUE(MonitorActivity::isIdleProfileBalanced());
     EXPECT_EQ(idle_profile::current(), IdleProfile::balanced);
     for (const QString& other : {QString("Balanced"), QString(""), QString("aggressive"), QString("fast")}) {
-        defaults().setString(idle_profile::kDefaultsKey, other);
+        defaults().setString(SettingsKeys::idleProfile, other);
         EXPECT_FALSE(MonitorActivity::isIdleProfileBalanced()) << other.toStdString();
     }
-    defaults().setInteger(idle_profile::kDefaultsKey, 1);
+    defaults().setInteger(SettingsKeys::idleProfile, 1);
     EXPECT_EQ(idle_profile::current(), IdleProfile::aggressive);
     EXPECT_EQ(idle_profile::fromRawValue("balanced"), IdleProfile::balanced);
     EXPECT_FALSE(idle_profile::fromRawValue("BALANCED"));
@@ -128,17 +129,17 @@ using MonitorActivityPredicates = test::DefaultsSandbox;
 
 TEST_F(MonitorActivityPredicates, FollowTheFlagAndTheMenuBarSlots) {
     MonitorActivity::setIsUIVisible(false);
-    defaults().setStringList("kelvas.menuBarSlots", {"cpu", "temp"});
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu", "temp"});
     EXPECT_FALSE(MonitorActivity::needsNetworkSampling());
     EXPECT_FALSE(MonitorActivity::menuBarShowsBTC());
     EXPECT_EQ(MonitorActivity::intervalFactor(), 2.0);
 
-    defaults().setStringList("kelvas.menuBarSlots", {"network", "btc"});
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"network", "btc"});
     EXPECT_TRUE(MonitorActivity::needsNetworkSampling());
     EXPECT_TRUE(MonitorActivity::menuBarShowsBTC());
 
     MonitorActivity::setIsUIVisible(true);
-    defaults().setStringList("kelvas.menuBarSlots", {"cpu"});
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu"});
     EXPECT_TRUE(MonitorActivity::needsNetworkSampling());
     EXPECT_FALSE(MonitorActivity::menuBarShowsBTC());
     EXPECT_EQ(MonitorActivity::intervalFactor(), 1.0);

@@ -1,4 +1,5 @@
 #include "settings/developer_mode_store.h"
+#include "tools/developer_reports.h"
 
 #include "support/event_loop.h"
 #include "support/fake_file_manager.h"
@@ -59,7 +60,7 @@ TEST_F(FileManagerActions, RevealAppBundleSelectsTheProgramFile) {
     test::FakeFileManager fileManager(bus->address());
     ASSERT_TRUE(fileManager.isRegistered());
 
-    DeveloperModeStore::shared().revealAppBundle();
+    DeveloperReports::revealAppBundle();
     ASSERT_TRUE(test::spinUntil([&] { return !fileManager.shownItems.isEmpty(); }));
     EXPECT_EQ(fileManager.shownItems, QStringList{QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).toString()});
     EXPECT_TRUE(fileManager.shownFolders.isEmpty());
@@ -67,7 +68,7 @@ TEST_F(FileManagerActions, RevealAppBundleSelectsTheProgramFile) {
 }
 
 TEST_F(FileManagerActions, RevealAppBundleFallsBackToTheProgramsFolder) {
-    DeveloperModeStore::shared().revealAppBundle();
+    DeveloperReports::revealAppBundle();
     ASSERT_TRUE(test::spinUntil([&] { return !catcher.opened.isEmpty(); }));
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
 }

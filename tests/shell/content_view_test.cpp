@@ -10,7 +10,9 @@
 #include "monitor_ui/usage_bar_row.h"
 #include "platform/notification_center.h"
 #include "settings/display_preferences_store.h"
+#include "settings/display_preferences_store.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 #include "shell/app_tab_sidebar.h"
 #include "shell/first_launch_tips.h"
 #include "shell/first_launch_tips_sheet.h"
@@ -38,7 +40,7 @@ protected:
     void SetUp() override {
         FixtureMonitorsTest::SetUp();
         // Most tests are about what follows the tips.
-        defaults().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+        defaults().setBool(SettingsKeys::firstLaunchTipsSeen, true);
     }
     void TearDown() override {
         view.reset();
@@ -164,7 +166,7 @@ TEST_F(RootView, TheLowBatteryDimmingDrawsEverythingAtReducedOpacity) {
     // Undimmed content carries no effect, so small repaints stay small.
     EXPECT_EQ(v.findChild<QGraphicsOpacityEffect*>(), nullptr);
 
-    automation.evaluate({true, false, false, 12, true}, 1e9);
+    automation.evaluate({.isPresent = true, .levelPercent = 12, .levelKnown = true}, 1e9);
     drainMainThread();
     ASSERT_TRUE(automation.isLowPowerDim());
     EXPECT_DOUBLE_EQ(v.targetOpacity(), ContentView::kDimmedOpacity);
@@ -174,7 +176,8 @@ TEST_F(RootView, TheLowBatteryDimmingDrawsEverythingAtReducedOpacity) {
     EXPECT_NEAR(effect->opacity(), 0.72, 1e-9);
     test::saveWidgetArtifact(&v, "panel-popover-dimmed.png");
 
-    automation.evaluate({true, true, true, 12, true}, 1e9 + 60);
+    automation.evaluate({.isPresent = true, .levelPercent = 12, .isCharging = true, .isOnAC = true, .levelKnown = true},
+                        1e9 + 60);
     drainMainThread();
     EXPECT_DOUBLE_EQ(v.targetOpacity(), 1.0);
     EXPECT_EQ(v.findChild<QGraphicsOpacityEffect*>(), nullptr);
@@ -203,7 +206,7 @@ TEST_F(RootView, TheWindowSelectsTheRequestedTabAndThePopoverNever) {
 }
 
 TEST_F(RootView, TheFirstLaunchTipsShowOnceAndTheirDismissalSeedsTheMenuBar) {
-    defaults().remove(MonitorPreferences::firstLaunchTipsSeen);
+    defaults().remove(SettingsKeys::firstLaunchTipsSeen);
     ContentView& v = show(ContentLayout::window);
     ASSERT_TRUE(v.showsFirstLaunchTips());
     ASSERT_NE(v.tipsOverlay(), nullptr);
@@ -218,7 +221,7 @@ TEST_F(RootView, TheFirstLaunchTipsShowOnceAndTheirDismissalSeedsTheMenuBar) {
     EXPECT_FALSE(v.showsFirstLaunchTips());
     EXPECT_EQ(v.tipsOverlay(), nullptr);
     EXPECT_TRUE(FirstLaunchTips::wereSeen());
-    EXPECT_EQ(defaults().stringValue("kelvas.menubar.lastPreset"), "minimal");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLastPreset), "minimal");
 
     ContentView later(appTabPopoverTabs(), ContentLayout::popover, fixture->monitors());
     later.show();
@@ -227,15 +230,15 @@ TEST_F(RootView, TheFirstLaunchTipsShowOnceAndTheirDismissalSeedsTheMenuBar) {
 }
 
 TEST_F(RootView, ClosingTheTipsAnyWaySeedsBeforeRecordingThem) {
-    defaults().remove(MonitorPreferences::firstLaunchTipsSeen);
+    defaults().remove(SettingsKeys::firstLaunchTipsSeen);
     ContentView& v = show(ContentLayout::popover);
     test::saveWidgetArtifact(&v, "panel-popover-first-launch-tips.png");
     // The sheet covers everything, the footer included.
     ASSERT_NE(v.tipsOverlay(), nullptr);
     EXPECT_EQ(v.tipsOverlay()->size(), v.size());
-    defaults().remove(MonitorPreferences::menuBarSlots);  // as if the sheet had never come into view
+    defaults().remove(SettingsKeys::menuBarSlots);  // as if the sheet had never come into view
     v.setShowFirstLaunchTips(false);
-    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
     EXPECT_TRUE(FirstLaunchTips::wereSeen());
 }
 

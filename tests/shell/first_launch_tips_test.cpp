@@ -6,6 +6,7 @@
 #include "platform/notification_center.h"
 #include "settings/menu_bar_config.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 
 #include "support/defaults_sandbox.h"
 
@@ -16,9 +17,6 @@
 
 namespace vantle {
 namespace {
-
-const QString kLastPreset = QStringLiteral("kelvas.menubar.lastPreset");
-const QString kPreviousSlots = QStringLiteral("kelvas.menubar.previousSlots");
 
 class FirstLaunch : public test::DefaultsSandbox {
 protected:
@@ -33,33 +31,33 @@ protected:
 
 TEST_F(FirstLaunch, SeedingGivesAnEmptyDomainTheLaptopPresetOnly) {
     FirstLaunchTips::seedMenuBarDefaults();
-    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
-    EXPECT_EQ(defaults().stringValue(MonitorPreferences::menuBarLayout), "inline");
-    EXPECT_EQ(defaults().stringValue(kLastPreset), "laptop");
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLayout), "inline");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLastPreset), "laptop");
     EXPECT_GE(posts, 1);
 
     // Any stored list, an empty one too, is left alone with its layout and preset.
     for (const QStringList& stored : {QStringList{}, QStringList{"ram"}}) {
         clearDefaults();
-        defaults().setStringList(MonitorPreferences::menuBarSlots, stored);
-        defaults().setString(MonitorPreferences::menuBarLayout, "minimal");
+        defaults().setStringList(SettingsKeys::menuBarSlots, stored);
+        defaults().setString(SettingsKeys::menuBarLayout, "minimal");
         posts = 0;
         FirstLaunchTips::seedMenuBarDefaults();
-        EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), stored);
-        EXPECT_EQ(defaults().stringValue(MonitorPreferences::menuBarLayout), "minimal");
-        EXPECT_FALSE(defaults().contains(kLastPreset));
+        EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarSlots), stored);
+        EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLayout), "minimal");
+        EXPECT_FALSE(defaults().contains(SettingsKeys::menuBarLastPreset));
         EXPECT_EQ(posts, 0);
     }
 }
 
 TEST_F(FirstLaunch, TheLegacyStyleDefaultActsOnceAndThenLeavesTheChoiceAlone) {
-    defaults().setString(MonitorPreferences::uiStyle, "modern");
+    defaults().setString(SettingsKeys::uiStyle, "modern");
     FirstLaunchTips::applyLegacyUIStyleDefault();
-    EXPECT_EQ(defaults().stringValue(MonitorPreferences::uiStyle), "legacy");
-    EXPECT_EQ(defaults().boolValue(FirstLaunchTips::legacyStyleAppliedKey), true);
-    defaults().setString(MonitorPreferences::uiStyle, "glassdeck");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::uiStyle), "legacy");
+    EXPECT_EQ(defaults().boolValue(SettingsKeys::legacyUIStyleApplied), true);
+    defaults().setString(SettingsKeys::uiStyle, "glassdeck");
     FirstLaunchTips::applyLegacyUIStyleDefault();
-    EXPECT_EQ(defaults().stringValue(MonitorPreferences::uiStyle), "glassdeck");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::uiStyle), "glassdeck");
 }
 
 TEST_F(FirstLaunch, TheSheetSeedsWhenShownAndAppliesTheChosenPresetOnConfirm) {
@@ -67,22 +65,22 @@ TEST_F(FirstLaunch, TheSheetSeedsWhenShownAndAppliesTheChosenPresetOnConfirm) {
     EXPECT_EQ(sheet.chosenPreset(), MenuBarPreset::laptop);
     EXPECT_EQ(sheet.descriptionText(), "Laptop: CPU · Temp · Battery");
     sheet.show();
-    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarSlots), QStringList({"cpu", "temp", "battery"}));
 
     // Choosing changes nothing stored.
     sheet.presetButton(MenuBarPreset::desktop)->click();
     EXPECT_EQ(sheet.chosenPreset(), MenuBarPreset::desktop);
     EXPECT_EQ(sheet.descriptionText(), "Desktop: CPU · Temp · RAM · Network");
-    EXPECT_EQ(defaults().stringValue(kLastPreset), "laptop");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLastPreset), "laptop");
     EXPECT_FALSE(FirstLaunchTips::wereSeen());
 
     QSignalSpy dismissed(&sheet, &FirstLaunchTipsSheet::dismissed);
     sheet.confirmButton()->click();
-    EXPECT_EQ(defaults().stringListValue(MonitorPreferences::menuBarSlots),
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarSlots),
               QStringList({"cpu", "temp", "ram", "network"}));
-    EXPECT_EQ(defaults().stringValue(MonitorPreferences::menuBarLayout), "inline");
-    EXPECT_EQ(defaults().stringValue(kLastPreset), "desktop");
-    EXPECT_EQ(defaults().stringListValue(kPreviousSlots), QStringList({"cpu", "temp", "battery"}));
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLayout), "inline");
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLastPreset), "desktop");
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarPreviousSlots), QStringList({"cpu", "temp", "battery"}));
     EXPECT_TRUE(FirstLaunchTips::wereSeen());
     EXPECT_EQ(dismissed.count(), 1);
 }

@@ -6,8 +6,10 @@
 #include "platform/user_defaults.h"
 #include "platform/window_frame_autosave.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 #include "shell/app_tab.h"
 #include "shell/content_view.h"
+#include "ui_kit/vantle_motion.h"
 #include "ui_kit/vantle_motion.h"
 
 #include "support/defaults_sandbox.h"
@@ -35,7 +37,7 @@ protected:
         // the system bus while the application object goes away.
         ASSERT_TRUE(test::processSystemBus().isRunning());
         VantleMotion::setAnimationsEnabled(false);
-        defaults().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+        defaults().setBool(SettingsKeys::firstLaunchTipsSeen, true);
         platform::NotificationCenter::shared().addObserver(
             kOpenMainWindow, &context, [this](const platform::Notification& n) { posts.append(n); });
     }
@@ -123,8 +125,8 @@ TEST(MainWindowFrame, IsKeptAcrossOpeningsAndLaunches) {
         return;
     }
     auto& defaults = platform::UserDefaults::shared();
-    defaults.remove(platform::WindowFrameAutosave::keyFor("kElvasMainWindow"));
-    defaults.setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+    defaults.remove(platform::WindowFrameAutosave::keyFor(SettingsKeys::mainWindowAutosaveName));
+    defaults.setBool(SettingsKeys::firstLaunchTipsSeen, true);
     controller.show();
     controller.window()->setGeometry(frame);
     drainMainThread();

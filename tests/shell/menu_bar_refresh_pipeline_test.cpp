@@ -7,6 +7,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "shell/menu_bar_icon_manager.h"
 #include "status/menu_bar_status_formatter.h"
 #include "status/whisper_sensitivity.h"
@@ -38,7 +39,7 @@ protected:
     // Rebuilds for the slots and waits out the render every rebuild brings.
     void rebuildFor(const QList<MenuBarSlot>& slots, bool whisper = false) {
         MenuBarConfig::setSlots(slots);
-        defaults().setBool(kWhisperModeKey, whisper);
+        defaults().setBool(SettingsKeys::whisperMode, whisper);
         renders.clear();
         pipeline.rebuildRefreshPipeline();
         ASSERT_TRUE(spinUntil([&] { return renders.size() == 1; }));
@@ -78,7 +79,7 @@ TEST_F(MenuBarRefreshPipelineTest, WatchesWhatTheEnabledSlotsShow) {
     };
     for (const auto& c : cases) {
         MenuBarConfig::setSlots(c.slots);
-        defaults().setBool(kWhisperModeKey, c.whisper);
+        defaults().setBool(SettingsKeys::whisperMode, c.whisper);
         pipeline.rebuildRefreshPipeline();
         EXPECT_EQ(pipeline.watchedValueCount(), c.watched) << c.slots.size() << " slots, whisper " << c.whisper;
     }
@@ -116,7 +117,7 @@ TEST_F(MenuBarRefreshPipelineTest, WhisperModeIsReadWhenThePipelineIsRebuilt) {
     rebuildFor({S::cpu}, true);
     EXPECT_TRUE(renders_after([] { Q_EMIT CompileFarmDetector::shared().isBuildingChanged(); }));
     // Switched off without a rebuild: still watched until the next one.
-    defaults().setBool(kWhisperModeKey, false);
+    defaults().setBool(SettingsKeys::whisperMode, false);
     EXPECT_TRUE(renders_after([] { Q_EMIT CompileFarmDetector::shared().isBuildingChanged(); }));
     rebuildFor({S::cpu}, false);
     EXPECT_FALSE(renders_after([] { Q_EMIT CompileFarmDetector::shared().isBuildingChanged(); }));

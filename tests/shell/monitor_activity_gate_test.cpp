@@ -19,6 +19,7 @@
 #include "settings/menu_bar_config.h"
 #include "shell/monitor_activity_gate.h"
 
+#include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/fake_network_manager.h"
@@ -363,9 +364,9 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
     ASSERT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
     BuildLedger::shared().clear();
     // Whatever earlier tests left: switching the mode off forgets it.
-    defaults().setBool(CompileFarmDetector::kModeKey, false);
+    defaults().setBool(SettingsKeys::compileFarmMode, false);
     detector.applyPreference();
-    defaults().remove(CompileFarmDetector::kModeKey);
+    defaults().remove(SettingsKeys::compileFarmMode);
 
     detector.start();
     ASSERT_TRUE(detector.isStarted());

@@ -9,6 +9,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "settings/monitor_preferences.h"
+#include "settings/settings_keys.h"
 #include "shell/app_tab_sidebar.h"
 #include "shell/content_view.h"
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
         ASSERT_TRUE(test::processSystemBus().isRunning());
-        platform::UserDefaults::shared().setBool(MonitorPreferences::firstLaunchTipsSeen, true);
+        platform::UserDefaults::shared().setBool(SettingsKeys::firstLaunchTipsSeen, true);
         MonitorActivity::setIsUIVisible(true);
         CPUMonitor::shared().applyVisibilityToHistories();
         CPUMonitor::shared().start();

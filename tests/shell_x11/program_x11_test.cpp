@@ -3,15 +3,12 @@
 #include "platform/process_runner.h"
 
 #include "support/event_loop.h"
+#include "support/program_sandbox.h"
 #include "support/x11_screen.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,37 +23,14 @@ class ProgramOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
-        // A home of its own, with logging switched on, so the log tells the order.
-        const QString config = home.path() + "/config/Vantle";
-        QDir().mkpath(config);
-        QFile defaults(config + "/defaults.json");
-        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        defaults.write(R"({"kelvas.dev.verboseLogging": true})");
-        defaults.close();
-        QDir().mkpath(home.path() + "/runtime");
-        QFile::setPermissions(home.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        environment.insert("XDG_STATE_HOME", home.path() + "/state");
-        environment.insert("XDG_DATA_HOME", home.path() + "/data");
-        environment.insert("XDG_CACHE_HOME", home.path() + "/cache");
-        environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
     }
 
     void start(QProcess& program) {
-        program.setProcessEnvironment(environment);
-        program.setProgram(VANTLE_BINARY);
-        program.start();
+        sandbox.start(program);
         ASSERT_TRUE(program.waitForStarted(5000));
     }
 
-    QString log() const {
-        QFile file(home.path() + "/state/Vantle/kelvas.log");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString log() const { return sandbox.log(); }
 
     // Visible windows with this exact title (the status strip is one of them).
     static int windowsNamed(const QString& name) {
@@ -66,8 +40,8 @@ protected:
                (found.standardOutput.trimmed().isEmpty() ? 0 : 1);
     }
 
-    QTemporaryDir home;
-    QProcessEnvironment environment;
+    // A home of its own, with logging switched on, so the log tells the order.
+    ProgramSandbox sandbox;
 };
 
 TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
@@ -102,28 +76,6 @@ TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     EXPECT_GT(quit, launch) << qPrintable(written);
 }
 
-// The visible windows of a process, with their frames.
-QList<QRect> windowsOf(qint64 pid) {
-    QList<QRect> frames;
-    const auto run = [](const QStringList& arguments) {
-        return QString::fromUtf8(platform::ProcessRunner::run("/usr/bin/xdotool", arguments).standardOutput);
-    };
-    static const QRegularExpression position(R"(Position: (-?\d+),(-?\d+))");
-    static const QRegularExpression geometry(R"(Geometry: (\d+)x(\d+))");
-    const QStringList ids =
-        run({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        const QString text = run({"getwindowgeometry", id});
-        const auto at = position.match(text);
-        const auto size = geometry.match(text);
-        if (at.hasMatch() && size.hasMatch()) {
-            frames.append(QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(),
-                                size.captured(2).toInt()));
-        }
-    }
-    return frames;
-}
-
 std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
     for (const QRect& frame : windowsOf(pid)) {
         if (frame.size() == size) return frame;
@@ -145,10 +97,7 @@ double meanLightness(const QImage& image, const QRect& area) {
 
 TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow) {
     // The first-launch tips were seen: the panel opens straight on the Monitor tab.
-    QFile defaults(home.path() + "/config/Vantle/defaults.json");
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    defaults.write(R"({"kelvas.firstLaunchTipsSeen": true})");
-    defaults.close();
+    sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true})");
     QProcess program;
     start(program);
     const qint64 pid = program.processId();

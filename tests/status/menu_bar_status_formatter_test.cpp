@@ -4,6 +4,7 @@
 #include "lab/throttle_cosplay.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 
 #include "support/defaults_sandbox.h"
@@ -39,8 +40,8 @@ Readings calm() {
     r.packagePowerWatts = 4.25;
     r.networkAvailable = true;
     r.downloadMbps = 12.5;
-    r.batteryPresent = true;
-    r.batteryLevel = 80;
+    r.battery.isPresent = true;
+    r.battery.levelPercent = 80;
     r.btcPriceUSD = 64321;
     return r;
 }
@@ -82,27 +83,27 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"network not a number", S::network, [](Readings& r) { r.downloadMbps = nan; }, u"—"},
         {"network infinite", S::network, [](Readings& r) { r.downloadMbps = inf; }, u"—"},
         {"battery discharging", S::battery, [](Readings&) {}, u"80%"},
-        {"no battery", S::battery, [](Readings& r) { r.batteryPresent = false; }, u"—"},
+        {"no battery", S::battery, [](Readings& r) { r.battery.isPresent = false; }, u"—"},
         {"charging with power",
          S::battery,
          [](Readings& r) {
-             r.batteryCharging = true;
-             r.chargeWatts = 27.6;
+             r.battery.isCharging = true;
+             r.battery.chargeWatts = 27.6;
          },
          u"80% 28W"},
-        {"charging at 0 W", S::battery, [](Readings& r) { r.batteryCharging = true; }, u"80%⚡"},
+        {"charging at 0 W", S::battery, [](Readings& r) { r.battery.isCharging = true; }, u"80%⚡"},
         {"charging at a power that is not a number",
          S::battery,
          [](Readings& r) {
-             r.batteryCharging = true;
-             r.chargeWatts = nan;
+             r.battery.isCharging = true;
+             r.battery.chargeWatts = nan;
          },
          u"80%⚡"},
         {"charging at an infinite power",
          S::battery,
          [](Readings& r) {
-             r.batteryCharging = true;
-             r.chargeWatts = inf;
+             r.battery.isCharging = true;
+             r.battery.chargeWatts = inf;
          },
          u"80%⚡"},
         {"bitcoin", S::btc, [](Readings&) {}, u"$64k"},
@@ -114,8 +115,8 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"charging at an absurd power",
          S::battery,
          [](Readings& r) {
-             r.batteryCharging = true;
-             r.chargeWatts = 1e300;
+             r.battery.isCharging = true;
+             r.battery.chargeWatts = 1e300;
          },
          u"80%⚡"},
         {"weather clear", S::weather, [](Readings&) {}, u"Clear"},
@@ -282,27 +283,27 @@ TEST(MenuBarStatusFormatterTitle, Decorations) {
          u"○"},
         {"low battery speaks",
          [](Readings& r, Context& c) {
-             r.batteryLevel = 24;
+             r.battery.levelPercent = 24;
              c.whisperMode = true;
          },
          u"Clear · 7% · 55°"},
         {"25 % is not low",
          [](Readings& r, Context& c) {
-             r.batteryLevel = 25;
+             r.battery.levelPercent = 25;
              c.whisperMode = true;
          },
          u"○"},
         {"charging is not low",
          [](Readings& r, Context& c) {
-             r.batteryLevel = 5;
-             r.batteryCharging = true;
+             r.battery.levelPercent = 5;
+             r.battery.isCharging = true;
              c.whisperMode = true;
          },
          u"○"},
         {"no battery is not low",
          [](Readings& r, Context& c) {
-             r.batteryLevel = 0;
-             r.batteryPresent = false;
+             r.battery.levelPercent = 0;
+             r.battery.isPresent = false;
              c.whisperMode = true;
          },
          u"○"},
@@ -372,9 +373,9 @@ TEST_F(MenuBarStatusFormatterLive, ReadsTheSharedMonitorsAndSettings) {
     EXPECT_EQ(F::statusItemTitle(), "0%");
     EXPECT_EQ(F::slotsText(L::inline_), "0% 0°~ 0% 0.0W — — … Clear");
 
-    defaults().setBool(kWhisperModeKey, true);
+    defaults().setBool(SettingsKeys::whisperMode, true);
     EXPECT_EQ(F::statusItemTitle(), "○");
-    defaults().setBool(ThrottleCosplay::kEnabledKey, true);
+    defaults().setBool(SettingsKeys::throttleCosplay, true);
     EXPECT_EQ(F::statusItemTitle(), "○");
     UICustomizationStore::shared().setDensity(D::comfortable);
 }

@@ -1,3 +1,4 @@
+#include "settings/settings_keys.h"
 #include "status/whisper_engine.h"
 
 #include "support/defaults_sandbox.h"
@@ -24,10 +25,10 @@ TEST_F(WhisperSensitivityTest, StoredValueOrNormal) {
     } cases[] = {{"chill", S::chill}, {"normal", S::normal}, {"paranoid", S::paranoid},
                  {"Chill", S::normal}, {"loud", S::normal}, {"", S::normal}};
     for (const auto& c : cases) {
-        defaults().setString(kWhisperSensitivityKey, QString::fromUtf8(c.stored));
+        defaults().setString(SettingsKeys::whisperSensitivity, QString::fromUtf8(c.stored));
         EXPECT_EQ(currentWhisperSensitivity(), c.expected) << c.stored;
     }
-    defaults().setBool(kWhisperSensitivityKey, true);
+    defaults().setBool(SettingsKeys::whisperSensitivity, true);
     EXPECT_EQ(currentWhisperSensitivity(), S::normal);
 }
 

@@ -1,5 +1,7 @@
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
+#include "settings/settings_keys.h"
+#include "tools/developer_reports.h"
 #include "updater/update_checker.h"
 
 #include "support/defaults_sandbox.h"
@@ -27,7 +29,7 @@
 namespace vantle {
 namespace {
 
-using Readings = DeveloperModeStore::Readings;
+using Readings = DeveloperReports::Readings;
 using test::HttpsTestServer;
 
 QString clipboardText() { return QGuiApplication::clipboard()->text(); }
@@ -50,7 +52,7 @@ Readings busyMachine() {
 
 // The shared monitors are read by the copies: a system bus of our own, so no
 // daemon of this machine answers them, and a clipboard holding something else.
-class DeveloperReports : public test::DefaultsSandbox {
+class ClipboardReports : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
         DefaultsSandbox::SetUp();
@@ -60,8 +62,8 @@ protected:
     test::PrivateBus systemBus{test::PrivateBus::Kind::System};
 };
 
-TEST_F(DeveloperReports, SensorDumpShowsTheReadingsInSixLines) {
-    EXPECT_EQ(DeveloperModeStore::sensorDumpText(busyMachine()),
+TEST_F(ClipboardReports, SensorDumpShowsTheReadingsInSixLines) {
+    EXPECT_EQ(DeveloperReports::sensorDumpText(busyMachine()),
               "Vantle v1.5.8 sensor dump\n"
               "CPU: 42.2%  temp: 71.0°C  power: 12.35W\n"
               "RAM: 64.0%\n"
@@ -70,11 +72,11 @@ TEST_F(DeveloperReports, SensorDumpShowsTheReadingsInSixLines) {
               "DevMode: true");
     Readings unknown = busyMachine();
     unknown.temperature = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_TRUE(DeveloperModeStore::sensorDumpText(unknown).contains("temp: —°C")) << "never a made-up number";
+    EXPECT_TRUE(DeveloperReports::sensorDumpText(unknown).contains("temp: —°C")) << "never a made-up number";
 }
 
-TEST_F(DeveloperReports, SensorDumpBeforeTheFirstReadingsIsCopiedAsPlainText) {
-    DeveloperModeStore::shared().copySensorDump();
+TEST_F(ClipboardReports, SensorDumpBeforeTheFirstReadingsIsCopiedAsPlainText) {
+    DeveloperReports::copySensorDump();
     EXPECT_EQ(clipboardText(),
               "Vantle v1.5.8 sensor dump\n"
               "CPU: 0.0%  temp: 0.0°C  power: 0.00W\n"
@@ -84,9 +86,9 @@ TEST_F(DeveloperReports, SensorDumpBeforeTheFirstReadingsIsCopiedAsPlainText) {
               "DevMode: false");
 }
 
-TEST_F(DeveloperReports, JSONSnapshotHasNineSortedMembersAtFullPrecision) {
+TEST_F(ClipboardReports, JSONSnapshotHasNineSortedMembersAtFullPrecision) {
     const QDateTime at(QDate(2024, 5, 17), QTime(8, 30, 5), Qt::UTC);
-    EXPECT_EQ(DeveloperModeStore::jsonSnapshotText(busyMachine(), at),
+    EXPECT_EQ(DeveloperReports::jsonSnapshotText(busyMachine(), at),
               "{\n"
               "  \"batteryPercent\" : 87,\n"
               "  \"batteryPresent\" : true,\n"
@@ -101,10 +103,10 @@ TEST_F(DeveloperReports, JSONSnapshotHasNineSortedMembersAtFullPrecision) {
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         Readings r = busyMachine();
         r.packagePowerWatts = bad;
-        EXPECT_EQ(DeveloperModeStore::jsonSnapshotText(r, at), std::nullopt) << "JSON has no such number";
+        EXPECT_EQ(DeveloperReports::jsonSnapshotText(r, at), std::nullopt) << "JSON has no such number";
     }
 
-    DeveloperModeStore::shared().copyJSONSnapshot();
+    DeveloperReports::copyJSONSnapshot();
     const QJsonObject copied = QJsonDocument::fromJson(clipboardText().toUtf8()).object();
     EXPECT_EQ(copied.keys().size(), 9);
     EXPECT_EQ(copied.value("batteryPresent"), false);
@@ -112,10 +114,10 @@ TEST_F(DeveloperReports, JSONSnapshotHasNineSortedMembersAtFullPrecision) {
     EXPECT_TRUE(copied.value("timestamp").toString().endsWith('Z'));
 }
 
-TEST_F(DeveloperReports, EnvironmentManifestNamesThisProgramAndMachine) {
+TEST_F(ClipboardReports, EnvironmentManifestNamesThisProgramAndMachine) {
     auto& store = DeveloperModeStore::shared();
     store.setVerboseLogging(true);
-    store.copyEnvironmentManifest();
+    DeveloperReports::copyEnvironmentManifest();
     const QStringList lines = clipboardText().split('\n');
     ASSERT_EQ(lines.size(), 15);
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -149,34 +151,34 @@ TEST(BundledFontFiles, AreTheExactSuffixesDirectlyInTheFontsFolderSorted) {
         QFile file(fonts + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(DeveloperModeStore::bundledFontFiles(resources.path()), QStringList{"Body.otf"});
+    EXPECT_EQ(DeveloperReports::bundledFontFiles(resources.path()), QStringList{"Body.otf"});
 
     for (const char* name : {"b.ttf", "a.ttf", "c.otf", "d.ttf", "e.ttf", "f.ttf", "g.ttf", "h.ttf", "i.ttf"}) {
         QFile file(fonts + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(DeveloperModeStore::bundledFontFiles(resources.path()),
+    EXPECT_EQ(DeveloperReports::bundledFontFiles(resources.path()),
               QStringList({"Body.otf", "a.ttf", "b.ttf", "c.otf", "d.ttf", "e.ttf", "f.ttf", "g.ttf", "h.ttf", "i.ttf"}));
-    EXPECT_TRUE(DeveloperModeStore::bundledFontFiles(resources.path() + "/missing").isEmpty());
-    EXPECT_TRUE(DeveloperModeStore::bundledFontFiles(std::nullopt).isEmpty());
+    EXPECT_TRUE(DeveloperReports::bundledFontFiles(resources.path() + "/missing").isEmpty());
+    EXPECT_TRUE(DeveloperReports::bundledFontFiles(std::nullopt).isEmpty());
 }
 
-TEST_F(DeveloperReports, SampleLoopLineEndsWithTheStoredIdleProfileOrADash) {
+TEST_F(ClipboardReports, SampleLoopLineEndsWithTheStoredIdleProfileOrADash) {
     Readings r = busyMachine();
-    EXPECT_EQ(DeveloperModeStore::sampleLoopLine(r),
+    EXPECT_EQ(DeveloperReports::sampleLoopLine(r),
               "sampleLoop  cpu=42.2%  temp=71.0°C  power=12.35W  highRate=true  idleProfile=—");
-    defaults().setString("kelvas.idleProfile", "balanced");
+    defaults().setString(SettingsKeys::idleProfile, "balanced");
     r.forceHighSampleRate = false;
-    EXPECT_EQ(DeveloperModeStore::sampleLoopLine(r),
+    EXPECT_EQ(DeveloperReports::sampleLoopLine(r),
               "sampleLoop  cpu=42.2%  temp=71.0°C  power=12.35W  highRate=false  idleProfile=balanced");
-    defaults().setString("kelvas.idleProfile", "whatever");
-    DeveloperModeStore::shared().copySampleLoopLine();
+    defaults().setString(SettingsKeys::idleProfile, "whatever");
+    DeveloperReports::copySampleLoopLine();
     EXPECT_EQ(clipboardText(), "sampleLoop  cpu=0.0%  temp=0.0°C  power=0.00W  highRate=false  idleProfile=whatever")
         << "the stored text as it is";
 }
 
-TEST_F(DeveloperReports, FontCatalogMapListsEveryChoice) {
-    DeveloperModeStore::shared().copyFontCatalog();
+TEST_F(ClipboardReports, FontCatalogMapListsEveryChoice) {
+    DeveloperReports::copyFontCatalog();
     const QStringList lines = clipboardText().split('\n');
     ASSERT_EQ(lines.size(), 57);
     EXPECT_EQ(lines.first(), "Vantle UI font catalog (56)");
@@ -205,7 +207,7 @@ TEST(CDNPingText, ReportsTheStatusAndTheManifestsVersions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DeveloperModeStore::cdnPingResultText(c.response, 87), c.expected);
+        EXPECT_EQ(DeveloperReports::cdnPingResultText(c.response, 87), c.expected);
     }
 }
 
@@ -214,7 +216,7 @@ protected:
     std::optional<QString> ping(const QUrl& address) {
         std::optional<QString> result;
         int calls = 0;
-        DeveloperModeStore::shared().pingUpdateCDN(https.session, address, [&](const QString& text) {
+        DeveloperReports::pingUpdateCDN(https.session, address, [&](const QString& text) {
             result = text;
             ++calls;
         });

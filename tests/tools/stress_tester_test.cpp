@@ -185,11 +185,12 @@ protected:
         server = std::make_unique<test::FakeNotificationServer>(sessionBus().address());
         ASSERT_TRUE(server->isRegistered());
     }
-    static LowBatteryAutomation::Reading onBattery(int level, bool pluggedIn) {
-        LowBatteryAutomation::Reading r;
+    static BatterySnapshot onBattery(int level, bool pluggedIn) {
+        BatterySnapshot r;
         r.isPresent = true;
         r.isOnAC = pluggedIn;
         r.levelPercent = level;
+        r.levelKnown = true;
         return r;
     }
     std::unique_ptr<test::FakeNotificationServer> server;

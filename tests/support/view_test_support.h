@@ -3,12 +3,11 @@
 #include "settings/app_appearance_mode.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
+#include "support/artifacts.h"
 #include "support/defaults_sandbox.h"
 #include "ui_kit/vantle_motion.h"
 
 #include <QColor>
-#include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QImage>
 #include <QWidget>
@@ -83,9 +82,7 @@ private:
 
 // Images a person looks at go beside the test programs, in artifacts/.
 inline QString saveArtifact(const QImage& image, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + "/artifacts";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name;
+    const QString path = artifactPath(name);
     return image.save(path) ? path : QString();
 }
 

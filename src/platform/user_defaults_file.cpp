@@ -1,0 +1,122 @@
+#include "platform/user_defaults_file.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vantle::platform {
+
+namespace {
+
+using Contents = UserDefaultsFile::Contents;
+using State = Contents::State;
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+Contents unusable(const QString& problem) { return {State::unusable, {}, problem}; }
+
+QString tooLarge() {
+    return QStringLiteral("is larger than %1 MB").arg(UserDefaultsFile::kMaxBytes / (1024 * 1024));
+}
+
+Contents readNow(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    // stat first: a device or FIFO is refused before anything opens it.
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT) return unusable(QStringLiteral("cannot be opened: %1").arg(systemError()));
+        struct stat link {};
+        if (::lstat(name.constData(), &link) == 0) return unusable(QStringLiteral("is a link to nothing"));
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) return unusable(QStringLiteral("is not a regular file"));
+    if (info.st_size > UserDefaultsFile::kMaxBytes) return unusable(tooLarge());
+
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return unusable(QStringLiteral("cannot be opened: %1").arg(systemError()));
+    // The path may name something else by now.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return unusable(QStringLiteral("is not a regular file"));
+    }
+    QByteArray bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || bytes.size() + got > UserDefaultsFile::kMaxBytes) {
+            const QString problem = got < 0 ? QStringLiteral("cannot be read: %1").arg(systemError()) : tooLarge();
+            ::close(fd);
+            return unusable(problem);
+        }
+        bytes.append(chunk, got);
+    }
+    ::close(fd);
+
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return unusable(QStringLiteral("is not valid JSON"));
+    }
+    return {State::read, document.object(), {}};
+}
+
+}  // namespace
+
+UserDefaultsFile::Contents UserDefaultsFile::read(const QString& path) {
+    // A stalled mount blocks even a non-blocking open, beyond the reach of
+    // signals: the read runs on a thread of its own that may be left behind.
+    auto task = std::make_shared<std::packaged_task<Contents()>>([path] { return readNow(path); });
+    std::future<Contents> answer = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (answer.wait_for(std::chrono::milliseconds(kReadTimeoutMs)) == std::future_status::ready) return answer.get();
+    return {State::notAnswering, {}, QStringLiteral("did not answer within %1 s").arg(kReadTimeoutMs / 1000)};
+}
+
+UserDefaultsFile::SetAside UserDefaultsFile::setAside(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    const QString stem = path + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    constexpr int kNames = 100;
+    for (int n = 1; n <= kNames; ++n) {
+        const QString candidate = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        const QByteArray to = QFile::encodeName(candidate);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            return {candidate, {}};
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // This file system cannot refuse to replace; look before moving instead.
+            struct stat taken {};
+            if (::lstat(to.constData(), &taken) == 0) continue;
+            if (::rename(from.constData(), to.constData()) == 0) return {candidate, {}};
+        }
+        return {{}, systemError()};
+    }
+    return {{}, QStringLiteral("no free name beside it")};
+}
+
+QByteArray UserDefaultsFile::encode(const QJsonObject& values) {
+    QByteArray bytes("{");
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QByteArray entry = QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact);
+        bytes += it == values.begin() ? "\n    " : ",\n    ";
+        bytes += entry.sliced(1, entry.size() - 2);  // without the braces
+    }
+    bytes += values.isEmpty() ? "}\n" : "\n}\n";
+    return bytes;
+}
+
+}  // namespace vantle::platform

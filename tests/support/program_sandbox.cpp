@@ -1,0 +1,104 @@
+#include "support/program_sandbox.h"
+
+#include "platform/process_runner.h"
+#include "support/event_loop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+namespace vantle::test {
+
+namespace {
+constexpr char kLaunchLine[] = "[lifecycle] launch v";
+}
+
+ProgramSandbox::ProgramSandbox() {
+    QDir().mkpath(configFolder());
+    writeSettings(R"({"kelvas.dev.verboseLogging": true})");
+    QDir().mkpath(runtimeFolder());
+    QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home());
+    environment.insert("XDG_CONFIG_HOME", home() + "/config");
+    environment.insert("XDG_STATE_HOME", home() + "/state");
+    environment.insert("XDG_DATA_HOME", home() + "/data");
+    environment.insert("XDG_CACHE_HOME", home() + "/cache");
+    environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+}
+
+void ProgramSandbox::writeSettings(const QByteArray& json) const {
+    QFile file(settingsPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(json);
+}
+
+QString ProgramSandbox::log() const {
+    QFile file(home() + "/state/Vantle/kelvas.log");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void ProgramSandbox::start(QProcess& program, const QStringList& wrapper) const {
+    QStringList command = wrapper + QStringList{VANTLE_BINARY};
+    if (::geteuid() == 0) {
+        command = QStringList{"/usr/bin/setpriv", "--inh-caps", "-dac_override,-dac_read_search", "--bounding-set",
+                              "-dac_override,-dac_read_search", "--"} +
+                  command;
+    }
+    program.setProcessEnvironment(environment);
+    program.setProgram(command.takeFirst());
+    program.setArguments(command);
+    program.start();
+    program.waitForStarted(5000);
+}
+
+bool ProgramSandbox::startAndWaitForLaunch(QProcess& program, const QStringList& wrapper) const {
+    start(program, wrapper);
+    return spinUntil([&] { return log().contains(kLaunchLine) || program.state() == QProcess::NotRunning; }, 20000) &&
+           log().contains(kLaunchLine);
+}
+
+int ProgramSandbox::launchAgain(QByteArray* standardError) const {
+    QProcess again;
+    start(again);
+    const bool ended = again.waitForFinished(30000);
+    if (standardError) *standardError = again.readAllStandardError();
+    return ended && again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+}
+
+bool ProgramSandbox::answersALaunch() const {
+    QLocalSocket socket;
+    socket.connectToServer(runtimeFolder() + "/vantle/vantle.socket");
+    if (!socket.waitForConnected(5000)) return false;
+    socket.write("activate\n");
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(10000)) return false;
+    }
+    return socket.readLine() == "shown\n";
+}
+
+QList<QRect> windowsOf(qint64 pid) {
+    QList<QRect> frames;
+    const auto run = [](const QStringList& arguments) {
+        return QString::fromUtf8(platform::ProcessRunner::run("/usr/bin/xdotool", arguments).standardOutput);
+    };
+    static const QRegularExpression position(R"(Position: (-?\d+),(-?\d+))");
+    static const QRegularExpression geometry(R"(Geometry: (\d+)x(\d+))");
+    const QStringList ids =
+        run({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        const QString text = run({"getwindowgeometry", id});
+        const auto at = position.match(text);
+        const auto size = geometry.match(text);
+        if (at.hasMatch() && size.hasMatch()) {
+            frames.append(QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(),
+                                size.captured(2).toInt()));
+        }
+    }
+    return frames;
+}
+
+}  // namespace vantle::test

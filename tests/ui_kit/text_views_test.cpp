@@ -1,0 +1,104 @@
+#include "ui_kit/fitted_text.h"
+#include "ui_kit/rolling_text.h"
+#include "ui_kit/shaped_text.h"
+
+#include "support/event_loop.h"
+#include "support/view_test_support.h"
+#include "ui_kit/ui_metrics.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using RollingTextTest = test::ViewTest;
+
+TEST(FittedTextTest, ShrinksToItsMinimumThenCutsToOneLine) {
+    const QFont font = UIMetrics::environmentDefault().font(FontRole::caption, QFont::Medium);
+    const QString text = QStringLiteral("4.2 GB of 16.0 GB");
+    const double natural = FittedText::advance(font, text);
+
+    const FittedText fits = FittedText::fit(font, text, natural + 1, 0.85);
+    EXPECT_EQ(fits.text, text);
+    EXPECT_EQ(fits.font.pointSizeF(), font.pointSizeF());
+
+    const FittedText shrunk = FittedText::fit(font, text, natural * 0.92, 0.85);
+    EXPECT_EQ(shrunk.text, text);
+    EXPECT_LT(shrunk.font.pointSizeF(), font.pointSizeF());
+    EXPECT_GE(shrunk.font.pointSizeF(), font.pointSizeF() * 0.85 - 1e-9);
+    EXPECT_LE(shrunk.width(), natural * 0.92);
+
+    const FittedText cut = FittedText::fit(font, text, natural * 0.5, 0.85);
+    EXPECT_DOUBLE_EQ(cut.font.pointSizeF(), font.pointSizeF() * 0.85);
+    EXPECT_TRUE(cut.text.endsWith(QChar(0x2026))) << cut.text.toStdString();
+    EXPECT_LE(cut.width(), natural * 0.5);
+
+    const FittedText unshrinkable = FittedText::fit(font, text, natural * 0.92);
+    EXPECT_EQ(unshrinkable.font.pointSizeF(), font.pointSizeF());
+    EXPECT_TRUE(unshrinkable.text.endsWith(QChar(0x2026)));
+}
+
+TEST(ShapedTextTest, DrawsAndMeasuresExactlyAsThePainterDoes) {
+    struct Case {
+        FontRole role;
+        QFont::Weight weight;
+        const char* text;
+        QPointF origin;
+        double opacity;
+    };
+    const Case cases[] = {
+        {FontRole::caption, QFont::Normal, "42%", {3, 14}, 1},
+        {FontRole::statValue, QFont::DemiBold, "4.2 GB of 16.0 GB", {1.25, 20.5}, 0.4},
+        {FontRole::micro, QFont::Normal, "°C · MHz", {0.7, 9.3}, 0.85},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QFont font = UIMetrics::environmentDefault().font(c.role, c.weight);
+        const QFontMetricsF measured(font);
+        EXPECT_DOUBLE_EQ(ShapedText::metrics(font).ascent, measured.ascent());
+        EXPECT_DOUBLE_EQ(ShapedText::metrics(font).descent, measured.descent());
+        EXPECT_DOUBLE_EQ(ShapedText::metrics(font).height, measured.height());
+        const auto drawn = [&](auto draw) {
+            QImage image(200, 32, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::darkBlue);
+            painter.setOpacity(c.opacity);
+            draw(painter);
+            return image;
+        };
+        const QImage expected = drawn([&](QPainter& p) { p.drawText(c.origin, c.text); });
+        // The second time comes from what the first one kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(drawn([&](QPainter& p) { ShapedText::draw(p, c.origin, c.text); }), expected) << pass;
+        }
+    }
+}
+
+TEST_F(RollingTextTest, ANewValueRollsInOnlyWhileShownAndAnimated) {
+    VantleMotion::setAnimationsEnabled(true);
+    QWidget owner;
+    RollingText text(&owner);
+    text.setText("10%");
+    EXPECT_FALSE(text.isRolling()) << "the first text shows at once";
+    text.setText("11%");
+    EXPECT_FALSE(text.isRolling()) << "a hidden owner shows the end state";
+    owner.show();
+    text.setText("12%");
+    EXPECT_TRUE(text.isRolling());
+    EXPECT_EQ(text.text(), "12%");
+    EXPECT_TRUE(test::spinUntil([&] { return !text.isRolling(); }, 2000));
+    EXPECT_DOUBLE_EQ(text.progress(), 1);
+
+    VantleMotion::setAnimationsEnabled(false);
+    text.setText("13%");
+    EXPECT_FALSE(text.isRolling());
+    EXPECT_DOUBLE_EQ(text.progress(), 1);
+}
+
+}  // namespace
+}  // namespace vantle
