@@ -14,8 +14,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <limits>
 #include <map>
@@ -132,17 +137,49 @@ TEST(LabStatusFile, NumbersThatAreNoNumbersAreNullAndTheTopListIsCutAtFive) {
     EXPECT_TRUE(readFile(path).value("temperature_c").isNull());
 }
 
+// Root's power to write past file modes, dropped from this thread's effective
+// set for the scope (the permitted set keeps it, so it comes back after).
+class WithoutFileModeOverride {
+public:
+    WithoutFileModeOverride() {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutFileModeOverride() {
+        if (m_dropped) ::syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 TEST(LabStatusFile, AFileThatCannotBeReplacedKeepsItsContent) {
     const QString path = LabStatusFile::path();
     ASSERT_TRUE(LabStatusFile::writeTo(path, LabStatusFile::document(sampleInputs())));
     const QString folder = QFileInfo(path).absolutePath();
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFileInfo(folder).isWritable()) GTEST_SKIP() << "this user writes anywhere";
     LabStatusFile::Inputs changed = sampleInputs();
     changed.cpuName = "changed";
-    EXPECT_FALSE(LabStatusFile::writeTo(path, LabStatusFile::document(changed)));
+    {
+        const WithoutFileModeOverride asAUser;
+        EXPECT_FALSE(LabStatusFile::writeTo(path, LabStatusFile::document(changed)));
+    }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(readFile(path).value("cpu_name"), "Intel(R) Core(TM) i7");
+}
+
+TEST(LabStatusFile, AWriteIntoAFolderThatCannotBeMadeFails) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("Vantle"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+    blocker.close();
+    EXPECT_FALSE(LabStatusFile::writeTo(dir.filePath("Vantle/lab-status.json"),
+                                        LabStatusFile::document(sampleInputs())));
+    EXPECT_EQ(QFileInfo(blocker.fileName()).size(), 0);
 }
 
 // The file as the program writes it on this machine, from the live monitors.
