@@ -4,6 +4,7 @@
 #include "foundation/printf_number.h"
 #include "lab/build_ledger.h"
 #include "lab/process_name_snapshot.h"
+#include "lab/repeating_timer.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/sampling_demand.h"
@@ -87,10 +88,7 @@ void CompileFarmDetector::start() {
     if (!BuildChannel::isPrerelease()) return;
     stop();
     if (!isEnabled()) return;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kTickInterval);
-    connect(m_timer, &QTimer::timeout, this, &CompileFarmDetector::tick);
-    m_timer->start();
+    m_timer = startRepeatingTimer(this, kTickInterval, &CompileFarmDetector::tick);
     tick();
 }
 

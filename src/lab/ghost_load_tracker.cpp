@@ -1,5 +1,6 @@
 #include "lab/ghost_load_tracker.h"
 
+#include "lab/repeating_timer.h"
 #include "sampling/process_monitor.h"
 
 #include <algorithm>
@@ -14,10 +15,7 @@ GhostLoadTracker& GhostLoadTracker::shared() {
 void GhostLoadTracker::start() {
     if (m_timer) return;
     sample();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kSampleInterval);
-    connect(m_timer, &QTimer::timeout, this, &GhostLoadTracker::sample);
-    m_timer->start();
+    m_timer = startRepeatingTimer(this, kSampleInterval, &GhostLoadTracker::sample);
 }
 
 void GhostLoadTracker::stop() {

@@ -1,6 +1,7 @@
 #include "lab/lab_status_writer.h"
 
 #include "lab/lab_status_file.h"
+#include "lab/repeating_timer.h"
 
 namespace vantle {
 
@@ -12,11 +13,8 @@ LabStatusWriter& LabStatusWriter::shared() {
 void LabStatusWriter::start() {
     if (m_timer) return;
     LabStatusFile::write();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kWriteInterval);
     // A failed write leaves the old file; the next firing tries again.
-    connect(m_timer, &QTimer::timeout, this, [] { LabStatusFile::write(); });
-    m_timer->start();
+    m_timer = startRepeatingTimer(this, kWriteInterval, [] { LabStatusFile::write(); });
 }
 
 }  // namespace vantle

@@ -1,6 +1,7 @@
 #include "lab/meeting_cloak.h"
 
 #include "lab/process_name_snapshot.h"
+#include "lab/repeating_timer.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
@@ -50,10 +51,7 @@ void MeetingCloak::start() {
         publish(false, QString());
         return;
     }
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kScanInterval);
-    connect(m_timer, &QTimer::timeout, this, &MeetingCloak::scan);
-    m_timer->start();
+    m_timer = startRepeatingTimer(this, kScanInterval, &MeetingCloak::scan);
     scan();
 }
 

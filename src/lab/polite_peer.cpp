@@ -1,6 +1,7 @@
 #include "lab/polite_peer.h"
 
 #include "lab/process_name_snapshot.h"
+#include "lab/repeating_timer.h"
 #include "platform/process_table_reader.h"
 #include "platform/user_defaults.h"
 #include "platform/window_system.h"
@@ -99,10 +100,7 @@ void PolitePeer::start() {
         publish(false, QString());
         return;
     }
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kScanInterval);
-    connect(m_timer, &QTimer::timeout, this, &PolitePeer::scan);
-    m_timer->start();
+    m_timer = startRepeatingTimer(this, kScanInterval, &PolitePeer::scan);
     scan();
 }
 

@@ -3,6 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
 #include "foundation/printf_number.h"
+#include "lab/repeating_timer.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/settings_keys.h"
@@ -36,10 +37,7 @@ void PowerReceiptStore::beginSession(const QDateTime& now) {
 
 void PowerReceiptStore::start() {
     if (m_timer) return;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kTickInterval);
-    connect(m_timer, &QTimer::timeout, this, &PowerReceiptStore::tick);
-    m_timer->start();
+    m_timer = startRepeatingTimer(this, kTickInterval, &PowerReceiptStore::tick);
 }
 
 void PowerReceiptStore::tick() {

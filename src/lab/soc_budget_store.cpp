@@ -1,6 +1,7 @@
 #include "lab/soc_budget_store.h"
 
 #include "lab/lab_weather.h"
+#include "lab/repeating_timer.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/settings_keys.h"
@@ -53,10 +54,7 @@ void SOCBudgetStore::setGoal(double wh) {
 
 void SOCBudgetStore::start() {
     if (m_timer) return;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kTickInterval);
-    connect(m_timer, &QTimer::timeout, this, &SOCBudgetStore::tick);
-    m_timer->start();
+    m_timer = startRepeatingTimer(this, kTickInterval, &SOCBudgetStore::tick);
 }
 
 void SOCBudgetStore::tick() {

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -339,21 +340,17 @@ TEST_F(Gate, TheForcedRateSwitchABuildAndAPeerReplanTheMonitors) {
     EXPECT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
 
     network.stop();
-    battery->stop();
-    BatteryMonitor::lastAppliedInterval = 0.25;
-    Q_EMIT CompileFarmDetector::shared().samplingReplanNeeded();
-    EXPECT_TRUE(battery->isRunning());
-    EXPECT_TRUE(test::spinUntil(batteryRetimed));
-    EXPECT_TRUE(network.isRunning());
-    network.stop();
-
-    battery->stop();
-    BatteryMonitor::lastAppliedInterval = 0.25;
-    Q_EMIT PolitePeer::shared().samplingReplanNeeded();
-    EXPECT_TRUE(battery->isRunning());
-    EXPECT_TRUE(test::spinUntil(batteryRetimed));
-    EXPECT_TRUE(network.isRunning());
-    network.stop();
+    const auto replansAfter = [&](const std::function<void()>& request) {
+        battery->stop();
+        BatteryMonitor::lastAppliedInterval = 0.25;
+        request();
+        EXPECT_TRUE(battery->isRunning());
+        EXPECT_TRUE(test::spinUntil(batteryRetimed));
+        EXPECT_TRUE(network.isRunning());
+        network.stop();
+    };
+    replansAfter([] { Q_EMIT CompileFarmDetector::shared().samplingReplanNeeded(); });
+    replansAfter([] { Q_EMIT PolitePeer::shared().samplingReplanNeeded(); });
 }
 
 TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTheLedger) {
