@@ -1,5 +1,6 @@
 #include "process_table_fixture.h"
 
+#include "lab/compile_farm_detector.h"
 #include "lab/meeting_cloak.h"
 #include "lab/polite_peer.h"
 #include "lab/process_name_snapshot.h"
@@ -43,6 +44,24 @@ TEST(ProcessNameSnapshot, ReadsWidenedNamesAndServesOneReadingPerScanPeriod) {
     table.remove(12);
     EXPECT_FALSE(snapshot.names(t0 + 10s)) << "an empty table is no listing";
     EXPECT_FALSE(ProcessNameSnapshot::read(table.root() + "/missing"));
+}
+
+TEST(ProcessNameSnapshot, TheScansFindTheirProgramsInAFixtureTable) {
+    test::ProcessTableFixture table;
+    table.add(1, "systemd");
+    table.add(700, "ZoomWebviewHost", QByteArray("/opt/zoom/ZoomWebviewHost\0", 26));
+    table.add(701, "gnome-system-mo", QByteArray("/usr/bin/gnome-system-monitor\0", 30));
+    table.add(702, "cc1plus");
+    const std::optional<QStringList> names = ProcessNameSnapshot::read(table.root());
+    EXPECT_EQ(MeetingCloak::findMeeting(names), "ZoomWebviewHost");
+    EXPECT_EQ(PolitePeer::findPeer(names, {}), "gnome-system-monitor") << "found by its whole name";
+    EXPECT_EQ(CompileFarmDetector::buildToolNames(names.value_or(QStringList())), QStringList{"cc1plus"});
+
+    table.remove(700);
+    table.remove(701);
+    table.add(703, "memcheck-amd64-", QByteArray("valgrind\0./app\0", 15));
+    EXPECT_FALSE(MeetingCloak::findMeeting(ProcessNameSnapshot::read(table.root())));
+    EXPECT_EQ(PolitePeer::findPeer(ProcessNameSnapshot::read(table.root()), {}), "memcheck-amd64-");
 }
 
 TEST(MeetingCloak, FindsTheFirstMeetingApplicationByItsRules) {
