@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -106,6 +107,15 @@ inline void readWhole(const char* path) {
     }
     ::close(fd);
     benchmark::ClobberMemory();
+}
+
+// Settings, logs and caches of the run's own under `home`: the machine's are
+// never touched. Before the application object exists.
+inline void usePrivateHome(const std::string& home) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
 }
 
 inline void printFigure(const std::string& name, double value, const char* unit, int decimals = 2) {

@@ -128,11 +128,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
     // Settings of our own: the pipeline reads the slot list.
-    const QByteArray home = runtime.path().toUtf8() + "/home";
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-    setenv("XDG_STATE_HOME", (home + "/state").constData(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
+    bench::usePrivateHome(runtime.path().toStdString() + "/home");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     QApplication app(argc, argv);

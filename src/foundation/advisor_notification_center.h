@@ -15,6 +15,17 @@ public:
     static void post(const QString& identifier, const QString& title, const QString& body,
                      const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+    // "Vantle — Critical Temperature", posted as "kelvas.temp.critical".
+    static void notifyCriticalTemp(double temperature, double limit,
+                                   const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // "Vantle — Thermal Critical", posted as "kelvas.thermal.critical".
+    static void notifyThermalCritical(const QString& stateName, double temperature,
+                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static QString criticalTempBody(double temperature, double limit);
+    static QString thermalCriticalBody(const QString& stateName, double temperature);
+
+    static inline const QString kCriticalTempIdentifier = QStringLiteral("kelvas.temp.critical");
+    static inline const QString kThermalCriticalIdentifier = QStringLiteral("kelvas.thermal.critical");
     static constexpr double kMinimumSpacingSeconds = 120;
     static constexpr int kDeliveryDelayMs = 150;
 };

@@ -1,7 +1,7 @@
 #include "lab/compile_farm_detector.h"
 
 #include "foundation/build_channel.h"
-#include "foundation/printf_number.h"
+#include "foundation/number_text.h"
 #include "lab/build_ledger.h"
 #include "lab/process_name_snapshot.h"
 #include "lab/repeating_timer.h"
@@ -154,7 +154,7 @@ void CompileFarmDetector::noToolsAt(const QDateTime& now) {
     BuildLedger::shared().record(start, now, tools, peak);
     requestReplan();
     DeveloperModeStore::shared().log(QStringLiteral("compile farm boost end peak=%1°C tools=%2")
-                                         .arg(printf_number::fixed(peak, 1), tools.join(QLatin1Char(','))),
+                                         .arg(NumberText::fixed(peak, 1), tools.join(QLatin1Char(','))),
                                      QStringLiteral("monitor"));
 }
 

@@ -2,7 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
-#include "foundation/printf_number.h"
+#include "foundation/number_text.h"
 #include "lab/repeating_timer.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
@@ -14,8 +14,6 @@
 #include <cmath>
 
 namespace vantle {
-
-using printf_number::fixed;
 
 PowerReceiptStore& PowerReceiptStore::shared() {
     static PowerReceiptStore* instance = new PowerReceiptStore;
@@ -81,17 +79,17 @@ void PowerReceiptStore::reset(const QDateTime& now) {
 QString PowerReceiptStore::markdown(const QList<GhostLoadRow>& ghostRows) const {
     QStringList lines{QStringLiteral("# Vantle power receipt"),
                       QStringLiteral("Session since: ") + mediumDateTime(m_sessionStart, QLocale()),
-                      "Estimated energy: **" + fixed(sessionWh(), 2) + " Wh** (package power est.)",
-                      "On battery: " + fixed(m_onBatterySeconds / 60, 0) + " min \u00b7 On AC: " +
-                          fixed(m_onACSeconds / 60, 0) + " min",
+                      "Estimated energy: **" + NumberText::fixed(sessionWh(), 2) + " Wh** (package power est.)",
+                      "On battery: " + NumberText::fixed(m_onBatterySeconds / 60, 0) + " min \u00b7 On AC: " +
+                          NumberText::fixed(m_onACSeconds / 60, 0) + " min",
                       QStringLiteral("Version: ") + BuildChannel::appVersion(),
                       QString()};
     if (!ghostRows.isEmpty()) {
         lines.append(QStringLiteral("## Quiet spenders (approx CPU-min)"));
         for (qsizetype i = 0; i < std::min<qsizetype>(ghostRows.size(), 5); ++i) {
             const GhostLoadRow& row = ghostRows.at(i);
-            lines.append("- " + row.name + " \u2014 " + fixed(row.cpuMinutes, 2) + " CPU-min (now " +
-                         fixed(row.lastPercent, 0) + "%)");
+            lines.append("- " + row.name + " \u2014 " + NumberText::fixed(row.cpuMinutes, 2) + " CPU-min (now " +
+                         NumberText::fixed(row.lastPercent, 0) + "%)");
         }
     }
     return lines.join(QLatin1Char('\n'));

@@ -7,7 +7,7 @@
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/legacy_benchmark_block.h"
 #include "monitor_ui/legacy_stress_row.h"
-#include "monitor_ui/low_power_mode_badge.h"
+#include "ui_kit/low_power_mode_badge.h"
 #include "monitor_ui/monitor_row.h"
 #include "monitor_ui/network_monitor_row.h"
 #include "monitor_ui/usage_bar_row.h"

@@ -138,6 +138,8 @@ public:
                                                const std::vector<double>& readings);
     static double thermalEstimate(platform::ThermalState state, double cpuLoad, double gpuLoad);
     static QString thermalStateText(platform::ThermalState state);
+    // Whether a temperature source text names an estimate rather than a sensor.
+    static bool isEstimateSource(QStringView tempSource);
     // The chip class's power in watts, from the processor name.
     static double referencePowerWatts(const QString& cpuName);
     // The package power model, before the cap.

@@ -135,6 +135,8 @@ inline const QString batteryLastNotify20 = QStringLiteral("kelvas.battery.lastNo
 
 // The System Advisor's thresholds, as JSON.
 inline const QString advisorThresholds = QStringLiteral("kelvas.advisor.thresholds");
+// The System Advisor's transcript: a plain JSON array of chat messages.
+inline const QString advisorHistory = QStringLiteral("kelvas.advisor.history");
 
 }  // namespace SettingsKeys
 

@@ -1,7 +1,6 @@
 #include "shell/app_tab.h"
 
 #include "foundation/raw_value_cases.h"
-#include "platform/notification_center.h"
 #include "settings/display_preferences_store.h"
 
 namespace vantle {
@@ -55,9 +54,5 @@ QString symbolName(AppTab tab) { return QString::fromLatin1(info(tab).symbol); }
 QList<AppTab> appTabPopoverTabs(bool prerelease) { return commonTabs(prerelease); }
 
 QList<AppTab> appTabWindowTabs(bool prerelease) { return commonTabs(prerelease) << T::settings; }
-
-void postOpenMainWindow(const QString& tab) {
-    platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{kOpenMainWindowTabKey, tab}});
-}
 
 }  // namespace vantle

@@ -1,5 +1,7 @@
 #include "shell/content_view.h"
 
+#include "advisor/system_advisor_model.h"
+#include "advisor_ui/system_advisor_view.h"
 #include "battery/low_battery_automation.h"
 #include "foundation/vantle_platform.h"
 #include "monitor_ui/stat_detail_popup.h"
@@ -169,8 +171,11 @@ ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout,
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     if (tabs.size() >= 2) {
-        // The advisor's warnings will mark its tab once the advisor model exists.
-        m_sidebar = new AppTabSidebar(tabs, m_tab, false, layout == ContentLayout::popover, m_mainArea);
+        SystemAdvisorModel& advisor = SystemAdvisorModel::shared();
+        m_sidebar = new AppTabSidebar(tabs, m_tab, !advisor.activeWarnings().isEmpty(),
+                                      layout == ContentLayout::popover, m_mainArea);
+        connect(&advisor, &SystemAdvisorModel::activeWarningsChanged, m_sidebar,
+                [sidebar = m_sidebar, &advisor] { sidebar->setAdvisorHasWarnings(!advisor.activeWarnings().isEmpty()); });
         connect(m_sidebar, &AppTabSidebar::tabSelected, this, &ContentView::setTab);
         body->addWidget(m_sidebar);
         auto* divider = new MinimalDivider(m_mainArea);
@@ -204,6 +209,7 @@ ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout,
 void ContentView::setTab(AppTab tab) {
     if (tab == m_tab && m_tabContent) return;
     m_tab = tab;
+    if (tab != AppTab::settings) m_pendingSettingsSection.reset();
     if (m_sidebar) m_sidebar->setTab(tab);
     buildTabContent();
     Q_EMIT tabChanged();
@@ -220,6 +226,8 @@ void ContentView::buildTabContent() {
         StatDetailBinding binding{[this] { return m_statDetail; },
                                   [this](std::optional<StatDetailKind> kind) { setStatDetail(kind); }};
         m_tabContent = new MonitorTabContent(m_layout, std::move(binding), m_monitors, m_tabHolder);
+    } else if (m_tab == AppTab::advisor) {
+        m_tabContent = new SystemAdvisorView(SystemAdvisorModel::shared(), m_monitors.cpu, false, m_tabHolder);
     } else {
         m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
     }
@@ -315,7 +323,13 @@ void ContentView::openMainWindowRequested(const QVariantMap& userInfo) {
     if (m_layout == ContentLayout::popover) return;
     const QVariant requested = userInfo.value(kOpenMainWindowTabKey);
     if (requested.typeId() == QMetaType::QString) {
-        if (const auto tab = appTabFromRawValue(requested.toString())) setTab(*tab);
+        if (const auto tab = appTabFromRawValue(requested.toString())) {
+            const QVariant section = userInfo.value(kOpenMainWindowSettingsSectionKey);
+            if (*tab == AppTab::settings && m_tab != AppTab::settings && section.typeId() == QMetaType::QString) {
+                m_pendingSettingsSection = section.toString();
+            }
+            setTab(*tab);
+        }
     }
     // Whether or not a tab was named, the program's windows come forward.
     for (QWidget* top : QApplication::topLevelWidgets()) {

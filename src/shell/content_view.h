@@ -41,6 +41,11 @@ public:
     void setTab(AppTab tab);
     std::optional<StatDetailKind> statDetail() const { return m_statDetail; }
     void setStatDetail(std::optional<StatDetailKind> kind);
+    // The Settings page a request for the main window named as it switched
+    // to the Settings tab: the Settings view built for that switch opens on
+    // it (the request reached no Settings view, none existed). None once
+    // another tab is shown.
+    std::optional<QString> pendingSettingsSection() const { return m_pendingSettingsSection; }
     bool showsFirstLaunchTips() const { return m_showTips; }
     // Turning the tips off seeds the menu bar and records that they were seen.
     void setShowFirstLaunchTips(bool show);
@@ -73,6 +78,7 @@ private:
     const MonitorTabContent::Monitors m_monitors;
     AppTab m_tab = AppTab::monitor;
     std::optional<StatDetailKind> m_statDetail;
+    std::optional<QString> m_pendingSettingsSection;
     bool m_showTips;
     double m_targetOpacity = 1;
 

@@ -108,12 +108,6 @@ QStringView MenuBarStatusFormatter::weatherWord(ThermalWeatherKind kind) {
     return u"Clear";
 }
 
-bool MenuBarStatusFormatter::isEstimatedTemperature(QStringView tempSource) {
-    // Every source text of an estimate says so ("Thermal Estimate", "… load
-    // estimate", "Estimated (…)", "Load estimate (…)"); sensor sources never do.
-    return tempSource.contains(u"estimate", Qt::CaseInsensitive);
-}
-
 void MenuBarStatusFormatter::appendText(QString& out, MenuBarSlot slot, const Readings& r) {
     switch (slot) {
     case MenuBarSlot::cpu: appendNumber(out, {}, rounded(r.cpuUsage), u"%"); break;
@@ -205,7 +199,7 @@ MenuBarStatusFormatter::Readings MenuBarStatusFormatter::currentReadings() {
     r.temperature = cpu.temperature();
     // On Linux the source says whether the value is an estimate; on a newer
     // macOS it always is.
-    r.temperatureEstimated = VantlePlatform::isMacOS26OrLater() || isEstimatedTemperature(cpu.tempSource());
+    r.temperatureEstimated = VantlePlatform::isMacOS26OrLater() || CPUMonitor::isEstimateSource(cpu.tempSource());
     r.memoryUsedPercent = cpu.memoryUsedPercent();
     r.packagePowerWatts = cpu.packagePowerWatts();
     r.networkAvailable = network.isAvailable();

@@ -70,8 +70,6 @@ public:
 
     // The weather's word in the title; shorter than its title for heatwave.
     static QStringView weatherWord(ThermalWeatherKind kind);
-    // Whether a temperature source text names an estimate rather than a sensor.
-    static bool isEstimatedTemperature(QStringView tempSource);
 
 private:
     static void appendText(QString& out, MenuBarSlot slot, const Readings& readings);

@@ -5,6 +5,7 @@
 #include "foundation/build_channel.h"
 #include "foundation/json_reading.h"
 #include "foundation/json_writing.h"
+#include "foundation/number_text.h"
 #include "platform/main_bundle.h"
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
@@ -23,9 +24,7 @@
 #include <QJsonObject>
 #include <QSysInfo>
 
-#include <charconv>
 #include <cmath>
-#include <iterator>
 #include <memory>
 
 namespace vantle {
@@ -33,15 +32,6 @@ namespace vantle {
 namespace {
 
 const QString kDash = QStringLiteral("—");
-
-// "%.1f" / "%.2f" as printf rounds, with a decimal point whatever the locale;
-// a reading that is not a number shows as a dash.
-QString fixed(double value, int decimals) {
-    if (!std::isfinite(value)) return kDash;
-    char digits[400];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::fixed, decimals);
-    return QString::fromLatin1(digits, written.ptr - digits);
-}
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -73,9 +63,10 @@ DeveloperReports::Readings DeveloperReports::Readings::current() {
 QString DeveloperReports::sensorDumpText(const Readings& r) {
     return QStringList{
         QStringLiteral("Vantle ") + BuildChannel::appVersion() + QStringLiteral(" sensor dump"),
-        QStringLiteral("CPU: ") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp: ") + fixed(r.temperature, 1) +
-            QStringLiteral("°C  power: ") + fixed(r.packagePowerWatts, 2) + QStringLiteral("W"),
-        QStringLiteral("RAM: ") + fixed(r.memoryUsedPercent, 1) + QStringLiteral("%"),
+        QStringLiteral("CPU: ") + NumberText::fixed(r.cpuPercent, 1) + QStringLiteral("%  temp: ") +
+            NumberText::fixed(r.temperature, 1) + QStringLiteral("°C  power: ") +
+            NumberText::fixed(r.packagePowerWatts, 2) + QStringLiteral("W"),
+        QStringLiteral("RAM: ") + NumberText::fixed(r.memoryUsedPercent, 1) + QStringLiteral("%"),
         QStringLiteral("Battery present: ") + boolText(r.batteryPresent) + QStringLiteral("  level: ") +
             QString::number(r.batteryLevel) + QStringLiteral("%  charging: ") + boolText(r.batteryCharging),
         QStringLiteral("Channel: ") + BuildChannel::current(),
@@ -141,8 +132,9 @@ QString DeveloperReports::environmentManifestText() {
 
 QString DeveloperReports::sampleLoopLine(const Readings& r) {
     const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
-    return QStringLiteral("sampleLoop  cpu=") + fixed(r.cpuPercent, 1) + QStringLiteral("%  temp=") +
-           fixed(r.temperature, 1) + QStringLiteral("°C  power=") + fixed(r.packagePowerWatts, 2) +
+    return QStringLiteral("sampleLoop  cpu=") + NumberText::fixed(r.cpuPercent, 1) + QStringLiteral("%  temp=") +
+           NumberText::fixed(r.temperature, 1) + QStringLiteral("°C  power=") +
+           NumberText::fixed(r.packagePowerWatts, 2) +
            QStringLiteral("W  highRate=") + boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") +
            profile.value_or(kDash);
 }

@@ -17,6 +17,13 @@ PlainTextButton::PlainTextButton(const QString& title, FontRole role, std::funct
     setAction(std::move(action));
 }
 
+void PlainTextButton::setTint(std::function<QColor()> tint) {
+    m_tint = std::move(tint);
+    update();
+}
+
+QColor PlainTextButton::titleColor() const { return m_tint ? m_tint() : ViewTheme::secondaryText(this); }
+
 QFont PlainTextButton::titleFont() const { return UIMetrics::of(this).font(m_role); }
 
 QSize PlainTextButton::sizeHint() const {
@@ -28,7 +35,7 @@ void PlainTextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     FittedText::fit(titleFont(), text(), width())
-        .draw(painter, rect(), Qt::AlignCenter, ViewTheme::secondaryText(this));
+        .draw(painter, rect(), Qt::AlignCenter, titleColor());
 }
 
 }  // namespace vantle

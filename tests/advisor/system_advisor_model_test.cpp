@@ -1,11 +1,23 @@
 #include "advisor/system_advisor_model.h"
 
+#include "sampling/gpu_monitor.h"
+#include "settings/settings_keys.h"
+
+#include "advisor/advisor_fixtures.h"
 #include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/fake_notification_server.h"
+#include "support/fixture_monitors.h"
+#include "support/private_bus.h"
 
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
 
 namespace vantle {
 namespace {
@@ -55,6 +67,213 @@ TEST_F(AdvisorMonitoring, StartWithProactiveAlertsOffLeavesTheOldTimerInert) {
     EXPECT_EQ(model.evalTimer(), nullptr);
     model.stopMonitoring();
     EXPECT_EQ(model.evalTimer(), nullptr);
+}
+
+}  // namespace
+}  // namespace vantle
+
+namespace vantle {
+namespace {
+
+using test::calmSnapshot;
+
+QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(1'900'000'000 + seconds, Qt::UTC); }
+
+AdvisorThresholds quietThresholds() {
+    AdvisorThresholds t;
+    t.criticalTempBannersEnabled = false;  // only the banner test posts
+    return t;
+}
+
+using AdvisorEvaluation = test::DefaultsSandbox;
+
+TEST_F(AdvisorEvaluation, EachKindIsWrittenWithItsTextAndRole) {
+    using K = AdvisorWarningKind;
+    const struct {
+        const char* name;
+        std::function<void(SystemSnapshot&)> change;
+        QList<K> kinds;
+        QString text;  // of the first kind
+    } cases[] = {
+        {"at rest", [](auto&) {}, {}, {}},
+        {"warm", [](auto& s) { s.temperature = 80; }, {K::tempWarning},
+         "Warning: CPU temp 80.0°C is above your 80°C warning threshold."},
+        {"exactly critical", [](auto& s) { s.temperature = 92; }, {K::tempCritical},
+         "CRITICAL: CPU temp 92.0°C exceeds your 92°C limit. Ease load or improve cooling."},
+        {"cpu at its limit", [](auto& s) { s.cpuUsage = 85; }, {K::cpuHigh}, "Warning: CPU usage 85% exceeded your 85% threshold."},
+        {"ram", [](auto& s) { s.ramPercent = 91.6; }, {K::ramHigh}, "Warning: RAM usage 92% exceeded your 88% threshold."},
+        {"gpu", [](auto& s) { s.gpuUsage = 99; }, {K::gpuHigh}, "Warning: GPU usage 99% exceeded your 90% threshold."},
+        {"battery at the whole limit", [](auto& s) { s.batteryPercent = 20; }, {K::batteryLow},
+         "Warning: Battery at 20% — below your 20% low-battery threshold. Plug in if you can."},
+        {"battery just above", [](auto& s) { s.batteryPercent = 21; }, {}, {}},
+        {"battery low on AC", [](auto& s) { s.batteryPercent = 5, s.batteryOnAC = true; }, {}, {}},
+        {"battery level never read", [](auto& s) { s.batteryPercent = 0, s.batteryLevelKnown = false; }, {}, {}},
+        {"serious thermal state", [](auto& s) { s.thermalState = platform::ThermalState::Serious; }, {K::thermalPressure},
+         "Warning: Linux reports thermal pressure (SERIOUS). CPU may throttle soon."},
+        {"temperature not a number", [](auto& s) { s.temperature = std::numeric_limits<double>::quiet_NaN(); }, {}, {}},
+        {"everything at once",
+         [](auto& s) {
+             s.temperature = 95, s.cpuUsage = 100, s.ramPercent = 99, s.gpuUsage = 100, s.batteryPercent = 3;
+             s.thermalState = platform::ThermalState::Critical;
+         },
+         {K::tempCritical, K::cpuHigh, K::ramHigh, K::gpuHigh, K::batteryLow, K::thermalPressure},
+         "CRITICAL: CPU temp 95.0°C exceeds your 92°C limit. Ease load or improve cooling."},
+    };
+    for (const auto& c : cases) {
+        clearDefaults();  // no transcript of the case before
+        SystemAdvisorModel model;
+        model.setThresholds(quietThresholds());
+        SystemSnapshot s = calmSnapshot();
+        c.change(s);
+        model.evaluate(s, at(0));
+        EXPECT_EQ(model.activeWarnings(), c.kinds) << c.name;
+        ASSERT_EQ(model.messages().size(), c.kinds.size()) << c.name;
+        for (qsizetype i = 0; i < c.kinds.size(); ++i) {
+            const bool critical = c.kinds[i] == K::tempCritical || c.kinds[i] == K::thermalPressure;
+            EXPECT_EQ(model.messages()[i].role, critical ? "critical" : "warning") << c.name;
+            EXPECT_EQ(model.messages()[i].isError, critical) << c.name;
+        }
+        if (!c.text.isEmpty()) EXPECT_EQ(model.messages().first().text, c.text) << c.name;
+    }
+}
+
+TEST_F(AdvisorEvaluation, AKindWarnsAgainOnlyAfterItsCooldownAndStaysActiveMeanwhile) {
+    SystemAdvisorModel model;
+    model.setThresholds(quietThresholds());
+    QSignalSpy active(&model, &SystemAdvisorModel::activeWarningsChanged);
+    SystemSnapshot hot = calmSnapshot();
+    hot.cpuUsage = 97;
+    const QList<AdvisorWarningKind> cpu{AdvisorWarningKind::cpuHigh};
+    for (const qint64 t : {0, 4, 60, 89}) model.evaluate(hot, at(t));
+    EXPECT_EQ(model.messages().size(), 1);
+    EXPECT_EQ(model.activeWarnings(), cpu);
+    EXPECT_EQ(active.count(), 1) << "an unchanged set is not published again";
+    model.evaluate(calmSnapshot(), at(92));
+    EXPECT_TRUE(model.activeWarnings().isEmpty());
+    hot.ramPercent = 95;  // a second kind has its own cooldown
+    model.evaluate(hot, at(93));
+    ASSERT_EQ(model.messages().size(), 3);
+    EXPECT_TRUE(model.messages()[1].text.startsWith("Warning: CPU usage 97%"));
+    EXPECT_TRUE(model.messages()[2].text.startsWith("Warning: RAM usage 95%"));
+
+    AdvisorThresholds off = quietThresholds();
+    off.proactiveEnabled = false;
+    model.setThresholds(off);
+    model.evaluate(hot, at(400));
+    EXPECT_TRUE(model.activeWarnings().isEmpty());
+    EXPECT_EQ(model.messages().size(), 3);
+}
+
+// The one test that lets banners out: the poster's limit lasts for the process.
+TEST_F(AdvisorEvaluation, CriticalHeatReachesTheNotificationServer) {
+    test::PrivateBus bus(test::PrivateBus::Kind::Session);
+    ASSERT_TRUE(bus.isRunning());
+    test::FakeNotificationServer server(bus.address());
+    ASSERT_TRUE(server.isRegistered());
+    SystemAdvisorModel model;
+    SystemSnapshot s = calmSnapshot();
+    s.temperature = 95.26;
+    s.thermalState = platform::ThermalState::Serious;  // a warning, no banner
+    AdvisorThresholds limits;
+    limits.tempCritical = 92.5;
+    model.setThresholds(limits);
+    model.evaluate(s, at(1000));
+    ASSERT_TRUE(test::spinUntil([&] { return server.received().size() == 1; }));
+    EXPECT_EQ(server.received()[0].summary, "Vantle — Critical Temperature");
+    EXPECT_EQ(server.received()[0].body, "CPU is 95.3°C — above your 92°C critical limit. Ease load or improve cooling.");
+
+    s.thermalState = platform::ThermalState::Critical;
+    model.evaluate(s, at(1050));  // both kinds cool down: nothing new
+    EXPECT_EQ(model.messages().size(), 2);
+    model.evaluate(s, at(1100));  // written again; the poster still holds the temperature banner back
+    model.evaluate(s, at(1200));  // and now the thermal one
+    ASSERT_TRUE(test::spinUntil([&] { return server.received().size() == 3; }));
+    QStringList ids;
+    for (const auto& n : server.received()) ids.append(n.hints.value("x-vantle-request-id").toString());
+    EXPECT_EQ(ids, (QStringList{"kelvas.temp.critical.1900001000", "kelvas.thermal.critical.1900001100",
+                                "kelvas.temp.critical.1900001200"}));
+    EXPECT_EQ(server.received()[1].summary, "Vantle — Thermal Critical");
+    EXPECT_EQ(server.received()[1].body, "Linux reports CRITICAL thermal pressure. CPU at 95.3°C.");
+    EXPECT_EQ(model.messages().size(), 6);
+
+    limits.criticalTempBannersEnabled = false;
+    model.setThresholds(limits);
+    model.evaluate(s, at(1400));
+    test::spinFor(400);
+    EXPECT_EQ(server.received().size(), 3);
+    EXPECT_EQ(model.messages().size(), 8) << "critical warnings are still written";
+}
+
+TEST_F(AdvisorEvaluation, TheTranscriptKeepsItsNewest120AndLoadsWhatWasStored) {
+    QList<ChatMessage> stored;
+    for (int i = 0; i < 150; ++i) stored.append({QUuid::createUuid(), "advisor", QString::number(i), false});
+    defaults().setData(SettingsKeys::advisorHistory, ChatMessage::encodeList(stored));
+    SystemAdvisorModel model;
+    EXPECT_EQ(model.messages(), stored);
+    EXPECT_TRUE(model.didWelcome());
+    model.appendMessage("user", "151");
+    ASSERT_EQ(model.messages().size(), 120);
+    EXPECT_EQ(model.messages().first().text, "31");
+    EXPECT_EQ(ChatMessage::decodeList(*defaults().dataValue(SettingsKeys::advisorHistory)), model.messages());
+
+    defaults().setData(SettingsKeys::advisorHistory, "[{\"id\":1}]");
+    SystemAdvisorModel unreadable;
+    EXPECT_TRUE(unreadable.messages().isEmpty());
+    EXPECT_FALSE(unreadable.didWelcome());
+}
+
+class AdvisorConversation : public test::FixtureMonitorsTest {
+protected:
+    void SetUp() override {
+        FixtureMonitorsTest::SetUp();
+        gpu = std::make_unique<GPUMonitor>(fixture->machine.root());
+        AdvisorThresholds off;
+        off.proactiveEnabled = false;
+        off.save();
+    }
+    void TearDown() override {
+        gpu.reset();
+        FixtureMonitorsTest::TearDown();
+    }
+    SystemAdvisorModel::Monitors monitors() const {
+        return {&fixture->cpu, gpu.get(), &fixture->battery, &fixture->network};
+    }
+    std::unique_ptr<GPUMonitor> gpu;
+};
+
+TEST_F(AdvisorConversation, GreetsOnceAnswersFromTheReadingsAndClears) {
+    SystemAdvisorModel model(monitors());
+    model.onAppear();
+    model.onAppear();
+    ASSERT_EQ(model.messages().size(), 1);
+    const ChatMessage greeting = model.messages().first();
+    EXPECT_EQ(greeting.role, "advisor");
+    EXPECT_TRUE(greeting.text.startsWith(SystemAdvisorModel::kWelcomeIntro + "\n\n" + fixture->cpu.cpuName() + " · "));
+    EXPECT_TRUE(greeting.text.endsWith("\n\n" + SystemAdvisorModel::kWelcomeHint));
+    EXPECT_EQ(model.evalTimer(), nullptr) << "proactive alerts off: no timer";
+
+    model.setInputText(" \n\t ");
+    model.send();
+    EXPECT_EQ(model.messages().size(), 1);
+    EXPECT_EQ(model.inputText(), " \n\t ");
+
+    model.setInputText("  how many CPU threads?\n");
+    model.send();
+    ASSERT_EQ(model.messages().size(), 3);
+    EXPECT_EQ(model.messages()[1].role, "user");
+    EXPECT_EQ(model.messages()[1].text, "how many CPU threads?");
+    EXPECT_EQ(model.messages()[2].role, "advisor");
+    EXPECT_TRUE(model.messages()[2].text.startsWith("CPU: ") &&
+                model.messages()[2].text.contains(QString(" across %1 threads").arg(fixture->cpu.logicalCores())))
+        << model.messages()[2].text.toStdString();
+    EXPECT_TRUE(model.inputText().isEmpty());
+
+    model.clearHistory();
+    ASSERT_EQ(model.messages().size(), 1);
+    EXPECT_TRUE(model.messages().first().text.startsWith(SystemAdvisorModel::kWelcomeIntro));
+    EXPECT_EQ(ChatMessage::decodeList(*defaults().dataValue(SettingsKeys::advisorHistory))->size(), 1);
+    model.onAppear();
+    EXPECT_EQ(model.messages().size(), 1) << "cleared counts as greeted";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "monitor_ui/battery_cpu_power_row.h"
-#include "monitor_ui/low_power_mode_badge.h"
+#include "ui_kit/low_power_mode_badge.h"
 #include "monitor_ui/network_monitor_row.h"
 
 #include "battery/battery_test_support.h"

@@ -3,6 +3,8 @@
 // request and the first-launch tips. Screenshots go to tests/artifacts.
 #include "shell/content_view.h"
 
+#include "advisor/system_advisor_model.h"
+#include "advisor_ui/system_advisor_view.h"
 #include "battery/low_battery_automation.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_tab_content.h"
@@ -203,6 +205,59 @@ TEST_F(RootView, TheWindowSelectsTheRequestedTabAndThePopoverNever) {
         EXPECT_EQ(window.tab(), r.windowTab) << r.userInfo.value("tab").toString().toStdString();
         EXPECT_EQ(popover.tab(), AppTab::monitor);
     }
+}
+
+// The Settings view hears a request that reaches it; one that switches to
+// Settings first is kept for the view it builds.
+TEST_F(RootView, ARequestThatSwitchesToSettingsKeepsItsPage) {
+    ContentView& window = show(ContentLayout::window);
+    const auto request = [](const QString& section) {
+        platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr,
+                                                    {{"tab", "Settings"}, {"settingsSection", section}});
+    };
+    request("alerts");
+    EXPECT_EQ(window.tab(), AppTab::settings);
+    EXPECT_EQ(window.pendingSettingsSection(), "alerts");
+    request("general");  // the page shown hears this one itself
+    EXPECT_EQ(window.pendingSettingsSection(), "alerts");
+    window.setTab(AppTab::monitor);
+    EXPECT_EQ(window.pendingSettingsSection(), std::nullopt);
+    window.sidebar()->button(AppTab::settings)->click();
+    EXPECT_EQ(window.pendingSettingsSection(), std::nullopt) << "a click names no page";
+    platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{"tab", "Advisor"}});
+    platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{"tab", "Settings"}, {"settingsSection", 3}});
+    EXPECT_EQ(window.tab(), AppTab::settings);
+    EXPECT_EQ(window.pendingSettingsSection(), std::nullopt);
+}
+
+TEST_F(RootView, TheAdvisorTabShowsItsViewAndItsWarningsMarkTheSidebar) {
+    SystemAdvisorModel& advisor = SystemAdvisorModel::shared();
+    advisor.evaluate(SystemSnapshot{}, QDateTime::currentDateTimeUtc());
+    for (const ContentLayout layout : {ContentLayout::popover, ContentLayout::window}) {
+        ContentView& v = show(layout);
+        EXPECT_FALSE(v.sidebar()->advisorHasWarnings());
+        v.sidebar()->button(AppTab::advisor)->click();
+        auto* page = qobject_cast<SystemAdvisorView*>(v.tabContent());
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->isCompact());
+        ASSERT_FALSE(page->bubbles().isEmpty()) << "greeted when shown";
+
+        SystemSnapshot busy;
+        busy.cpuUsage = 100;  // a warning without a banner
+        advisor.evaluate(busy, QDateTime::currentDateTimeUtc());
+        EXPECT_TRUE(v.sidebar()->advisorHasWarnings());
+        EXPECT_TRUE(page->warningDot()->isVisibleTo(page));
+        const QString name = layout == ContentLayout::popover ? "panel-popover-advisor" : "main-window-advisor";
+        for (AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+            DisplayPreferencesStore::shared().setAppearanceMode(mode);
+            EXPECT_FALSE(test::saveWidgetArtifact(&v, name + "-" + rawValue(mode) + ".png").isEmpty());
+        }
+        DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::system);
+        advisor.evaluate(SystemSnapshot{}, QDateTime::currentDateTimeUtc());
+        EXPECT_FALSE(v.sidebar()->advisorHasWarnings());
+        view.reset();
+    }
+    advisor.stopMonitoring();
 }
 
 TEST_F(RootView, TheFirstLaunchTipsShowOnceAndTheirDismissalSeedsTheMenuBar) {

@@ -83,6 +83,18 @@ std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
     return std::nullopt;
 }
 
+// No tray and no StatusNotifier watcher here: the item is the strip at the top right.
+std::optional<QRect> waitForStrip(qint64 pid) {
+    std::optional<QRect> strip;
+    spinUntil([&] {
+        for (const QRect& frame : windowsOf(pid)) {
+            if (frame.height() < 60) strip = frame;
+        }
+        return strip.has_value();
+    }, 20000);
+    return strip;
+}
+
 double meanLightness(const QImage& image, const QRect& area) {
     double sum = 0;
     int count = 0;
@@ -101,14 +113,8 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     QProcess program;
     start(program);
     const qint64 pid = program.processId();
-    // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
-    std::optional<QRect> strip;
-    ASSERT_TRUE(spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (frame.height() < 60) strip = frame;
-        }
-        return strip.has_value();
-    }, 20000)) << "no status strip";
+    const std::optional<QRect> strip = waitForStrip(pid);
+    ASSERT_TRUE(strip) << "no status strip";
     spinFor(1500);  // the monitors start 0.6 s after launch
 
     ASSERT_TRUE(clickAt(strip->center(), 1));
@@ -136,6 +142,74 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     EXPECT_TRUE(spinUntil([&] { return windowOfSize(pid, {520, 700}).has_value(); }, 10000)) << "no main window";
     spinFor(1000);
     EXPECT_FALSE(saveScreenshot("program_main_window_from_menu.png").isEmpty());
+}
+
+// With a CPU limit of 0 % the advisor always has a warning: the Advisor tab
+// of the live panel and of the main window shows it, and the sidebar its dot.
+TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow) {
+    const QByteArray thresholds = R"({"cpuWarning":0,"criticalTempBannersEnabled":false})";
+    sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.advisor.thresholds": {"$data": ")" +
+                          thresholds.toBase64() + R"("}})");
+    QProcess program;
+    start(program);
+    const qint64 pid = program.processId();
+    const std::optional<QRect> strip = waitForStrip(pid);
+    ASSERT_TRUE(strip) << "no status strip";
+    spinFor(1500);
+
+    ASSERT_TRUE(clickAt(strip->center(), 1));
+    std::optional<QRect> panel;
+    ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000)) << "no panel";
+    spinFor(1000);
+    // The composer's row, near the bottom of the tab: empty on Monitor's rows, a field on the Advisor tab.
+    const QRect composer(panel->left() + 70, panel->bottom() - 70, 200, 30);
+    const QImage monitor = grabScreen();
+    ASSERT_TRUE(clickAt(QPoint(panel->left() + 20, panel->top() + 60), 1));  // the second tab: Advisor
+    ASSERT_TRUE(spinUntil([&] {
+        const QImage now = grabScreen();
+        return std::abs(meanLightness(now, composer) - meanLightness(monitor, composer)) > 0.01;
+    })) << "the Advisor tab did not open";
+    spinFor(1500);  // the greeting, then the first evaluation's warning
+    EXPECT_FALSE(saveScreenshot("program_panel_advisor.png").isEmpty());
+    // The warning, orange, in the transcript and as the sidebar's dot.
+    const QImage advisor = grabScreen();
+    const auto orangePixels = [&](const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = advisor.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 100 && c.green() < 190 && c.blue() < 90;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(orangePixels(QRect(panel->left(), panel->top() + 40, 48, 40)), 4) << "the sidebar's dot";
+    EXPECT_GT(orangePixels(QRect(panel->left() + 60, panel->top() + 40, 290, 400)), 40) << "the warning";
+
+    // The panel's footer opens the main window, and there the Advisor tab as well.
+    ASSERT_TRUE(clickAt(QPoint(panel->left() + 100, panel->bottom() - 16), 1));
+    std::optional<QRect> window;
+    ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(pid, {520, 700})).has_value(); }, 10000))
+        << "no main window";
+    spinFor(1000);
+    ASSERT_TRUE(clickAt(QPoint(window->left() + 70, window->top() + 60), 1));
+    spinFor(1000);
+    // A typed question gets the specification text of this machine.
+    const QRect transcript(window->left() + 170, window->top() + 100, 340, 520);
+    const QImage before = grabScreen();
+    ASSERT_TRUE(clickAt(QPoint(window->left() + 300, window->bottom() - 30), 1));
+    platform::ProcessRunner::run("/usr/bin/xdotool", {"type", "--delay", "20", "my specs"});
+    platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Return"});
+    EXPECT_TRUE(spinUntil([&] {
+        return test::pixelsApartFrom(grabScreen(), transcript, Qt::white) >
+               test::pixelsApartFrom(before, transcript, Qt::white) + 500;
+    })) << "no answer";
+    spinFor(500);
+    EXPECT_FALSE(saveScreenshot("program_main_window_advisor.png").isEmpty());
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "monitor_ui/low_power_mode_badge.h"
+#include "ui_kit/low_power_mode_badge.h"
 
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/ui_metrics.h"
