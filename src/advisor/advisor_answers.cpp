@@ -63,7 +63,7 @@ QString gpuAnswer(const SystemSnapshot& s, const AdvisorThresholds& t) {
 }
 
 QString batteryAnswer(const SystemSnapshot& s, const AdvisorThresholds& t) {
-    if (!s.batteryPresent) return QStringLiteral("No battery detected — desktop Mac or battery info unavailable.");
+    if (!s.batteryPresent) return QStringLiteral("No battery detected — desktop computer or battery info unavailable.");
     const QString source = s.batteryOnAC        ? QStringLiteral("on AC power")
                            : !s.batteryCharging ? QStringLiteral("on battery")
                                                 : QStringLiteral("charging");
@@ -99,7 +99,7 @@ QString thresholdsAnswer(const AdvisorThresholds& t) {
 }
 
 const QString kHelp = QStringLiteral(
-    "I can answer questions about YOUR Mac using live Vantle readings:\n• specs / hardware\n• temperature & thermal "
+    "I can answer questions about YOUR computer using live Vantle readings:\n• specs / hardware\n• temperature & thermal "
     "state\n• CPU, RAM, GPU, battery, disk, network\n• your custom warning thresholds\n\nProactive warnings appear "
     "automatically when proactive alerts are enabled in Settings → Alerts. Critical temperatures can also show "
     "desktop notification banners.");

@@ -18,7 +18,7 @@
 namespace vantle {
 
 const QString SystemAdvisorModel::kWelcomeIntro = QStringLiteral(
-    "Hi — I'm your Vantle System Advisor. I read live specs from this Mac and can warn you when temps, CPU, RAM, or "
+    "Hi — I'm your Vantle System Advisor. I read live specs from this computer and can warn you when temps, CPU, RAM, or "
     "GPU cross limits you set.");
 const QString SystemAdvisorModel::kWelcomeHint =
     QStringLiteral("Ask: \"my specs\", \"is my temp ok?\", \"memory\", or tap ⚙ for warning thresholds.");

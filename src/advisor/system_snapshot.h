@@ -15,7 +15,7 @@ class NetworkMonitor;
 // One frozen copy of the live readings the advisor reasons about, so that a
 // warning or an answer comes from one consistent set of values. Copies only.
 struct SystemSnapshot {
-    QString machineModel = QStringLiteral("Mac");
+    QString machineModel = QStringLiteral("Computer");
     QString osVersion;
     QString cpuName;
     int physicalCores = 0;

@@ -27,7 +27,7 @@ class SystemAdvisorView : public QWidget {
 public:
     static inline const QString kTitle = QStringLiteral("System Advisor");
     static inline const QString kSubtitle = QStringLiteral("Live specs · alert thresholds in Settings → Alerts");
-    static inline const QString kPlaceholder = QStringLiteral("Ask about your Mac…");
+    static inline const QString kPlaceholder = QStringLiteral("Ask about your computer…");
 
     struct Insets {
         int headerHorizontal;

@@ -138,6 +138,14 @@ inline const QString advisorThresholds = QStringLiteral("kelvas.advisor.threshol
 // The System Advisor's transcript: a plain JSON array of chat messages.
 inline const QString advisorHistory = QStringLiteral("kelvas.advisor.history");
 
+// The AI chat: the selected provider (its raw value) and the chosen Groq and
+// OpenRouter models. A provider's history once lived under the history prefix
+// and its raw value; it is read from there once and moved into its file.
+inline const QString aiProvider = QStringLiteral("kelvas.ai.provider");
+inline const QString aiGroqModel = QStringLiteral("kelvas.ai.groqModel");
+inline const QString aiOpenRouterModel = QStringLiteral("kelvas.ai.openRouterModel");
+inline const QString aiHistoryPrefix = QStringLiteral("kelvas.ai.history.");
+
 }  // namespace SettingsKeys
 
 }  // namespace vantle

@@ -37,7 +37,7 @@ TEST(AdvisorAnswers, EachQuestionFindsItsTopicAndTheLiveNumbers) {
         {"How do I change alerts?", Topic::thresholds,
          {"• Temp warn 80°C · critical 92°C", "• CPU 85% · RAM 88% · GPU 90%", "• Battery low 20%",
           "• Proactive alerts: on", "desktop notification banners"}},
-        {"what can you do", Topic::help, {"I can answer questions about YOUR Mac", "desktop notification banners"}},
+        {"what can you do", Topic::help, {"I can answer questions about YOUR computer", "desktop notification banners"}},
         {"hello", std::nullopt, {"I'm not sure about that. Try:\n• \"my specs\"", "• \"memory\" / \"cpu\" / \"gpu\""}},
     };
     const AdvisorThresholds defaults;
@@ -69,7 +69,7 @@ TEST(AdvisorAnswers, StatusLinesFollowTheLimits) {
                     .endsWith("Tip: quit unused apps or check the system monitor for memory hogs."));
     s.batteryPresent = false;
     EXPECT_EQ(AdvisorAnswers::answer(Topic::battery, s, limits),
-              "No battery detected — desktop Mac or battery info unavailable.");
+              "No battery detected — desktop computer or battery info unavailable.");
 }
 
 }  // namespace

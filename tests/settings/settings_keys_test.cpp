@@ -79,8 +79,12 @@ TEST(SettingsKeys, KeepTheNamesEarlierVersionsStoredUnderAndNeverShareOne) {
         {SettingsKeys::batteryLastNotify10, "kelvas.battery.lastNotify10"},
         {SettingsKeys::batteryLastNotify20, "kelvas.battery.lastNotify20"},
         {SettingsKeys::advisorThresholds, "kelvas.advisor.thresholds"},
-        // Parts of keys made per network and per window.
+        {SettingsKeys::aiProvider, "kelvas.ai.provider"},
+        {SettingsKeys::aiGroqModel, "kelvas.ai.groqModel"},
+        {SettingsKeys::aiOpenRouterModel, "kelvas.ai.openRouterModel"},
+        // Parts of keys made per network, per chat provider and per window.
         {SettingsKeys::weatherCachePrefix, "kelvas.weather."},
+        {SettingsKeys::aiHistoryPrefix, "kelvas.ai.history."},
         {SettingsKeys::mainWindowAutosaveName, "kElvasMainWindow"},
     };
     QSet<QString> distinct;

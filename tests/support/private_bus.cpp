@@ -9,15 +9,42 @@
 
 namespace vantle::test {
 
-PrivateBus::PrivateBus(Kind kind) {
+namespace {
+
+// A session bus that knows no service files, so nothing starts on demand.
+QString writeConfigWithoutActivation(const QString& folder, const QString& socket) {
+    const QString path = folder + "/bus.conf";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=)" + socket.toUtf8() + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+    return path;
+}
+
+}  // namespace
+
+PrivateBus::PrivateBus(Kind kind, Activation activation) {
     const QString socket = m_dir.path() + "/bus";
+    const QString configuration =
+        activation == Activation::None ? "--config-file=" + writeConfigWithoutActivation(m_dir.path(), socket) : "--session";
     // A session-type configuration serves both: the "system" bus of a test is
     // just another private bus whose address stands in for the real one.
     m_daemon.setProgram("/usr/bin/dbus-daemon");
     // The daemon prints its address once it listens: the socket file alone
     // shows up a moment before connections are accepted.
     m_daemon.setArguments(
-        {"--session", "--nofork", "--nopidfile", "--print-address", "--address=unix:path=" + socket});
+        {configuration, "--nofork", "--nopidfile", "--print-address", "--address=unix:path=" + socket});
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start();
     if (!m_daemon.waitForStarted(3000)) return;

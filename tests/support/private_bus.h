@@ -15,8 +15,11 @@ namespace vantle::test {
 class PrivateBus {
 public:
     enum class Kind { Session, System };
+    // Standard: services with a .service file on this machine start on demand.
+    // None: only what the test starts itself is ever on the bus.
+    enum class Activation { Standard, None };
 
-    explicit PrivateBus(Kind kind);
+    explicit PrivateBus(Kind kind, Activation activation = Activation::Standard);
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;

@@ -14,13 +14,15 @@ namespace vantle::test {
 
 namespace {
 constexpr char kConfigVariable[] = "VANTLE_SECOND_RUN_CONFIG";
+constexpr char kDataVariable[] = "VANTLE_SECOND_RUN_DATA";
 }
 
 bool isSecondRun() {
     const QByteArray config = qgetenv(kConfigVariable);
     if (config.isEmpty()) return false;
-    // The shared main gave this process a fresh home; read the first run's settings instead.
+    // The shared main gave this process a fresh home; read the first run's settings and data instead.
     qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_DATA_HOME", qgetenv(kDataVariable));
     return true;
 }
 
@@ -30,6 +32,7 @@ int runSecondRun() {
     QProcess process;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kConfigVariable, platform::Paths::configHome());
+    environment.insert(kDataVariable, platform::Paths::dataHome());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationFilePath(),

@@ -1,0 +1,152 @@
+#include "chat/aes256_secure_store.h"
+
+#include "chat/keychain_errors.h"
+#include "platform/keychain.h"
+
+#include <QMutex>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+namespace vantle {
+
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newContext() { return {EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free}; }
+
+auto* bytes(QByteArray& data) { return reinterpret_cast<unsigned char*>(data.data()); }
+auto* bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+
+std::optional<QByteArray> randomBytes(int length) {
+    QByteArray data(length, Qt::Uninitialized);
+    if (RAND_bytes(bytes(data), length) != 1) return std::nullopt;
+    return data;
+}
+
+QMutex& keyMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QByteArray& cachedKey() {
+    static QByteArray key;
+    return key;
+}
+
+// The keyring holds no key: make one and keep it only once the keyring
+// has it, so nothing is ever sealed under a key that a restart would lose.
+ChatStorageResult<QByteArray> createMasterKey() {
+    const std::optional<QByteArray> key = randomBytes(AES256SecureStore::kKeyLength);
+    if (!key) return ChatStorageResult<QByteArray>::failure(ChatStorageError::keyringFailed);
+    const QString service = AES256SecureStore::kKeychainService, account = AES256SecureStore::kKeychainAccount;
+    const platform::Keychain::Status written = platform::Keychain::write(service, account, *key);
+    if (written != platform::Keychain::Status::Ok) {
+        return ChatStorageResult<QByteArray>::failure(storageErrorOf(written));
+    }
+    const platform::Keychain::Item stored = platform::Keychain::read(service, account);
+    if (stored.status != platform::Keychain::Status::Ok) {
+        return ChatStorageResult<QByteArray>::failure(storageErrorOf(stored.status));
+    }
+    if (stored.data != *key) return ChatStorageResult<QByteArray>::failure(ChatStorageError::keyringFailed);
+    return ChatStorageResult<QByteArray>::success(*key);
+}
+
+}  // namespace
+
+const QByteArray& AES256SecureStore::magic() {
+    static const QByteArray bytes("KVENC1");
+    return bytes;
+}
+
+bool AES256SecureStore::isSealed(const QByteArray& bytes) {
+    return bytes.size() > kMagicLength && bytes.startsWith(magic());
+}
+
+std::optional<QByteArray> AES256SecureStore::sealWith(const QByteArray& key, const QByteArray& nonce,
+                                                      const QByteArray& plaintext) {
+    if (key.size() != kKeyLength || nonce.size() != kNonceLength) return std::nullopt;
+    const CipherContext context = newContext();
+    if (!context) return std::nullopt;
+    QByteArray blob = magic() + nonce;
+    blob.resize(kMagicLength + kNonceLength + plaintext.size() + kTagLength);
+    unsigned char* out = bytes(blob) + kMagicLength + kNonceLength;
+    int written = 0, finished = 0;
+    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) != 1 ||
+        EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
+        (!plaintext.isEmpty() &&
+         EVP_EncryptUpdate(context.get(), out, &written, bytes(plaintext), int(plaintext.size())) != 1) ||
+        EVP_EncryptFinal_ex(context.get(), out + written, &finished) != 1 ||
+        written + finished != plaintext.size() ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, out + plaintext.size()) != 1) {
+        return std::nullopt;
+    }
+    return blob;
+}
+
+std::optional<QByteArray> AES256SecureStore::openWith(const QByteArray& key, const QByteArray& blob) {
+    if (key.size() != kKeyLength || !isSealed(blob)) return std::nullopt;
+    const int ciphertextLength = int(blob.size()) - kMagicLength - kNonceLength - kTagLength;
+    if (ciphertextLength < 0) return std::nullopt;
+    const unsigned char* nonce = bytes(blob) + kMagicLength;
+    const unsigned char* ciphertext = nonce + kNonceLength;
+    QByteArray tag = blob.right(kTagLength);
+    const CipherContext context = newContext();
+    if (!context) return std::nullopt;
+    QByteArray plaintext(ciphertextLength, Qt::Uninitialized);
+    int written = 0, finished = 0;
+    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) != 1 ||
+        EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), nonce) != 1 ||
+        (ciphertextLength > 0 &&
+         EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, ciphertext, ciphertextLength) != 1) ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagLength, bytes(tag)) != 1 ||
+        EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finished) != 1) {
+        return std::nullopt;
+    }
+    return plaintext;
+}
+
+ChatStorageResult<QByteArray> AES256SecureStore::masterKey() {
+    QMutexLocker lock(&keyMutex());
+    if (!cachedKey().isEmpty()) return ChatStorageResult<QByteArray>::success(cachedKey());
+    const platform::Keychain::Item item = platform::Keychain::read(kKeychainService, kKeychainAccount);
+    ChatStorageResult<QByteArray> key = ChatStorageResult<QByteArray>::failure(ChatStorageError::keyringFailed);
+    switch (item.status) {
+    case platform::Keychain::Status::Ok:
+        // An item of another length is no key of ours, and is left as it is.
+        if (item.data.size() != kKeyLength) return ChatStorageResult<QByteArray>::failure(ChatStorageError::unreadable);
+        key = ChatStorageResult<QByteArray>::success(item.data);
+        break;
+    case platform::Keychain::Status::NotFound: key = createMasterKey(); break;
+    default: return ChatStorageResult<QByteArray>::failure(storageErrorOf(item.status));
+    }
+    if (key.ok()) cachedKey() = *key.value;
+    return key;
+}
+
+ChatStorageResult<QByteArray> AES256SecureStore::seal(const QByteArray& plaintext) {
+    const ChatStorageResult<QByteArray> key = masterKey();
+    if (!key.ok()) return key;
+    const std::optional<QByteArray> nonce = randomBytes(kNonceLength);
+    const std::optional<QByteArray> blob = nonce ? sealWith(*key.value, *nonce, plaintext) : std::nullopt;
+    if (!blob) return ChatStorageResult<QByteArray>::failure(ChatStorageError::keyringFailed);
+    return ChatStorageResult<QByteArray>::success(*blob);
+}
+
+ChatStorageResult<QByteArray> AES256SecureStore::open(const QByteArray& blob) {
+    if (!isSealed(blob) || blob.size() < kMagicLength + kNonceLength + kTagLength) {
+        return ChatStorageResult<QByteArray>::failure(ChatStorageError::unreadable);
+    }
+    const ChatStorageResult<QByteArray> key = masterKey();
+    if (!key.ok()) return key;
+    const std::optional<QByteArray> plaintext = openWith(*key.value, blob);
+    if (!plaintext) return ChatStorageResult<QByteArray>::failure(ChatStorageError::unreadable);
+    return ChatStorageResult<QByteArray>::success(*plaintext);
+}
+
+}  // namespace vantle

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "chat/chat_storage_result.h"
+
+#include <QByteArray>
+
+namespace vantle {
+
+// The at-rest encryption of the chat: AES-256-GCM under one master key kept in
+// the desktop keyring, sealed into "KVENC1" blobs:
+//   magic (6) | nonce (12, random per seal) | ciphertext (n) | tag (16)
+// with no associated data. Open takes sealed blobs only: plaintext written
+// before encryption existed is read by the callers that migrate it.
+class AES256SecureStore {
+public:
+    static constexpr int kMagicLength = 6;
+    static constexpr int kNonceLength = 12;
+    static constexpr int kTagLength = 16;
+    static constexpr int kKeyLength = 32;
+    static const QByteArray& magic();
+
+    static ChatStorageResult<QByteArray> seal(const QByteArray& plaintext);
+    static ChatStorageResult<QByteArray> open(const QByteArray& blob);
+    // Longer than the magic and beginning with it.
+    static bool isSealed(const QByteArray& bytes);
+
+    // The cipher alone, with the key and nonce given.
+    static std::optional<QByteArray> sealWith(const QByteArray& key, const QByteArray& nonce,
+                                              const QByteArray& plaintext);
+    static std::optional<QByteArray> openWith(const QByteArray& key, const QByteArray& blob);
+
+    // The key: the cached one, else the keyring's, else (only when the
+    // keyring confirms it has none) a new one stored there first.
+    static ChatStorageResult<QByteArray> masterKey();
+
+    static constexpr const char* kKeychainService = "app.kelvas.crypto";
+    static constexpr const char* kKeychainAccount = "aes256.master";
+};
+
+}  // namespace vantle

@@ -1,0 +1,271 @@
+#include "chat/ai_chat_model.h"
+
+#include "chat/ai_chat_store.h"
+#include "chat/ai_key_util.h"
+#include "chat/ai_keychain.h"
+#include "chat/chat_storage_notice.h"
+#include "chat/groq_chat_models.h"
+#include "chat/open_router_chat_models.h"
+#include "platform/pasteboard.h"
+#include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace vantle {
+
+namespace {
+
+bool isKeyProvider(AIProvider provider) { return kindOf(provider) == AIProviderKind::keyProvider; }
+
+}  // namespace
+
+AIChatModel& AIChatModel::shared() {
+    static AIChatModel* model = new AIChatModel;
+    return *model;
+}
+
+AIChatModel::AIChatModel(QObject* parent) : QObject(parent) {
+    platform::UserDefaults& defaults = platform::UserDefaults::shared();
+    m_groqModel = defaults.stringValue(SettingsKeys::aiGroqModel).value_or(GroqChatModels::defaultModel());
+    m_openRouterModel = defaults.stringValue(SettingsKeys::aiOpenRouterModel).value_or(OpenRouterChatModels::defaultModel());
+    m_openRouterModels = OpenRouterChatModels::builtInChoices();
+    loadKeys();
+    if (const auto stored = aiProviderFromRawValue(defaults.stringValue(SettingsKeys::aiProvider).value_or(QString()))) {
+        m_selectedProvider = *stored;
+    }
+    loadHistory();
+    m_showKeyEditor = !isConfigured(m_selectedProvider);
+    seedStatuses();
+}
+
+void AIChatModel::loadKeys() {
+    const ChatStorageResult<AIKeychain::Keys> stored = AIKeychain::loadAll();
+    if (!stored.ok()) setKeyNotice(ChatStorageNotice::forKeys(*stored.error));
+    const AIKeychain::Keys bundle = stored.value.value_or(AIKeychain::Keys());
+    for (const AIProvider provider : allAIProviders()) {
+        const auto entry = bundle.constFind(rawValue(provider));
+        if (entry != bundle.constEnd()) {
+            const QString key = AIKeyUtil::normalize(*entry);
+            if (!isKeyProvider(provider)) {
+                m_keys.insert(provider, key);
+            } else if (AIKeyUtil::hasUsableKey(key)) {
+                m_keys.insert(provider, key);
+            } else if (const auto error = AIKeychain::remove(provider)) {
+                setKeyNotice(ChatStorageNotice::forKeys(*error));
+            }
+        }
+        m_providerStatuses.insert(provider, AIProviderStatus::initial());
+    }
+}
+
+void AIChatModel::loadHistory() {
+    const ChatStorageResult<QList<ChatMessage>> history = AIChatStore::load(m_selectedProvider);
+    m_suppressPersist = true;
+    setMessages(history.value.value_or(QList<ChatMessage>()));
+    m_suppressPersist = false;
+    noteHistoryError(history.error);
+}
+
+void AIChatModel::noteHistoryError(const std::optional<ChatStorageError>& error) {
+    setHistoryNotice(error ? ChatStorageNotice::forHistory(*error, m_selectedProvider) : QString());
+}
+
+void AIChatModel::persistMessages() {
+    if (m_suppressPersist) return;
+    noteHistoryError(AIChatStore::save(m_messages, m_selectedProvider));
+}
+
+void AIChatModel::setApiKeyDraft(const QString& text) {
+    m_apiKeyDraft = text;
+    Q_EMIT apiKeyDraftChanged();
+}
+
+void AIChatModel::setOpenRouterModelSearch(const QString& text) {
+    m_openRouterModelSearch = text;
+    Q_EMIT openRouterModelSearchChanged();
+}
+
+void AIChatModel::setShowOpenRouterModelPicker(bool shown) {
+    m_showOpenRouterModelPicker = shown;
+    Q_EMIT showOpenRouterModelPickerChanged();
+}
+
+void AIChatModel::setMessages(const QList<ChatMessage>& messages) {
+    m_messages = messages;
+    Q_EMIT messagesChanged();
+    persistMessages();
+}
+
+void AIChatModel::setInputText(const QString& text) {
+    m_inputText = text;
+    Q_EMIT inputTextChanged();
+}
+
+void AIChatModel::setIsLoading(bool loading) {
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void AIChatModel::setShowKeyEditor(bool shown) {
+    m_showKeyEditor = shown;
+    Q_EMIT showKeyEditorChanged();
+}
+
+void AIChatModel::setStatus(AIProvider provider, const AIProviderStatus& status) {
+    m_providerStatuses.insert(provider, status);
+    Q_EMIT providerStatusesChanged();
+}
+
+void AIChatModel::setCopiedMessageID(const std::optional<QUuid>& id) {
+    m_copiedMessageID = id;
+    Q_EMIT copiedMessageIDChanged();
+}
+
+void AIChatModel::setKeyNotice(const QString& text) {
+    m_keyNotice = text;
+    Q_EMIT keyNoticeChanged();
+}
+
+void AIChatModel::setHistoryNotice(const QString& text) {
+    m_historyNotice = text;
+    Q_EMIT historyNoticeChanged();
+}
+
+bool AIChatModel::isConfigured(AIProvider provider) const {
+    switch (kindOf(provider)) {
+    case AIProviderKind::hostedPlate: return true;
+    case AIProviderKind::keyProvider: return usableKey(provider).has_value();
+    case AIProviderKind::localServer: break;
+    }
+    const auto entry = m_keys.constFind(provider);
+    return entry != m_keys.constEnd() && AIKeyUtil::isPresent(*entry);
+}
+
+std::optional<QString> AIChatModel::usableKey(AIProvider provider) const {
+    const auto entry = m_keys.constFind(provider);
+    if (entry == m_keys.constEnd()) return std::nullopt;
+    const QString key = AIKeyUtil::normalize(*entry);
+    if (!isKeyProvider(provider)) return key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+    if (!AIKeyUtil::hasUsableKey(key)) return std::nullopt;
+    return key;
+}
+
+AIProviderStatus AIChatModel::localStatus(AIProvider provider) const {
+    if (isKeyProvider(provider) && !usableKey(provider)) return {AIConnectionState::needsApiKey, {}, {}, false};
+    if (!isKeyProvider(provider) && !isConfigured(provider)) return {AIConnectionState::notConfigured, {}, {}, false};
+    return m_providerStatuses.value(provider, AIProviderStatus::initial());
+}
+
+void AIChatModel::seedStatuses() {
+    for (const AIProvider provider : allAIProviders()) m_providerStatuses.insert(provider, localStatus(provider));
+    Q_EMIT providerStatusesChanged();
+}
+
+AIProviderStatus AIChatModel::status(AIProvider provider) const {
+    return m_providerStatuses.value(provider, AIProviderStatus::initial());
+}
+
+void AIChatModel::selectProvider(AIProvider provider) {
+    if (provider == m_selectedProvider) return;
+    AIChatStore::save(m_messages, m_selectedProvider);
+    m_selectedProvider = provider;
+    Q_EMIT selectedProviderChanged();
+    platform::UserDefaults::shared().setString(SettingsKeys::aiProvider, rawValue(provider));
+    loadHistory();
+    setShowKeyEditor(!isConfigured(provider));
+    setApiKeyDraft(QString());
+}
+
+void AIChatModel::saveKey() {
+    const QString draft = m_apiKeyDraft.trimmed();
+    if (isKeyProvider(m_selectedProvider) && draft.isEmpty()) return;
+    const QString key = draft.isEmpty() ? QString::fromLatin1(AIKeyUtil::kLocalMark) : AIKeyUtil::normalize(draft);
+    if (AIKeyUtil::hasControlCharacters(key)) {
+        setKeyNotice(ChatStorageNotice::forKeyWithControlCharacters());
+        return;
+    }
+    if (const auto error = AIKeychain::set(key, m_selectedProvider)) {
+        setKeyNotice(ChatStorageNotice::forKeys(*error));
+        return;
+    }
+    setKeyNotice(QString());
+    m_keys.insert(m_selectedProvider, key);
+    setShowKeyEditor(false);
+    setApiKeyDraft(QString());
+}
+
+void AIChatModel::removeKey() {
+    if (const auto error = AIKeychain::remove(m_selectedProvider)) {
+        setKeyNotice(ChatStorageNotice::forKeys(*error));
+        return;
+    }
+    setKeyNotice(QString());
+    m_keys.remove(m_selectedProvider);
+    setShowKeyEditor(true);
+    setApiKeyDraft(QString());
+    setMessages({});
+    setInputText(QString());
+    const AIConnectionState state =
+        isKeyProvider(m_selectedProvider) ? AIConnectionState::needsApiKey : AIConnectionState::notConfigured;
+    setStatus(m_selectedProvider, {state, QDateTime::currentDateTime(), {}, false});
+}
+
+QString AIChatModel::currentModel() const {
+    switch (m_selectedProvider) {
+    case AIProvider::openRouter: return m_openRouterModel;
+    case AIProvider::groq: return m_groqModel;
+    default: return defaultModel(m_selectedProvider);
+    }
+}
+
+void AIChatModel::setGroqModel(const QString& id) {
+    const QString trimmed = id.trimmed();
+    if (trimmed.isEmpty()) return;
+    m_groqModel = trimmed;
+    Q_EMIT groqModelChanged();
+    platform::UserDefaults::shared().setString(SettingsKeys::aiGroqModel, trimmed);
+}
+
+void AIChatModel::setOpenRouterModel(const QString& id) {
+    const QString trimmed = id.trimmed();
+    if (trimmed.isEmpty()) return;
+    m_openRouterModel = trimmed;
+    Q_EMIT openRouterModelChanged();
+    platform::UserDefaults::shared().setString(SettingsKeys::aiOpenRouterModel, trimmed);
+}
+
+QList<OpenRouterModelChoice> AIChatModel::filteredOpenRouterModels() const {
+    const QString query = m_openRouterModelSearch.trimmed().toLower();
+    if (query.isEmpty()) return m_openRouterModels;
+    QList<OpenRouterModelChoice> found;
+    for (const OpenRouterModelChoice& model : m_openRouterModels) {
+        if (model.id.toLower().contains(query) || model.name.toLower().contains(query)) found.append(model);
+    }
+    return found;
+}
+
+QString AIChatModel::openRouterModelLabel(const QString& id) const {
+    for (const OpenRouterModelChoice& model : m_openRouterModels) {
+        if (model.id == id) return model.label();
+    }
+    return id;
+}
+
+void AIChatModel::copyMessage(const ChatMessage& message) {
+    if (message.text.isEmpty()) return;
+    platform::Pasteboard::setString(message.text);
+    setCopiedMessageID(message.id);
+    QTimer::singleShot(kCopiedMarkMs, this, [this, id = message.id] {
+        if (m_copiedMessageID == id) setCopiedMessageID(std::nullopt);
+    });
+}
+
+void AIChatModel::clearChat() {
+    setMessages({});
+    setInputText(QString());
+    noteHistoryError(AIChatStore::clear(m_selectedProvider));
+}
+
+}  // namespace vantle

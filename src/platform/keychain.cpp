@@ -1,0 +1,124 @@
+#include "platform/keychain.h"
+
+#include "platform/secret_service_probe.h"
+#include "platform/serial_queue.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+#include <dlfcn.h>
+
+#include <memory>
+
+namespace vantle::platform {
+
+namespace {
+
+SerialQueue& keychainQueue() {
+    static SerialQueue* queue = new SerialQueue(QStringLiteral("kelvas.keychain"), QThread::NormalPriority);
+    return *queue;
+}
+
+// libsecret (loaded by QtKeychain) keeps one connection to the Secret Service
+// for the life of the process, whose session dies with the daemon: after a
+// restart of the keyring every call would fail. Each job starts afresh.
+void dropSecretServiceConnection() {
+    void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return;
+    using Disconnect = void (*)();
+    if (auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "secret_service_disconnect"))) disconnect();
+    dlclose(library);
+}
+
+struct JobOutcome {
+    bool finished = false;
+    QKeychain::Error error = QKeychain::OtherError;
+    QByteArray data;
+};
+
+// Runs a job on the keychain thread and waits for it. A job that outlives the
+// time limit finishes (and deletes itself) later; its outcome is dropped.
+template <typename Job, typename Prepare>
+JobOutcome runJob(const QString& service, const QString& account, Prepare prepare) {
+    auto outcome = std::make_shared<JobOutcome>();
+    if (QCoreApplication::instance() == nullptr) return *outcome;
+    keychainQueue().sync([&] {
+        dropSecretServiceConnection();
+        auto* job = new Job(service);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(account);
+        prepare(*job);
+        QEventLoop loop;
+        QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job* done) {
+            outcome->finished = true;
+            outcome->error = done->error();
+            if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done)) outcome->data = reader->binaryData();
+            loop.quit();
+        });
+        QTimer::singleShot(Keychain::kTimeLimitMs, &loop, &QEventLoop::quit);
+        job->start();
+        loop.exec();
+        QObject::disconnect(job, nullptr, &loop, nullptr);
+    });
+    return *outcome;
+}
+
+bool serviceIsRunning() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() != nullptr &&
+           bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+}
+
+Keychain::Status failureOf(const JobOutcome& outcome) {
+    if (!outcome.finished) return Keychain::Status::Failed;
+    if (outcome.error == QKeychain::NoBackendAvailable || !serviceIsRunning()) return Keychain::Status::NoService;
+    if (outcome.error == QKeychain::AccessDenied || outcome.error == QKeychain::AccessDeniedByUser) {
+        return Keychain::Status::Locked;
+    }
+    return Keychain::Status::Failed;
+}
+
+Keychain::Status statusOf(SecretServiceProbe::Verdict verdict) {
+    switch (verdict) {
+    case SecretServiceProbe::Verdict::Absent: return Keychain::Status::NotFound;
+    case SecretServiceProbe::Verdict::Locked: return Keychain::Status::Locked;
+    case SecretServiceProbe::Verdict::NoService: return Keychain::Status::NoService;
+    case SecretServiceProbe::Verdict::Present:  // there, but it could not be read
+    case SecretServiceProbe::Verdict::Failed: break;
+    }
+    return Keychain::Status::Failed;
+}
+
+}  // namespace
+
+Keychain::Item Keychain::read(const QString& service, const QString& account) {
+    const JobOutcome outcome = runJob<QKeychain::ReadPasswordJob>(service, account, [](auto&) {});
+    if (outcome.finished && outcome.error == QKeychain::NoError) return {Status::Ok, outcome.data};
+    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) {
+        return {statusOf(SecretServiceProbe::lookUp(service, account)), {}};
+    }
+    return {failureOf(outcome), {}};
+}
+
+Keychain::Status Keychain::write(const QString& service, const QString& account, const QByteArray& data) {
+    const JobOutcome outcome = runJob<QKeychain::WritePasswordJob>(
+        service, account, [&data](QKeychain::WritePasswordJob& job) { job.setBinaryData(data); });
+    if (outcome.finished && outcome.error == QKeychain::NoError) return Status::Ok;
+    return failureOf(outcome);
+}
+
+Keychain::Status Keychain::remove(const QString& service, const QString& account) {
+    const JobOutcome outcome = runJob<QKeychain::DeletePasswordJob>(service, account, [](auto&) {});
+    if (outcome.finished && (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)) {
+        return Status::Ok;
+    }
+    return failureOf(outcome);
+}
+
+}  // namespace vantle::platform

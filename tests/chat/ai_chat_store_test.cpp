@@ -1,0 +1,154 @@
+#include "chat/ai_chat_store.h"
+
+#include "chat/aes256_secure_store.h"
+#include "platform/keychain.h"
+#include "platform/user_defaults.h"
+#include "support/folder_snapshot.h"
+#include "support/test_keyring.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vantle {
+namespace {
+
+using History = QList<ChatMessage>;
+
+// Messages 1 to count, the same ones on every call.
+History numbered(int count) {
+    History messages;
+    for (int i = 1; i <= count; ++i) {
+        const QUuid id = QUuid::createUuidV5(QUuid(), QString::number(i));
+        messages.append({id, i % 2 ? "user" : "model", QString::number(i), i % 7 == 0});
+    }
+    return messages;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class AIChatStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(keyring.start()); }
+    test::TestKeyring keyring;
+};
+
+TEST_F(AIChatStoreTest, KeepsTheLast200MessagesSealedInAPrivateFile) {
+    ASSERT_FALSE(AIChatStore::save(numbered(201), AIProvider::groq));
+    const QString path = AIChatStore::historyPath(AIProvider::groq);
+    EXPECT_TRUE(path.endsWith("/Vantle/chat/kelvas.ai.history.Grok"));
+    EXPECT_TRUE(AES256SecureStore::isSealed(fileBytes(path)));
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(AIChatStore::historyFolder()).permissions() & 0x0077, 0);
+    EXPECT_EQ(AIChatStore::load(AIProvider::groq).value, numbered(201).mid(1));
+
+    ASSERT_FALSE(AIChatStore::save({}, AIProvider::ollama));
+    EXPECT_EQ(fileBytes(AIChatStore::historyPath(AIProvider::ollama)).size(), 36);
+    EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value, History());
+    EXPECT_EQ(AIChatStore::load(AIProvider::gemini).value, History());
+
+    ASSERT_FALSE(AIChatStore::clear(AIProvider::ollama));
+    EXPECT_FALSE(QFile::exists(AIChatStore::historyPath(AIProvider::ollama)));
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+// Older versions kept the history in the user defaults, plain or sealed.
+TEST_F(AIChatStoreTest, MovesALegacyHistoryFromTheDefaultsIntoItsSealedFileOnce) {
+    const History legacy = numbered(250);
+    const QByteArray plain = ChatMessage::encodeList(legacy);
+    const QByteArray sealed = *AES256SecureStore::seal(ChatMessage::encodeList(numbered(3))).value;
+    auto& defaults = platform::UserDefaults::shared();
+    defaults.setData(AIChatStore::historyKey(AIProvider::openai), plain);
+    defaults.setData(AIChatStore::historyKey(AIProvider::gemini), sealed);
+
+    EXPECT_EQ(AIChatStore::load(AIProvider::openai).value, legacy);
+    EXPECT_FALSE(defaults.contains(AIChatStore::historyKey(AIProvider::openai)));
+    EXPECT_EQ(AIChatStore::load(AIProvider::openai).value, legacy.mid(50));
+    EXPECT_EQ(AIChatStore::load(AIProvider::gemini).value, numbered(3));
+    EXPECT_FALSE(defaults.contains(AIChatStore::historyKey(AIProvider::gemini)));
+
+    // Once moved, plain text is no history any more.
+    writeFile(AIChatStore::historyPath(AIProvider::openai), plain);
+    EXPECT_EQ(AIChatStore::load(AIProvider::openai).error, ChatStorageError::unreadable);
+}
+
+TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
+    const QByteArray good = *AES256SecureStore::seal(ChatMessage::encodeList(numbered(2))).value;
+    const QByteArray noFlag = *AES256SecureStore::seal(R"([{"id":"0F8E2A5C-1D7B-4E2A-9B1C-3A4D5E6F7A8B","role":"user","text":"hi"}])").value;
+    auto flipped = [&good](int at) {
+        QByteArray bytes = good;
+        bytes[at] = char(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> plant;
+    } cases[] = {
+        {"wrong magic", [&](const QString& p) { writeFile(p, "KVENC2" + good.mid(6)); }},
+        {"short", [&](const QString& p) { writeFile(p, good.left(33)); }},
+        {"magic alone", [&](const QString& p) { writeFile(p, "KVENC1"); }},
+        {"nonce bit", [&](const QString& p) { writeFile(p, flipped(8)); }},
+        {"ciphertext bit", [&](const QString& p) { writeFile(p, flipped(20)); }},
+        {"tag bit", [&](const QString& p) { writeFile(p, flipped(int(good.size()) - 1)); }},
+        {"message without isError", [&](const QString& p) { writeFile(p, noFlag); }},
+        {"plain text", [&](const QString& p) { writeFile(p, ChatMessage::encodeList(numbered(1))); }},
+        {"folder", [&](const QString& p) { QDir().mkpath(p + "/inside"); }},
+        {"dangling link", [&](const QString& p) { QFile::link(p + ".gone", p); }},
+    };
+    QDir().mkpath(AIChatStore::historyFolder());
+    for (const auto& planted : cases) {
+        SCOPED_TRACE(planted.name);
+        const AIProvider provider = AIProvider::anthropic;
+        const QString path = AIChatStore::historyPath(provider);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        planted.plant(path);
+        const test::FolderSnapshot before = test::snapshotOf(AIChatStore::historyFolder());
+
+        const ChatStorageResult<History> loaded = AIChatStore::load(provider);
+        EXPECT_EQ(loaded.error, ChatStorageError::unreadable);
+        EXPECT_FALSE(loaded.value);
+        EXPECT_EQ(AIChatStore::save(numbered(1), provider), ChatStorageError::unreadable);
+        EXPECT_EQ(AIChatStore::clear(provider), ChatStorageError::unreadable);
+        EXPECT_EQ(test::snapshotOf(AIChatStore::historyFolder()), before);
+    }
+}
+
+TEST_F(AIChatStoreTest, AHistoryIsNeitherReadNorWrittenOverWhileTheKeyringIsLocked) {
+    // The key is in the keyring, but this process has not read it yet.
+    const QByteArray key(32, '\x21');
+    ASSERT_EQ(platform::Keychain::write(AES256SecureStore::kKeychainService, AES256SecureStore::kKeychainAccount, key),
+              platform::Keychain::Status::Ok);
+    writeFile(AIChatStore::historyPath(AIProvider::deepseek),
+              *AES256SecureStore::sealWith(key, QByteArray(12, '\x02'), ChatMessage::encodeList(numbered(4))));
+    const test::FolderSnapshot before = test::snapshotOf(AIChatStore::historyFolder());
+
+    ASSERT_TRUE(keyring.lock());
+    EXPECT_EQ(AIChatStore::load(AIProvider::deepseek).error, ChatStorageError::keyringLocked);
+    EXPECT_EQ(AIChatStore::save(numbered(1), AIProvider::deepseek), ChatStorageError::unreadable);
+    keyring.stop();
+    EXPECT_EQ(AIChatStore::load(AIProvider::deepseek).error, ChatStorageError::noKeyring);
+    EXPECT_EQ(AIChatStore::save(numbered(1), AIProvider::openRouter), ChatStorageError::noKeyring);
+    EXPECT_EQ(test::snapshotOf(AIChatStore::historyFolder()), before);
+
+    ASSERT_TRUE(keyring.start());
+    EXPECT_EQ(AIChatStore::load(AIProvider::deepseek).value, numbered(4));
+    EXPECT_FALSE(AIChatStore::save(numbered(5), AIProvider::deepseek));
+}
+
+}  // namespace
+}  // namespace vantle

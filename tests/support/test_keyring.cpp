@@ -1,0 +1,140 @@
+#include "support/test_keyring.h"
+
+#include "platform/paths.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace vantle::test {
+
+namespace {
+
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+
+// A connection of our own, so the code under test keeps its session bus as it is.
+QDBusConnection probeConnection(const QString& address) {
+    return QDBusConnection::connectToBus(address, QStringLiteral("vantle-test-keyring"));
+}
+
+QString defaultCollection(QDBusConnection& bus) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, "/org/freedesktop/secrets",
+                                                       "org.freedesktop.Secret.Service", "ReadAlias");
+    call.setArguments({QStringLiteral("default")});
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QString path = reply.arguments().at(0).value<QDBusObjectPath>().path();
+    return path == "/" ? QString() : path;
+}
+
+bool isLocked(QDBusConnection& bus, const QString& collection) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kSecrets, collection, "org.freedesktop.DBus.Properties", "Get");
+    call.setArguments({QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    return reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
+           reply.arguments().at(0).value<QDBusVariant>().variant().toBool();
+}
+
+// libsecret's GDBus connection to the session bus raises SIGTERM in this
+// process when that bus goes away, as it does at the end of every test.
+void keepProcessWhenSessionBusCloses() {
+    void* gio = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (gio == nullptr) return;
+    using BusGet = void* (*)(int, void*, void**);
+    using SetExitOnClose = void (*)(void*, int);
+    using Unref = void (*)(void*);
+    auto busGet = reinterpret_cast<BusGet>(dlsym(gio, "g_bus_get_sync"));
+    auto setExitOnClose = reinterpret_cast<SetExitOnClose>(dlsym(gio, "g_dbus_connection_set_exit_on_close"));
+    auto unref = reinterpret_cast<Unref>(dlsym(gio, "g_object_unref"));
+    constexpr int kSessionBus = 2;  // G_BUS_TYPE_SESSION
+    if (busGet != nullptr && setExitOnClose != nullptr && unref != nullptr) {
+        if (void* connection = busGet(kSessionBus, nullptr, nullptr)) {
+            setExitOnClose(connection, 0);
+            unref(connection);
+        }
+    }
+    dlclose(gio);
+}
+
+}  // namespace
+
+TestKeyring::TestKeyring() : m_bus(PrivateBus::Kind::Session, PrivateBus::Activation::None) {
+    QDir().mkpath(m_dir.path() + "/run");
+    QFile::setPermissions(m_dir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TestKeyring::~TestKeyring() {
+    keepProcessWhenSessionBusCloses();
+    stop();
+}
+
+QString TestKeyring::keyringFolder() const { return platform::Paths::dataHome() + "/keyrings"; }
+
+bool TestKeyring::start() {
+    if (!m_bus.isRunning()) return false;
+    if (isRunning()) return true;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
+    environment.insert("XDG_DATA_HOME", platform::Paths::dataHome());
+    environment.insert("XDG_RUNTIME_DIR", m_dir.path() + "/run");
+    environment.insert("HOME", m_dir.path());
+    // No prompt may ever appear: an unlock the daemon cannot do itself fails.
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    m_daemon.setProcessEnvironment(environment);
+    m_daemon.setProgram("/usr/bin/gnome-keyring-daemon");
+    m_daemon.setArguments({"--foreground", "--unlock", "--components=secrets"});
+    // The daemon signals its whole process group when it ends: a group of its own.
+    m_daemon.setChildProcessModifier([] { setsid(); });
+    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_daemon.setStandardOutputFile(QProcess::nullDevice());
+    m_daemon.start();
+    if (!m_daemon.waitForStarted(3000)) return false;
+    // The login keyring's password, read up to the line feed.
+    m_daemon.write("vantle-test-password\n");
+    m_daemon.waitForBytesWritten(3000);
+    m_daemon.closeWriteChannel();
+
+    QDBusConnection bus = probeConnection(m_bus.address());
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        const QString collection = defaultCollection(bus);
+        if (!collection.isEmpty() && !isLocked(bus, collection)) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void TestKeyring::stop() {
+    if (m_daemon.state() == QProcess::NotRunning) return;
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
+    m_daemon.waitForFinished(1000);
+    // Gone from the bus before anyone asks again.
+    QDBusConnection bus = probeConnection(m_bus.address());
+    QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired() && bus.interface()->isServiceRegistered(kSecrets).value()) QThread::msleep(10);
+}
+
+bool TestKeyring::lock() {
+    QDBusConnection bus = probeConnection(m_bus.address());
+    const QString collection = defaultCollection(bus);
+    if (collection.isEmpty()) return false;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kSecrets, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
+    call.setArguments({QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collection)})});
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage && isLocked(bus, collection);
+}
+
+}  // namespace vantle::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/private_bus.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vantle::test {
+
+// A real gnome-keyring-daemon serving the Secret Service on a private session
+// bus of its own (nothing else on that bus starts on demand), its login
+// keyring in the data folder ($XDG_DATA_HOME/keyrings, as on a desktop; a
+// second run shares it), unlocked with a password. Stopping and starting
+// again keeps the keyring, as a logout and login would. Install it before the
+// code under test first touches the session bus.
+class TestKeyring {
+public:
+    TestKeyring();
+    ~TestKeyring();
+    TestKeyring(const TestKeyring&) = delete;
+    TestKeyring& operator=(const TestKeyring&) = delete;
+
+    // Starts the daemon and waits until its login collection is open.
+    bool start();
+    void stop();
+    // Locks the login collection, as a screen lock or the user would.
+    bool lock();
+    bool isRunning() const { return m_daemon.state() == QProcess::Running; }
+    // Where the daemon keeps its keyring files.
+    QString keyringFolder() const;
+
+private:
+    QTemporaryDir m_dir;
+    PrivateBus m_bus;
+    QProcess m_daemon;
+};
+
+}  // namespace vantle::test
