@@ -32,6 +32,9 @@ inline const QString showNetworkUI = QStringLiteral("kelvas.showNetworkUI");
 inline constexpr bool showNetworkUIDefault = true;
 inline const QString uiStyle = QStringLiteral("kelvas.uiStyle");
 inline constexpr MonitorUIStyle uiStyleDefault = MonitorUIStyle::legacy;
+// A panel's visibility: this prefix and the panel's raw value; absent is shown.
+inline const QString panelVisiblePrefix = QStringLiteral("kelvas.panelVisible.");
+inline constexpr bool panelVisibleDefault = true;
 
 // MenuBarConfig: the status item's slots and layout, and what a preset replaced.
 // An absent slot list falls back to the legacy single mode.

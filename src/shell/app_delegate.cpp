@@ -140,6 +140,15 @@ void AppDelegate::applicationDidFinishLaunching() {
         });
     }
 
+    // Screenshots and checks of a settings page start the program on it.
+    if (const QString page = qEnvironmentVariable("VANTLE_OPEN_SETTINGS"); !page.isEmpty()) {
+        QTimer::singleShot(0, this, [page] {
+            platform::NotificationCenter::shared().post(
+                kOpenMainWindow, nullptr,
+                {{kOpenMainWindowTabKey, rawValue(AppTab::settings)}, {kOpenMainWindowSettingsSectionKey, page}});
+        });
+    }
+
     QTimer::singleShot(kUpdateCheckDelayMs, this, [] { UpdateChecker::checkOnLaunch(); });
 }
 

@@ -9,6 +9,7 @@
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "settings_ui/settings_view.h"
 #include "shell/app_tab_sidebar.h"
 #include "shell/first_launch_tips.h"
 #include "shell/first_launch_tips_sheet.h"
@@ -228,6 +229,8 @@ void ContentView::buildTabContent() {
         m_tabContent = new MonitorTabContent(m_layout, std::move(binding), m_monitors, m_tabHolder);
     } else if (m_tab == AppTab::advisor) {
         m_tabContent = new SystemAdvisorView(SystemAdvisorModel::shared(), m_monitors.cpu, false, m_tabHolder);
+    } else if (m_tab == AppTab::settings) {
+        m_tabContent = new SettingsView(m_pendingSettingsSection, m_tabHolder);
     } else {
         m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
     }

@@ -160,9 +160,69 @@ void chevron(QPainter& p, const QColor&) {
     p.drawPath(path);
 }
 
+void paintbrush(QPainter& p, const QColor& c) {
+    // A slanted handle ending in a ferrule and a filled tip.
+    p.drawLine(QPointF(20.5, 3.5), QPointF(11.5, 12.5));
+    p.drawLine(QPointF(13.5, 10.5), QPointF(9.5, 14.5));
+    QPainterPath tip;
+    tip.moveTo(9, 13);
+    tip.cubicTo(5.5, 13, 5, 16, 4.5, 18);
+    tip.quadTo(4, 20.5, 2.5, 21);
+    tip.cubicTo(7, 21.5, 11, 20, 11, 15);
+    tip.closeSubpath();
+    p.save();
+    p.setBrush(c);
+    p.drawPath(tip);
+    p.restore();
+}
+
+void menubarRectangle(QPainter& p, const QColor&) {
+    p.drawRoundedRect(QRectF(2.5, 4.5, 19, 15), 2.5, 2.5);
+    p.drawLine(QPointF(2.5, 8.5), QPointF(21.5, 8.5));
+}
+
+void bellBadge(QPainter& p, const QColor& c) {
+    // A bell with the badge dot at its top right.
+    QPainterPath bell;
+    bell.moveTo(4, 17.5);
+    bell.lineTo(20, 17.5);
+    bell.quadTo(17.5, 15.5, 17.5, 12);
+    bell.lineTo(17.5, 10.5);
+    bell.cubicTo(17.5, 7, 15, 5, 12, 5);
+    bell.cubicTo(9, 5, 6.5, 7, 6.5, 10.5);
+    bell.lineTo(6.5, 12);
+    bell.quadTo(6.5, 15.5, 4, 17.5);
+    p.drawPath(bell);
+    p.drawLine(QPointF(10.2, 20.5), QPointF(13.8, 20.5));
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(18.5, 5), 3, 3);
+    p.restore();
+}
+
+void hammer(QPainter& p, const QColor&) {
+    // A head across the top and a handle down to the right.
+    QPainterPath head;
+    head.moveTo(3.5, 9);
+    head.lineTo(3.5, 6);
+    head.quadTo(7, 3, 12, 3.5);
+    head.lineTo(17, 4);
+    head.lineTo(17, 9);
+    head.lineTo(9, 9);
+    head.quadTo(6, 8, 3.5, 9);
+    p.drawPath(head);
+    p.drawLine(QPointF(13, 9), QPointF(20.5, 20.5));
+}
+
 const std::unordered_map<QString, Draw>& symbols() {
     static const std::unordered_map<QString, Draw> table{
         {QStringLiteral("gauge.with.dots.needle.67percent"), gauge},
+        {QStringLiteral("gauge"), gauge},
+        {QStringLiteral("paintbrush"), paintbrush},
+        {QStringLiteral("menubar.rectangle"), menubarRectangle},
+        {QStringLiteral("bell.badge"), bellBadge},
+        {QStringLiteral("hammer"), hammer},
         {QStringLiteral("waveform.path.ecg"), waveform},
         {QStringLiteral("bubble.left.and.bubble.right"), bubbles},
         {QStringLiteral("trash"), trash},

@@ -15,6 +15,7 @@
 #include "settings/display_preferences_store.h"
 #include "settings/monitor_preferences.h"
 #include "settings/settings_keys.h"
+#include "settings_ui/settings_view.h"
 #include "shell/app_tab_sidebar.h"
 #include "shell/first_launch_tips.h"
 #include "shell/first_launch_tips_sheet.h"
@@ -218,8 +219,12 @@ TEST_F(RootView, ARequestThatSwitchesToSettingsKeepsItsPage) {
     request("alerts");
     EXPECT_EQ(window.tab(), AppTab::settings);
     EXPECT_EQ(window.pendingSettingsSection(), "alerts");
+    auto* settings = qobject_cast<SettingsView*>(window.tabContent());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->section(), SettingsSection::alerts) << "the view opens on the kept page";
     request("general");  // the page shown hears this one itself
     EXPECT_EQ(window.pendingSettingsSection(), "alerts");
+    EXPECT_EQ(settings->section(), SettingsSection::general);
     window.setTab(AppTab::monitor);
     EXPECT_EQ(window.pendingSettingsSection(), std::nullopt);
     window.sidebar()->button(AppTab::settings)->click();

@@ -1,0 +1,70 @@
+#include "platform/autostart_entry.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vantle::platform {
+
+QString AutostartEntry::filePath() { return Paths::configHome() + QStringLiteral("/autostart/vantle.desktop"); }
+
+bool AutostartEntry::isRegistered() {
+    QFile file(filePath());
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    // A user who hid the entry in the desktop's own settings turned it off.
+    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QStringLiteral("Hidden=true")) return false;
+    }
+    return true;
+}
+
+QString AutostartEntry::quotedExecArgument(const QString& programPath) {
+    QString quoted;
+    for (const QChar c : programPath) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    // Then the string value's own escape.
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+std::optional<QString> AutostartEntry::entryText(const QString& programPath) {
+    if (!QDir::isAbsolutePath(programPath)) return std::nullopt;
+    // Launchers disagree on "%" inside a quoted argument: a path with one is refused.
+    for (const QChar c : programPath) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('%')) return std::nullopt;
+    }
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Vantle\n"
+                          "Comment=System monitor in the status area\n"
+                          "Exec=%1\n"
+                          "Icon=vantle\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(quotedExecArgument(programPath));
+}
+
+bool AutostartEntry::registerProgram(const QString& programPath) {
+    const std::optional<QString> text = entryText(programPath);
+    if (!text) return false;
+    if (!QDir().mkpath(QFileInfo(filePath()).path())) return false;
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(text->toUtf8());
+    return file.commit();
+}
+
+bool AutostartEntry::unregister() {
+    QFile file(filePath());
+    if (!file.exists()) return false;
+    return file.remove();
+}
+
+}  // namespace vantle::platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vantle::platform {
+
+// The program's login item: an XDG autostart entry,
+// $XDG_CONFIG_HOME/autostart/vantle.desktop, whose Exec line starts the given
+// program. Main thread.
+class AutostartEntry {
+public:
+    AutostartEntry() = delete;
+
+    static QString filePath();
+    // Registered while our entry is there and not hidden.
+    static bool isRegistered();
+    // Writes the entry atomically; false when the path cannot be carried by an
+    // Exec line or the file cannot be written.
+    static bool registerProgram(const QString& programPath);
+    // False when there was nothing to remove or it could not be removed.
+    static bool unregister();
+
+    // The whole entry for a program, none for a relative path or one with a
+    // line break, another control character or a "%".
+    static std::optional<QString> entryText(const QString& programPath);
+    // The program as one quoted Exec argument, escaped for the quoting rules
+    // and then as a desktop-entry string value.
+    static QString quotedExecArgument(const QString& programPath);
+};
+
+}  // namespace vantle::platform

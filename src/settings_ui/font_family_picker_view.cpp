@@ -1,0 +1,148 @@
+#include "settings_ui/font_family_picker_view.h"
+
+#include "settings/display_preferences_store.h"
+#include "settings/ui_font_category.h"
+#include "settings_ui/font_choice_row.h"
+#include "settings_ui/segmented_picker.h"
+#include "ui_kit/role_label.h"
+#include "ui_kit/view_theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vantle {
+namespace {
+
+QString localized(const char* key) { return DisplayPreferencesStore::localized(QString::fromLatin1(key)); }
+
+QStringList categoryTitles() {
+    QStringList titles;
+    for (UIFontCategory category : allUIFontCategories())
+        titles << DisplayPreferencesStore::localized(QStringLiteral("font.category.") + rawValue(category));
+    return titles;
+}
+
+}  // namespace
+
+FontFamilyPickerView::FontFamilyPickerView(QWidget* parent) : QWidget(parent) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(6);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(localized("appearance.fontSearch"));
+    m_search->setClearButtonEnabled(false);
+    m_clear = new QToolButton(this);
+    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setAutoRaise(true);
+    m_clear->setAccessibleName(QStringLiteral("Clear search"));
+    m_clear->hide();
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_clear);
+    stack->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        rebuildList();
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
+
+    m_categories = new SegmentedPicker(categoryTitles(), this);
+    m_categories->setCurrentIndex(0);
+    connect(m_categories, &SegmentedPicker::activated, this,
+            [this](int index) { setCategory(allUIFontCategories().value(index, UIFontCategory::all)); });
+    stack->addWidget(m_categories);
+
+    auto* countRow = new QHBoxLayout;
+    m_count = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, this);
+    m_current = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, this);
+    m_current->setElided(true);
+    m_current->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    countRow->addWidget(m_count);
+    countRow->addStretch(1);
+    countRow->addWidget(m_current, 1);
+    stack->addLayout(countRow);
+
+    m_listArea = new QScrollArea(this);
+    m_listArea->setWidgetResizable(true);
+    m_listArea->setMaximumHeight(kListMaximumHeight);
+    m_listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listArea->setFrameShape(QFrame::NoFrame);
+    m_listArea->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid rgba(128,128,128,46); border-radius: 10px; }"));
+    ViewTheme::useSlimScrollBars(m_listArea);
+    m_list = new QWidget(m_listArea);
+    m_listColumn = new QVBoxLayout(m_list);
+    m_listColumn->setContentsMargins(4, 4, 4, 4);
+    m_listColumn->setSpacing(2);
+    m_listColumn->setAlignment(Qt::AlignTop);
+    m_listArea->setWidget(m_list);
+    stack->addWidget(m_listArea);
+
+    m_empty = new RoleLabel(localized("appearance.fontEmpty"), FontRole::caption, QFont::Normal,
+                            RoleLabel::Tone::secondary, this);
+    stack->addWidget(m_empty);
+
+    auto& store = DisplayPreferencesStore::shared();
+    connect(&store, &DisplayPreferencesStore::fontFamilyIDChanged, this, &FontFamilyPickerView::rebuildList);
+    connect(&store, &DisplayPreferencesStore::favoriteFontIDsChanged, this, &FontFamilyPickerView::rebuildList);
+    rebuildList();
+}
+
+QString FontFamilyPickerView::search() const { return m_search->text(); }
+void FontFamilyPickerView::setSearch(const QString& text) { m_search->setText(text); }
+
+void FontFamilyPickerView::setCategory(UIFontCategory category) {
+    m_category = category;
+    m_categories->setCurrentIndex(int(allUIFontCategories().indexOf(category)));
+    rebuildList();
+}
+
+QString FontFamilyPickerView::currentFontText(const QString& fontFamilyID) {
+    for (const UIFontCatalog::Choice& choice : UIFontCatalog::allChoices()) {
+        if (choice.id == fontFamilyID) return localized("appearance.fontCurrent") + QStringLiteral(": ") + choice.label;
+    }
+    return {};
+}
+
+void FontFamilyPickerView::rebuildList() {
+    // Later: a row's own press may have asked for this.
+    for (FontChoiceRow* row : rows()) {
+        m_listColumn->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    auto& store = DisplayPreferencesStore::shared();
+    const QList<UIFontCatalog::Choice> filtered =
+        UIFontCatalog::choices(m_search->text(), m_category, store.favoriteFontIDs());
+    for (const UIFontCatalog::Choice& choice : filtered) {
+        auto* row = new FontChoiceRow(choice, choice.id == store.fontFamilyID(),
+                                      store.favoriteFontIDs().contains(choice.id), m_list);
+        const QString id = choice.id;
+        connect(row, &QAbstractButton::clicked, this, [id] { DisplayPreferencesStore::shared().setFontFamily(id); });
+        connect(row, &FontChoiceRow::starClicked, this,
+                [id] { DisplayPreferencesStore::shared().toggleFavorite(id); });
+        m_listColumn->addWidget(row);
+    }
+    m_count->setText(localized("appearance.fontCount").replace(QStringLiteral("%d"), QString::number(filtered.size())));
+    m_current->setText(currentFontText(store.fontFamilyID()));
+    m_empty->setVisible(filtered.isEmpty());
+}
+
+QList<FontChoiceRow*> FontFamilyPickerView::rows() const {
+    QList<FontChoiceRow*> shown;
+    for (int index = 0; index < m_listColumn->count(); ++index) {
+        if (auto* row = qobject_cast<FontChoiceRow*>(m_listColumn->itemAt(index)->widget())) shown.append(row);
+    }
+    return shown;
+}
+
+QString FontFamilyPickerView::countText() const { return m_count->text(); }
+QString FontFamilyPickerView::currentText() const { return m_current->text(); }
+bool FontFamilyPickerView::showsEmptyText() const { return !m_empty->isHidden(); }
+bool FontFamilyPickerView::showsClearButton() const { return !m_clear->isHidden(); }
+
+}  // namespace vantle

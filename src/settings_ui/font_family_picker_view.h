@@ -1,0 +1,58 @@
+#pragma once
+
+#include "settings/ui_font_catalog.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+class QScrollArea;
+
+namespace vantle {
+
+class FontChoiceRow;
+class RoleLabel;
+class SegmentedPicker;
+
+// The interface font chosen from the catalogue: a search field, the category
+// chips, the count with the current font, and the list with its stars. The
+// search and the category live only as long as the picker.
+class FontFamilyPickerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FontFamilyPickerView(QWidget* parent = nullptr);
+
+    static constexpr int kListMaximumHeight = 200;
+
+    QString search() const;
+    void setSearch(const QString& text);
+    UIFontCategory category() const { return m_category; }
+    void setCategory(UIFontCategory category);
+
+    // The rows shown, in list order.
+    QList<FontChoiceRow*> rows() const;
+    QString countText() const;
+    QString currentText() const;
+    bool showsEmptyText() const;
+    bool showsClearButton() const;
+
+    // "Current: " and the label of the stored font; empty when it is no catalog font.
+    static QString currentFontText(const QString& fontFamilyID);
+
+private:
+    void rebuildList();
+
+    UIFontCategory m_category = UIFontCategory::all;
+    QLineEdit* m_search;
+    QToolButton* m_clear;
+    SegmentedPicker* m_categories;
+    RoleLabel* m_count;
+    RoleLabel* m_current;
+    QScrollArea* m_listArea;
+    QWidget* m_list;
+    QVBoxLayout* m_listColumn;
+    RoleLabel* m_empty;
+};
+
+}  // namespace vantle

@@ -1,0 +1,94 @@
+#include "settings_ui/settings_monitor_section.h"
+
+#include "foundation/build_channel.h"
+#include "platform/user_defaults.h"
+#include "sampling/network_monitor.h"
+#include "sampling/weather_service.h"
+#include "settings/monitor_preferences.h"
+#include "settings_ui/settings_switch.h"
+#include "tools/benchmark_runner.h"
+#include "tools/stress_tester.h"
+
+#include <QShowEvent>
+
+namespace vantle {
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+bool stored(const QString& key, bool fallback) { return defaults().boolValue(key).value_or(fallback); }
+
+}  // namespace
+
+QStringList SettingsMonitorSection::listedPanels() {
+    return {"cpu", "gpu", "memory", "disk", "network", "battery", "sensors", "settings"};
+}
+
+QString SettingsMonitorSection::panelTitle(const QString& panel) { return text(QStringLiteral("panel.") + panel); }
+
+bool SettingsMonitorSection::isPanelVisible(const QString& panel) {
+    return stored(SettingsKeys::panelVisiblePrefix + panel, SettingsKeys::panelVisibleDefault);
+}
+
+void SettingsMonitorSection::setPanelVisible(const QString& panel, bool visible) {
+    defaults().setBool(SettingsKeys::panelVisiblePrefix + panel, visible);
+}
+
+void SettingsMonitorSection::refreshWeather() {
+    WeatherService::shared().fetchLocation(
+        WeatherService::currentNetworkKey(),
+        stored(MonitorPreferences::showWeather, MonitorPreferences::showWeatherDefault));
+}
+
+SettingsMonitorSection::SettingsMonitorSection(QWidget* parent) : SettingsPage(parent) {
+    addTitle(text("monitor.title"));
+    addHint(text("monitor.subtitle"));
+    m_stress = addSwitch(text("monitor.stress"),
+                         stored(MonitorPreferences::showStressUI, MonitorPreferences::showStressUIDefault), [](bool on) {
+                             defaults().setBool(MonitorPreferences::showStressUI, on);
+                             if (!on) StressTester::shared().stop();
+                         });
+    m_benchmark = addSwitch(text("monitor.benchmark"),
+                            stored(MonitorPreferences::showBenchmarkUI, MonitorPreferences::showBenchmarkUIDefault),
+                            [](bool on) { defaults().setBool(MonitorPreferences::showBenchmarkUI, on); });
+    auto& bench = BenchmarkRunner::shared();
+    m_benchmark->setEnabled(!bench.isRunning());
+    connect(&bench, &BenchmarkRunner::isRunningChanged, m_benchmark,
+            [this] { m_benchmark->setEnabled(!BenchmarkRunner::shared().isRunning()); });
+    m_network = addSwitch(text("monitor.network"),
+                          stored(MonitorPreferences::showNetworkUI, MonitorPreferences::showNetworkUIDefault),
+                          [](bool on) { defaults().setBool(MonitorPreferences::showNetworkUI, on); });
+    if (BuildChannel::isPrerelease()) {
+        m_solo = addSwitch(text("monitor.solo"), stored(MonitorPreferences::soloMode, MonitorPreferences::soloModeDefault),
+                           [](bool on) { defaults().setBool(MonitorPreferences::soloMode, on); });
+        m_weather = addSwitch(text("monitor.weather"),
+                              stored(MonitorPreferences::showWeather, MonitorPreferences::showWeatherDefault),
+                              [](bool on) {
+                                  defaults().setBool(MonitorPreferences::showWeather, on);
+                                  refreshWeather();
+                              });
+        addHeader(text("monitor.panels"), 4);
+        for (const QString& panel : listedPanels()) {
+            SettingsSwitch* toggle = addSwitch(panelTitle(panel), isPanelVisible(panel),
+                                               [panel](bool on) { setPanelVisible(panel, on); });
+            toggle->setLabelStyle(FontRole::caption, QFont::Normal);
+            toggle->setObjectName(panel);
+            m_panels.append(toggle);
+        }
+    }
+    connect(&NetworkMonitor::shared(), &NetworkMonitor::wifiSSIDChanged, this, [] { refreshWeather(); });
+}
+
+void SettingsMonitorSection::showEvent(QShowEvent* event) {
+    SettingsPage::showEvent(event);
+    if (!event->spontaneous()) refreshWeather();
+}
+
+SettingsSwitch* SettingsMonitorSection::panelSwitch(const QString& panel) const {
+    for (SettingsSwitch* toggle : m_panels) {
+        if (toggle->objectName() == panel) return toggle;
+    }
+    return nullptr;
+}
+
+}  // namespace vantle

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "settings_ui/settings_page.h"
+
+#include <QStringList>
+
+namespace vantle {
+
+class SettingsSwitch;
+
+// The Monitor page: which tools the Monitor tab shows, solo mode, the
+// weather line, and which panels are visible.
+class SettingsMonitorSection : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit SettingsMonitorSection(QWidget* parent = nullptr);
+
+    // The panels the page lists (the Monitor tab's, without Cleaner), by raw value.
+    static QStringList listedPanels();
+    static QString panelTitle(const QString& panel);
+    static bool isPanelVisible(const QString& panel);
+    static void setPanelVisible(const QString& panel, bool visible);
+    // Hands the current network's key and the weather switch to the weather service.
+    static void refreshWeather();
+
+    SettingsSwitch* stressSwitch() const { return m_stress; }
+    SettingsSwitch* benchmarkSwitch() const { return m_benchmark; }
+    SettingsSwitch* networkSwitch() const { return m_network; }
+    SettingsSwitch* soloSwitch() const { return m_solo; }
+    SettingsSwitch* weatherSwitch() const { return m_weather; }
+    SettingsSwitch* panelSwitch(const QString& panel) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    SettingsSwitch* m_stress;
+    SettingsSwitch* m_benchmark;
+    SettingsSwitch* m_network;
+    SettingsSwitch* m_solo = nullptr;
+    SettingsSwitch* m_weather = nullptr;
+    QList<SettingsSwitch*> m_panels;
+};
+
+}  // namespace vantle

@@ -1,0 +1,85 @@
+#include "platform/autostart_entry.h"
+
+#include "platform/desktop_entry.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vantle::platform {
+namespace {
+
+class AutostartEntryTest : public ::testing::Test {
+protected:
+    void TearDown() override { QFile::remove(AutostartEntry::filePath()); }
+    static QString written() {
+        QFile file(AutostartEntry::filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+TEST_F(AutostartEntryTest, LivesInTheConfigHomesAutostartFolderAndComesAndGoesWithTheSwitch) {
+    EXPECT_EQ(AutostartEntry::filePath(), Paths::configHome() + "/autostart/vantle.desktop");
+    EXPECT_FALSE(AutostartEntry::isRegistered());
+    EXPECT_FALSE(AutostartEntry::unregister()) << "nothing to remove is a refusal";
+
+    ASSERT_TRUE(AutostartEntry::registerProgram("/opt/vantle/bin/vantle"));
+    EXPECT_TRUE(AutostartEntry::isRegistered());
+    EXPECT_TRUE(written().contains("\nExec=\"/opt/vantle/bin/vantle\"\n")) << qPrintable(written());
+    EXPECT_TRUE(written().startsWith("[Desktop Entry]\n"));
+    // Written atomically: no temporary file stays beside it.
+    EXPECT_EQ(QDir(QFileInfo(AutostartEntry::filePath()).path()).entryList(QDir::Files),
+              QStringList{"vantle.desktop"});
+
+    ASSERT_TRUE(AutostartEntry::unregister());
+    EXPECT_FALSE(QFile::exists(AutostartEntry::filePath()));
+    EXPECT_FALSE(AutostartEntry::isRegistered());
+}
+
+TEST_F(AutostartEntryTest, AnEntryTheUserHidIsNotRegistered) {
+    ASSERT_TRUE(AutostartEntry::registerProgram("/usr/bin/vantle"));
+    QFile file(AutostartEntry::filePath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Hidden=true\n");
+    file.close();
+    EXPECT_FALSE(AutostartEntry::isRegistered());
+}
+
+TEST_F(AutostartEntryTest, PathsTheShellOrTheFieldCodesWouldReadComeBackWhole) {
+    // Our own desktop-entry reader undoes both escapes as a launcher does.
+    const QStringList paths{
+        "/home/a b/vantle", "/opt/\"x\"/vantle", "/opt/$HOME/`id`/vantle", "/opt/back\\slash/vantle",
+        "/opt/ünï/vantle",
+    };
+    QTemporaryDir folder;
+    for (const QString& path : paths) {
+        const auto text = AutostartEntry::entryText(path);
+        ASSERT_TRUE(text.has_value()) << qPrintable(path);
+        const QString entryPath = folder.path() + "/e.desktop";
+        QFile file(entryPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text->toUtf8());
+        file.close();
+        const auto entry = DesktopEntry::read(entryPath);
+        ASSERT_TRUE(entry.has_value()) << qPrintable(path);
+        const auto command = entry->commandLine();
+        ASSERT_TRUE(command.has_value()) << qPrintable(path);
+        EXPECT_EQ(*command, QStringList{path}) << qPrintable(*text);
+    }
+}
+
+TEST_F(AutostartEntryTest, RefusesWhatAnExecLineCannotCarry) {
+    for (const QString& path : {QString("vantle"), QString("bin/vantle"), QString("/opt/a\nExec=/bin/sh"),
+                                QString("/opt/a\rb"), QString("/opt/a\tb"), QString("/opt/100%/%f/vantle")}) {
+        EXPECT_FALSE(AutostartEntry::entryText(path).has_value()) << qPrintable(path);
+        EXPECT_FALSE(AutostartEntry::registerProgram(path));
+    }
+    EXPECT_FALSE(QFile::exists(AutostartEntry::filePath()));
+}
+
+}  // namespace
+}  // namespace vantle::platform
