@@ -47,22 +47,13 @@ echo '{"kelvas.firstLaunchTipsSeen": true}' >"$sandbox/config/Vantle/defaults.js
 source bench/process_cpu.sh
 clk_tck="$(getconf CLK_TCK)"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$sandbox/display" 2>"$sandbox/xvfb.log" &
-pids+=("$!")
-display=""
-for _ in $(seq 200); do
-  if [[ -s "$sandbox/display" ]] && xdpyinfo -display ":$(cat "$sandbox/display")" >/dev/null 2>&1; then
-    display=":$(cat "$sandbox/display")"
-    break
-  fi
-  sleep 0.05
-done
-if [[ -z "$display" ]]; then
+if ! start_xvfb "$sandbox"; then
   echo "panel_cpu: Xvfb did not come up" >&2
   exit 1
 fi
-bus="unix:path=$sandbox/runtime/bus"
-pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$bus")")
+display="$xvfb_display"
+start_session_bus "$sandbox/runtime"
+bus="$session_bus"
 
 run_sandboxed "$sandbox" "$program" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
   VANTLE_OPEN_PANEL=1

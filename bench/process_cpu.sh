@@ -45,3 +45,50 @@ run_sandboxed() {
     "$@" \
     "$program" >"$sandbox/stdout.log" 2>"$sandbox/stderr.log" &
 }
+
+# On-CPU time of each thread still alive, one "TID NAME NANOSECONDS" line each.
+thread_ns() {
+  local task run rest name
+  for task in /proc/"$1"/task/*; do
+    read -r run rest <"$task/schedstat" 2>/dev/null || continue
+    read -r name <"$task/comm" 2>/dev/null || continue
+    echo "${task##*/} ${name// /_} $run"
+  done
+}
+
+# Times every thread still alive gave up the CPU to wait: its wakeups.
+wakeups() {
+  local total=0 task key value
+  for task in /proc/"$1"/task/*/status; do
+    while read -r key value; do
+      [[ "$key" == voluntary_ctxt_switches: ]] && total=$(( total + value ))
+    done <"$task" 2>/dev/null
+  done
+  echo "$total"
+}
+
+# Starts a private Xvfb and waits until it answers; sets `xvfb_display` (":N")
+# and adds its pid to the caller's `pids`. Its files go to DIR.
+#   start_xvfb DIR
+start_xvfb() {
+  local dir="$1"
+  xvfb_display=""
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  pids+=("$!")
+  for _ in $(seq 200); do
+    if [[ -s "$dir/display" ]] && xdpyinfo -display ":$(cat "$dir/display")" >/dev/null 2>&1; then
+      xvfb_display=":$(cat "$dir/display")"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts a private session bus with its socket in DIR; sets `session_bus` (its
+# address) and adds its pid to the caller's `pids`.
+#   start_session_bus DIR
+start_session_bus() {
+  session_bus="unix:path=$1/bus"
+  pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$session_bus")")
+}

@@ -1,12 +1,14 @@
 #include "platform/smc_key_map.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#include <dirent.h>
 
 namespace vantle::platform {
 
@@ -25,29 +27,45 @@ std::optional<QString> readText(const QString& path) {
     return text;
 }
 
-// The N of every `<prefix>N<suffix>` file in `dir`, ascending (temp2 before temp10).
+// The entries of `dir` named `<prefix>N<suffix>` (N a number) that are
+// directories or, with `wantDirectories` false, anything else; with their N,
+// ascending (temp2 before temp10). Read with readdir: on a machine without
+// sensors the whole discovery runs again on every sensor sample, and Qt's
+// filtered listing compiles a pattern each time.
+std::vector<std::pair<int, QString>> numberedEntries(const QString& dir, QStringView prefix, QStringView suffix,
+                                                     bool wantDirectories) {
+    std::vector<std::pair<int, QString>> found;
+    DIR* stream = ::opendir(QFile::encodeName(dir).constData());
+    if (stream == nullptr) return found;
+    while (const dirent* entry = ::readdir(stream)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix)) continue;
+        bool ok = false;
+        const int n = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() - suffix.size()).toInt(&ok);
+        if (!ok) continue;
+        // Links (every /sys/class entry) and unknown types are asked where they lead.
+        const bool isDirectory = entry->d_type == DT_DIR ||
+                                 ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                  QFileInfo(dir + "/" + name).isDir());
+        if (isDirectory == wantDirectories) found.emplace_back(n, name);
+    }
+    ::closedir(stream);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The N of every `<prefix>N<suffix>` file in `dir`, ascending.
 std::vector<int> numberedFiles(const QString& dir, const QString& prefix, const QString& suffix) {
     std::vector<int> numbers;
-    const QStringList names = QDir(dir).entryList({prefix + "*" + suffix}, QDir::Files | QDir::System);
-    for (const QString& name : names) {
-        bool ok = false;
-        const int n = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toInt(&ok);
-        if (ok && n >= 0) numbers.push_back(n);
+    for (const auto& [n, name] : numberedEntries(dir, prefix, suffix, false)) {
+        if (n >= 0) numbers.push_back(n);
     }
-    std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
 std::vector<QString> numberedDirs(const QString& dir, const QString& prefix) {
-    std::vector<std::pair<int, QString>> found;
-    for (const QString& name : QDir(dir).entryList({prefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const int n = name.mid(prefix.size()).toInt(&ok);
-        if (ok) found.emplace_back(n, dir + "/" + name);
-    }
-    std::sort(found.begin(), found.end());
     std::vector<QString> dirs;
-    for (auto& [n, path] : found) dirs.push_back(std::move(path));
+    for (const auto& [n, name] : numberedEntries(dir, prefix, {}, true)) dirs.push_back(dir + "/" + name);
     return dirs;
 }
 

@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcStatusItem, "vantle.statusitem")
 
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 constexpr int kHostQueryTimeoutMs = 1000;
 
 QString newServiceName() {
@@ -91,19 +92,30 @@ void StatusNotifierItem::setIcon(const QIcon& icon) {
     StatusNotifierPixmaps pixmaps = toStatusNotifierPixmaps(icon);
     if (pixmaps == m_pixmaps) return;
     m_pixmaps = std::move(pixmaps);
-    Q_EMIT m_adaptor->NewIcon();
+    announce(QStringLiteral("NewIcon"));
 }
 
 void StatusNotifierItem::setLabel(const QString& label) {
     if (label == m_label) return;
     m_label = label;
-    Q_EMIT m_adaptor->XAyatanaNewLabel(m_label, m_adaptor->xAyatanaLabelGuide());
+    announce(QStringLiteral("XAyatanaNewLabel"), {m_label, m_adaptor->xAyatanaLabelGuide()});
 }
 
 void StatusNotifierItem::setToolTip(const QString& toolTip) {
     if (toolTip == m_toolTip) return;
     m_toolTip = toolTip;
-    Q_EMIT m_adaptor->NewToolTip();
+    announce(QStringLiteral("NewToolTip"));
+}
+
+void StatusNotifierItem::announce(const QString& signal, const QVariantList& arguments) {
+    if (!m_exported) return;
+    // A message of our own, made for the item's path: emitting the adaptor's
+    // signal would have Qt make it for "/" and then rewrite its path, which
+    // costs libdbus more than the rest of the message (the status text changes
+    // with every reading).
+    QDBusMessage message = QDBusMessage::createSignal(kObjectPath, kItemInterface, signal);
+    message.setArguments(arguments);
+    m_bus.send(message);
 }
 
 QPoint StatusNotifierItem::pointOrCursor(int x, int y) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QVariantList>
 
 namespace vantle::platform {
 
@@ -50,6 +51,8 @@ Q_SIGNALS:
 private:
     friend class StatusNotifierItemAdaptor;
     void registerWithWatcher();
+    // Sends one of the interface's signals (those the adaptor declares) to the host.
+    void announce(const QString& signal, const QVariantList& arguments = {});
     static QPoint pointOrCursor(int x, int y);
 
     QDBusConnection m_bus;

@@ -81,6 +81,7 @@ public Q_SLOTS:
     void ContextMenu(int x, int y);
 
 Q_SIGNALS:
+    // Declared for the interface's introspection; the item sends them itself.
     void NewIcon();
     void NewToolTip();
     void XAyatanaNewLabel(const QString& label, const QString& guide);

@@ -2,8 +2,11 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include <cmath>
 
 namespace vantle::platform {
 
@@ -29,22 +32,39 @@ StatusStrip::StatusStrip()
 }
 
 void StatusStrip::setIcon(const QIcon& icon) {
+    // Every re-render hands in the icon again.
+    if (icon.cacheKey() == m_icon.cacheKey()) return;
     m_icon = icon;
-    update();
+    update(iconRect());
 }
 
 void StatusStrip::setTitle(const QString& title) {
-    if (title == m_title) return;
-    m_title = title;
-    place();
-    update();
+    if (title == m_text.text()) return;
+    m_text.setText(title, font());
+    if (sizeHint() != size()) {
+        place();
+        update();
+        return;
+    }
+    // Digits mostly have one width: a new reading usually changes one word in its place.
+    const QRect area = textRect();
+    const int left = area.left() + static_cast<int>(std::floor(m_text.changedLeft()));
+    const int right = area.left() + static_cast<int>(std::ceil(m_text.changedRight()));
+    // Above the bottom line; a glyph may reach into the padding.
+    if (right > left) update(QRect(left, 0, right - left, height() - 1) & rect());
 }
 
 QSize StatusStrip::sizeHint() const {
-    const QFontMetrics metrics = fontMetrics();
     int width = kPadding + kIconSize + kPadding;
-    if (!m_title.isEmpty()) width += kSpacing + metrics.horizontalAdvance(m_title);
-    return {width, std::max(kMinimumHeight, metrics.height() + 2 * kSpacing)};
+    if (!m_text.text().isEmpty()) width += kSpacing + static_cast<int>(std::lround(m_text.width()));
+    return {width, std::max(kMinimumHeight, fontMetrics().height() + 2 * kSpacing)};
+}
+
+QRect StatusStrip::iconRect() const { return {kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize}; }
+
+QRect StatusStrip::textRect() const {
+    // Above the bottom line, from the icon's spacing to the right padding.
+    return rect().adjusted(iconRect().right() + 1 + kSpacing, 0, -kPadding, -1);
 }
 
 void StatusStrip::place() {
@@ -55,17 +75,19 @@ void StatusStrip::place() {
     setGeometry(QRect(QPoint(area.right() - size.width() + 1, area.top()), size));
 }
 
-void StatusStrip::paintEvent(QPaintEvent*) {
+void StatusStrip::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawLine(rect().bottomLeft(), rect().bottomRight());
-    const QRect iconRect(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize);
-    m_icon.paint(&painter, iconRect);
-    if (m_title.isEmpty()) return;
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, palette().window());
+    // The one-pixel line along the bottom, filled rather than stroked.
+    const QRect line(0, height() - 1, width(), 1);
+    if (dirty.intersects(line)) painter.fillRect(line, palette().color(QPalette::Mid));
+    if (dirty.intersects(iconRect())) m_icon.paint(&painter, iconRect());
+    const QRect area = textRect();
+    if (m_text.text().isEmpty() || !dirty.intersects(area)) return;
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect textRect = rect().adjusted(iconRect.right() + 1 + kSpacing, 0, -kPadding, 0);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
+    const qreal top = area.top() + (area.height() + 1 - m_text.height()) / 2;
+    m_text.draw(painter, QPointF(area.left(), top), dirty.left() - area.left(), dirty.right() + 1 - area.left());
 }
 
 void StatusStrip::mouseReleaseEvent(QMouseEvent* event) {
@@ -77,7 +99,10 @@ void StatusStrip::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void StatusStrip::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) place();
+    if (event->type() == QEvent::FontChange) {
+        m_text.setText(m_text.text(), font());
+        place();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status_strip_text.h"
+
 #include <QIcon>
 #include <QPoint>
 #include <QString>
@@ -10,7 +12,9 @@ namespace vantle::platform {
 // The status item where the desktop has no status area: a small frameless,
 // always-on-top window at the top right of the primary screen's free area that
 // draws the icon and the text and takes the clicks. It grows and shrinks to its
-// text, keeping its right edge in place.
+// text, keeping its right edge in place. It repaints only what changed: nothing
+// for the same icon or text again, only the words that changed for a new text
+// of the same width.
 class StatusStrip : public QWidget {
     Q_OBJECT
 public:
@@ -33,9 +37,11 @@ protected:
 
 private:
     void place();
+    QRect iconRect() const;
+    QRect textRect() const;
 
     QIcon m_icon;
-    QString m_title;
+    StatusStripText m_text;
 };
 
 }  // namespace vantle::platform

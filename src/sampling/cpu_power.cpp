@@ -16,13 +16,21 @@ namespace vantle {
 using platform::ThermalState;
 
 double CPUMonitor::referencePowerWatts(const QString& cpuName) {
+    // Asked twice per power sample with the same brand string; splitting it is
+    // most of what a sample costs, so the last answer is kept.
+    thread_local QString lastName;
+    thread_local double lastWatts = 0;
+    if (lastWatts > 0 && cpuName == lastName) return lastWatts;
     // Whole words: the "pro" of "Processor" in most brand strings is no Pro chip.
     static const QRegularExpression separators(QStringLiteral("[^a-z0-9]+"));
     const QStringList words = cpuName.toLower().split(separators, Qt::SkipEmptyParts);
-    if (words.contains(QLatin1String("ultra"))) return 60;
-    if (words.contains(QLatin1String("max"))) return 40;
-    if (words.contains(QLatin1String("pro"))) return 30;
-    return 22;
+    double watts = 22;
+    if (words.contains(QLatin1String("ultra"))) watts = 60;
+    else if (words.contains(QLatin1String("max"))) watts = 40;
+    else if (words.contains(QLatin1String("pro"))) watts = 30;
+    lastName = cpuName;
+    lastWatts = watts;
+    return watts;
 }
 
 double CPUMonitor::estimatePackageWatts(const QString& cpuName, ThermalState state, bool lowPowerMode,

@@ -3,6 +3,7 @@
 #include "advisor/system_advisor_model.h"
 #include "advisor_ui/system_advisor_view.h"
 #include "battery/low_battery_automation.h"
+#include "cleaner_ui/app_cleaner_view.h"
 #include "foundation/vantle_platform.h"
 #include "monitor_ui/stat_detail_popup.h"
 #include "platform/notification_center.h"
@@ -231,6 +232,8 @@ void ContentView::buildTabContent() {
         m_tabContent = new SystemAdvisorView(SystemAdvisorModel::shared(), m_monitors.cpu, false, m_tabHolder);
     } else if (m_tab == AppTab::settings) {
         m_tabContent = new SettingsView(m_pendingSettingsSection, m_tabHolder);
+    } else if (m_tab == AppTab::cleaner) {
+        m_tabContent = new AppCleanerView(m_tabHolder);
     } else {
         m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
     }

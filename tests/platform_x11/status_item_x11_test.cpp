@@ -34,6 +34,16 @@ protected:
         ASSERT_TRUE(bus.isRunning());
     }
 
+    // The item's strip once the X server shows it; null when there is none.
+    static StatusStrip* exposedStrip() {
+        StatusStrip* strip = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<StatusStrip*>(widget)) strip = found;
+        }
+        const auto exposed = [&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); };
+        return strip != nullptr && spinUntil(exposed) ? strip : nullptr;
+    }
+
     PrivateBus bus{PrivateBus::Kind::Session};
 };
 
@@ -42,12 +52,8 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
     StatusItem item;
     ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
     item.setTitle("CPU 42%  RAM 7.1 GB");
-    StatusStrip* strip = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<StatusStrip*>(widget)) strip = found;
-    }
-    ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
+    StatusStrip* strip = exposedStrip();
+    ASSERT_NE(strip, nullptr) << "no strip on screen";
     EXPECT_EQ(strip->toolTip(), "CPU 42%  RAM 7.1 GB");
 
     const QRect rect = item.buttonRect();
@@ -81,6 +87,25 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
     ASSERT_TRUE(spinUntil([&] { return right.size() == 1; }));
     EXPECT_EQ(right.at(0).at(0).toPoint(), center);
     EXPECT_EQ(left.size(), 1);
+}
+
+TEST_F(StatusItemOnX11, AfterEachNewTextTheStripShowsWhatAFullRepaintDraws) {
+    StatusItem item;
+    ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
+    item.setTitle("CPU 42%  RAM 7.1 GB");
+    StatusStrip* strip = exposedStrip();
+    ASSERT_NE(strip, nullptr) << "no strip on screen";
+
+    // New readings repaint only their words; what the X server shows must still
+    // be the whole face, as a repaint of everything draws it.
+    for (const QString title : {"CPU 47%  RAM 7.1 GB", "CPU 47%  RAM 7.4 GB", "CPU 8%  RAM 7.4 GB",
+                                "CPU 9%  RAM 7.4 GB", "CPU 9%  RAM 7.4 GB · 45°", "CPU 9%  RAM 7.4 GB · 46°"}) {
+        item.setTitle(title);
+        const QImage full = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(spinUntil([&] {
+            return test::grabScreen().copy(item.buttonRect()).convertToFormat(QImage::Format_RGB32) == full;
+        })) << qPrintable(title);
+    }
 }
 
 TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {

@@ -81,6 +81,7 @@ int FakeStatusNotifierHost::heardCount(const QString& name) const {
 
 void FakeStatusNotifierHost::onItemSignal(const QDBusMessage& message) {
     m_heard.append({message.member(), message.arguments()});
+    Q_EMIT itemSignalHeard(message.member());
 }
 
 }  // namespace vantle::test

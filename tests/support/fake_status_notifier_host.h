@@ -42,6 +42,10 @@ public:
     const QList<ItemSignal>& heard() const { return m_heard; }
     int heardCount(const QString& name) const;
 
+Q_SIGNALS:
+    // After each signal heard, with its name (NewIcon, NewToolTip, XAyatanaNewLabel).
+    void itemSignalHeard(const QString& name);
+
 private Q_SLOTS:
     void onItemSignal(const QDBusMessage& message);
 

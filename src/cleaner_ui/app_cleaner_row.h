@@ -1,0 +1,37 @@
+#pragma once
+
+#include "cleaner/installed_app.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+
+namespace vantle {
+
+// One application of the list: its icon, name, last-opened text and the
+// size of its own files. A click opens its detail.
+class AppCleanerRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit AppCleanerRow(QWidget* parent = nullptr);
+
+    void setApp(const InstalledApp& app, bool isEnrichingLastUsed);
+    const InstalledApp& app() const { return m_app; }
+    QString lastOpenedText() const;
+    QString sizeText() const;
+
+    // The icon a theme name or an absolute path stands for.
+    static QIcon iconFor(const QString& icon);
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    InstalledApp m_app;
+    bool m_isEnrichingLastUsed = false;
+    QIcon m_icon;
+};
+
+}  // namespace vantle

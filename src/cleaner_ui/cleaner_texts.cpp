@@ -1,0 +1,61 @@
+#include "cleaner_ui/cleaner_texts.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace vantle {
+
+QString CleanerTexts::sizeText(qint64 n) {
+    constexpr double kK = 1024.0;
+    if (n < 1024) return QString::number(n) + QStringLiteral(" B");
+    if (n < 1024LL * 1024) return QString::asprintf("%.0f K", double(n) / kK);
+    if (n < 1024LL * 1024 * 1024) return QString::asprintf("%.1f M", double(n) / (kK * kK));
+    return QString::asprintf("%.1f G", double(n) / (kK * kK * kK));
+}
+
+QString CleanerTexts::relativeText(const QDateTime& date, const QDateTime& now) {
+    const qint64 seconds = date.secsTo(now);
+    const qint64 span = std::llabs(seconds);
+    struct Unit {
+        qint64 seconds;
+        const char* one;
+        const char* many;
+    };
+    static constexpr Unit kUnits[] = {{365 * 86400LL, "yr.", "yr."}, {30 * 86400LL, "mo.", "mo."},
+                                      {7 * 86400LL, "wk.", "wk."},   {86400, "day", "days"},
+                                      {3600, "hr.", "hr."},          {60, "min.", "min."},
+                                      {1, "sec.", "sec."}};
+    if (span == 0) return QStringLiteral("now");
+    for (const Unit& unit : kUnits) {
+        if (span < unit.seconds) continue;
+        const qint64 count = span / unit.seconds;
+        const QString amount = QString::number(count) + u' ' + QString::fromLatin1(count == 1 ? unit.one : unit.many);
+        return seconds > 0 ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;
+    }
+    return QStringLiteral("now");
+}
+
+QString CleanerTexts::lastOpenedText(const InstalledApp& app, bool isEnrichingLastUsed, const QDateTime& now) {
+    if (!app.lastUsed) {
+        return isEnrichingLastUsed ? QStringLiteral("Last opened (desktop): checking…")
+                                   : QStringLiteral("Last opened (desktop): unknown");
+    }
+    const QDateTime local = app.lastUsed->toLocalTime();
+    return QStringLiteral("Last opened (desktop) ") + relativeText(*app.lastUsed, now) + QStringLiteral(" · ") +
+           QLocale().toString(local.date(), QStringLiteral("d MMM yyyy"));
+}
+
+QString CleanerTexts::emptyListText(const QString& search) {
+    if (search.isEmpty()) return QStringLiteral("No apps found");
+    return QStringLiteral("No matches for \"") + search + u'"';
+}
+
+QString CleanerTexts::progressText(int measured, int total, bool isEnrichingLastUsed) {
+    if (isEnrichingLastUsed) return QStringLiteral("Finding last-use dates…");
+    if (total <= 0 || measured >= total) return {};
+    return QStringLiteral("Measuring sizes: ") + QString::number(measured) + QStringLiteral(" of ") +
+           QString::number(total);
+}
+
+}  // namespace vantle

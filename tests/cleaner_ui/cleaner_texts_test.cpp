@@ -1,0 +1,47 @@
+#include "cleaner_ui/cleaner_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+TEST(CleanerTexts, SizesInPowersOf1024WithPrintfRounding) {
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 B"},          {1023, "1023 B"},           {1024, "1 K"},
+        {1535, "1 K"},       {1536, "2 K"},              {1048575, "1024 K"},
+        {1048576, "1.0 M"},  {1073741823, "1024.0 M"},   {1073741824, "1.0 G"},
+        {5LL << 40, "5120.0 G"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanerTexts::sizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+}
+
+TEST(CleanerTexts, LastOpenedSaysCheckingOnlyWhileDatesAreLookedFor) {
+    InstalledApp app;
+    const QDateTime now = QDateTime::fromString("2024-03-10T12:00:00Z", Qt::ISODate);
+    EXPECT_EQ(CleanerTexts::lastOpenedText(app, false, now), "Last opened (desktop): unknown");
+    EXPECT_EQ(CleanerTexts::lastOpenedText(app, true, now), "Last opened (desktop): checking…");
+    app.lastUsed = now.addDays(-3);
+    EXPECT_TRUE(CleanerTexts::lastOpenedText(app, true, now).startsWith("Last opened (desktop) 3 days ago · "));
+    const struct {
+        qint64 secondsAgo;
+        const char* text;
+    } cases[] = {{0, "now"},           {5, "5 sec. ago"},       {3600 * 2, "2 hr. ago"}, {86400, "1 day ago"},
+                 {86400 * 15, "2 wk. ago"}, {86400 * 400, "1 yr. ago"}, {-120, "in 2 min."}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CleanerTexts::relativeText(now.addSecs(-c.secondsAgo), now), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(CleanerTexts, TheEmptyListQuotesTheSearchAsTyped) {
+    EXPECT_EQ(CleanerTexts::emptyListText(""), "No apps found");
+    EXPECT_EQ(CleanerTexts::emptyListText("   "), "No matches for \"   \"");
+    EXPECT_EQ(CleanerTexts::progressText(3, 10, false), "Measuring sizes: 3 of 10");
+    EXPECT_EQ(CleanerTexts::progressText(10, 10, false), "");
+    EXPECT_EQ(CleanerTexts::progressText(10, 10, true), "Finding last-use dates…");
+}
+
+}  // namespace
+}  // namespace vantle
