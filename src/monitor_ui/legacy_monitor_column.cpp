@@ -4,12 +4,14 @@
 #include "foundation/build_channel.h"
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/core_row.h"
+#include "monitor_ui/core_row_stack.h"
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/legacy_benchmark_block.h"
 #include "monitor_ui/legacy_stress_row.h"
-#include "ui_kit/low_power_mode_badge.h"
+#include "monitor_ui/live_indicator.h"
 #include "monitor_ui/monitor_row.h"
 #include "monitor_ui/network_monitor_row.h"
+#include "monitor_ui/panel_background.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "platform/appearance.h"
 #include "platform/user_defaults.h"
@@ -23,8 +25,7 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "settings/ui_customization_store.h"
-#include "ui_kit/live_pulse_dot.h"
-#include "ui_kit/live_pulse_dot.h"
+#include "ui_kit/low_power_mode_badge.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/reading_text.h"
@@ -79,42 +80,11 @@ bool sameContent(const StatCell::Content& a, const StatCell::Content& b) {
     return a.title == b.title && a.value == b.value && a.unit == b.unit && a.color == b.color;
 }
 
-bool sameContent(const UsageBarRow::Content& a, const UsageBarRow::Content& b) {
-    return a.label == b.label && a.usedGB == b.usedGB && a.freeGB == b.freeGB && a.totalGB == b.totalGB &&
-           a.usedPercent == b.usedPercent;
-}
-
 void assign(UsageBarRow* row, const UsageBarRow::Content& content) {
-    if (!sameContent(row->content(), content)) row->setContent(content);
-}
-
-// The panel's own background on the column, for everything in it to inherit.
-void fillWithPanelBackground(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode()));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-// Buttons fill with the button colour unless told otherwise.
-void fillWithInheritedPanelColour(QWidget* widget) {
-    widget->setBackgroundRole(QPalette::Window);
-    widget->setAutoFillBackground(true);
-}
-
-// Every widget below fills itself with the inherited panel colour, so Qt sees
-// it as opaque: a repainting row then repaints itself alone, not the holders
-// and the column around it. Widgets added later merely cost a little more.
-void fillTreeWithPanelBackground(QWidget* root) {
-    for (QWidget* child : root->findChildren<QWidget*>()) fillWithInheritedPanelColour(child);
+    if (!(row->content() == content)) row->setContent(content);
 }
 
 }  // namespace
-
-LegacyMonitorColumn::CorePlacement LegacyMonitorColumn::corePlacement(int index, int efficiencyCoreCount) {
-    if (index < efficiencyCoreCount) return {true, index};
-    return {false, index - efficiencyCoreCount};
-}
 
 QString LegacyMonitorColumn::coreCountsText(int physicalCores, int logicalCores) {
     return QStringLiteral("%1P / %2L").arg(physicalCores).arg(logicalCores);
@@ -191,12 +161,8 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
     m_bitcoinSection = section(m_bitcoinRow, 10);
     column->addStretch(1);
 
-    fillWithPanelBackground(this);
-    fillTreeWithPanelBackground(this);
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::appearanceModeChanged, this,
-            [this] { fillWithPanelBackground(this); });
-    connect(&platform::Appearance::shared(), &platform::Appearance::effectiveAppearanceChanged, this,
-            [this] { fillWithPanelBackground(this); });
+    PanelBackground::fillTree(this);
+    PanelBackground::paintColumn(this);
 
     auto* changes = new PublishedChanges(this, [this] { refresh(); });
     changes->observe(&m_monitors.cpu);
@@ -236,18 +202,7 @@ QWidget* LegacyMonitorColumn::header() {
     badges->setSpacing(6);
     m_lowPowerBadge = new LowPowerModeBadge(true);
     badges->addWidget(m_lowPowerBadge);
-    auto* live = new QWidget;
-    live->setToolTip(QStringLiteral("…"));
-    auto* liveRow = new QHBoxLayout(live);
-    liveRow->setContentsMargins(0, 0, 0, 0);
-    liveRow->setSpacing(6);
-    liveRow->addWidget(new LivePulseDot, 0, Qt::AlignVCenter);
-    auto* liveText = new RoleLabel(DisplayPreferencesStore::localized(QStringLiteral("live")), FontRole::caption,
-                                   QFont::Normal, RoleLabel::Tone::secondary);
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, liveText, [liveText] {
-        liveText->setText(DisplayPreferencesStore::localized(QStringLiteral("live")));
-    });
-    liveRow->addWidget(liveText);
+    auto* live = new LiveIndicator(FontRole::caption, 6, 1);
     badges->addWidget(live);
     row->addLayout(badges);
     row->setAlignment(badges, Qt::AlignTop);
@@ -289,9 +244,8 @@ QWidget* LegacyMonitorColumn::usageBars() {
 QWidget* LegacyMonitorColumn::coresRow() {
     m_coreCounts = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
     auto [block, box] = headedBlock(QStringLiteral("Cores"), m_coreCounts, this);
-    m_coreList = new QVBoxLayout;
-    m_coreList->setSpacing(6);
-    box->addLayout(m_coreList);
+    m_coreList = new CoreRowStack(6);
+    box->addWidget(m_coreList);
     return block;
 }
 
@@ -312,7 +266,7 @@ void LegacyMonitorColumn::rebuildPowerRow() {
     m_powerRow = new BatteryCpuPowerRow(m_monitors.battery, m_monitors.cpu, std::move(onBattery),
                                         [this] { m_toggle(StatDetailKind::cpuPower); }, m_powerHolder);
     m_powerHolder->layout()->addWidget(m_powerRow);
-    fillTreeWithPanelBackground(m_powerHolder);
+    PanelBackground::fillTree(m_powerHolder);
 }
 
 void LegacyMonitorColumn::refresh() {
@@ -339,34 +293,14 @@ void LegacyMonitorColumn::refresh() {
            {diskLabel(m.diskVolumeName()), m.diskUsedGB(), m.diskFreeGB(), m.diskTotalGB(), m.diskUsedPercent()});
 
     m_coreCounts->setText(coreCountsText(m.physicalCores(), m.logicalCores()));
-    refreshCores();
+    m_coreList->setCores(m.cores(), m.efficiencyCoreCount());
 
     const auto price = m_monitors.btc.priceUSD();
     m_bitcoinSection->setVisible(price.has_value());
     if (price && m_bitcoinRow->value() != bitcoinText(*price)) m_bitcoinRow->setValue(bitcoinText(*price));
 }
 
-void LegacyMonitorColumn::refreshCores() {
-    const QList<CoreInfo>& cores = m_monitors.cpu.cores();
-    const int efficiency = m_monitors.cpu.efficiencyCoreCount();
-    // Rows are identified by position: existing ones take the new readings.
-    while (m_coreRows.size() > cores.size()) delete m_coreRows.takeLast();
-    for (int i = 0; i < cores.size(); ++i) {
-        const CorePlacement place = corePlacement(i, efficiency);
-        if (i < m_coreRows.size()) {
-            CoreRow* row = m_coreRows[i];
-            if (row->core() != cores[i] || row->isEfficiency() != place.isEfficiency ||
-                row->clusterIndex() != place.clusterIndex) {
-                row->setCore(cores[i], i, place.isEfficiency, place.clusterIndex);
-            }
-        } else {
-            auto* row = new CoreRow(cores[i], i, place.isEfficiency, place.clusterIndex);
-            m_coreRows.append(row);
-            m_coreList->addWidget(row);
-            fillWithInheritedPanelColour(row);
-        }
-    }
-}
+const QList<CoreRow*>& LegacyMonitorColumn::coreRows() const { return m_coreList->rows(); }
 
 void LegacyMonitorColumn::applySettings() {
     m_networkSection->setVisible(setting(SettingsKeys::showNetworkUI, SettingsKeys::showNetworkUIDefault));

@@ -17,6 +17,7 @@ namespace vantle {
 
 class BatteryCpuPowerRow;
 class CoreRow;
+class CoreRowStack;
 class GraphView;
 class LegacyBenchmarkBlock;
 class LegacyStressRow;
@@ -32,14 +33,6 @@ class UsageBarRow;
 class LegacyMonitorColumn : public QWidget {
     Q_OBJECT
 public:
-    // Where core `index` sits: the first `efficiencyCoreCount` cores form the
-    // efficiency cluster, the performance cores after them count from 0 again.
-    struct CorePlacement {
-        bool isEfficiency;
-        int clusterIndex;
-        bool operator==(const CorePlacement&) const = default;
-    };
-    static CorePlacement corePlacement(int index, int efficiencyCoreCount);
     // "10P / 10L".
     static QString coreCountsText(int physicalCores, int logicalCores);
     // BASE, BOOST, TEMP and CORES, in this order.
@@ -58,7 +51,7 @@ public:
     BatteryCpuPowerRow* powerRow() const { return m_powerRow; }
     UsageBarRow* memoryBar() const { return m_memoryBar; }
     UsageBarRow* diskBar() const { return m_diskBar; }
-    const QList<CoreRow*>& coreRows() const { return m_coreRows; }
+    const QList<CoreRow*>& coreRows() const;
     RoleLabel* cpuUsageLabel() const { return m_cpuUsage; }
     GraphView* cpuGraph() const { return m_cpuGraph; }
     LowPowerModeBadge* lowPowerBadge() const { return m_lowPowerBadge; }
@@ -84,7 +77,6 @@ private:
     QWidget* divider();
     void rebuildPowerRow();
     void refresh();
-    void refreshCores();
     void applySettings();
     void applyInsets();
 
@@ -102,8 +94,7 @@ private:
     UsageBarRow* m_memoryBar = nullptr;
     UsageBarRow* m_diskBar = nullptr;
     RoleLabel* m_coreCounts = nullptr;
-    QVBoxLayout* m_coreList = nullptr;
-    QList<CoreRow*> m_coreRows;
+    CoreRowStack* m_coreList = nullptr;
     QWidget* m_networkSection = nullptr;
     QWidget* m_stressSection = nullptr;
     QWidget* m_benchmarkSection = nullptr;

@@ -38,11 +38,13 @@ void MonitorRow::setLabel(const QString& label) {
 }
 
 void MonitorRow::setValue(const QString& value) {
+    if (value == this->value()) return;
     const GeometryChange resize(this);
     m_value->setText(value);
 }
 
 void MonitorRow::setValueColor(const QColor& color) {
+    if (color == m_valueColor) return;
     m_valueColor = color;
     update();
 }

@@ -2,9 +2,18 @@
 
 #include "battery/battery_monitor.h"
 #include "monitor_ui/legacy_monitor_column.h"
+#include "monitor_ui/monitor_modern_tab_view.h"
+#include "platform/user_defaults.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/disk_activity_monitor.h"
+#include "sampling/gpu_monitor.h"
 #include "sampling/network_monitor.h"
+#include "sampling/process_monitor.h"
+#include "sampling/sensors_monitor.h"
+#include "sampling/weather_service.h"
+#include "settings/monitor_ui_style.h"
+#include "settings/settings_keys.h"
 #include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"
 
@@ -15,8 +24,10 @@
 namespace vantle {
 
 MonitorTabContent::Monitors MonitorTabContent::Monitors::shared() {
-    return {CPUMonitor::shared(),    BatteryMonitor::shared(),  NetworkMonitor::shared(),
-            StressTester::shared(), BenchmarkRunner::shared(), BTCPriceMonitor::shared()};
+    return {CPUMonitor::shared(),     BatteryMonitor::shared(),      NetworkMonitor::shared(),
+            StressTester::shared(),   BenchmarkRunner::shared(),     BTCPriceMonitor::shared(),
+            GPUMonitor::shared(),     DiskActivityMonitor::shared(), ProcessMonitor::shared(),
+            SensorsMonitor::shared(), WeatherService::shared()};
 }
 
 MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, QWidget* parent)
@@ -24,7 +35,7 @@ MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding sta
 
 MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, const Monitors& monitors,
                                      QWidget* parent)
-    : QWidget(parent), m_layout(layout), m_statDetail(std::move(statDetail)) {
+    : QWidget(parent), m_layout(layout), m_statDetail(std::move(statDetail)), m_monitors(monitors) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -42,10 +53,27 @@ MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding sta
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     box->addWidget(m_scroll);
 
-    // The modern and glass-deck styles are not built yet: whatever style is
-    // stored, the legacy column stands in their place.
-    m_legacy = new LegacyMonitorColumn(monitors, [this](StatDetailKind kind) { toggleDetail(kind); });
-    m_scroll->setWidget(m_legacy);
+    applyStyle();
+    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::uiStyle) applyStyle();
+    });
+}
+
+void MonitorTabContent::applyStyle() {
+    const bool modern = currentMonitorUIStyle() == MonitorUIStyle::modern;
+    if (modern ? m_modern != nullptr : m_legacy != nullptr) return;
+    const auto toggle = [this](StatDetailKind kind) { toggleDetail(kind); };
+    // The scroll area deletes the view it showed.
+    m_legacy = nullptr;
+    m_modern = nullptr;
+    if (modern) {
+        m_modern = new MonitorModernTabView(m_monitors, toggle);
+        m_scroll->setWidget(m_modern);
+    } else {
+        // The glass deck is not built yet: the legacy column stands in its place.
+        m_legacy = new LegacyMonitorColumn(m_monitors, toggle);
+        m_scroll->setWidget(m_legacy);
+    }
 }
 
 void MonitorTabContent::toggleDetail(StatDetailKind kind) { m_statDetail.toggle(kind); }

@@ -13,9 +13,15 @@ class BatteryMonitor;
 class BenchmarkRunner;
 class BTCPriceMonitor;
 class CPUMonitor;
+class DiskActivityMonitor;
+class GPUMonitor;
 class LegacyMonitorColumn;
+class MonitorModernTabView;
 class NetworkMonitor;
+class ProcessMonitor;
+class SensorsMonitor;
 class StressTester;
+class WeatherService;
 
 // The Monitor tab, in the popover and the main window alike: chooses the
 // style the settings ask for and opens and closes detail popups through the
@@ -23,7 +29,7 @@ class StressTester;
 class MonitorTabContent : public QWidget {
     Q_OBJECT
 public:
-    // The monitors and tools the legacy style reads: the shared ones in the
+    // The monitors and tools the styles read: the shared ones in the
     // program, fixture instances in tests.
     struct Monitors {
         CPUMonitor& cpu;
@@ -32,6 +38,11 @@ public:
         StressTester& stress;
         BenchmarkRunner& bench;
         BTCPriceMonitor& btc;
+        GPUMonitor& gpu;
+        DiskActivityMonitor& disk;
+        ProcessMonitor& processes;
+        SensorsMonitor& sensors;
+        WeatherService& weather;
         static Monitors shared();
     };
 
@@ -44,13 +55,21 @@ public:
     void toggleDetail(StatDetailKind kind);
 
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The style shown; the other is none. The glass deck shows the legacy
+    // column until it is built.
     LegacyMonitorColumn* legacyColumn() const { return m_legacy; }
+    MonitorModernTabView* modernView() const { return m_modern; }
 
 private:
+    // Builds the stored style's view, when it is not the one shown.
+    void applyStyle();
+
     ContentLayout m_layout;
     StatDetailBinding m_statDetail;
+    Monitors m_monitors;
     QScrollArea* m_scroll;
-    LegacyMonitorColumn* m_legacy;
+    LegacyMonitorColumn* m_legacy = nullptr;
+    MonitorModernTabView* m_modern = nullptr;
 };
 
 }  // namespace vantle

@@ -26,6 +26,7 @@ public:
         double freeGB = 0;
         double totalGB = 0;  // carried, not drawn
         double usedPercent = 0;
+        bool operator==(const Content&) const = default;
     };
     struct Texts {
         QString percent;

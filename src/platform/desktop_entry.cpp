@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -155,6 +156,22 @@ QStringList DesktopEntry::applicationFolders() {
         if (!folders.contains(folder)) folders.append(folder);
     }
     return folders;
+}
+
+std::optional<DesktopEntry> DesktopEntry::findApplication(const QString& id) {
+    // An id never names a path: no folder steps, no hidden files.
+    if (id.isEmpty() || id.contains(u'/') || id.startsWith(u'.') || !id.endsWith(QStringLiteral(".desktop"))) {
+        return std::nullopt;
+    }
+    for (const QString& folder : applicationFolders()) {
+        const QString path = folder + u'/' + id;
+        if (!QFileInfo::exists(path)) continue;
+        auto entry = read(path);
+        if (!entry || entry->m_type != u"Application" || entry->m_hidden || !entry->commandLine()) return std::nullopt;
+        entry->m_id = id;
+        return entry;
+    }
+    return std::nullopt;
 }
 
 QList<DesktopEntry> DesktopEntry::installedApplications(const QString& language) {

@@ -29,6 +29,10 @@ public:
     // NoDisplay and needs no terminal; one per desktop-file id (the first
     // folder wins, so a user's own entry hides the system's), sorted by name.
     static QList<DesktopEntry> installedApplications(const QString& language = QString());
+    // The application entry with this desktop-file id ("org.example.App.desktop")
+    // in the first of those folders that has the file; nothing when that entry
+    // is hidden, no application or has no usable Exec line.
+    static std::optional<DesktopEntry> findApplication(const QString& id);
 
     // The command line of the Exec key split into the program and its
     // arguments by the Desktop Entry quoting rules, with its field codes

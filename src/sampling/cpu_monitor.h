@@ -140,6 +140,10 @@ public:
     static QString thermalStateText(platform::ThermalState state);
     // Whether a temperature source text names an estimate rather than a sensor.
     static bool isEstimateSource(QStringView tempSource);
+    // The published temperature is an estimate: its source says so, or the
+    // platform stands in for a macOS that has no sensors to read. The status
+    // text's "~" and the Monitor tab's banner follow this one rule.
+    bool isTemperatureEstimated() const;
     // The chip class's power in watts, from the processor name.
     static double referencePowerWatts(const QString& cpuName);
     // The package power model, before the cap.

@@ -136,4 +136,8 @@ QString CPUMonitor::thermalStateText(ThermalState state) {
     return QStringLiteral("UNKNOWN");
 }
 
+bool CPUMonitor::isTemperatureEstimated() const {
+    return VantlePlatform::isMacOS26OrLater() || isEstimateSource(tempSource());
+}
+
 }  // namespace vantle

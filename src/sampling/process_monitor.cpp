@@ -64,8 +64,10 @@ void ProcessMonitor::resetBaseline() {
     m_lastSampleTime.reset();
 }
 
-void ProcessMonitor::sample() {
-    const std::vector<ProcessSnapshot> processes = collect(Clock::now());
+void ProcessMonitor::sample() { sampleAt(Clock::now()); }
+
+void ProcessMonitor::sampleAt(Clock::time_point now) {
+    const std::vector<ProcessSnapshot> processes = collect(now);
     QList<ProcessSnapshot> byCPU = topBy(processes, &ProcessSnapshot::cpuPercent);
     QList<ProcessSnapshot> byMemory = topBy(processes, &ProcessSnapshot::memoryMB);
     const QPointer<ProcessMonitor> weak(this);
@@ -105,7 +107,7 @@ std::vector<ProcessSnapshot> ProcessMonitor::collect(Clock::time_point now) {
             if (memoryMB < 0.5 && cpu < 0.05) continue;
             kept.push_back(ProcessSnapshot{
                 process.pid, QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size())),
-                std::min(cpu, 999.0), memoryMB});
+                std::min(cpu, 999.0), memoryMB, process.startTime});
         }
     }
     // Processes that are gone leave the table with this swap.

@@ -37,6 +37,7 @@ public:
     void stop();
     // One sampling pass; on the queue only.
     void sample();
+    void sampleAt(Clock::time_point now);
     // The kept processes of one pass at `now`, in listing order, and the
     // baseline moved on; on the queue only.
     std::vector<ProcessSnapshot> collect(Clock::time_point now);

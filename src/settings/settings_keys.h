@@ -36,6 +36,24 @@ inline constexpr MonitorUIStyle uiStyleDefault = MonitorUIStyle::legacy;
 inline const QString panelVisiblePrefix = QStringLiteral("kelvas.panelVisible.");
 inline constexpr bool panelVisibleDefault = true;
 
+// The modern style's collapsible sections (SectionExpansionStore): one switch
+// per section, expanded while absent. The tools section keeps the settings
+// panel's key; "extras" is that key's earlier name.
+inline const QString sectionExpandedCPU = QStringLiteral("kelvas.sectionExpanded.cpu");
+inline const QString sectionExpandedGPU = QStringLiteral("kelvas.sectionExpanded.gpu");
+inline const QString sectionExpandedMemory = QStringLiteral("kelvas.sectionExpanded.memory");
+inline const QString sectionExpandedDisk = QStringLiteral("kelvas.sectionExpanded.disk");
+inline const QString sectionExpandedNetwork = QStringLiteral("kelvas.sectionExpanded.network");
+inline const QString sectionExpandedSensors = QStringLiteral("kelvas.sectionExpanded.sensors");
+inline const QString sectionExpandedSettings = QStringLiteral("kelvas.sectionExpanded.settings");
+inline const QString sectionExpandedLegacyExtras = QStringLiteral("kelvas.sectionExpanded.extras");
+inline const QString sectionExpandedPrefix = QStringLiteral("kelvas.sectionExpanded.");
+inline constexpr bool sectionExpandedDefault = true;
+
+// MonitorPanel: the stored panel order (raw values); the visibility switches
+// are the prefix above.
+inline const QString panelOrder = QStringLiteral("kelvas.panelOrder");
+
 // MenuBarConfig: the status item's slots and layout, and what a preset replaced.
 // An absent slot list falls back to the legacy single mode.
 inline const QString menuBarMode = QStringLiteral("kelvas.menuBarMode");

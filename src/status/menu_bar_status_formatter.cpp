@@ -2,7 +2,6 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
-#include "foundation/vantle_platform.h"
 #include "lab/compile_farm_detector.h"
 #include "lab/meeting_cloak.h"
 #include "lab/throttle_cosplay.h"
@@ -197,9 +196,7 @@ MenuBarStatusFormatter::Readings MenuBarStatusFormatter::currentReadings() {
     Readings r;
     r.cpuUsage = cpu.totalUsage();
     r.temperature = cpu.temperature();
-    // On Linux the source says whether the value is an estimate; on a newer
-    // macOS it always is.
-    r.temperatureEstimated = VantlePlatform::isMacOS26OrLater() || CPUMonitor::isEstimateSource(cpu.tempSource());
+    r.temperatureEstimated = cpu.isTemperatureEstimated();
     r.memoryUsedPercent = cpu.memoryUsedPercent();
     r.packagePowerWatts = cpu.packagePowerWatts();
     r.networkAvailable = network.isAvailable();

@@ -24,7 +24,14 @@ void PlainTextButton::setTint(std::function<QColor()> tint) {
 
 QColor PlainTextButton::titleColor() const { return m_tint ? m_tint() : ViewTheme::secondaryText(this); }
 
-QFont PlainTextButton::titleFont() const { return UIMetrics::of(this).font(m_role); }
+void PlainTextButton::setWeight(QFont::Weight weight) {
+    if (weight == m_weight) return;
+    m_weight = weight;
+    updateGeometry();
+    update();
+}
+
+QFont PlainTextButton::titleFont() const { return UIMetrics::of(this).font(m_role, m_weight); }
 
 QSize PlainTextButton::sizeHint() const {
     const QFont font = titleFont();

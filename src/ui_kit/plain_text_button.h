@@ -20,6 +20,7 @@ public:
     // The title's colour, read at every paint (so it can follow the accent);
     // none is the secondary text colour.
     void setTint(std::function<QColor()> tint);
+    void setWeight(QFont::Weight weight);
     QColor titleColor() const;
 
     QSize sizeHint() const override;
@@ -33,6 +34,7 @@ private:
 
     FontRole m_role;
     std::function<QColor()> m_tint;
+    QFont::Weight m_weight = QFont::Normal;
 };
 
 }  // namespace vantle

@@ -78,9 +78,26 @@ void RoleLabel::paintEvent(QPaintEvent* event) {
     painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
+void RoleLabel::setReading(const QString& text, int width) {
+    m_reading = true;
+    m_readingWidth = width;
+    // While the size is fixed, QLabel's own change asks no layout again.
+    if (text != this->text()) setText(text);
+    fixToText();
+}
+
+void RoleLabel::fixToText() {
+    const QSize hint = QLabel::sizeHint();
+    const QSize wanted(m_readingWidth > 0 ? m_readingWidth : hint.width(), hint.height());
+    if (minimumSize() != wanted || maximumSize() != wanted) setFixedSize(wanted);
+}
+
 void RoleLabel::applyStyle() {
     const QFont wanted = UIMetrics::of(this).font(m_role, m_weight);
-    if (font() != wanted) setFont(wanted);
+    if (font() != wanted) {
+        setFont(wanted);
+        if (m_reading) fixToText();
+    }
     // The palette's own change event would come back here: set it only when it differs.
     const QColor colour = color();
     if (palette().color(QPalette::WindowText) != colour) {

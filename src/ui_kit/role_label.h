@@ -25,6 +25,11 @@ public:
     // One line, cut with an ellipsis where it does not fit; no width of its own.
     void setElided(bool elided);
     void setRole(FontRole role, QFont::Weight weight);
+    // For a reading that changes often: the label keeps the size its text
+    // needs (or `width` when positive, with the text's height) as a fixed
+    // size, so a new reading of the same size asks no layout pass of the
+    // whole panel.
+    void setReading(const QString& text, int width = 0);
 
     QSize minimumSizeHint() const override;
 
@@ -34,6 +39,7 @@ protected:
 
 private:
     void applyStyle();
+    void fixToText();
 
     FontRole m_role;
     QFont::Weight m_weight;
@@ -41,6 +47,8 @@ private:
     QColor m_color;
     double m_opacity = 1;
     bool m_elided = false;
+    bool m_reading = false;
+    int m_readingWidth = 0;
 };
 
 }  // namespace vantle

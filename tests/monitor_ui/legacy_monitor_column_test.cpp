@@ -1,6 +1,7 @@
 // The Monitor tab's legacy column over fixture monitors: what each row shows,
 // which taps open which popup, which settings hide which rows, and the tool
 // rows driving the real stress tester and benchmark.
+#include "monitor_ui/core_row_stack.h"
 #include "monitor_ui/legacy_monitor_column.h"
 
 #include "monitor_ui/battery_cpu_power_row.h"
@@ -53,27 +54,10 @@ protected:
         fixture->sampleLoad({62, 48, 55, 71, 18, 12, 25, 9});
         fixture->sampleLoad({58, 52, 61, 66, 22, 15, 20, 11});
     }
-    void TearDown() override {
-        host.reset();
-        FixtureMonitorsTest::TearDown();
-    }
-
-    // The tab in a window-sized host, laid out and on screen.
     MonitorTabContent& show(ContentLayout layout = ContentLayout::window, QSize size = {520, 1100}) {
-        host = std::make_unique<MetricsReader>(layout);
-        auto* tab = new MonitorTabContent(
-            layout, {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
-            fixture->monitors());
-        host->setContent(tab);
-        host->resize(size);
-        host->show();
-        drainMainThread();
-        return *tab;
+        return showMonitorTab(layout, size);
     }
     LegacyMonitorColumn& column() { return *host->findChild<MonitorTabContent*>()->legacyColumn(); }
-
-    std::unique_ptr<MetricsReader> host;
-    std::optional<StatDetailKind> detail;
 };
 
 TEST_F(LegacyColumn, ShowsTheMonitorsReadingsAndFollowsTheirChanges) {
@@ -171,7 +155,8 @@ TEST_F(LegacyColumn, WithoutABatteryTheBatteryPanelsAreDisabledAndCpuPowerStillO
     auto* tab = new MonitorTabContent(
         ContentLayout::window,
         {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
-        {monitors.cpu, noBattery, monitors.network, monitors.stress, monitors.bench, monitors.btc});
+        {monitors.cpu, noBattery, monitors.network, monitors.stress, monitors.bench, monitors.btc, monitors.gpu,
+         monitors.disk, monitors.processes, monitors.sensors, monitors.weather});
     reader.setContent(tab);
     BatteryCpuPowerRow* row = tab->legacyColumn()->powerRow();
     EXPECT_FALSE(row->panel(0)->isEnabled());
@@ -298,7 +283,7 @@ TEST(LegacyColumnTexts, FormatsAndPlacements) {
     const auto labels = [](int cores, int efficiency) {
         QStringList out;
         for (int i = 0; i < cores; ++i) {
-            const auto place = LegacyMonitorColumn::corePlacement(i, efficiency);
+            const auto place = CoreRowStack::placementFor(i, efficiency);
             out << CoreRow::labelText(place.isEfficiency, place.clusterIndex);
         }
         return out.join(' ');

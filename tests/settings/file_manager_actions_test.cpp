@@ -2,6 +2,7 @@
 #include "tools/developer_reports.h"
 
 #include "support/event_loop.h"
+#include "support/url_catcher.h"
 #include "support/fake_file_manager.h"
 #include "support/private_bus.h"
 
@@ -16,15 +17,6 @@
 namespace vantle {
 namespace {
 
-// Receives what the desktop's URL handler would be asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class FileManagerActions : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,7 +27,7 @@ protected:
     void TearDown() override { QDesktopServices::unsetUrlHandler("file"); }
 
     test::PrivateBus* bus = &test::processSessionBus();
-    UrlCatcher catcher;
+    test::UrlCatcher catcher;
 };
 
 TEST_F(FileManagerActions, OpenLogsFolderAsksTheFileManagerOverTheSessionBus) {
@@ -75,5 +67,3 @@ TEST_F(FileManagerActions, RevealAppBundleFallsBackToTheProgramsFolder) {
 
 }  // namespace
 }  // namespace vantle
-
-#include "file_manager_actions_test.moc"

@@ -2,6 +2,7 @@
 // its launch and quit order read back from its diagnostics log.
 #include "platform/process_runner.h"
 
+#include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/program_sandbox.h"
 #include "support/x11_screen.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <optional>
@@ -210,6 +212,80 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(15000));
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The part of the screen a window covers, saved beside the test programs.
+QImage saveWindowShot(const QRect& frame, const QString& name) {
+    const QImage shot = grabScreen().copy(frame);
+    EXPECT_TRUE(shot.save(artifactPath(name))) << qPrintable(name);
+    return shot;
+}
+
+// Share of sampled pixels whose lightness differs clearly between two pictures.
+double shareApart(const QImage& a, const QImage& b) {
+    int apart = 0;
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); y += 3) {
+        for (int x = 0; x < std::min(a.width(), b.width()); x += 3) {
+            apart += std::abs(a.pixelColor(x, y).lightnessF() - b.pixelColor(x, y).lightnessF()) > 0.1 ? 1 : 0;
+            ++count;
+        }
+    }
+    return count ? double(apart) / count : 0;
+}
+
+TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) {
+    struct Run {
+        const char* style;
+        const char* appearance;
+    };
+    const Run runs[] = {{"legacy", "light"}, {"modern", "light"}, {"modern", "dark"}};
+    std::optional<QImage> legacyPanel;
+    for (const Run& run : runs) {
+        // The one-time legacy default has been applied: the stored style stays.
+        sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
+            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "%1", "kelvas.appearanceMode": "%2"})")
+                                  .arg(run.style, run.appearance)
+                                  .toUtf8());
+        QProcess program;
+        start(program);
+        const qint64 pid = program.processId();
+        ASSERT_GT(pid, 0);
+        const std::optional<QRect> strip = waitForStrip(pid);
+        ASSERT_TRUE(strip) << "no status strip";
+        spinFor(1500);  // the monitors start 0.6 s after launch
+        ASSERT_TRUE(clickAt(strip->center(), 1));
+        std::optional<QRect> panel;
+        ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000));
+        spinFor(2000);  // the page arrives, then the fast samples
+
+        const QString suffix = QStringLiteral("%1-%2.png").arg(run.style, run.appearance);
+        const QImage panelShot = saveWindowShot(*panel, "program-panel-" + suffix);
+        if (QLatin1String(run.style) == "legacy") {
+            legacyPanel = panelShot;
+        } else if (QLatin1String(run.appearance) == "light") {
+            // The same readings in another layout: much of the panel changed.
+            ASSERT_TRUE(legacyPanel.has_value());
+            EXPECT_GT(shareApart(*legacyPanel, panelShot), 0.05) << "the panel still shows the legacy style";
+            // Live: the graphs and readings in view move on.
+            EXPECT_TRUE(spinUntil([&] { return shareApart(panelShot, grabScreen().copy(*panel)) > 0.002; }, 10000))
+                << "the sections in view do not follow the monitors";
+        }
+        if (QLatin1String(run.style) == "modern") {
+            // The status menu's "Open Vantle": the main window on Monitor, in the same style.
+            ASSERT_TRUE(clickAt(strip->center(), 3));
+            spinFor(500);
+            platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Down", "Down", "Return"});
+            std::optional<QRect> window;
+            ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(pid, {520, 700})).has_value(); }, 10000));
+            spinFor(1500);
+            saveWindowShot(*window, "program-main-window-" + suffix);
+        }
+
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }
 
 }  // namespace

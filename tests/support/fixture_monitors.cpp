@@ -4,8 +4,11 @@
 #include "support/event_loop.h"
 #include "ui_kit/vantle_motion.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 
 namespace vantle::test {
@@ -29,7 +32,10 @@ FixtureMonitors::FixtureMonitors()
       network(machine.root()),
       stress({[] { return 2; }, [this] { return muted.load(); }, [] { return 80; }, [](int, bool) {}}),
       bench([] { return 2; }, BenchmarkRunner::Timing{0.05, 0.2, 0.05}),
-      btc(loopback.session, loopback.onServer(BTCPriceMonitor::defaultURL())) {
+      btc(loopback.session, loopback.onServer(BTCPriceMonitor::defaultURL())),
+      sensors(std::make_shared<SMCReader>(machine.root())),
+      weather(loopback.session, {loopback.onServer(WeatherService::defaultEndpoints().location),
+                                 loopback.onServer(WeatherService::defaultEndpoints().forecast)}) {
     MonitorActivity::setIsUIVisible(true);
     cpu.applyVisibilityToHistories();
     network.applyVisibilityToHistories();
@@ -57,7 +63,30 @@ FixtureMonitors::~FixtureMonitors() {
     MonitorActivity::setIsUIVisible(false);
 }
 
-MonitorTabContent::Monitors FixtureMonitors::monitors() { return {cpu, battery, network, stress, bench, btc}; }
+MonitorTabContent::Monitors FixtureMonitors::monitors() {
+    return {cpu, battery, network, stress, bench, btc, gpu, disk, processes, sensors, weather};
+}
+
+void FixtureMonitors::sampleProcesses(const QList<Process>& list) {
+    const long ticksPerSecond = platform::ProcessTableReader::ticksPerSecond();
+    const double pageMB = double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    // Two passes one second apart: the first sets the baseline of a new process.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Process& p : list) {
+            double& seconds = m_processSeconds[p.pid];
+            if (pass == 1) seconds += p.cpuPercent / 100.0;
+            const auto ticks = (unsigned long long)(seconds * double(ticksPerSecond) + 0.5);
+            const auto pages = (unsigned long long)(p.residentMB / pageMB + 0.5);
+            machine.write(QStringLiteral("proc/%1/stat").arg(p.pid),
+                          QByteArray::number(p.pid) + " (" + p.name + ") S 1 1 1 0 -1 0 0 0 0 0 " +
+                              QByteArray::number(ticks) + " 0 0 0 20 0 1 0 " + QByteArray::number(p.startTime) +
+                              " 0 " + QByteArray::number(pages) + " 0\n");
+        }
+        m_processTime += std::chrono::seconds(1);
+        processes.queue().sync([this] { processes.sampleAt(m_processTime); });
+    }
+    drainMainThread();
+}
 
 void FixtureMonitors::sampleLoad(const QList<double>& perCore) {
     QByteArray text = "cpu  1 2 3 4 5 6 7 8 0 0\n";
@@ -102,7 +131,21 @@ void FixtureMonitorsTest::SetUp() {
     fixture->sampleHistory(40);
 }
 
+MonitorTabContent& FixtureMonitorsTest::showMonitorTab(ContentLayout layout, QSize size) {
+    host = std::make_unique<MetricsReader>(layout);
+    auto* tab = new MonitorTabContent(
+        layout, {[this] { return detail; }, [this](std::optional<StatDetailKind> kind) { detail = kind; }},
+        fixture->monitors());
+    host->setContent(tab);
+    host->resize(size);
+    host->show();
+    drainMainThread();
+    return *tab;
+}
+
 void FixtureMonitorsTest::TearDown() {
+    // The views go before the monitors they follow.
+    host.reset();
     fixture.reset();
     VantleMotion::setAnimationsEnabled(true);
     DefaultsSandbox::TearDown();

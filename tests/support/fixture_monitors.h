@@ -4,13 +4,21 @@
 #include "monitor_ui/monitor_tab_content.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/disk_activity_monitor.h"
+#include "sampling/gpu_monitor.h"
 #include "sampling/network_monitor.h"
+#include "sampling/process_monitor.h"
+#include "sampling/sensors_monitor.h"
+#include "sampling/weather_service.h"
 #include "support/defaults_sandbox.h"
 #include "support/fixture_tree.h"
 #include "support/loopback_https.h"
 #include "support/private_bus.h"
+#include "ui_kit/metrics_reader.h"
 #include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"
+
+#include <QHash>
 
 #include <atomic>
 #include <memory>
@@ -36,6 +44,16 @@ public:
     void sampleHistory(int samples);
     // Answers the next price request with `price` and waits for the monitor to publish it.
     bool publishPrice(double price);
+    // Puts these processes in the machine's /proc, each `cpuSeconds` busier
+    // than at the last pass one second ago, and publishes the pass.
+    struct Process {
+        int pid;
+        QByteArray name;
+        double cpuPercent;
+        double residentMB;
+        unsigned long long startTime = 100;
+    };
+    void sampleProcesses(const QList<Process>& processes);
 
     FixtureTree machine{QStringLiteral("linux/intel-laptop")};
     FixtureTree batteryTree{QStringLiteral("battery/sysfs/discharging")};
@@ -47,10 +65,17 @@ public:
     BenchmarkRunner bench;
     LoopbackHttps loopback;
     BTCPriceMonitor btc;
+    GPUMonitor gpu{machine.root()};
+    DiskActivityMonitor disk{machine.root()};
+    ProcessMonitor processes{machine.root()};
+    SensorsMonitor sensors;
+    WeatherService weather;
 
 private:
     QList<quint64> m_busy;
     QList<quint64> m_idle;
+    ProcessMonitor::Clock::time_point m_processTime = ProcessMonitor::Clock::now();
+    QHash<int, double> m_processSeconds;
 };
 
 // A test of views over fixture monitors: empty user defaults, animations off
@@ -60,6 +85,12 @@ class FixtureMonitorsTest : public DefaultsSandbox {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The Monitor tab over the fixture in a host of the layout's metrics, laid
+    // out and on screen; its taps open and close `detail`.
+    MonitorTabContent& showMonitorTab(ContentLayout layout, QSize size);
+    std::unique_ptr<MetricsReader> host;
+    std::optional<StatDetailKind> detail;
 
     PrivateBus systemBus{PrivateBus::Kind::System};
     PrivateBus sessionBus{PrivateBus::Kind::Session};

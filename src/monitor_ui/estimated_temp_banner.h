@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantle {
+
+class RoleLabel;
+
+// One line under the header saying the temperatures shown are estimated, on
+// a faint wash of the accent colour.
+class EstimatedTempBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit EstimatedTempBanner(QWidget* parent = nullptr);
+
+    RoleLabel* label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    RoleLabel* m_label;
+};
+
+}  // namespace vantle

@@ -1,0 +1,121 @@
+#include "monitor_ui/monitor_modern_tab_view.h"
+
+#include "monitor_ui/estimated_temp_banner.h"
+#include "monitor_ui/monitor_battery_section_view.h"
+#include "monitor_ui/monitor_cpu_section_view.h"
+#include "monitor_ui/monitor_disk_section_view.h"
+#include "monitor_ui/monitor_gpu_section_view.h"
+#include "monitor_ui/monitor_memory_section_view.h"
+#include "monitor_ui/monitor_modern_header_view.h"
+#include "monitor_ui/monitor_network_section_view.h"
+#include "monitor_ui/monitor_sensors_section_view.h"
+#include "monitor_ui/monitor_tools_section_view.h"
+#include "monitor_ui/panel_background.h"
+#include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+#include "settings/developer_mode_store.h"
+#include "settings/section_expansion_store.h"
+#include "settings/settings_keys.h"
+#include "settings/ui_customization_store.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace vantle {
+namespace {
+
+bool setting(const QString& key, bool fallback) {
+    return platform::UserDefaults::shared().boolValue(key).value_or(fallback);
+}
+
+}  // namespace
+
+bool MonitorModernTabView::showsNetwork() { return setting(SettingsKeys::showNetworkUI, SettingsKeys::showNetworkUIDefault); }
+
+bool MonitorModernTabView::showsSensors() {
+    return UICustomizationStore::shared().showFans() || DeveloperModeStore::shared().showRawSensors();
+}
+
+MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& monitors,
+                                           std::function<void(StatDetailKind)> toggle, QWidget* parent)
+    : QWidget(parent), m_monitors(monitors) {
+    // The sections read their switches as they are built: carry the old key over first.
+    SectionExpansionStore::migrateLegacyKeys();
+    const auto tap = [toggle](StatDetailKind kind) { return [toggle, kind] { toggle(kind); }; };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new MonitorModernHeaderView(m_monitors.cpu);
+    m_banner = new EstimatedTempBanner;
+    m_battery = new MonitorBatterySectionView(m_monitors.battery, m_monitors.cpu, m_monitors.processes,
+                                              tap(StatDetailKind::battery), tap(StatDetailKind::cpuPower));
+    m_cpu = new MonitorCPUSectionView(m_monitors.cpu, m_monitors.processes, tap(StatDetailKind::temperature));
+    m_gpu = new MonitorGPUSectionView(m_monitors.gpu, m_monitors.cpu);
+    m_memory = new MonitorMemorySectionView(m_monitors.cpu, m_monitors.processes, tap(StatDetailKind::memory));
+    m_disk = new MonitorDiskSectionView(m_monitors.cpu, m_monitors.disk, tap(StatDetailKind::storage));
+    m_network = new MonitorNetworkSectionView(m_monitors.network, m_monitors.weather,
+                                              setting(SettingsKeys::showWeather, SettingsKeys::showWeatherDefault));
+    m_sensors = new MonitorSensorsSectionView(m_monitors.sensors);
+    m_tools = new MonitorToolsSectionView(m_monitors.btc, m_monitors.stress, m_monitors.bench);
+    for (QWidget* piece : std::initializer_list<QWidget*>{m_header, m_banner, m_battery, m_cpu, m_gpu, m_memory, m_disk,
+                                                          m_network, m_sensors, m_tools}) {
+        column->addWidget(piece);
+    }
+    column->addStretch(1);
+
+    PanelBackground::fillTree(this);
+    PanelBackground::paintColumn(this);
+
+    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::showNetworkUI || key == SettingsKeys::showWeather) applySettings();
+    });
+    connect(&UICustomizationStore::shared(), &UICustomizationStore::showFansChanged, this, [this] { applySettings(); });
+    connect(&DeveloperModeStore::shared(), &DeveloperModeStore::showRawSensorsChanged, this,
+            [this] { applySettings(); });
+    connect(&m_monitors.cpu, &CPUMonitor::tempSourceChanged, this, [this] { applyBanner(); });
+    applySettings();
+    applyBanner();
+}
+
+void MonitorModernTabView::applySettings() {
+    m_network->setVisible(showsNetwork());
+    m_network->setShowWeather(setting(SettingsKeys::showWeather, SettingsKeys::showWeatherDefault));
+    m_sensors->setVisible(showsSensors());
+}
+
+void MonitorModernTabView::applyBanner() {
+    // The same rule as the "~" after the status text's temperature.
+    m_banner->setVisible(m_monitors.cpu.isTemperatureEstimated());
+}
+
+QList<MonitorSection*> MonitorModernTabView::visibleSections() const {
+    QList<MonitorSection*> out;
+    for (MonitorSection* section : findChildren<MonitorSection*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!section->isHidden()) out.append(section);
+    }
+    return out;
+}
+
+void MonitorModernTabView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) SectionExpansionStore::migrateLegacyKeys();
+    catchUpSections();
+}
+
+void MonitorModernTabView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    catchUpSections();
+}
+
+void MonitorModernTabView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    catchUpSections();
+}
+
+void MonitorModernTabView::catchUpSections() {
+    for (MonitorSection* section : findChildren<MonitorSection*>(QString(), Qt::FindDirectChildrenOnly)) {
+        section->catchUp();
+    }
+}
+
+}  // namespace vantle

@@ -1,0 +1,159 @@
+#include "monitor_ui/monitor_section.h"
+
+#include "monitor_ui/mini_graph_view.h"
+#include "monitor_ui/pressable_container.h"
+#include "monitor_ui/section_chevron.h"
+#include "platform/user_defaults.h"
+#include "settings/display_preferences_store.h"
+#include "settings/section_expansion_store.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/minimal_divider.h"
+#include "ui_kit/pressable_view.h"
+#include "ui_kit/published_changes.h"
+#include "ui_kit/role_label.h"
+#include "ui_kit/ui_metrics.h"
+#include "ui_kit/view_theme.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace vantle {
+
+MonitorSection::MonitorSection(const QString& title, const QColor& accent, const QString& storageKey, QWidget* parent)
+    : QWidget(parent), m_storageKey(storageKey) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new PressableContainer([this] { toggle(); }, this);
+    auto* row = new QHBoxLayout(m_header);
+    row->setSpacing(8);
+    m_accentBar = new QWidget(m_header);
+    m_accentBar->setFixedSize(3, 22);
+    m_accentBar->setAutoFillBackground(true);
+    row->addWidget(m_accentBar);
+    m_title = new RoleLabel(title, FontRole::label, QFont::DemiBold);
+    row->addWidget(m_title);
+    row->addStretch(1);
+    m_spark = new MiniGraphView;
+    m_spark->setFixedSize(kSparkWidth, kSparkHeight);
+    m_spark->hide();
+    row->addWidget(m_spark);
+    m_summary = new RoleLabel(QString(), FontRole::caption, QFont::Medium, RoleLabel::Tone::secondary);
+    row->addWidget(m_summary);
+    m_chevron = new SectionChevron;
+    row->addWidget(m_chevron);
+    column->addWidget(m_header);
+
+    m_body = new QWidget(this);
+    m_content = new QVBoxLayout(m_body);
+    m_content->setSpacing(6);
+    column->addWidget(m_body);
+
+    m_divider = new QWidget(this);
+    auto* dividerBox = new QVBoxLayout(m_divider);
+    dividerBox->setContentsMargins(0, 0, 0, 0);
+    dividerBox->addWidget(new MinimalDivider);
+    column->addWidget(m_divider);
+
+    setAccent(accent);
+    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == m_storageKey) applyExpansion();
+    });
+    m_expanded = SectionExpansionStore::isExpanded(m_storageKey);
+    m_chevron->setExpanded(m_expanded);
+    m_body->setVisible(m_expanded);
+    applyInsets();
+}
+
+void MonitorSection::setTitle(const QString& title) {
+    if (m_title->text() != title) m_title->setText(title);
+}
+
+void MonitorSection::setAccent(const QColor& accent) {
+    if (m_accent == accent) return;
+    m_accent = accent;
+    QPalette palette = m_accentBar->palette();
+    palette.setColor(QPalette::Window, accent);
+    m_accentBar->setPalette(palette);
+    m_spark->setColor(accent);
+}
+
+void MonitorSection::setSummary(const QString& summary) { m_summary->setReading(summary); }
+
+QString MonitorSection::summary() const { return m_summary->text(); }
+
+bool MonitorSection::hasSparkline() const { return !m_spark->isHidden(); }
+
+void MonitorSection::setSparkline(const QList<double>& samples, double maximum) {
+    m_spark->setVisible(!samples.isEmpty());
+    if (m_spark->maxValue() != maximum) m_spark->setMaxValue(maximum);
+    if (m_spark->history() != samples) m_spark->setHistory(samples);
+}
+
+void MonitorSection::follow(std::initializer_list<const QObject*> sources) {
+    auto* changes = new PublishedChanges(this, [this] { refreshIfOnScreen(); });
+    for (const QObject* source : sources) changes->observe(source);
+    // The accent and the colour limits are read while refreshing: show a change at once.
+    connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
+    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
+        applyTexts();
+        refresh();
+    });
+    connect(this, &MonitorSection::expandedChanged, this, [this] { refresh(); });
+    applyTexts();
+    refresh();
+}
+
+bool MonitorSection::isInView() const {
+    // Clipped by every widget above, up to the window (the scroll area's
+    // viewport among them). Not visibleRegion(): it takes the opaque rows away.
+    if (!isVisible()) return false;
+    QRect area = rect();
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget();
+         widget = widget->parentWidget()) {
+        area = area.translated(widget->pos()) & widget->parentWidget()->rect();
+        if (area.isEmpty()) return false;
+    }
+    return true;
+}
+
+void MonitorSection::refreshIfOnScreen() {
+    m_stale = !isInView();
+    if (!m_stale) refresh();
+}
+
+void MonitorSection::catchUp() {
+    if (m_stale) refreshIfOnScreen();
+}
+
+void MonitorSection::toggle() {
+    if (SectionExpansionStore::isSoloMode()) {
+        SectionExpansionStore::toggle(m_storageKey, true);
+    } else {
+        platform::UserDefaults::shared().setBool(m_storageKey, !m_expanded);
+    }
+}
+
+void MonitorSection::applyExpansion() {
+    const bool expanded = SectionExpansionStore::isExpanded(m_storageKey);
+    if (expanded == m_expanded) return;
+    m_expanded = expanded;
+    m_chevron->setExpanded(expanded);
+    m_body->setVisible(expanded);
+    Q_EMIT expandedChanged(expanded);
+}
+
+void MonitorSection::applyInsets() {
+    const int pad = int(UIMetrics::of(this).hPad);
+    m_header->layout()->setContentsMargins(pad, 8, pad, 8);
+    m_content->setContentsMargins(pad, 0, pad, 10);
+    m_divider->layout()->setContentsMargins(pad, 0, pad, 0);
+}
+
+bool MonitorSection::event(QEvent* event) {
+    if (ViewTheme::isMetricsChange(event) || event->type() == QEvent::Polish) applyInsets();
+    return QWidget::event(event);
+}
+
+}  // namespace vantle

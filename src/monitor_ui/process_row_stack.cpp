@@ -1,0 +1,42 @@
+#include "monitor_ui/process_row_stack.h"
+
+#include "monitor_ui/panel_background.h"
+
+#include <QVBoxLayout>
+
+namespace vantle {
+
+ProcessRowStack::ProcessRowStack(ProcessHighlight highlight, QWidget* parent)
+    : QWidget(parent), m_highlight(highlight), m_layout(new QVBoxLayout(this)) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(2);
+}
+
+void ProcessRowStack::setProcesses(const QList<ProcessSnapshot>& processes) {
+    QList<ProcessUsageRow*> kept;
+    for (const ProcessSnapshot& process : processes) {
+        ProcessUsageRow* row = nullptr;
+        for (ProcessUsageRow* existing : m_rows) {
+            if (existing->snapshot().pid == process.pid) row = existing;
+        }
+        if (row) {
+            m_rows.removeOne(row);
+            if (!(row->snapshot() == process)) row->setSnapshot(process);
+        } else {
+            row = new ProcessUsageRow(process, m_highlight, this);
+            PanelBackground::fillTree(row);
+        }
+        kept.append(row);
+    }
+    qDeleteAll(m_rows);
+    m_rows = kept;
+    // Published order; a row that moved only changes its place.
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_layout->indexOf(m_rows[i]) != i) {
+            m_layout->removeWidget(m_rows[i]);
+            m_layout->insertWidget(i, m_rows[i]);
+        }
+    }
+}
+
+}  // namespace vantle

@@ -1,0 +1,75 @@
+#include "platform/process_handle.h"
+
+#include "platform/process_table_reader.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <utility>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace vantle::platform {
+namespace {
+
+int pidfdOpen(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
+QString procPath(const QString& procRoot, pid_t pid) { return procRoot + u'/' + QString::number(pid); }
+
+}  // namespace
+
+unsigned long long ProcessHandle::startTimeOf(pid_t pid, const QString& procRoot) {
+    QFile file(procPath(procRoot, pid) + QStringLiteral("/stat"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray text = file.read(4096);
+    ProcessStat stat;
+    if (!ProcessTableReader::parseStat(std::string_view(text.constData(), size_t(text.size())), stat) ||
+        stat.pid != pid) {
+        return 0;
+    }
+    return stat.startTime;
+}
+
+ProcessHandle ProcessHandle::open(pid_t pid, unsigned long long startTime, uid_t owner, const QString& procRoot) {
+    const int fd = pidfdOpen(pid);
+    if (fd < 0) return {pid, errno == ENOSYS ? Status::unsupported : Status::gone};
+    ProcessHandle handle(pid, Status::open, fd);
+    // Checked only once the process is held: whatever /proc shows now is the
+    // held process, or a newer one when it has ended, which the start time tells.
+    const unsigned long long now = startTimeOf(pid, procRoot);
+    struct stat info {};
+    if (now == 0 || ::stat(procPath(procRoot, pid).toLocal8Bit().constData(), &info) != 0) {
+        handle.m_status = Status::gone;
+    } else if (now != startTime) {
+        handle.m_status = Status::reused;
+    } else if (info.st_uid != owner) {
+        handle.m_status = Status::otherUser;
+    }
+    return handle;
+}
+
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
+    : m_pid(other.m_pid), m_status(other.m_status), m_fd(std::exchange(other.m_fd, -1)) {}
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_pid = other.m_pid;
+        m_status = other.m_status;
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+ProcessHandle::~ProcessHandle() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+int ProcessHandle::sendSignal(int signal) const {
+    if (!isOpen()) return ESRCH;
+    if (::syscall(SYS_pidfd_send_signal, m_fd, signal, nullptr, 0) == 0) return 0;
+    return errno;
+}
+
+}  // namespace vantle::platform

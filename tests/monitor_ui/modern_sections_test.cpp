@@ -1,0 +1,216 @@
+// The decisions of the modern style's sections, without pixels: scales,
+// summaries, which rows show and what they read; and a process row's actions
+// on a child process of this test, through its confirmation.
+#include "monitor_ui/battery_parity_panel.h"
+#include "monitor_ui/monitor_battery_section_view.h"
+#include "monitor_ui/monitor_disk_section_view.h"
+#include "monitor_ui/monitor_memory_section_view.h"
+#include "monitor_ui/monitor_network_section_view.h"
+#include "monitor_ui/monitor_sensors_section_view.h"
+#include "monitor_ui/monitor_tools_section_view.h"
+#include "monitor_ui/process_usage_row.h"
+#include "monitor_ui/section_chevron.h"
+#include "platform/process_handle.h"
+#include "settings/developer_mode_store.h"
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/plain_text_button.h"
+
+#include "support/event_loop.h"
+#include "support/view_test_support.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vantle {
+namespace {
+
+using B = MonitorBatterySectionView;
+
+TEST(ModernSections, GraphScalesNeverShrinkBelowTheirFloors) {
+    EXPECT_EQ(MonitorDiskSectionView::activityPeak({}), 10);
+    EXPECT_EQ(MonitorDiskSectionView::activityPeak({1, 3, 2}), 10);
+    EXPECT_EQ(MonitorDiskSectionView::activityPeak({250, 3}), 250);
+    EXPECT_EQ(MonitorNetworkSectionView::ratePeak({}), 100);
+    EXPECT_EQ(MonitorNetworkSectionView::ratePeak({40}), 100);
+    EXPECT_EQ(MonitorNetworkSectionView::ratePeak({12, 350}), 350);
+    EXPECT_EQ(B::packMaxWatts({2.5}), 4);
+    EXPECT_EQ(B::packMaxWatts({9, 3}), 9);
+    EXPECT_DOUBLE_EQ(B::cpuGraphMaxWatts({20}, 30), 36);
+    EXPECT_DOUBLE_EQ(B::cpuGraphMaxWatts({}, 22), 26.4);
+    EXPECT_DOUBLE_EQ(B::cpuGraphMaxWatts({}, 2), 8);
+    EXPECT_EQ(B::sparkMaximum({}, 22), 22);
+    EXPECT_EQ(B::sparkMaximum({31}, 22), 31);
+    EXPECT_EQ(SectionChevron::rotationFor(true), 180);
+    EXPECT_EQ(SectionChevron::rotationFor(false), 0);
+}
+
+TEST(ModernSections, BatteryRowsShowOnlyWhatTheBatteryTells) {
+    EXPECT_EQ(B::summaryFor(true, 84, 7.3), "84%");
+    EXPECT_EQ(B::summaryFor(false, 0, 7.25), "7.3W");
+
+    struct Draw {
+        std::optional<int> live, remaining;
+        std::optional<QString> shown;
+    };
+    const Draw draws[] = {
+        {130, 151, QStringLiteral("2h 10m")}, {130, 125, std::nullopt}, {45, 60, QStringLiteral("45 min")},
+        {130, std::nullopt, std::nullopt},    {0, 60, std::nullopt},    {65535, 60, std::nullopt},
+        {std::nullopt, 60, std::nullopt},     {125, 133, QStringLiteral("2h 5m")},
+    };
+    for (const Draw& d : draws) {
+        EXPECT_EQ(B::atCurrentDrawText(d.live, d.remaining), d.shown)
+            << d.live.value_or(-1) << " vs " << d.remaining.value_or(-1);
+    }
+    EXPECT_EQ(B::chemicalGaugeText(80, 80), std::nullopt);
+    EXPECT_EQ(B::chemicalGaugeText(81, 80), "81%");
+    EXPECT_EQ(B::chemicalGaugeText(std::nullopt, 80), std::nullopt);
+    EXPECT_EQ(B::healthText(91, 212), "91% max · 212 cycles");
+    EXPECT_EQ(B::healthText(91, std::nullopt), "91% max");
+    EXPECT_EQ(B::healthText(std::nullopt, 212), "212 cycles");
+    EXPECT_EQ(B::healthText(std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_TRUE(B::showsTopEnergy(true, false, false));
+    EXPECT_TRUE(B::showsTopEnergy(true, true, true));
+    EXPECT_FALSE(B::showsTopEnergy(true, true, false));
+    EXPECT_FALSE(B::showsTopEnergy(false, false, false));
+}
+
+TEST(ModernSections, TheParityPanelWritesEverySourceAndItsAbsence) {
+    BatteryParityReport report;
+    report.iopsPercent = 84;
+    report.pmsetPercent = 84;
+    report.kelvasPercent = 84;
+    report.iopsRemainingMin = 151;
+    report.pmsetRemainingMin = 151;
+    EXPECT_EQ(BatteryParityPanel::linesFor(report),
+              QStringList({"UPower 84% · pmset 84% · profiler — · Vantle 84%", "rem UPower 151 · pmset 151 · Vantle — min"}));
+    report.profilerHealth = 93;
+    EXPECT_EQ(BatteryParityPanel::linesFor(report).last(), "System settings max capacity: 93%");
+    report.percentOK = true;
+    EXPECT_FALSE(BatteryParityPanel::isPass(report));
+    report.remainingOK = true;
+    EXPECT_TRUE(BatteryParityPanel::isPass(report));
+
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    EXPECT_EQ(BatteryParityPanel::ageText(std::nullopt, now), "last check");
+    EXPECT_EQ(BatteryParityPanel::ageText(now.addSecs(-130), now), "2 min. ago");
+    EXPECT_EQ(BatteryParityPanel::ageText(now.addSecs(-7300), now), "2 hr. ago");
+    EXPECT_EQ(BatteryParityPanel::ageText(now.addDays(-1), now), "1 day ago");
+}
+
+TEST(ModernSections, NetworkWeatherSensorsAndToolsTexts) {
+    using N = MonitorNetworkSectionView;
+    const WeatherService::Snapshot zurich{QStringLiteral("Zürich"), 17.6, QStringLiteral("Partly cloudy")};
+    EXPECT_EQ(N::weatherRowsFor(true, zurich, false),
+              (QList<N::WeatherRow>{{"row.weather", "18°C Partly cloudy"}, {"row.location", "Zürich"}}));
+    EXPECT_EQ(N::weatherRowsFor(true, std::nullopt, true), (QList<N::WeatherRow>{{"row.weather", "Loading…"}}));
+    EXPECT_TRUE(N::weatherRowsFor(true, std::nullopt, false).isEmpty());
+    EXPECT_TRUE(N::weatherRowsFor(false, zurich, true).isEmpty());
+
+    using S = MonitorSensorsSectionView;
+    EXPECT_EQ(S::summaryFor(0), "—");
+    EXPECT_EQ(S::summaryFor(1), "1 readings");
+    const auto entry = [](const char* id, const char* group) {
+        return SensorsMonitor::Entry{id, "TC0P", id, std::nullopt, "45", "°C", group};
+    };
+    const auto groups = S::groupsFor({entry("f-1", "Fans"), entry("x-1", "Power"), entry("t-1", "Temperatures"),
+                                      entry("f-2", "Fans")});
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].name, "Temperatures");
+    EXPECT_EQ(groups[1].name, "Fans");
+    EXPECT_EQ(groups[1].entries.size(), 2);
+    EXPECT_EQ(groups[1].entries[1].id, "f-2");
+    EXPECT_EQ(S::groupsFor({entry("f-1", "Fans")}).size(), 1);
+
+    EXPECT_EQ(MonitorToolsSectionView::scoresText(std::nullopt, std::nullopt), "1-core — · multi —");
+    EXPECT_EQ(MonitorToolsSectionView::scoresText(1234.6, std::nullopt), "1-core 1235 · multi —");
+
+    EXPECT_EQ(MonitorMemorySectionView::pressureColor("Critical"), ThemePalette::red());
+    EXPECT_EQ(MonitorMemorySectionView::pressureColor("Warning"), ThemePalette::orange());
+    EXPECT_EQ(MonitorMemorySectionView::pressureColor(""), ThemePalette::green());
+}
+
+TEST(ModernSections, ProcessRowValuesAndActions) {
+    const ProcessSnapshot hot{1, QStringLiteral("clang"), 250, 1536.4, 0};
+    const auto cpu = ProcessUsageRow::valuesFor(hot, ProcessHighlight::cpu);
+    EXPECT_EQ(cpu.first, "250.0%");
+    EXPECT_EQ(cpu.firstColor, UICustomizationStore::cpuColor(100));
+    EXPECT_EQ(cpu.second, "1536 MB");
+    EXPECT_EQ(cpu.secondWidth, 52);
+    const auto memory = ProcessUsageRow::valuesFor(hot, ProcessHighlight::memory);
+    EXPECT_EQ(memory.first, "1536 MB");
+    EXPECT_EQ(memory.firstColor, ThemePalette::purple());
+    EXPECT_EQ(memory.second, "250.0%");
+    EXPECT_EQ(memory.secondWidth, 44);
+    EXPECT_EQ(ProcessUsageRow::actionsFor(true, false), QStringList{"Why hot?"});
+    EXPECT_EQ(ProcessUsageRow::actionsFor(true, true), QStringList({"Why hot?", "Copy PID", "Reveal", "Quit"}));
+    EXPECT_EQ(ProcessUsageRow::actionsFor(false, false), QStringList());
+}
+
+class ProcessRowQuit : public test::ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        child = ::fork();
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+    }
+    void TearDown() override {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        DeveloperModeStore::shared().setIsEnabled(false);
+        ViewTest::TearDown();
+    }
+    static QPushButton* button(QMessageBox* box, const QString& text) {
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == text) return qobject_cast<QPushButton*>(b);
+        }
+        return nullptr;
+    }
+    pid_t child = -1;
+};
+
+TEST_F(ProcessRowQuit, DeveloperModeShowsTheActionsAndTheConfirmationSendsTheChosenSignal) {
+    const ProcessSnapshot process{child, QStringLiteral("sleeper"), 3, 2, platform::ProcessHandle::startTimeOf(child)};
+    ProcessUsageRow row(process, ProcessHighlight::cpu);
+    EXPECT_EQ(row.visibleActions(), QStringList{"Why hot?"});
+    DeveloperModeStore::shared().setIsEnabled(true);
+    EXPECT_EQ(row.visibleActions(), QStringList({"Why hot?", "Copy PID", "Reveal", "Quit"}));
+
+    // Cancel: nothing happens.
+    row.action("Quit")->click();
+    ASSERT_NE(row.quitConfirmation(), nullptr);
+    EXPECT_EQ(row.quitConfirmation()->text(), ProcessUsageRow::kQuitMessage);
+    EXPECT_EQ(row.quitConfirmation()->windowTitle(), "Quit sleeper?");
+    button(row.quitConfirmation(), "Cancel")->click();
+    ASSERT_TRUE(test::spinUntil([&] { return row.quitConfirmation() == nullptr; }));
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0);
+
+    row.action("Quit")->click();
+    button(row.quitConfirmation(), "Send SIGTERM")->click();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(row.outcomeText().isEmpty());
+    child = -1;
+
+    // The process is gone: a second try is refused and says so.
+    ASSERT_TRUE(test::spinUntil([&] { return row.quitConfirmation() == nullptr; }));
+    row.action("Quit")->click();
+    button(row.quitConfirmation(), "Force quit (SIGKILL)")->click();
+    EXPECT_EQ(row.outcomeText(), "The process has ended.");
+}
+
+}  // namespace
+}  // namespace vantle
