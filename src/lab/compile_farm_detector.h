@@ -1,49 +1,102 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 namespace vantle {
 
-// Notices that the machine is compiling and boosts sampling meanwhile. The
-// detection itself is not running yet: every flag stays false.
+// Notices that the machine is compiling: build tools seen for 15 s make a
+// build, 30 s without them end it, and a 180 s cool-down follows. A build and
+// its cool-down boost sampling; each finished build goes to the build ledger.
+// Main thread, but the flags are safe to read from any thread.
 class CompileFarmDetector : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isBuilding READ isBuilding NOTIFY isBuildingChanged)
     Q_PROPERTY(bool isCoolingDown READ isCoolingDown NOTIFY isCoolingDownChanged)
+    Q_PROPERTY(QStringList matchedNames READ matchedNames NOTIFY matchedNamesChanged)
     Q_PROPERTY(bool forceSpeaking READ forceSpeaking NOTIFY forceSpeakingChanged)
+    Q_PROPERTY(double peakTempThisBuild READ peakTempThisBuild NOTIFY peakTempThisBuildChanged)
 public:
+    static constexpr std::chrono::milliseconds kTickInterval{4000};
+    static constexpr std::chrono::seconds kConfirmAfter{15};
+    static constexpr std::chrono::seconds kEndAfter{30};
+    static constexpr std::chrono::seconds kCoolDown{180};
+    // How long a build whose start is unknown is taken to have run.
+    static constexpr std::chrono::seconds kAssumedLength{45};
+
     static CompileFarmDetector& shared();
     // Prerelease builds only, and the mode not switched off (absent counts as on).
     static bool isEnabled();
+    // The build tools' process names that count.
+    static const QSet<QString>& buildNames();
+    // The build tools among the process names: each one's last path
+    // component, unique and sorted.
+    static QStringList buildToolNames(const QStringList& processNames);
 
-    // Safe from any thread: the sampling queues read these.
     bool isBuilding() const { return m_isBuilding.load(); }
     bool isCoolingDown() const { return m_isCoolingDown.load(); }
-    // Asks whisper mode to speak.
+    const QStringList& matchedNames() const { return m_matchedNames; }
+    // Asks whisper mode to speak; always equal to `isBuilding`.
     bool forceSpeaking() const { return m_forceSpeaking.load(); }
+    // The highest CPU temperature of the current or the last build, °C.
+    double peakTempThisBuild() const { return m_peakTempThisBuild; }
+    // A build or its cool-down runs and the mode is on.
+    bool isBoosting() const;
 
-    // Started at launch, stopped at quit. The detection pass is not built yet,
-    // so a started detector reports no build.
+    // Replaces the 4 s timer and ticks at once; with the mode off only stops it.
     void start();
     void stop();
-    bool isStarted() const { return m_started; }
-    bool isBoosting() const;
+    bool isStarted() const { return m_timer != nullptr; }
+    // One detection step on the process table and the CPU temperature of now.
+    void tick();
+    // One detection step at `now` over these process names and temperature.
+    void tickAt(const QDateTime& now, const QStringList& processNames, double temperature);
+    // After the user switched the mode: starts, or clears the build and its
+    // session at once (no ledger entry, no log line).
+    void applyPreference();
 
 Q_SIGNALS:
     void isBuildingChanged();
     void isCoolingDownChanged();
+    void matchedNamesChanged();
     void forceSpeakingChanged();
+    void peakTempThisBuildChanged();
+    // A build was confirmed or ended, its cool-down ended, or the mode went
+    // off: the monitors are to be re-timed (the boost is already published).
+    void samplingReplanNeeded();
 
 private:
-    bool m_started = false;
     CompileFarmDetector();
     // Tells sampling whether a build boosts it.
     void publishBoost();
+    void requestReplan();
+    void noToolsAt(const QDateTime& now);
+    void toolsAt(const QDateTime& now, const QStringList& names, double temperature);
+    void setBuilding(bool building);
+    void setCoolingDown(bool coolingDown);
+    void setMatchedNames(const QStringList& names);
+    void setPeakTemp(double celsius);
+    void resetSession();
+
     std::atomic<bool> m_isBuilding{false};
     std::atomic<bool> m_isCoolingDown{false};
     std::atomic<bool> m_forceSpeaking{false};
+    QStringList m_matchedNames;
+    double m_peakTempThisBuild = 0;
+
+    QTimer* m_timer = nullptr;
+    std::optional<QDateTime> m_buildSince;
+    std::optional<QDateTime> m_clearSince;
+    std::optional<QDateTime> m_coolUntil;  // none: the distant past
+    std::optional<QDateTime> m_sessionStart;
+    QStringList m_sessionNames;
 };
 
 }  // namespace vantle

@@ -1,21 +1,27 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 namespace vantle {
 
-// Writes the lab status file every 30 s. The program starts it at launch; its accounting is not built yet,
-// so starting it only marks it started.
+// Writes the lab status file at its start and every 30 s after, for the life
+// of the process. Main thread.
 class LabStatusWriter : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kWriteInterval{30000};
+
     static LabStatusWriter& shared();
+    // A second start neither writes nor makes a second timer.
     void start();
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return m_timer != nullptr; }
 
 private:
     LabStatusWriter() = default;
-    bool m_started = false;
+    QTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

@@ -1,6 +1,10 @@
 #include "lab/meeting_cloak.h"
 
+#include "lab/process_name_snapshot.h"
+#include "lab/repeating_timer.h"
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 
 namespace vantle {
@@ -11,15 +15,75 @@ MeetingCloak& MeetingCloak::shared() {
 }
 
 bool MeetingCloak::isEnabled() {
-    return platform::UserDefaults::shared().boolValue(SettingsKeys::meetingCloak)
+    return platform::UserDefaults::shared()
+        .boolValue(SettingsKeys::meetingCloak)
         .value_or(SettingsKeys::meetingCloakDefault);
+}
+
+const QSet<QString>& MeetingCloak::names() {
+    static const QSet<QString> names{"zoom.us", "Zoom",    "ZoomOpener",           "Microsoft Teams",
+                                     "Teams",   "MSTeams", "Webex",                "webex",
+                                     "Cisco Webex Meetings", "FaceTime", "us.zoom.xos"};
+    return names;
+}
+
+std::optional<QString> MeetingCloak::findMeeting(const std::optional<QStringList>& processNames) {
+    if (!processNames) return std::nullopt;
+    const QSet<QString>& known = names();
+    for (const QString& name : *processNames) {
+        const QString shortName = ProcessNameSnapshot::shortName(name).toString();
+        const QString lower = shortName.toLower();
+        if (known.contains(shortName) || known.contains(name) || lower.contains(QLatin1String("zoom")) ||
+            lower.contains(QLatin1String("webex")) ||
+            (lower.contains(QLatin1String("teams")) && !lower.contains(QLatin1String("helper")))) {
+            return shortName;
+        }
+    }
+    return std::nullopt;
 }
 
 bool MeetingCloak::shouldCloak() const { return isEnabled() && m_isMeetingActive; }
 
 void MeetingCloak::start() {
-    m_isMeetingActive = false;
-    Q_EMIT isMeetingActiveChanged();
+    delete m_timer;
+    m_timer = nullptr;
+    if (!isEnabled()) {
+        publish(false, QString());
+        return;
+    }
+    m_timer = startRepeatingTimer(this, kScanInterval, &MeetingCloak::scan);
+    scan();
+}
+
+void MeetingCloak::scan() {
+    // Read only while the switch is on: the shared snapshot costs a walk of the table.
+    scanNames(isEnabled() ? ProcessNameSnapshot::shared().names() : std::nullopt);
+}
+
+void MeetingCloak::scanNames(const std::optional<QStringList>& processNames) {
+    if (!isEnabled()) {
+        publish(false, QString());
+        return;
+    }
+    const std::optional<QString> meeting = findMeeting(processNames);
+    publish(meeting.has_value(), meeting.value_or(QString()));
+    platform::NotificationCenter::shared().post(kMenuBarModeChanged);
+}
+
+void MeetingCloak::applyPreference() {
+    start();
+    platform::NotificationCenter::shared().post(kMenuBarModeChanged);
+}
+
+void MeetingCloak::publish(bool active, const QString& app) {
+    if (m_isMeetingActive != active) {
+        m_isMeetingActive = active;
+        Q_EMIT isMeetingActiveChanged();
+    }
+    if (m_matchedApp != app) {
+        m_matchedApp = app;
+        Q_EMIT matchedAppChanged();
+    }
 }
 
 }  // namespace vantle

@@ -1,5 +1,18 @@
 #include "lab/power_receipt_store.h"
 
+#include "battery/battery_monitor.h"
+#include "foundation/build_channel.h"
+#include "foundation/number_text.h"
+#include "lab/repeating_timer.h"
+#include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+#include "settings/settings_keys.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
 namespace vantle {
 
 PowerReceiptStore& PowerReceiptStore::shared() {
@@ -7,6 +20,91 @@ PowerReceiptStore& PowerReceiptStore::shared() {
     return *instance;
 }
 
-void PowerReceiptStore::start() { m_started = true; }
+PowerReceiptStore::PowerReceiptStore(const QDateTime& now) {
+    // The counters live in memory only, so a relaunch begins a new session:
+    // an old start beside this launch's totals would misstate both.
+    beginSession(now);
+}
+
+void PowerReceiptStore::beginSession(const QDateTime& now) {
+    m_sessionStart = now;
+    m_lastTick = now;
+    platform::UserDefaults::shared().setDate(SettingsKeys::powerReceiptSessionStart, now);
+    Q_EMIT sessionStartChanged();
+}
+
+void PowerReceiptStore::start() {
+    if (m_timer) return;
+    m_timer = startRepeatingTimer(this, kTickInterval, &PowerReceiptStore::tick);
+}
+
+void PowerReceiptStore::tick() {
+    const CPUMonitor& cpu = CPUMonitor::shared();
+    const BatteryMonitor& battery = BatteryMonitor::shared();
+    tickAt(QDateTime::currentDateTimeUtc(),
+           Readings{cpu.packagePowerWatts(), battery.isPresent(), battery.isOnAC(), battery.isCharging()});
+}
+
+void PowerReceiptStore::tickAt(const QDateTime& now, const Readings& readings) {
+    const double dt = static_cast<double>(m_lastTick.msecsTo(now)) / 1000.0;
+    m_lastTick = now;
+    if (!(dt > 0 && dt < kMaxGapSeconds)) return;
+    // A negative reading, or one that is no number, adds nothing.
+    if (std::isfinite(readings.packageWatts) && readings.packageWatts >= 0) {
+        m_wattSeconds += dt * readings.packageWatts;
+        Q_EMIT wattSecondsChanged();
+    }
+    if (readings.batteryPresent) {
+        if (readings.onAC || readings.charging) {
+            m_onACSeconds += dt;
+            Q_EMIT onACSecondsChanged();
+        } else {
+            m_onBatterySeconds += dt;
+            Q_EMIT onBatterySecondsChanged();
+        }
+    }
+    Q_EMIT ticked();
+}
+
+void PowerReceiptStore::reset(const QDateTime& now) {
+    m_wattSeconds = 0;
+    Q_EMIT wattSecondsChanged();
+    m_onBatterySeconds = 0;
+    Q_EMIT onBatterySecondsChanged();
+    m_onACSeconds = 0;
+    Q_EMIT onACSecondsChanged();
+    beginSession(now);
+}
+
+QString PowerReceiptStore::markdown(const QList<GhostLoadRow>& ghostRows) const {
+    QStringList lines{QStringLiteral("# Vantle power receipt"),
+                      QStringLiteral("Session since: ") + mediumDateTime(m_sessionStart, QLocale()),
+                      "Estimated energy: **" + NumberText::fixed(sessionWh(), 2) + " Wh** (package power est.)",
+                      "On battery: " + NumberText::fixed(m_onBatterySeconds / 60, 0) + " min \u00b7 On AC: " +
+                          NumberText::fixed(m_onACSeconds / 60, 0) + " min",
+                      QStringLiteral("Version: ") + BuildChannel::appVersion(),
+                      QString()};
+    if (!ghostRows.isEmpty()) {
+        lines.append(QStringLiteral("## Quiet spenders (approx CPU-min)"));
+        for (qsizetype i = 0; i < std::min<qsizetype>(ghostRows.size(), 5); ++i) {
+            const GhostLoadRow& row = ghostRows.at(i);
+            lines.append("- " + row.name + " \u2014 " + NumberText::fixed(row.cpuMinutes, 2) + " CPU-min (now " +
+                         NumberText::fixed(row.lastPercent, 0) + "%)");
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString PowerReceiptStore::mediumDateTime(const QDateTime& time, const QLocale& locale) {
+    // Qt has no medium date style: the locale's long form without the
+    // weekday, its month abbreviated ("Dec 14, 2026" in American English).
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
+    dateFormat.remove(weekday);
+    dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    const QDateTime local = time.toLocalTime();
+    return locale.toString(local.date(), dateFormat) + QStringLiteral(", ") +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
 
 }  // namespace vantle

@@ -1,12 +1,97 @@
 #include "lab/soc_budget_store.h"
 
+#include "lab/lab_weather.h"
+#include "lab/repeating_timer.h"
+#include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+#include "settings/settings_keys.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace vantle {
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+// A stored counter that is not a finite number of this kind reads as 0.
+double storedCounter(const QString& key) {
+    const double value = defaults().doubleValue(key).value_or(0);
+    return std::isfinite(value) && value >= 0 ? value : 0;
+}
+
+}  // namespace
 
 SOCBudgetStore& SOCBudgetStore::shared() {
     static SOCBudgetStore* instance = new SOCBudgetStore;
     return *instance;
 }
 
-void SOCBudgetStore::start() { m_started = true; }
+SOCBudgetStore::SOCBudgetStore(const QDateTime& now) : m_lastTick(now) {
+    const double goal = defaults().doubleValue(SettingsKeys::socBudgetWh).value_or(0);
+    m_goalWh = goal > 0 && std::isfinite(goal) ? goal : kDefaultGoalWh;
+    m_usedWh = storedCounter(SettingsKeys::socBudgetUsedWh);
+    m_heatMinutes = storedCounter(SettingsKeys::socBudgetHeatMin);
+    rolloverIfNeeded(now);
+}
+
+QString SOCBudgetStore::dayText(const QDateTime& time) {
+    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+double SOCBudgetStore::fractionUsed() const {
+    if (!(m_goalWh > 0)) return 0;
+    return std::min(m_usedWh / m_goalWh, kMaxFraction);
+}
+
+void SOCBudgetStore::setGoal(double wh) {
+    // A goal that is not a number is no goal: the default.
+    m_goalWh = std::isnan(wh) ? kDefaultGoalWh : std::clamp(wh, kMinGoalWh, kMaxGoalWh);
+    defaults().setDouble(SettingsKeys::socBudgetWh, m_goalWh);
+    Q_EMIT goalWhChanged();
+}
+
+void SOCBudgetStore::start() {
+    if (m_timer) return;
+    m_timer = startRepeatingTimer(this, kTickInterval, &SOCBudgetStore::tick);
+}
+
+void SOCBudgetStore::tick() {
+    tickAt(QDateTime::currentDateTime(), CPUMonitor::shared().packagePowerWatts(), LabWeather::current().isHot);
+}
+
+void SOCBudgetStore::rolloverIfNeeded(const QDateTime& now) {
+    const QString today = dayText(now);
+    if (defaults().stringValue(SettingsKeys::socBudgetDay).value_or(QString()) == today) return;
+    setUsed(0);
+    setHeat(0);
+    defaults().setString(SettingsKeys::socBudgetDay, today);
+    defaults().setDouble(SettingsKeys::socBudgetUsedWh, 0);
+    defaults().setDouble(SettingsKeys::socBudgetHeatMin, 0);
+}
+
+void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot) {
+    rolloverIfNeeded(now);
+    const double dt = static_cast<double>(m_lastTick.msecsTo(now)) / 1000.0;
+    m_lastTick = now;
+    if (!(dt > 0 && dt < kMaxGapSeconds)) return;
+    // A negative reading, or one that is no number, adds nothing.
+    if (std::isfinite(packageWatts) && packageWatts >= 0) setUsed(m_usedWh + dt * packageWatts / 3600);
+    if (hot) setHeat(m_heatMinutes + dt / 60);
+    defaults().setDouble(SettingsKeys::socBudgetUsedWh, m_usedWh);
+    defaults().setDouble(SettingsKeys::socBudgetHeatMin, m_heatMinutes);
+    Q_EMIT ticked();
+}
+
+void SOCBudgetStore::setUsed(double wh) {
+    m_usedWh = wh;
+    Q_EMIT usedWhChanged();
+}
+
+void SOCBudgetStore::setHeat(double minutes) {
+    m_heatMinutes = minutes;
+    Q_EMIT heatMinutesChanged();
+}
 
 }  // namespace vantle

@@ -1,21 +1,70 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 namespace vantle {
 
-// Tracks the day's chip energy budget on a 10 s tick. The program starts it at launch; its accounting is not built yet,
-// so starting it only marks it started.
+// The day's energy allowance for the processor package: the energy used
+// today and the minutes spent hot today, counted every 10 s against a goal.
+// The counters start from zero each calendar day and survive relaunches
+// within it. Main thread.
 class SOCBudgetStore : public QObject {
     Q_OBJECT
+    Q_PROPERTY(double goalWh READ goalWh NOTIFY goalWhChanged)
+    Q_PROPERTY(double usedWh READ usedWh NOTIFY usedWhChanged)
+    Q_PROPERTY(double heatMinutes READ heatMinutes NOTIFY heatMinutesChanged)
 public:
+    static constexpr double kDefaultGoalWh = 25;
+    static constexpr double kMinGoalWh = 1;
+    static constexpr double kMaxGoalWh = 200;
+    static constexpr double kMaxFraction = 1.5;
+    static constexpr std::chrono::milliseconds kTickInterval{10000};
+    // A longer gap (sleep, a stall, a clock change) adds nothing.
+    static constexpr double kMaxGapSeconds = 60;
+
     static SOCBudgetStore& shared();
+    // Restores the goal and today's counters as of `now` (local calendar).
+    explicit SOCBudgetStore(const QDateTime& now = QDateTime::currentDateTime());
+
+    double goalWh() const { return m_goalWh; }
+    double usedWh() const { return m_usedWh; }
+    double heatMinutes() const { return m_heatMinutes; }
+    // Used over goal, at most 1.5.
+    double fractionUsed() const;
+    // Clamped to 1 to 200 Wh and stored; the counters stay.
+    void setGoal(double wh);
+
+    // Ticks every 10 s from now on; a second start does nothing.
     void start();
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return m_timer != nullptr; }
+    void tick();
+    // One tick at `now` with the package power in watts and whether the weather is hot.
+    void tickAt(const QDateTime& now, double packageWatts, bool hot);
+
+    // "yyyy-MM-dd" of the local calendar day of `time`.
+    static QString dayText(const QDateTime& time);
+
+Q_SIGNALS:
+    void goalWhChanged();
+    void usedWhChanged();
+    void heatMinutesChanged();
+    // After every counted tick, beside the changes of the values themselves.
+    void ticked();
 
 private:
-    SOCBudgetStore() = default;
-    bool m_started = false;
+    void rolloverIfNeeded(const QDateTime& now);
+    void setUsed(double wh);
+    void setHeat(double minutes);
+
+    double m_goalWh = kDefaultGoalWh;
+    double m_usedWh = 0;
+    double m_heatMinutes = 0;
+    QDateTime m_lastTick;
+    QTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

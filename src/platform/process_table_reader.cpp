@@ -67,16 +67,29 @@ bool ProcessTableReader::next(ProcessStat& process) {
         if (*c != '\0' || c == pidText || pid < 1 || pid > 0x7fffffff) continue;
 
         // A process that exits between the listing and these reads is skipped.
-        const std::string_view stat = readFile(pidText, "stat", m_stat, sizeof m_stat);
-        if (!parseStat(stat, process) || process.pid != pid) continue;
-        process.residentBytes = process.residentPages * m_pageSize;
-        if (process.name.size() == kCommLength) {
-            process.name = displayName(process.name, readFile(pidText, "cmdline", m_cmdline, sizeof m_cmdline));
-        }
-        return true;
+        if (readProcess(pidText, pid, process)) return true;
     }
     end();
     return false;
+}
+
+bool ProcessTableReader::readProcess(const char* pidText, long long pid, ProcessStat& process) {
+    const std::string_view stat = readFile(pidText, "stat", m_stat, sizeof m_stat);
+    if (!parseStat(stat, process) || process.pid != pid) return false;
+    process.residentBytes = process.residentPages * m_pageSize;
+    if (process.name.size() == kCommLength) {
+        process.name = displayName(process.name, readFile(pidText, "cmdline", m_cmdline, sizeof m_cmdline));
+    }
+    return true;
+}
+
+bool ProcessTableReader::read(int pid, ProcessStat& process) {
+    if (pid < 1 || !begin()) return false;
+    char pidText[16];
+    std::snprintf(pidText, sizeof pidText, "%d", pid);
+    const bool found = readProcess(pidText, pid, process);
+    end();
+    return found;
 }
 
 bool ProcessTableReader::parseStat(std::string_view text, ProcessStat& process) {

@@ -36,6 +36,8 @@ public:
     bool begin();
     // The next readable process; false at the end of the table.
     bool next(ProcessStat& process);
+    // One process by its pid, outside a walk; false when it cannot be read.
+    bool read(int pid, ProcessStat& process);
 
     static long ticksPerSecond();
     // /proc/PID/stat: the name is between the first "(" and the last ")".
@@ -48,6 +50,7 @@ public:
 
 private:
     std::string_view readFile(const char* pidText, const char* file, char* buffer, size_t size);
+    bool readProcess(const char* pidText, long long pid, ProcessStat& process);
     void end();
     QString m_procPath;
     int m_procFd = -1;

@@ -81,4 +81,27 @@ void WindowSystem::markAsFloatingPanel(QWidget* window) {
     xcb_flush(connection);
 }
 
+std::optional<int> WindowSystem::activeWindowProcessId() {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr) return std::nullopt;
+    const auto cardinalProperty = [connection](xcb_window_t window, xcb_atom_t property,
+                                               xcb_atom_t type) -> std::optional<uint32_t> {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr));
+        if (!reply || reply->format != 32 || reply->type != type || xcb_get_property_value_length(reply.get()) < 4) {
+            return std::nullopt;
+        }
+        return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    };
+    static const xcb_atom_t netActiveWindow = atom(connection, "_NET_ACTIVE_WINDOW");
+    static const xcb_atom_t netWmPid = atom(connection, "_NET_WM_PID");
+    if (netActiveWindow == XCB_ATOM_NONE || netWmPid == XCB_ATOM_NONE) return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::optional<uint32_t> active = cardinalProperty(root, netActiveWindow, XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
+    const std::optional<uint32_t> pid = cardinalProperty(*active, netWmPid, XCB_ATOM_CARDINAL);
+    if (!pid || *pid < 1 || *pid > 0x7fffffff) return std::nullopt;
+    return static_cast<int>(*pid);
+}
+
 }  // namespace vantle::platform

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
+
 class QWidget;
 
 namespace vantle::platform {
 
-// What the desktop does for our own floating windows beyond what Qt asks of it.
+// What the desktop does for our own floating windows beyond what Qt asks of
+// it, and what it tells about the windows of other programs.
 class WindowSystem {
 public:
     WindowSystem() = delete;
@@ -20,6 +23,12 @@ public:
     // Call it before every show: a window manager forgets the states of a
     // window once it is hidden. X11 only; elsewhere nothing happens.
     static void markAsFloatingPanel(QWidget* window);
+
+    // The process of the window that has the focus: the window manager's
+    // _NET_ACTIVE_WINDOW and that window's _NET_WM_PID. X11 only: none on
+    // Wayland (which tells no client about other clients' windows), without
+    // a window manager that names one, or when the window names no process.
+    static std::optional<int> activeWindowProcessId();
 };
 
 }  // namespace vantle::platform

@@ -32,6 +32,7 @@ double ProcessMonitor::intervalFor(bool uiVisible) { return uiVisible ? 1.2 : 3.
 
 void ProcessMonitor::start() {
     stop();
+    m_startedAt = Clock::now();
     setIsSampling(true);
     const QPointer<ProcessMonitor> weak(this);
     m_queue->async([weak] {
@@ -127,7 +128,12 @@ QList<ProcessSnapshot> ProcessMonitor::topBy(const std::vector<ProcessSnapshot>&
     return top;
 }
 
+bool ProcessMonitor::areListsCurrent() const {
+    return isRunning() && m_startedAt && m_publishedAt && *m_publishedAt >= *m_startedAt;
+}
+
 void ProcessMonitor::publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory) {
+    m_publishedAt = Clock::now();
     m_topByCPU = std::move(byCPU);
     Q_EMIT topByCPUChanged();
     m_topByMemory = std::move(byMemory);

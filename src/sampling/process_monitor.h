@@ -53,6 +53,10 @@ public:
                                         double ProcessSnapshot::*key);
 
     const QList<ProcessSnapshot>& topByCPU() const { return m_topByCPU; }
+    // The lists come from a pass of the running monitor: false while it is
+    // stopped and after a start until its first pass is published, when the
+    // lists are old (readers that integrate over time skip them then).
+    bool areListsCurrent() const;
     const QList<ProcessSnapshot>& topByMemory() const { return m_topByMemory; }
     bool isSampling() const { return m_isSampling; }
 
@@ -76,6 +80,8 @@ private:
     QList<ProcessSnapshot> m_topByCPU;
     QList<ProcessSnapshot> m_topByMemory;
     bool m_isSampling = false;
+    std::optional<Clock::time_point> m_startedAt;
+    std::optional<Clock::time_point> m_publishedAt;
     std::shared_ptr<platform::TimerSource> m_timer;
 
     // Queue state. The tick table holds exactly the processes of the last pass.

@@ -57,8 +57,8 @@ bool SettingsGeneralSection::readCompileFarmMode() {
 
 void SettingsGeneralSection::writeCompileFarmMode(bool on) {
     defaults().setBool(SettingsKeys::compileFarmMode, on);
-    // A start reads the mode: it runs only when the mode is on in a prerelease build.
-    CompileFarmDetector::shared().start();
+    // Starts the detector, or stops it and forgets the build under way.
+    CompileFarmDetector::shared().applyPreference();
 }
 
 QString SettingsGeneralSection::cliInstructionsText() {

@@ -5,6 +5,7 @@
 #include "lab/compile_farm_detector.h"
 #include "lab/cooling_confession_store.h"
 #include "lab/lab_status_writer.h"
+#include "lab/lab_weather.h"
 #include "lab/meeting_cloak.h"
 #include "lab/overnight_watch_store.h"
 #include "lab/polite_peer.h"
@@ -33,6 +34,7 @@
 #include "shell/quit_key_filter.h"
 #include "shell/status_item_controller.h"
 #include "shell/ui_visibility.h"
+#include "status/thermal_weather.h"
 #include "tools/stress_duel_service.h"
 #include "tools/stress_tester.h"
 #include "updater/update_checker.h"
@@ -91,6 +93,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 
     if (BuildChannel::isPrerelease()) {
+        LabWeather::install(&ThermalWeather::labReading);
         CompileFarmDetector::shared().start();
         PowerReceiptStore::shared().start();
         LabStatusWriter::shared().start();

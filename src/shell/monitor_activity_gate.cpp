@@ -3,6 +3,7 @@
 #include "advisor/system_advisor_model.h"
 #include "battery/battery_monitor.h"
 #include "lab/compile_farm_detector.h"
+#include "lab/polite_peer.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "sampling/btc_price_monitor.h"
@@ -112,8 +113,8 @@ void followSamplingTriggers() {
     if (following) return;
     following = true;
     // The sampling flags these change are written before the signals go out
-    // (the switch's by the defaults, the boost by the detector's own earlier
-    // connection), so the replan sees the new state.
+    // (the switch's by the defaults, the boost and the peer by their stores),
+    // so the replan sees the new state.
     auto* app = QCoreApplication::instance();
     QObject::connect(&DeveloperModeStore::shared(), &DeveloperModeStore::forceHighSampleRateChanged, app,
                      &replanSampling);
@@ -121,9 +122,9 @@ void followSamplingTriggers() {
     QObject::connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, app, [app](const QString& key) {
         if (key == SettingsKeys::idleProfile) QMetaObject::invokeMethod(app, &replanSampling, Qt::QueuedConnection);
     });
-    QObject::connect(&CompileFarmDetector::shared(), &CompileFarmDetector::isBuildingChanged, app, &replanSampling);
-    QObject::connect(&CompileFarmDetector::shared(), &CompileFarmDetector::isCoolingDownChanged, app,
+    QObject::connect(&CompileFarmDetector::shared(), &CompileFarmDetector::samplingReplanNeeded, app,
                      &replanSampling);
+    QObject::connect(&PolitePeer::shared(), &PolitePeer::samplingReplanNeeded, app, &replanSampling);
 }
 
 }  // namespace vantle::MonitorActivity

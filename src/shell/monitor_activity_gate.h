@@ -54,8 +54,9 @@ void reconcileBackgroundSampling();
 // monitor, the battery monitor (its last applied interval reset first), the
 // network monitor.
 void replanSampling();
-// From now on the developer switch for forced sampling and a build's start or
-// end replan the shared monitors. Idempotent.
+// From now on the developer switch for forced sampling, a build's start, end
+// and cool-down end, and a peer's coming and going replan the shared
+// monitors. Idempotent.
 void followSamplingTriggers();
 
 // The monitors the gate drives: the shared ones, unless others were given

@@ -13,6 +13,11 @@ using platform::ThermalState;
 
 ThermalWeatherKind ThermalWeather::current() { return classify(currentInputs()); }
 
+LabWeather ThermalWeather::labReading() {
+    const ThermalWeatherKind kind = current();
+    return LabWeather{rawValue(kind), title(kind), kind >= ThermalWeatherKind::humid};
+}
+
 ThermalWeather::Inputs ThermalWeather::currentInputs() {
     const CPUMonitor& cpu = CPUMonitor::shared();
     return {cpu.temperature(), cpu.totalUsage(), cpu.thermalState(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lab/lab_weather.h"
 #include "platform/thermal_state.h"
 #include "status/thermal_weather_kind.h"
 
@@ -22,6 +23,8 @@ public:
     // The present step from the live readings. Main thread.
     static ThermalWeatherKind current();
     static Inputs currentInputs();
+    // The present step as the Lab stores read it (installed at launch).
+    static LabWeather labReading();
     // First rule that holds wins; a load that is not a number counts as humid.
     static ThermalWeatherKind classify(const Inputs& in);
 };

@@ -135,5 +135,16 @@ TEST(ProcessTableReader, FindsItselfInThisMachinesTable) {
     EXPECT_GT(count, 1);
 }
 
+TEST(ProcessTableReader, ReadsOneProcessByItsPid) {
+    ProcessTableReader reader(kFixtures + "minimal-vm");
+    ProcessStat process;
+    ASSERT_TRUE(reader.read(2001, process));
+    EXPECT_EQ(process.name, "gnome-shell-calendar-server");
+    ASSERT_TRUE(reader.read(1, process));
+    EXPECT_EQ(process.cpuTicks, 200u);
+    for (const int pid : {3000, 3001, 999999, 0, -1}) EXPECT_FALSE(reader.read(pid, process)) << pid;
+    EXPECT_FALSE(ProcessTableReader(kFixtures + "missing").read(1, process));
+}
+
 }  // namespace
 }  // namespace vantle::platform

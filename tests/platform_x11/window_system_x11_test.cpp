@@ -1,8 +1,12 @@
-// What our floating windows ask of the X server and its window manager.
+// What our floating windows ask of the X server and its window manager, and
+// what it tells of the focused window.
 #include "platform/window_system.h"
+
+#include "platform/process_table_reader.h"
 
 #include "support/event_loop.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantle::platform {
@@ -55,6 +60,26 @@ public:
                                 XCB_CURRENT_TIME);
         // A round trip: the server has done it once it answers.
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    // What a window manager does when a window takes the focus; none removes the property.
+    void setActiveWindow(std::optional<xcb_window_t> window) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        if (window) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_ACTIVE_WINDOW"),
+                                XCB_ATOM_WINDOW, 32, 1, &*window);
+        } else {
+            xcb_delete_property(m_connection, root, atom("_NET_ACTIVE_WINDOW"));
+        }
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    // A window of this client that names no process.
+    xcb_window_t anonymousWindow() {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return window;
     }
 
 private:
@@ -103,6 +128,28 @@ TEST_F(WindowSystemOnX11, AFloatingPanelIsOnEveryWorkspaceAndOutOfTheTaskbarBesi
     ASSERT_TRUE(test::spinUntil([&] { return panel.windowHandle()->isExposed(); }));
     const std::vector<uint32_t> again = other.property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
     EXPECT_EQ(std::count(again.begin(), again.end(), other.atom("_NET_WM_STATE_STICKY")), 1);
+}
+
+TEST_F(WindowSystemOnX11, TheFocusedWindowNamesItsProcess) {
+    other.setActiveWindow(std::nullopt);
+    EXPECT_FALSE(WindowSystem::activeWindowProcessId()) << "no window manager names one";
+
+    QWidget window;
+    window.resize(100, 50);
+    window.show();
+    ASSERT_TRUE(test::spinUntil([&] { return window.windowHandle()->isExposed(); }));
+    other.setActiveWindow(static_cast<xcb_window_t>(window.winId()));
+    const std::optional<int> pid = WindowSystem::activeWindowProcessId();
+    ASSERT_TRUE(pid);
+    EXPECT_EQ(*pid, QCoreApplication::applicationPid()) << "Qt names its process on its windows";
+    ProcessTableReader reader;
+    ProcessStat process;
+    ASSERT_TRUE(reader.read(*pid, process));
+    EXPECT_EQ(process.name, "test_platform_x11") << "the kernel's cut name, widened by the command line";
+
+    other.setActiveWindow(other.anonymousWindow());
+    EXPECT_FALSE(WindowSystem::activeWindowProcessId());
+    other.setActiveWindow(std::nullopt);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include "advisor/advisor_thresholds.h"
 #include "advisor/system_advisor_model.h"
 #include "battery/battery_monitor.h"
+#include "lab/build_ledger.h"
 #include "lab/compile_farm_detector.h"
+#include "lab/polite_peer.h"
 #include "platform/notification_center.h"
+#include "platform/process_table_reader.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/disk_activity_monitor.h"
@@ -16,6 +19,7 @@
 #include "settings/menu_bar_config.h"
 #include "shell/monitor_activity_gate.h"
 
+#include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/fake_network_manager.h"
@@ -23,18 +27,73 @@
 #include "support/loopback_https.h"
 #include "support/private_bus.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace vantle {
 namespace {
 
 using test::HttpsTestServer;
 using namespace std::chrono_literals;
+
+// The names of this test's descendant processes, read from /proc as the
+// detector reads every process: a build of other users of the machine never
+// shows here.
+QStringList descendantNames() {
+    QStringList names;
+    QList<qint64> pending{QCoreApplication::applicationPid()};
+    platform::ProcessTableReader reader;
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeFirst();
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks.filePath(task + "/children"));
+            if (!children.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& child : children.readAll().split(' ')) {
+                if (child.trimmed().isEmpty()) continue;
+                const int childPid = child.trimmed().toInt();
+                pending.append(childPid);
+                platform::ProcessStat process;
+                if (reader.read(childPid, process)) names.append(QString::fromUtf8(process.name.data(), process.name.size()));
+            }
+        }
+    }
+    return names;
+}
+
+// A real C compiler on a generated translation unit, fed through its
+// standard input, which stays open (and the compiler running) until finish().
+class RealCompile {
+public:
+    RealCompile(const QString& folder, int index) : m_object(QStringLiteral("%1/unit%2.o").arg(folder).arg(index)) {
+        m_cc.start(QStringLiteral("/usr/bin/cc"), {"-x", "c", "-O1", "-c", "-", "-o", m_object});
+        QByteArray source;
+        for (int f = 0; f < 200; ++f) {
+            source += QStringLiteral("int f%1_%2(int x) { return x * %2 + %1; }\n").arg(index).arg(f).toUtf8();
+        }
+        m_cc.write(source);
+    }
+    bool started() { return m_cc.waitForStarted(); }
+    // Ends the input: the compiler finishes the unit and exits.
+    bool finish() {
+        m_cc.closeWriteChannel();
+        return m_cc.waitForFinished(60000) && m_cc.exitCode() == 0 && QFileInfo(m_object).size() > 0;
+    }
+
+private:
+    QString m_object;
+    QProcess m_cc;
+};
 
 class Gate : public test::DefaultsSandbox {
 protected:
@@ -263,7 +322,7 @@ TEST_F(Gate, TheAdvisorRunsOnlyWhileVisibleWithProactiveAlertsOn) {
     EXPECT_EQ(advisor.evalTimer(), nullptr);
 }
 
-TEST_F(Gate, TheForcedRateSwitchAndABuildReplanTheMonitors) {
+TEST_F(Gate, TheForcedRateSwitchABuildAndAPeerReplanTheMonitors) {
     MonitorActivity::followSamplingTriggers();
     MonitorActivity::followSamplingTriggers();  // idempotent
     const auto batteryRetimed = [] { return BatteryMonitor::lastAppliedInterval != 0.25; };
@@ -281,13 +340,69 @@ TEST_F(Gate, TheForcedRateSwitchAndABuildReplanTheMonitors) {
     EXPECT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
 
     network.stop();
-    battery->stop();
-    BatteryMonitor::lastAppliedInterval = 0.25;
-    Q_EMIT CompileFarmDetector::shared().isBuildingChanged();
-    EXPECT_TRUE(battery->isRunning());
-    EXPECT_TRUE(test::spinUntil(batteryRetimed));
-    EXPECT_TRUE(network.isRunning());
-    network.stop();
+    const auto replansAfter = [&](const std::function<void()>& request) {
+        battery->stop();
+        BatteryMonitor::lastAppliedInterval = 0.25;
+        request();
+        EXPECT_TRUE(battery->isRunning());
+        EXPECT_TRUE(test::spinUntil(batteryRetimed));
+        EXPECT_TRUE(network.isRunning());
+        network.stop();
+    };
+    replansAfter([] { Q_EMIT CompileFarmDetector::shared().samplingReplanNeeded(); });
+    replansAfter([] { Q_EMIT PolitePeer::shared().samplingReplanNeeded(); });
+}
+
+TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTheLedger) {
+    if (!QFileInfo::exists("/usr/bin/cc")) GTEST_SKIP() << "no C compiler";
+    MonitorActivity::followSamplingTriggers();
+    CompileFarmDetector& detector = CompileFarmDetector::shared();
+    ASSERT_TRUE(CompileFarmDetector::isEnabled());
+    ASSERT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
+    BuildLedger::shared().clear();
+    // Whatever earlier tests left: switching the mode off forgets it.
+    defaults().setBool(SettingsKeys::compileFarmMode, false);
+    detector.applyPreference();
+    defaults().remove(SettingsKeys::compileFarmMode);
+
+    detector.start();
+    ASSERT_TRUE(detector.isStarted());
+    QTemporaryDir objects;
+    std::vector<std::unique_ptr<RealCompile>> build;
+    for (int i = 0; i < 3; ++i) {
+        build.push_back(std::make_unique<RealCompile>(objects.path(), i));
+        ASSERT_TRUE(build.back()->started());
+    }
+    ASSERT_TRUE(test::spinUntil([] { return descendantNames().contains("cc1"); }));
+    EXPECT_TRUE(test::spinUntil([&] { return detector.matchedNames().contains("cc1"); },
+                                static_cast<int>(CompileFarmDetector::kTickInterval.count()) + 1000))
+        << "within one scan period";
+    detector.stop();
+
+    // The rest on the detector's own clock, over the build's own processes only.
+    const QDateTime t0 = QDateTime::currentDateTimeUtc();
+    const QStringList compiling = descendantNames();
+    detector.tickAt(t0.addSecs(16), compiling, 64);
+    EXPECT_TRUE(detector.isBuilding());
+    EXPECT_DOUBLE_EQ(cpu.pollInterval(), 0.5) << "the CPU monitor samples every 0.5 s during a build";
+
+    for (auto& compile : build) EXPECT_TRUE(compile->finish());
+    const QStringList finished = descendantNames();
+    EXPECT_FALSE(finished.contains("cc1"));
+    detector.tickAt(t0.addSecs(20), finished, 64);
+    detector.tickAt(t0.addSecs(50), finished, 64);
+    EXPECT_FALSE(detector.isBuilding());
+    EXPECT_TRUE(detector.isCoolingDown());
+    EXPECT_DOUBLE_EQ(cpu.pollInterval(), 0.5) << "and through the cool-down";
+    ASSERT_FALSE(BuildLedger::shared().entries().isEmpty());
+    const BuildLedgerEntry entry = BuildLedger::shared().entries().first();
+    EXPECT_TRUE(entry.tools.contains("cc1"));
+    EXPECT_DOUBLE_EQ(entry.end, static_cast<double>(t0.addSecs(50).toMSecsSinceEpoch()) / 1000);
+    EXPECT_LE(entry.start, static_cast<double>(t0.toMSecsSinceEpoch()) / 1000) << "the build started when the compilers were first seen";
+
+    detector.tickAt(t0.addSecs(50 + 180), finished, 50);
+    EXPECT_FALSE(detector.isCoolingDown());
+    EXPECT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
 }
 
 }  // namespace

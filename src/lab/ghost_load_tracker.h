@@ -1,0 +1,62 @@
+#pragma once
+
+#include "lab/ghost_load_row.h"
+#include "sampling/process_snapshot.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+namespace vantle {
+
+// The ghost-load radar: integrates the CPU share of the process monitor's
+// busiest processes over time, per name, and publishes the five largest
+// totals in CPU-minutes. Started by the Lab tab; nothing is kept across
+// launches. Main thread.
+class GhostLoadTracker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<GhostLoadRow> rows READ rows NOTIFY rowsChanged)
+public:
+    static constexpr std::chrono::milliseconds kSampleInterval{20000};
+    static constexpr int kMaxRows = 5;
+    // 60 CPU-minutes: 100 % for an hour.
+    static constexpr double kCapPercentSeconds = 360000;
+    // A longer gap (sleep, a stall) adds nothing.
+    static constexpr double kMaxGapSeconds = 120;
+
+    static GhostLoadTracker& shared();
+    GhostLoadTracker() = default;
+
+    const QList<GhostLoadRow>& rows() const { return m_rows; }
+
+    // Samples at once, then every 20 s; a second start does nothing.
+    void start();
+    void stop();
+    bool isStarted() const { return m_timer != nullptr; }
+    // Integrates the process monitor's list when it is current; an old list
+    // (the monitor stopped) adds nothing and starts the monitor again.
+    void sample();
+    void ingest(const QList<ProcessSnapshot>& processes, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void reset();
+
+    GhostLoadRow makeRow(const QString& name, double percentSeconds) const;
+
+Q_SIGNALS:
+    void rowsChanged();
+
+private:
+    void publishRows();
+
+    QList<GhostLoadRow> m_rows;
+    QHash<QString, double> m_accum;    // percent-seconds per name
+    QHash<QString, double> m_lastPct;  // percent at the last counted sample
+    std::optional<QDateTime> m_lastSample;
+    QTimer* m_timer = nullptr;
+};
+
+}  // namespace vantle

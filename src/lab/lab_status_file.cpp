@@ -1,0 +1,127 @@
+#include "lab/lab_status_file.h"
+
+#include "battery/battery_monitor.h"
+#include "foundation/build_channel.h"
+#include "foundation/json_writing.h"
+#include "lab/compile_farm_detector.h"
+#include "lab/meeting_cloak.h"
+#include "lab/polite_peer.h"
+#include "lab/power_receipt_store.h"
+#include "lab/soc_budget_store.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+#include "sampling/monitor_activity.h"
+#include "sampling/process_monitor.h"
+#include "settings/settings_keys.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace vantle {
+
+namespace {
+
+QJsonValue number(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null); }
+
+}  // namespace
+
+QString LabStatusFile::path() {
+    const QString folder = platform::Paths::dataHome() + QStringLiteral("/Vantle");
+    QDir().mkpath(folder);  // a failure shows at the write
+    return folder + QLatin1Char('/') + kFileName;
+}
+
+QString LabStatusFile::thermalStateText(platform::ThermalState state) {
+    switch (state) {
+    case platform::ThermalState::Nominal: return QStringLiteral("NOMINAL");
+    case platform::ThermalState::Fair: return QStringLiteral("FAIR");
+    case platform::ThermalState::Serious: return QStringLiteral("SERIOUS");
+    case platform::ThermalState::Critical: return QStringLiteral("CRITICAL");
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+LabStatusFile::Inputs LabStatusFile::gather() {
+    const CPUMonitor& cpu = CPUMonitor::shared();
+    const BatteryMonitor& battery = BatteryMonitor::shared();
+    const CompileFarmDetector& detector = CompileFarmDetector::shared();
+    const SOCBudgetStore& budget = SOCBudgetStore::shared();
+    const ProcessMonitor& processes = ProcessMonitor::shared();
+    Inputs in;
+    in.now = QDateTime::currentDateTimeUtc();
+    in.cpuName = cpu.cpuName();
+    in.cpuPercent = cpu.totalUsage();
+    in.temperature = cpu.temperature();
+    in.packageWatts = cpu.packagePowerWatts();
+    in.thermalState = cpu.thermalState();
+    in.weather = LabWeather::current();
+    in.whisperOn = platform::UserDefaults::shared()
+                       .boolValue(SettingsKeys::whisperMode)
+                       .value_or(SettingsKeys::whisperModeDefault);
+    in.building = detector.isBuilding();
+    in.coolingDown = detector.isCoolingDown();
+    in.sessionWh = PowerReceiptStore::shared().sessionWh();
+    in.budgetGoalWh = budget.goalWh();
+    in.budgetUsedWh = budget.usedWh();
+    in.budgetHeatMinutes = budget.heatMinutes();
+    in.meetingCloakActive = MeetingCloak::shared().shouldCloak();
+    in.politePeerActive = MonitorActivity::shouldYieldToPeer();
+    in.peerName = PolitePeer::shared().peerName();
+    // A list the stopped monitor left behind is no status of now.
+    if (processes.areListsCurrent()) in.topCPU = processes.topByCPU();
+    if (battery.isPresent()) in.battery = Battery{battery.levelPercent(), battery.isOnAC() || battery.isCharging()};
+    return in;
+}
+
+QJsonObject LabStatusFile::document(const Inputs& in) {
+    QJsonArray top;
+    for (qsizetype i = 0; i < in.topCPU.size() && i < kMaxTopProcesses; ++i) {
+        const ProcessSnapshot& process = in.topCPU.at(i);
+        top.append(QJsonObject{{QStringLiteral("cpu"), number(process.cpuPercent)},
+                               {QStringLiteral("name"), process.name},
+                               {QStringLiteral("pid"), process.pid}});
+    }
+    QJsonObject object{
+        {QStringLiteral("budget_goal_wh"), number(in.budgetGoalWh)},
+        {QStringLiteral("budget_heat_minutes"), number(in.budgetHeatMinutes)},
+        {QStringLiteral("budget_used_wh"), number(in.budgetUsedWh)},
+        {QStringLiteral("compile_farm_building"), in.building},
+        {QStringLiteral("compile_farm_cooldown"), in.coolingDown},
+        {QStringLiteral("cpu_name"), in.cpuName},
+        {QStringLiteral("cpu_percent"), number(in.cpuPercent)},
+        {QStringLiteral("format"), kFormat},
+        {QStringLiteral("meeting_cloak_active"), in.meetingCloakActive},
+        {QStringLiteral("package_watts"), number(in.packageWatts)},
+        {QStringLiteral("peer_name"), in.peerName},
+        {QStringLiteral("polite_peer_active"), in.politePeerActive},
+        {QStringLiteral("session_wh_est"), number(in.sessionWh)},
+        {QStringLiteral("temperature_c"), number(in.temperature)},
+        {QStringLiteral("thermal_state"), thermalStateText(in.thermalState)},
+        {QStringLiteral("top_cpu"), top},
+        {QStringLiteral("updated_at"), in.now.toUTC().toString(Qt::ISODate)},
+        {QStringLiteral("version"), BuildChannel::appVersion()},
+        {QStringLiteral("weather"), in.weather.rawValue},
+        {QStringLiteral("weather_label"), in.weather.title},
+        {QStringLiteral("whisper_on"), in.whisperOn},
+    };
+    if (in.battery) {
+        object.insert(QStringLiteral("battery_percent"), in.battery->levelPercent);
+        object.insert(QStringLiteral("on_ac"), in.battery->onAC);
+    }
+    return object;
+}
+
+bool LabStatusFile::write() { return writeTo(path(), document(gather())); }
+
+bool LabStatusFile::writeTo(const QString& path, const QJsonObject& document) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(json_writing::pretty(document).toUtf8());
+    return file.commit();
+}
+
+}  // namespace vantle

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "lab/lab_weather.h"
+#include "platform/thermal_state.h"
+#include "sampling/process_snapshot.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vantle {
+
+// The Lab's status for other programs: "lab-status.json" in the program's
+// data folder, one pretty-printed JSON object with sorted members, replaced
+// atomically on each write. Main thread.
+class LabStatusFile {
+public:
+    static inline const QString kFormat = QStringLiteral("kelvas-lab-status-v1");
+    static inline const QString kFileName = QStringLiteral("lab-status.json");
+    static constexpr int kMaxTopProcesses = 5;
+
+    struct Battery {
+        int levelPercent = 0;
+        bool onAC = false;  // external power, or charging
+    };
+
+    // Everything one write reads, at one moment.
+    struct Inputs {
+        QDateTime now;
+        QString cpuName;
+        double cpuPercent = 0;
+        double temperature = 0;
+        double packageWatts = 0;
+        platform::ThermalState thermalState = platform::ThermalState::Nominal;
+        LabWeather weather;
+        bool whisperOn = false;
+        bool building = false;
+        bool coolingDown = false;
+        double sessionWh = 0;
+        double budgetGoalWh = 0;
+        double budgetUsedWh = 0;
+        double budgetHeatMinutes = 0;
+        bool meetingCloakActive = false;
+        bool politePeerActive = false;
+        QString peerName;
+        QList<ProcessSnapshot> topCPU;  // the process monitor's current list only
+        std::optional<Battery> battery;
+    };
+
+    LabStatusFile() = delete;
+
+    // $XDG_DATA_HOME/Vantle/lab-status.json; the folder is created on the way.
+    static QString path();
+    // The stores' and monitors' values of this moment.
+    static Inputs gather();
+    // A number that is not finite is written as null.
+    static QJsonObject document(const Inputs& inputs);
+    static QString thermalStateText(platform::ThermalState state);
+    // Gathers and writes; false when the file could not be written (the old one stays).
+    static bool write();
+    static bool writeTo(const QString& path, const QJsonObject& document);
+};
+
+}  // namespace vantle

@@ -1,0 +1,16 @@
+#include "lab/lab_weather.h"
+
+namespace vantle {
+
+namespace {
+LabWeather::Source& installed() {
+    static LabWeather::Source source;
+    return source;
+}
+}  // namespace
+
+void LabWeather::install(Source source) { installed() = std::move(source); }
+
+LabWeather LabWeather::current() { return installed() ? installed()() : LabWeather{}; }
+
+}  // namespace vantle

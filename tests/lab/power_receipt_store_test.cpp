@@ -1,0 +1,98 @@
+#include "lab/power_receipt_store.h"
+#include "settings/settings_keys.h"
+#include "support/defaults_sandbox.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vantle {
+namespace {
+
+using Readings = PowerReceiptStore::Readings;
+
+class PowerReceipt : public test::DefaultsSandbox {
+protected:
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+};
+
+TEST_F(PowerReceipt, CountsEnergyAndPowerSourceTimeBetweenTicks) {
+    PowerReceiptStore store(t0);
+    QSignalSpy ticks(&store, &PowerReceiptStore::ticked);
+    const struct {
+        int atSecond;
+        Readings readings;
+        double wattSeconds;
+        double battery;
+        double ac;
+    } steps[] = {
+        {5, {10, false, false, false}, 50, 0, 0},        // no battery: neither time moves
+        {10, {-3, true, false, false}, 50, 5, 0},        // a negative power adds no energy
+        {15, {std::numeric_limits<double>::quiet_NaN(), true, false, true}, 50, 5, 5},  // charging counts as AC
+        {20, {4, true, true, false}, 70, 5, 10},
+        {60, {100, true, true, false}, 70, 5, 10},       // 40 s after sleep: nothing
+        {65, {100, true, false, false}, 570, 10, 10},    // counted from the skipped tick
+        {65, {100, true, false, false}, 570, 10, 10},    // no time passed
+        {62, {100, true, false, false}, 570, 10, 10},    // the clock went back
+        {67, {std::numeric_limits<double>::infinity(), true, false, false}, 570, 15, 10},
+    };
+    for (const auto& step : steps) {
+        store.tickAt(t0.addSecs(step.atSecond), step.readings);
+        EXPECT_DOUBLE_EQ(store.wattSeconds(), step.wattSeconds) << step.atSecond;
+        EXPECT_DOUBLE_EQ(store.onBatterySeconds(), step.battery) << step.atSecond;
+        EXPECT_DOUBLE_EQ(store.onACSeconds(), step.ac) << step.atSecond;
+    }
+    EXPECT_EQ(ticks.count(), 6) << "only counted ticks announce themselves";
+}
+
+TEST_F(PowerReceipt, EachLaunchAndResetBeginsASessionAndStoresItsStart) {
+    {
+        PowerReceiptStore store(t0);
+        EXPECT_EQ(store.sessionStart(), t0);
+        EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0);
+        store.tickAt(t0.addSecs(5), Readings{36, true, false, false});
+        store.reset(t0.addSecs(100));
+        EXPECT_EQ(store.wattSeconds(), 0);
+        EXPECT_EQ(store.onBatterySeconds(), 0);
+        EXPECT_EQ(store.sessionStart(), t0.addSecs(100));
+        EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0.addSecs(100));
+        store.tickAt(t0.addSecs(105), Readings{36, false, false, false});
+        EXPECT_EQ(store.wattSeconds(), 180) << "counted from the reset";
+    }
+    // A relaunch: its totals start at 0, so its session starts with it too.
+    const PowerReceiptStore relaunched(t0.addSecs(500));
+    EXPECT_EQ(relaunched.sessionStart(), t0.addSecs(500));
+    EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0.addSecs(500));
+}
+
+TEST_F(PowerReceipt, PrintsTheReceiptWithUpToFiveQuietSpenders) {
+    PowerReceiptStore store(t0);
+    store.tickAt(t0.addSecs(20), Readings{360, true, false, false});  // 7200 J
+    for (int i = 0; i < 8; ++i) store.tickAt(t0.addSecs(20 + 20 * (i + 1)), Readings{0, true, false, false});
+    const QString since = "Session since: " + PowerReceiptStore::mediumDateTime(t0, QLocale());
+    EXPECT_EQ(store.markdown({}), "# Vantle power receipt\n" + since +
+                                      "\nEstimated energy: **2.00 Wh** (package power est.)\n"
+                                      "On battery: 3 min \u00b7 On AC: 0 min\nVersion: v1.5.8\n");
+    QList<GhostLoadRow> rows;
+    for (int i = 0; i < 7; ++i) rows.append(GhostLoadRow{QString("p%1").arg(i), 1.0 / (i + 1), 12.5 * i});
+    const QStringList lines = store.markdown(rows).split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines.at(5), "");
+    EXPECT_EQ(lines.at(6), "## Quiet spenders (approx CPU-min)");
+    EXPECT_EQ(lines.at(7), "- p0 \u2014 1.00 CPU-min (now 0%)");
+    EXPECT_EQ(lines.at(8), "- p1 \u2014 0.50 CPU-min (now 12%)") << "printf rounds half to even";
+    EXPECT_EQ(lines.at(11), "- p4 \u2014 0.20 CPU-min (now 50%)");
+}
+
+TEST(PowerReceiptDates, AreTheLocalesMediumDateAndShortTime) {
+    const QDateTime time(QDate(2026, 12, 14), QTime(9, 5));
+    EXPECT_EQ(PowerReceiptStore::mediumDateTime(time, QLocale(QLocale::English, QLocale::UnitedStates)),
+              "Dec 14, 2026, 9:05 AM");
+    EXPECT_EQ(PowerReceiptStore::mediumDateTime(time, QLocale(QLocale::German, QLocale::Germany)),
+              "14. Dez. 2026, 09:05");
+}
+
+}  // namespace
+}  // namespace vantle
