@@ -4,6 +4,7 @@
 
 #include "support/cpu_monitor_sandbox.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,7 @@ private:
 class CPUMonitorTick : public test::CPUMonitorSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         CPUMonitorSandbox::SetUp();
         MonitorActivity::setIsUIVisible(true);
     }

@@ -9,6 +9,7 @@
 #include "support/event_loop.h"
 #include "support/fake_network_manager.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QLocale>
@@ -30,6 +31,7 @@ const QByteArray kWifi = "wlp0s20f3";
 class NetworkMonitorPass : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(networkManager.isRegistered());
@@ -206,6 +208,11 @@ TEST(NetworkMonitorRates, FormatsRatesAtTheBorders) {
 
 class NetworkMonitorTimer : public test::DefaultsSandbox {
 protected:
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        DefaultsSandbox::SetUp();
+        ASSERT_TRUE(bus.isRunning());
+    }
     void TearDown() override {
         MonitorActivity::setIsUIVisible(false);
         DefaultsSandbox::TearDown();
@@ -239,7 +246,9 @@ TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInte
 }
 
 TEST(NetworkMonitorLive, FollowsThisMachinesDefaultRoute) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
+    ASSERT_TRUE(bus.isRunning());
     NetworkMonitor monitor;
     monitor.queue().sync([&] { monitor.sample(); });
     test::spinFor(20);

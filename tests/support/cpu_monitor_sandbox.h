@@ -4,6 +4,7 @@
 #include "sampling/monitor_activity.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 namespace vantle::test {
@@ -12,6 +13,10 @@ namespace vantle::test {
 // and a system bus of its own, so no daemon of this machine answers a monitor.
 class CPUMonitorSandbox : public DefaultsSandbox {
 protected:
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        DefaultsSandbox::SetUp();
+    }
     void TearDown() override {
         MonitorActivity::setIsUIVisible(false);
         DefaultsSandbox::TearDown();
