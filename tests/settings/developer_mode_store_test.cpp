@@ -1,6 +1,7 @@
 #include "settings/developer_mode_store.h"
 
 #include "support/defaults_sandbox.h"
+#include "support/fresh_settings.h"
 #include "support/second_run.h"
 
 #include <QDir>
@@ -28,9 +29,7 @@ protected:
         QDir(DeveloperModeStore::logsDirectory()).removeRecursively();
     }
     void TearDown() override {
-        DeveloperModeStore::shared().setVerboseLogging(false);
-        DeveloperModeStore::shared().setForceHighSampleRate(false);
-        DeveloperModeStore::shared().flushLog();
+        test::restoreFreshSettings();
         DefaultsSandbox::TearDown();
     }
 };
@@ -101,7 +100,9 @@ TEST_F(DeveloperSwitches, ForcedSampleRateIsLoggedOnEveryAssignment) {
                                        "[monitor] forceHighSampleRate=true", "[monitor] forceHighSampleRate=false"}));
 }
 
-TEST(DeveloperSwitchesAcrossRestart, ReadBackAsStored) {
+using DeveloperSwitchesAcrossRestart = test::AcrossRestart;
+
+TEST_F(DeveloperSwitchesAcrossRestart, ReadBackAsStored) {
     if (test::isSecondRun()) {
         auto& store = DeveloperModeStore::shared();
         EXPECT_TRUE(store.isEnabled());
@@ -120,7 +121,6 @@ TEST(DeveloperSwitchesAcrossRestart, ReadBackAsStored) {
     store.setShowRawSensors(true);
     store.setForceHighSampleRate(true);
     EXPECT_EQ(test::runSecondRun(), 0);
-    store.setForceHighSampleRate(false);
 }
 
 }  // namespace

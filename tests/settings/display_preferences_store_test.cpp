@@ -1,9 +1,9 @@
 #include "platform/appearance.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
-#include "settings/ui_font_catalog.h"
 
 #include "support/defaults_sandbox.h"
+#include "support/fresh_settings.h"
 #include "support/second_run.h"
 
 #include <QApplication>
@@ -19,11 +19,7 @@ DisplayPreferencesStore& store() { return DisplayPreferencesStore::shared(); }
 class DisplayPreferences : public test::DefaultsSandbox {
 protected:
     void TearDown() override {
-        store().setLanguage(AppLanguage::english);
-        store().setFontSize(FontSizePreset::medium);
-        store().setFontFamily(UIFontCatalog::defaultID);
-        while (!store().favoriteFontIDs().isEmpty()) store().toggleFavorite(store().favoriteFontIDs().first());
-        store().setAppearanceMode(AppAppearanceMode::system);
+        test::restoreFreshSettings();
         DefaultsSandbox::TearDown();
     }
 };
@@ -109,7 +105,9 @@ TEST_F(DisplayPreferences, TextsFollowTheLanguageWithTheirFallbacks) {
     }
 }
 
-TEST(DisplayPreferencesAcrossRestart, KeepEveryChoice) {
+using DisplayPreferencesAcrossRestart = test::AcrossRestart;
+
+TEST_F(DisplayPreferencesAcrossRestart, KeepEveryChoice) {
     if (test::isSecondRun()) {
         EXPECT_EQ(store().language(), AppLanguage::chinese);
         EXPECT_EQ(store().fontSize(), FontSizePreset::large);
@@ -128,11 +126,9 @@ TEST(DisplayPreferencesAcrossRestart, KeepEveryChoice) {
     store().toggleFavorite("Lato");
     store().setAppearanceMode(AppAppearanceMode::miniLED);
     EXPECT_EQ(test::runSecondRun(), 0);
-    store().setLanguage(AppLanguage::english);
-    store().setAppearanceMode(AppAppearanceMode::system);
 }
 
-TEST(DisplayPreferencesAcrossRestart, UnknownStoredValuesReadAsDefaultsAndStay) {
+TEST_F(DisplayPreferencesAcrossRestart, UnknownStoredValuesReadAsDefaultsAndStay) {
     const bool secondRun = test::isSecondRun();
     auto& defaults = platform::UserDefaults::shared();
     if (secondRun) {

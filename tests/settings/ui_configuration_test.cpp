@@ -3,6 +3,7 @@
 #include "settings/ui_customization_store.h"
 
 #include "support/defaults_sandbox.h"
+#include "support/fresh_settings.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -42,6 +43,10 @@ protected:
         DefaultsSandbox::SetUp();
         platform::NotificationCenter::shared().addObserver(kMenuBarModeChanged, &context,
                                                            [this](const platform::Notification&) { ++menuBarPosts; });
+    }
+    void TearDown() override {
+        test::restoreFreshSettings();
+        DefaultsSandbox::TearDown();
     }
     QObject context;
     int menuBarPosts = 0;

@@ -5,6 +5,7 @@
 #include "settings/ui_customization_store.h"
 
 #include "support/defaults_sandbox.h"
+#include "support/fresh_settings.h"
 #include "support/second_run.h"
 
 #include <QSignalSpy>
@@ -27,11 +28,7 @@ protected:
                                                            [this](const platform::Notification&) { ++menuBarPosts; });
     }
     void TearDown() override {
-        store().setDensity(MenubarDensity::comfortable);
-        store().setMenubarClick(MenubarClickBehavior::popover);
-        store().resetAppearanceSettings();
-        store().resetColorThresholds();
-        DisplayPreferencesStore::shared().setLanguage(AppLanguage::english);
+        test::restoreFreshSettings();
         DefaultsSandbox::TearDown();
     }
     QObject context;
@@ -170,7 +167,9 @@ TEST(UICustomizationChoices, RawValuesTitlesAndSeparators) {
     EXPECT_EQ(title(MenubarDensity::compact), "Compact");
 }
 
-TEST(UICustomizationAcrossRestart, KeepsEveryChoice) {
+using UICustomizationAcrossRestart = test::AcrossRestart;
+
+TEST_F(UICustomizationAcrossRestart, KeepsEveryChoice) {
     if (test::isSecondRun()) {
         EXPECT_EQ(store().density(), MenubarDensity::spacious);
         EXPECT_EQ(store().accentPreset(), AccentPreset::blue);
@@ -194,13 +193,9 @@ TEST(UICustomizationAcrossRestart, KeepsEveryChoice) {
     store().setCpuRedMin(150);
     store().setTempGreenMax(-4);
     EXPECT_EQ(test::runSecondRun(), 0);
-    store().setDensity(MenubarDensity::comfortable);
-    store().setMenubarClick(MenubarClickBehavior::popover);
-    store().resetAppearanceSettings();
-    store().resetColorThresholds();
 }
 
-TEST(UICustomizationAcrossRestart, UnreadableValuesLoadAsDefaults) {
+TEST_F(UICustomizationAcrossRestart, UnreadableValuesLoadAsDefaults) {
     const bool secondRun = test::isSecondRun();
     auto& defaults = platform::UserDefaults::shared();
     if (secondRun) {
