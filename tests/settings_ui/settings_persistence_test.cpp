@@ -38,7 +38,16 @@ void choose(QComboBox* menu, int index) {
     Q_EMIT menu->activated(index);
 }
 
-TEST(SettingsAcrossRestart, WhatThePagesSetComesBack) {
+class SettingsAcrossRestart : public test::AcrossRestart {
+protected:
+    void TearDown() override {
+        // The shared advisor outlives the test; a later first run must move its slider again.
+        if (!test::isSecondRun()) SystemAdvisorModel::shared().setThresholds({});
+        AcrossRestart::TearDown();
+    }
+};
+
+TEST_F(SettingsAcrossRestart, WhatThePagesSetComesBack) {
     if (test::isSecondRun()) {
         const auto& display = DisplayPreferencesStore::shared();
         EXPECT_EQ(display.appearanceMode(), AppAppearanceMode::miniLED);

@@ -5,6 +5,7 @@
 #include "settings/theme_palette.h"
 #include "support/artifacts.h"
 #include "support/defaults_sandbox.h"
+#include "support/fresh_settings.h"
 #include "ui_kit/vantle_motion.h"
 
 #include <QColor>
@@ -22,7 +23,7 @@ inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double inf = std::numeric_limits<double>::infinity();
 
 // Views on the light appearance with animations off: every change shows its
-// end state at once.
+// end state at once. The settings stores are fresh again afterwards.
 class ViewTest : public DefaultsSandbox {
 protected:
     void SetUp() override {
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         VantleMotion::setAnimationsEnabled(true);
+        restoreFreshSettings();
         DefaultsSandbox::TearDown();
     }
 };
