@@ -24,6 +24,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
+#include "support/own_process.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -41,6 +42,7 @@ using test::drainMainThread;
 class RootView : public test::FixtureMonitorsTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         FixtureMonitorsTest::SetUp();
         // Most tests are about what follows the tips.
         defaults().setBool(SettingsKeys::firstLaunchTipsSeen, true);

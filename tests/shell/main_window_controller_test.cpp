@@ -14,6 +14,7 @@
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 #include "support/second_run.h"
 
@@ -32,6 +33,7 @@ void releaseClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent
 class MainWindow : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
         // An open window wakes the shared monitors: their queues may still call
         // the system bus while the application object goes away.
@@ -114,6 +116,7 @@ TEST_F(MainWindow, ClosingReleasesTheWindowAndTheNextOpenStartsAfreshOnMonitor) 
 
 // Not in the sandbox: the second run must find what the first one stored.
 TEST(MainWindowFrame, IsKeptAcrossOpeningsAndLaunches) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     ASSERT_TRUE(test::processSystemBus().isRunning());
     test::PrivateBus sessionBus{test::PrivateBus::Kind::Session};
     MainWindowController& controller = MainWindowController::shared();

@@ -8,6 +8,7 @@
 #include "support/fake_portal.h"
 #include "support/fake_status_notifier_host.h"
 #include "support/fake_status_notifier_watcher.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ TEST(MenuBarIconManagerTest, TheLightIconIsForADarkPanelAndTheDarkIconForALightO
 }
 
 TEST(MenuBarIconManagerTest, TheDesktopTurningLightSwapsThePanelsIconAtOnce) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     test::FakePortal portal(bus.address(), uint(1));  // dark
     ASSERT_TRUE(portal.isRunning());
@@ -53,6 +55,7 @@ TEST(MenuBarIconManagerTest, TheDesktopTurningLightSwapsThePanelsIconAtOnce) {
 }
 
 TEST(MenuBarIconManagerTest, TheStripsIconFollowsTheProgramsAppearance) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     platform::StatusItem item;
     ASSERT_EQ(item.backend(), platform::StatusItem::Backend::Strip);

@@ -14,6 +14,7 @@
 
 #include "support/cpu_monitor_sandbox.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QSignalSpy>
@@ -32,6 +33,7 @@ using test::spinUntil;
 class MenuBarRefreshPipelineTest : public test::CPUMonitorSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         CPUMonitorSandbox::SetUp();
         ASSERT_TRUE(sessionBus.isRunning());
     }

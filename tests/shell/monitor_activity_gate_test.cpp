@@ -25,6 +25,7 @@
 #include "support/fake_network_manager.h"
 #include "support/fixture_tree.h"
 #include "support/loopback_https.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QDir>
@@ -98,6 +99,7 @@ private:
 class Gate : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
         ASSERT_TRUE(systemBus.isRunning());
         ASSERT_TRUE(networkManager.isRegistered());

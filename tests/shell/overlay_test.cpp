@@ -3,6 +3,8 @@
 
 #include "sampling/gpu_monitor.h"
 
+#include "support/own_process.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -30,7 +32,9 @@ TEST(OverlayHUDViewTest, ValueTexts) {
     }
 }
 
+// The panel is made on the first show of the process and kept.
 TEST(OverlayWindowControllerTest, ToggleShowsAndHidesOnePanelAtTheTopRightThatTakesNoInput) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     OverlayWindowController& overlay = OverlayWindowController::shared();
     EXPECT_FALSE(overlay.isVisible());
     EXPECT_EQ(overlay.panel(), nullptr);

@@ -18,6 +18,7 @@
 #include "support/event_loop.h"
 #include "support/fake_status_notifier_host.h"
 #include "support/fake_status_notifier_watcher.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ QAction* actionFor(const QMenu& menu, const QString& raw) {
 class StatusItemOnThePanel : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
         ASSERT_TRUE(test::processSystemBus().isRunning());
         ASSERT_TRUE(sessionBus.isRunning());
@@ -191,6 +193,7 @@ TEST_F(StatusItemOnThePanel, LayoutAndSlotChoicesChangeTheTextAtOnce) {
 class StatusItemOnItsStrip : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
         ASSERT_TRUE(test::processSystemBus().isRunning());
     }
