@@ -2,6 +2,7 @@
 
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "settings/ui_font_catalog.h"
 
@@ -9,15 +10,15 @@ namespace vantle::test {
 
 void restoreFreshSettings() {
     auto& display = DisplayPreferencesStore::shared();
-    display.setLanguage(AppLanguage::english);
-    display.setFontSize(FontSizePreset::medium);
+    display.setLanguage(SettingsKeys::languageDefault);
+    display.setFontSize(SettingsKeys::fontSizeDefault);
     display.setFontFamily(UIFontCatalog::defaultID);
     while (!display.favoriteFontIDs().isEmpty()) display.toggleFavorite(display.favoriteFontIDs().first());
-    display.setAppearanceMode(AppAppearanceMode::system);
+    display.setAppearanceMode(SettingsKeys::appearanceModeDefault);
 
     auto& customization = UICustomizationStore::shared();
-    customization.setDensity(MenubarDensity::comfortable);
-    customization.setMenubarClick(MenubarClickBehavior::popover);
+    customization.setDensity(SettingsKeys::uiDensityDefault);
+    customization.setMenubarClick(SettingsKeys::uiMenubarClickDefault);
     customization.resetAppearanceSettings();
     customization.resetColorThresholds();
 

@@ -23,11 +23,11 @@ void runInChildProcess() {
     if (!finished) {
         child.kill();
         child.waitForFinished();
-        ADD_FAILURE() << "the child running " << name.toStdString() << " did not finish:\n" << output.toStdString();
+        GTEST_FAIL() << "the child running " << name.toStdString() << " did not finish:\n" << output.toStdString();
     } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        ADD_FAILURE() << "in its own process " << name.toStdString() << " failed:\n" << output.toStdString();
+        GTEST_FAIL() << "in its own process " << name.toStdString() << " failed:\n" << output.toStdString();
     } else if (!output.contains("[  PASSED  ] 1 test.") && !output.contains("[  SKIPPED ] 1 test")) {
-        ADD_FAILURE() << "the child did not run " << name.toStdString() << ":\n" << output.toStdString();
+        GTEST_FAIL() << "the child did not run " << name.toStdString() << ":\n" << output.toStdString();
     }
 }
 

@@ -10,7 +10,8 @@ namespace vantle::test {
 bool sharesItsProcess();
 
 // Runs the running test again in a child process of this program that runs it
-// alone, and reports the child's failure here.
+// alone, and reports the child's failure here: as a fatal one, so the test's
+// body never runs in this process.
 void runInChildProcess();
 
 }  // namespace vantle::test

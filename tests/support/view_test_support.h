@@ -32,8 +32,8 @@ protected:
         VantleMotion::setAnimationsEnabled(false);
     }
     void TearDown() override {
-        VantleMotion::setAnimationsEnabled(true);
         restoreFreshSettings();
+        VantleMotion::setAnimationsEnabled(true);
         DefaultsSandbox::TearDown();
     }
 };

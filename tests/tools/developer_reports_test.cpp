@@ -7,6 +7,7 @@
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/loopback_https.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QClipboard>
@@ -55,6 +56,7 @@ Readings busyMachine() {
 class ClipboardReports : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
         ASSERT_TRUE(systemBus.isRunning());
         QGuiApplication::clipboard()->setText("before");

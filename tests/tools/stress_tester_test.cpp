@@ -6,6 +6,7 @@
 #include "battery/low_battery_automation.h"
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
+#include "support/own_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,6 +182,7 @@ TEST(StressTester, QuittingTheApplicationStopsTheLoad) {
 class SharedStressTester : public test::BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         server = std::make_unique<test::FakeNotificationServer>(sessionBus().address());
         ASSERT_TRUE(server->isRegistered());
