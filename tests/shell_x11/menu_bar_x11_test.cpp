@@ -9,6 +9,7 @@
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 #include "support/x11_screen.h"
 
@@ -30,6 +31,7 @@ using test::spinUntil;
 class MenuBarOnX11 : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
         DefaultsSandbox::SetUp();
         // A shown popover wakes the shared monitors: no daemon of this machine may answer them.

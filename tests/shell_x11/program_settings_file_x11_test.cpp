@@ -3,6 +3,7 @@
 // told, and nothing in the file crashes, hangs or swells the program.
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 #include "support/program_sandbox.h"
 
@@ -148,7 +149,13 @@ struct UnsavableSettings {
 void PrintTo(const UnsavableSettings& row, std::ostream* out) { *out << row.name; }
 
 class SettingsThatCannotBeSaved : public ProgramSettingsFile,
-                                  public ::testing::WithParamInterface<UnsavableSettings> {};
+                                  public ::testing::WithParamInterface<UnsavableSettings> {
+protected:
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        ProgramSettingsFile::SetUp();
+    }
+};
 
 TEST_P(SettingsThatCannotBeSaved, AreAnnouncedOnceAndTheFileStaysAsItWas) {
     PrivateBus bus(PrivateBus::Kind::Session);
