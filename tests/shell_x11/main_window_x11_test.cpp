@@ -52,6 +52,7 @@ protected:
         MainWindowController::shared().close();
         CPUMonitor::shared().stop();
         MonitorActivity::setIsUIVisible(false);
+        platform::UserDefaults::shared().remove(SettingsKeys::firstLaunchTipsSeen);
     }
 };
 
