@@ -56,23 +56,20 @@ std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
     return std::nullopt;
 }
 
-// No tray and no StatusNotifier watcher here: the item is the strip at the top right.
-std::optional<QRect> waitForStrip(qint64 pid) {
-    std::optional<QRect> strip;
-    spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (frame.height() < 60) strip = frame;
-        }
-        return strip.has_value();
-    }, 20000);
-    return strip;
-}
-
-// The strip once it shows its text.
+// No tray and no StatusNotifier watcher here: the item is the strip at the top
+// right, once it stays in one place and shows its text there.
 std::optional<QRect> waitForStripShown(qint64 pid) {
-    const std::optional<QRect> strip = waitForStrip(pid);
-    const bool shown = strip && spinUntil([&] { return pixelsDrawnOn(grabScreen(), *strip) > 50; }, 10000);
-    return shown ? strip : std::nullopt;
+    std::optional<QRect> strip;
+    const auto shown = [&] {
+        std::optional<QRect> now;
+        for (const QRect& frame : windowsOf(pid)) {
+            if (frame.height() < 60) now = frame;
+        }
+        const bool settled = now && now == strip;
+        strip = now;
+        return settled && pixelsDrawnOn(grabScreen(), *strip) > 50;
+    };
+    return spinUntil(shown, 20000) ? strip : std::nullopt;
 }
 
 // A window of this size once something is drawn in the whole of it.
