@@ -121,9 +121,8 @@ bool openVantleFromTheStatusMenu(qint64 pid, const QRect& strip) {
 TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     QProcess program;
     start(program);
-    ASSERT_TRUE(spinUntil([&] { return log().contains("[lifecycle] launch " + kVersion + " channel=experimental logging=true"); },
-                          20000))
-        << qPrintable(log());
+    const QString launchLine = "[lifecycle] launch " + kVersion + " channel=experimental logging=true";
+    ASSERT_TRUE(spinUntil([&] { return log().contains(launchLine); }, 20000)) << qPrintable(log());
     ASSERT_TRUE(waitForStripShown(program.processId())) << "no status strip";
     saveScreenshot("program_started.png");
 

@@ -100,8 +100,8 @@ std::optional<QRect> frameOf(const QString& windowId) {
 
 QList<QRect> windowsOf(qint64 pid) {
     QList<QRect> frames;
-    const QStringList ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
+    const QString ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
         if (const auto frame = frameOf(id)) frames.append(*frame);
     }
     return frames;
