@@ -136,7 +136,7 @@ TEST_F(StatusItemOnThePanel, ABurstOfChangesRendersOnce220msAfterTheLastAndShows
     }
     // Past the burst, one render and no other.
     const qsizetype duringBurst = renders.size();
-    ASSERT_TRUE(spinUntil([&] { return renders.size() == duringBurst + 1; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return renders.size() == duringBurst + 1; }));
     ASSERT_TRUE(test::spinPastTimersDueWithin(MenuBarRefreshPipeline::kDebounceMs));
     EXPECT_EQ(renders.size(), duringBurst + 1);
     EXPECT_GE(shortestQuiet, MenuBarRefreshPipeline::kDebounceMs);
