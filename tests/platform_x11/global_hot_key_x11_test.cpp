@@ -54,7 +54,8 @@ TEST_F(GlobalHotKeyOnX11, OnlyItsCombinationActivatesIt) {
     ASSERT_TRUE(type("shift+o"));
     ASSERT_TRUE(type("alt+shift+p"));
     ASSERT_TRUE(type("alt+shift+o"));
-    ASSERT_TRUE(test::spinUntil([&] { return activated.count() >= 1; }));
+    ASSERT_TRUE(type("ctrl+alt+p"));
+    ASSERT_TRUE(test::spinUntil([&] { return marked.count() == 1; }));
     EXPECT_EQ(activated.count(), 1);
 
     {
@@ -69,7 +70,7 @@ TEST_F(GlobalHotKeyOnX11, OnlyItsCombinationActivatesIt) {
     EXPECT_FALSE(hotKey.isActive());
     ASSERT_TRUE(type("alt+shift+o"));
     ASSERT_TRUE(type("ctrl+alt+p"));
-    ASSERT_TRUE(test::spinUntil([&] { return marked.count() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return marked.count() == 2; }));
     EXPECT_EQ(activated.count(), 2);
 }
 

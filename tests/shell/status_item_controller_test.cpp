@@ -124,7 +124,7 @@ TEST_F(StatusItemOnThePanel, ABurstOfChangesRendersOnce220msAfterTheLastAndShows
     qint64 shortestQuiet = std::numeric_limits<qint64>::max();
     QObject context;
     QObject::connect(&pipeline, &MenuBarRefreshPipeline::statusItemRefreshed, &context,
-            [&] { shortestQuiet = std::min(shortestQuiet, clock.elapsed() - lastHeard); });
+                     [&] { shortestQuiet = std::min(shortestQuiet, clock.elapsed() - lastHeard); });
     constexpr int kChanges = 10;
     constexpr int kPaceMs = MenuBarRefreshPipeline::kDebounceMs / 5;
     for (int i = 0; i < kChanges; ++i) {
