@@ -241,10 +241,12 @@ TEST(BenchmarkRunner, CancelEndsTheRunAndDropsWhatItHadPosted) {
     EXPECT_TRUE(seen.progress.empty());
     EXPECT_FALSE(runner.singleCoreScore());
 
-    // The runner is ready for the next run.
-    BenchmarkRunner quick([] { return 1; }, kOnePass);
-    quick.run();
-    EXPECT_TRUE(test::spinUntil([&] { return finished(quick); }, 20000));
+    // The same runner runs again, and that run publishes: a cancel left
+    // standing would end it after its warm-up without a word.
+    runner.run();
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_TRUE(test::spinUntil([&] { return runner.stage() == "Single-Core" && runner.progress() > 0; }, 20000));
+    EXPECT_TRUE(runner.isRunning());
 }
 
 TEST(BenchmarkRunner, QuittingTheApplicationCancelsARun) {
