@@ -113,6 +113,8 @@ TEST(BenchmarkMeasurement, ACancelledMeasurementStopsAfterItsPass) {
 
 // What a view observing the runner sees, in order.
 struct Observed {
+    // Ends the recording with this object, whatever the runner does afterwards.
+    QObject context;
     QStringList stages;
     std::vector<double> progress;
     std::vector<QString> stageAtProgress;
@@ -121,15 +123,15 @@ struct Observed {
     std::optional<double> singleWhenStageDone;
 
     explicit Observed(BenchmarkRunner& runner) {
-        QObject::connect(&runner, &BenchmarkRunner::stageChanged, &runner,
+        QObject::connect(&runner, &BenchmarkRunner::stageChanged, &context,
                          [this, &runner] { stages << runner.stage(); });
-        QObject::connect(&runner, &BenchmarkRunner::progressChanged, &runner, [this, &runner] {
+        QObject::connect(&runner, &BenchmarkRunner::progressChanged, &context, [this, &runner] {
             progress.push_back(runner.progress());
             stageAtProgress.push_back(runner.stage());
         });
-        QObject::connect(&runner, &BenchmarkRunner::isRunningChanged, &runner,
+        QObject::connect(&runner, &BenchmarkRunner::isRunningChanged, &context,
                          [this, &runner] { running.push_back(runner.isRunning()); });
-        QObject::connect(&runner, &BenchmarkRunner::singleCoreScoreChanged, &runner, [this, &runner] {
+        QObject::connect(&runner, &BenchmarkRunner::singleCoreScoreChanged, &context, [this, &runner] {
             if (runner.singleCoreScore()) stageWhenSingleScoreSet = runner.stage();
         });
     }
