@@ -209,7 +209,9 @@ TEST_F(Registry, FieldsOfAnInstalledBattery) {
         ASSERT_TRUE(snapshot.has_value());
         const std::optional<double> value = row.field(*snapshot);
         ASSERT_EQ(value.has_value(), row.expected.has_value());
-        if (value) EXPECT_DOUBLE_EQ(*value, *row.expected);
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *row.expected);
+        }
     }
 }
 
