@@ -49,52 +49,66 @@ TEST(PowerSourceAPI, TakesTheInternalBattery) {
 TEST(PowerSourceAPI, EdgeCases) {
     // A charge above 100 is no reading: level 0, and the diagnostics say 0.
     auto s = fromSources({internalBattery({{"Current Capacity", qint64(101)}})});
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->levelPercent, 0);
     EXPECT_EQ(s->diagIOPSPercent, 0);
     EXPECT_FALSE(s->levelKnown);
     // Without a charge the level is unknown, not 0 %.
     s = fromSources({internalBattery({{"Current Capacity", QVariant()}})});
+    ASSERT_TRUE(s);
     EXPECT_FALSE(s->diagIOPSPercent);
     EXPECT_FALSE(s->levelKnown);
     for (const qint64 minutes : {qint64(-1), qint64(0), qint64(65535)}) {
         s = fromSources({internalBattery({{"Time to Empty", minutes}, {"Time to Full Charge", minutes}})});
+        ASSERT_TRUE(s);
         EXPECT_FALSE(s->timeRemainingMinutes);
         EXPECT_FALSE(s->timeToFullMinutes);
         EXPECT_TRUE(s->remainingSource.isEmpty());
     }
     s = fromSources({internalBattery({{"Is Charging", true}})});
+    ASSERT_TRUE(s);
     EXPECT_TRUE(s->isOnAC);
     s = fromSources({internalBattery({{"Power Source State", QStringLiteral("AC Power")},
                                       {"Current Capacity", qint64(100)}})});
+    ASSERT_TRUE(s);
     EXPECT_TRUE(s->isFullyCharged);
     // A current of 0 or of an absurd size is left out.
     for (const qint64 current : {qint64(0), qint64(200000), qint64(-250000)}) {
-        EXPECT_FALSE(fromSources({internalBattery({{"Current", current}})})->amperageMa);
+        const auto withCurrent = fromSources({internalBattery({{"Current", current}})});
+        ASSERT_TRUE(withCurrent);
+        EXPECT_FALSE(withCurrent->amperageMa);
     }
     s = fromSources({internalBattery({{"Name", QVariant()}})});
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->powerSource, "Battery Power");
+}
+
+// The level of the source taken, or none when none is.
+std::optional<int> levelOf(const QList<QVariantMap>& sources) {
+    const auto s = fromSources(sources);
+    return s ? std::optional<int>(s->levelPercent) : std::nullopt;
 }
 
 TEST(PowerSourceAPI, WhichSourceIsTheBattery) {
     const QVariantMap ups{{"Type", QStringLiteral("UPS")}, {"Name", QStringLiteral("Back-UPS")},
                           {"Current Capacity", qint64(90)}};
     // A lone source of another type is still taken, and so is one without a type.
-    EXPECT_EQ(fromSources({ups})->levelPercent, 90);
-    EXPECT_EQ(fromSources({internalBattery({{"Type", QVariant()}})})->levelPercent, 64);
+    EXPECT_EQ(levelOf({ups}), 90);
+    EXPECT_EQ(levelOf({internalBattery({{"Type", QVariant()}})}), 64);
     // Two sources, neither internal: none.
     EXPECT_EQ(fromSources({ups, ups}), std::nullopt);
-    EXPECT_EQ(fromSources({ups, internalBattery()})->levelPercent, 64);
+    EXPECT_EQ(levelOf({ups, internalBattery()}), 64);
     // A battery that is not present is skipped; the next candidate is used.
     EXPECT_EQ(fromSources({internalBattery({{"Is Present", false}})}), std::nullopt);
-    EXPECT_EQ(fromSources({internalBattery({{"Is Present", qint64(0)}}), internalBattery({{"Current Capacity", qint64(12)}})})
-                  ->levelPercent,
-              12);
+    EXPECT_EQ(levelOf({internalBattery({{"Is Present", qint64(0)}}), internalBattery({{"Current Capacity", qint64(12)}})}), 12);
     EXPECT_EQ(fromSources({}), std::nullopt);
     EXPECT_EQ(BatteryMonitor::powerSourceSnapshot(std::nullopt), std::nullopt);
 }
 
 TEST(PmsetMerge, OverridesTheChargeState) {
-    Snapshot record = *fromSources({internalBattery({{"Is Charging", true}, {"Time to Empty", qint64(100)}})});
+    const auto charging = fromSources({internalBattery({{"Is Charging", true}, {"Time to Empty", qint64(100)}})});
+    ASSERT_TRUE(charging);
+    Snapshot record = *charging;
     Snapshot pmset;
     pmset.isPresent = true;
     pmset.levelPercent = 65;
@@ -119,7 +133,9 @@ TEST(PmsetMerge, OverridesTheChargeState) {
 }
 
 TEST(PmsetMerge, WithoutPmsetThePowerSourceNamesTheMinutes) {
-    Snapshot record = *fromSources({internalBattery()});
+    const auto read = fromSources({internalBattery()});
+    ASSERT_TRUE(read);
+    Snapshot record = *read;
     BatteryMonitor::mergePmset(record, std::nullopt, true);
     EXPECT_EQ(record.remainingSource, "UPower");
     Snapshot noLevel;
@@ -273,7 +289,9 @@ TEST(RegistryMerge, FillsWhatTheFirstSourcesLeft) {
     // Nothing else knew the charge state.
     EXPECT_TRUE(bare.isCharging);
 
-    Snapshot fromAPI = *BatteryMonitor::powerSourceSnapshot(QList<QVariantMap>{internalBattery({{"Time to Empty", qint64(100)}})});
+    const auto read = fromSources({internalBattery({{"Time to Empty", qint64(100)}})});
+    ASSERT_TRUE(read);
+    Snapshot fromAPI = *read;
     BatteryMonitor::mergeRegistry(fromAPI, registry, true);
     EXPECT_EQ(fromAPI.levelPercent, 64);
     EXPECT_EQ(fromAPI.amperageMa, -900);
