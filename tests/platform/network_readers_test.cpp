@@ -5,6 +5,7 @@
 
 #include "support/fake_network_manager.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QElapsedTimer>
@@ -196,6 +197,7 @@ TEST(WirelessNetworkReader, ShowsAnyNetworkNameAsSafeText) {
 }
 
 TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
     test::FakeNetworkManager networkManager(bus.address());
@@ -210,6 +212,7 @@ TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
 }
 
 TEST(WirelessNetworkReader, WithoutNetworkManagerThereIsNoNameAndNoWait) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
     QElapsedTimer elapsed;
