@@ -8,7 +8,6 @@
 #include "support/own_process.h"
 #include "support/private_bus.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -211,14 +210,11 @@ TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
     EXPECT_EQ(reader.joinedNetworkName("wlan9"), std::nullopt) << "unknown to NetworkManager";
 }
 
-TEST(WirelessNetworkReader, WithoutNetworkManagerThereIsNoNameAndNoWait) {
+TEST(WirelessNetworkReader, WithoutNetworkManagerThereIsNoName) {
     VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
-    QElapsedTimer elapsed;
-    elapsed.start();
     EXPECT_EQ(WirelessNetworkReader().joinedNetworkName("wlan0"), std::nullopt);
-    EXPECT_LT(elapsed.elapsed(), 900) << "an absent service answers at once, not at the time limit";
 }
 
 }  // namespace

@@ -40,10 +40,14 @@ TEST(SerialQueue, RunsWorkInOrderOnItsOwnNamedThread) {
 TEST(TimerSource, FiresOneIntervalAfterStartAndNeverAfterCancel) {
     SerialQueue queue("kelvas.test.timer");
     std::atomic<int> fires{0};
-    auto timer = TimerSource::start(queue, 0.05, [&] { ++fires; });
-    test::spinFor(20);
-    EXPECT_EQ(fires.load(), 0);
+    std::atomic<qint64> firstFireMs{-1};
+    QElapsedTimer clock;
+    clock.start();
+    auto timer = TimerSource::start(queue, 0.05, [&] {
+        if (++fires == 1) firstFireMs = clock.elapsed();
+    });
     ASSERT_TRUE(test::spinUntil([&] { return fires.load() >= 3; }, 10000));
+    EXPECT_GE(firstFireMs.load(), 50) << "not before one interval";
     timer->cancel();
     queue.sync([] {});
     const int atCancel = fires.load();

@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -198,9 +197,11 @@ TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeFile) {
             defaults.flush();
         }
     }
-    QThread::msleep(300);
+    // Killed once the first round is on disk: the next round is being written then.
+    const bool written = test::spinUntil([&] { return QFileInfo::exists(path); }, 20000);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    ASSERT_TRUE(written);
 
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(readFile(path), &error);

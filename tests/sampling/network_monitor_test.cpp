@@ -226,7 +226,9 @@ TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInte
     ASSERT_TRUE(test::spinUntil([&] { return published.count() >= 2; }, 10000)) << "immediate pass, then the timer";
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
-    test::spinFor(50);
+    // A pass under way when it stopped has landed.
+    monitor.queue().sync([] {});
+    ASSERT_TRUE(test::drainMainThread());
     const int afterStop = static_cast<int>(published.count());
     test::spinFor(1300);
     EXPECT_EQ(published.count(), afterStop) << "no pass after stop";
@@ -237,7 +239,7 @@ TEST(NetworkMonitorLive, FollowsThisMachinesDefaultRoute) {
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     NetworkMonitor monitor;
     monitor.queue().sync([&] { monitor.sample(); });
-    test::spinFor(20);
+    ASSERT_TRUE(test::drainMainThread());
     const auto expected = platform::NetworkRouteReader("/").defaultInterface();
     EXPECT_EQ(monitor.interfaceName(), expected.value_or("—"));
     EXPECT_EQ(monitor.isAvailable(), expected.has_value());

@@ -26,7 +26,6 @@ namespace vantle {
 namespace {
 
 using S = MenuBarSlot;
-using test::spinFor;
 using test::spinUntil;
 
 class MenuBarRefreshPipelineTest : public test::CPUMonitorSandbox {
@@ -45,11 +44,13 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return renders.size() == 1; }));
         renders.clear();
     }
-    // Whether a change re-renders the item (within a generous wait past the debounce).
+    // Whether a change re-renders the item: once the pipeline has heard it, a
+    // render is due within one debounce.
     bool renders_after(const std::function<void()>& change) {
         renders.clear();
         change();
-        spinFor(MenuBarRefreshPipeline::kDebounceMs + 200);
+        EXPECT_TRUE(test::drainMainThread());
+        EXPECT_TRUE(test::spinPastTimersDueWithin(MenuBarRefreshPipeline::kDebounceMs));
         return !renders.isEmpty();
     }
 
@@ -136,7 +137,7 @@ TEST_F(MenuBarRefreshPipelineTest, OnlyValuesTheEnabledSlotsShowRender) {
 TEST_F(MenuBarRefreshPipelineTest, CancellingDropsAPendingRender) {
     rebuildFor({S::cpu});
     Q_EMIT CPUMonitor::shared().totalUsageChanged();
-    spinFor(MenuBarRefreshPipeline::kDebounceMs / 2);
+    test::drainMainThread();  // heard: the render is pending
     pipeline.cancelSubscriptions();
     EXPECT_FALSE(renders_after([] { Q_EMIT CPUMonitor::shared().totalUsageChanged(); }));
 }
