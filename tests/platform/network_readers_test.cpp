@@ -75,6 +75,13 @@ TEST(NetworkRouteReader, ParsesOnlyUsableIPv4DefaultRoutes) {
         {"wl\xcc\xf5\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
          "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
          "eth1"},
+        // Nor one that ends inside a character, or starts with a byte-order mark a decoder drops.
+        {"wl\xd0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         "eth1"},
+        {"\xef\xbb\xbf" "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         "eth1"},
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
