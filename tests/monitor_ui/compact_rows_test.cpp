@@ -9,6 +9,7 @@
 #include "settings/ui_customization_store.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/view_test_support.h"
 
 #include <QTest>
@@ -87,6 +88,7 @@ TEST_F(CompactRows, BatteryChargeAndCpuPanelsTellThePowerSituation) {
 class PowerRowOnMonitors : public test::BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         VantleMotion::setAnimationsEnabled(false);
     }

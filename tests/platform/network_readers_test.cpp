@@ -5,6 +5,7 @@
 
 #include "support/fake_network_manager.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 
@@ -72,6 +73,13 @@ TEST(NetworkRouteReader, ParsesOnlyUsableIPv4DefaultRoutes) {
         {"../../etc\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", std::nullopt},
         // A name that is no UTF-8 would reach the paths as another name: the next route wins.
         {"wl\xcc\xf5\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         "eth1"},
+        // Nor one that ends inside a character, or starts with a byte-order mark a decoder drops.
+        {"wl\xd0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         "eth1"},
+        {"\xef\xbb\xbf" "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
          "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
          "eth1"},
         {"", std::nullopt},
@@ -195,6 +203,7 @@ TEST(WirelessNetworkReader, ShowsAnyNetworkNameAsSafeText) {
 }
 
 TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
     test::FakeNetworkManager networkManager(bus.address());
@@ -209,6 +218,7 @@ TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
 }
 
 TEST(WirelessNetworkReader, WithoutNetworkManagerThereIsNoName) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
     EXPECT_EQ(WirelessNetworkReader().joinedNetworkName("wlan0"), std::nullopt);
