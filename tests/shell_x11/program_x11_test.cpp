@@ -230,7 +230,8 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     const std::optional<QRect> window = waitForMainWindowShown(pid);
     ASSERT_TRUE(window) << "no main window";
     ASSERT_TRUE(clickAt(QPoint(window->left() + 70, window->top() + 60), 1));
-    const QRect transcript(window->left() + 170, window->top() + 100, 340, 520);
+    // From the first message down: below the header, whose dot is orange too.
+    const QRect transcript(window->left() + 170, window->top() + 50, 340, 570);
     ASSERT_TRUE(spinUntil([&] { return orangePixels(grabScreen(), transcript) > 40; })) << "no Advisor tab";
 
     // A question typed into the focused window gets the specification text of this machine.
