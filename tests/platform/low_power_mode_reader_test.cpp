@@ -3,6 +3,7 @@
 #include "support/event_loop.h"
 #include "support/fake_power_profiles.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,10 @@ class LowPowerMode : public ::testing::Test {
 protected:
     test::PrivateBus bus{test::PrivateBus::Kind::System};
     test::FixtureTree tree;
-    void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        ASSERT_TRUE(bus.isRunning());
+    }
 };
 
 TEST_F(LowPowerMode, WithoutTheDaemonThePlatformProfileDecides) {

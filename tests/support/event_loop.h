@@ -9,7 +9,9 @@
 namespace vantle::test {
 
 // Runs the main event loop until `done` holds or the time is up; returns `done()`.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+// The default deadline is generous: it costs nothing when `done` comes true,
+// and a loaded machine or a sanitizer build may be many times slower.
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) return done();

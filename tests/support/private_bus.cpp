@@ -1,5 +1,7 @@
 #include "support/private_bus.h"
 
+#include "support/own_process.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -34,7 +36,8 @@ QString writeConfigWithoutActivation(const QString& folder, const QString& socke
 
 }  // namespace
 
-PrivateBus::PrivateBus(Kind kind, Activation activation) {
+PrivateBus::PrivateBus(Kind kind, Activation activation, Scope scope) {
+    if (scope == Scope::Test && sharesItsProcess()) return;
     const QString socket = m_dir.path() + "/bus";
     const QString configuration =
         activation == Activation::None ? "--config-file=" + writeConfigWithoutActivation(m_dir.path(), socket) : "--session";
@@ -69,7 +72,7 @@ template <PrivateBus::Kind kind>
 PrivateBus& processBus() {
     PrivateBus*& bus = processBuses[static_cast<int>(kind)];
     if (bus == nullptr) {
-        bus = new PrivateBus(kind);
+        bus = new PrivateBus(kind, PrivateBus::Activation::Standard, PrivateBus::Scope::Process);
         // Stopped with the application object, not left running after the
         // process; after the queues of monitors made later, which may be
         // talking to it then (post routines run last added first).
