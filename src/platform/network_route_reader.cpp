@@ -1,7 +1,5 @@
 #include "platform/network_route_reader.h"
 
-#include <QStringDecoder>
-
 #include <charconv>
 #include <cstdint>
 
@@ -23,11 +21,11 @@ bool allZeros(std::string_view field) { return !field.empty() && field.find_firs
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The kernel takes any bytes in a name, but a name goes on as a QString into
-// paths: one that is no UTF-8 would come back as another name.
-bool isUtf8(std::string_view name) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-    return !decoder.hasError();
+// paths: it must come back from the QString as the same bytes (no invalid or
+// cut-off sequence, no byte-order mark that a decoder drops).
+bool survivesQString(std::string_view name) {
+    const QByteArrayView bytes(name.data(), static_cast<qsizetype>(name.size()));
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
 // Keeps the candidate with the lowest metric; the first of equals stays.
@@ -36,7 +34,7 @@ struct Best {
     unsigned long long metric = 0;
     bool found = false;
     void offer(std::string_view candidate, unsigned long long candidateMetric) {
-        if (!NetworkRouteReader::isValidInterfaceName(candidate) || !isUtf8(candidate) ||
+        if (!NetworkRouteReader::isValidInterfaceName(candidate) || !survivesQString(candidate) ||
             NetworkRouteReader::isVirtual(candidate)) {
             return;
         }

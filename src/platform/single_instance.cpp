@@ -67,11 +67,14 @@ bool SingleInstance::listen() {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                // Only the one request we know; anything else is ignored.
-                if (!peer->canReadLine() || peer->readLine() != kActivate) return;
-                Q_EMIT activationRequested();
-                // The answer tells the later launch that this program is alive, not only its socket.
-                peer->write(kShown);
+                // Every whole line that came in: lines that arrive together come with one signal.
+                while (peer->canReadLine()) {
+                    // Only the one request we know; anything else is ignored.
+                    if (peer->readLine() != kActivate) continue;
+                    Q_EMIT activationRequested();
+                    // The answer tells the later launch that this program is alive, not only its socket.
+                    peer->write(kShown);
+                }
             });
         }
     });

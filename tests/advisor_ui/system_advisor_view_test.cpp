@@ -95,10 +95,9 @@ TEST_F(AdvisorView, GreetsWhenShownAndFollowsTheTranscript) {
     EXPECT_TRUE(view->warningDot()->isVisible());
     ASSERT_EQ(view->bubbles().size(), 4);
     for (int i = 0; i < 8; ++i) model->appendMessage("advisor", QString("line %1\nsecond line").arg(i));
-    test::spinFor(50);
     QScrollBar* bar = view->transcriptArea()->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line is in view";
+    EXPECT_TRUE(test::spinUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
+        << "the newest line is in view";
 
     // The dot stays while the kinds hold, also in their cooldown, and goes with them.
     evaluate(hotSnapshot(model->snapshot()), 30);
@@ -186,7 +185,7 @@ TEST_F(AdvisorView, LooksRightInLightAndDark) {
     model->setInputText("how much RAM is free");
     for (AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
         DisplayPreferencesStore::shared().setAppearanceMode(mode);
-        test::spinFor(50);
+        ASSERT_TRUE(test::drainMainThread());
         test::settleLayouts();
         // The user's question sits at the right, the advisor's lines at the left.
         const auto bubbles = view->bubbles();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vantle::test {
 namespace {
 
@@ -47,52 +49,66 @@ TEST(PowerSourceAPI, TakesTheInternalBattery) {
 TEST(PowerSourceAPI, EdgeCases) {
     // A charge above 100 is no reading: level 0, and the diagnostics say 0.
     auto s = fromSources({internalBattery({{"Current Capacity", qint64(101)}})});
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->levelPercent, 0);
     EXPECT_EQ(s->diagIOPSPercent, 0);
     EXPECT_FALSE(s->levelKnown);
     // Without a charge the level is unknown, not 0 %.
     s = fromSources({internalBattery({{"Current Capacity", QVariant()}})});
+    ASSERT_TRUE(s);
     EXPECT_FALSE(s->diagIOPSPercent);
     EXPECT_FALSE(s->levelKnown);
     for (const qint64 minutes : {qint64(-1), qint64(0), qint64(65535)}) {
         s = fromSources({internalBattery({{"Time to Empty", minutes}, {"Time to Full Charge", minutes}})});
+        ASSERT_TRUE(s);
         EXPECT_FALSE(s->timeRemainingMinutes);
         EXPECT_FALSE(s->timeToFullMinutes);
         EXPECT_TRUE(s->remainingSource.isEmpty());
     }
     s = fromSources({internalBattery({{"Is Charging", true}})});
+    ASSERT_TRUE(s);
     EXPECT_TRUE(s->isOnAC);
     s = fromSources({internalBattery({{"Power Source State", QStringLiteral("AC Power")},
                                       {"Current Capacity", qint64(100)}})});
+    ASSERT_TRUE(s);
     EXPECT_TRUE(s->isFullyCharged);
     // A current of 0 or of an absurd size is left out.
     for (const qint64 current : {qint64(0), qint64(200000), qint64(-250000)}) {
-        EXPECT_FALSE(fromSources({internalBattery({{"Current", current}})})->amperageMa);
+        const auto withCurrent = fromSources({internalBattery({{"Current", current}})});
+        ASSERT_TRUE(withCurrent);
+        EXPECT_FALSE(withCurrent->amperageMa);
     }
     s = fromSources({internalBattery({{"Name", QVariant()}})});
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->powerSource, "Battery Power");
+}
+
+// The level of the source taken, or none when none is.
+std::optional<int> levelOf(const QList<QVariantMap>& sources) {
+    const auto s = fromSources(sources);
+    return s ? std::optional<int>(s->levelPercent) : std::nullopt;
 }
 
 TEST(PowerSourceAPI, WhichSourceIsTheBattery) {
     const QVariantMap ups{{"Type", QStringLiteral("UPS")}, {"Name", QStringLiteral("Back-UPS")},
                           {"Current Capacity", qint64(90)}};
     // A lone source of another type is still taken, and so is one without a type.
-    EXPECT_EQ(fromSources({ups})->levelPercent, 90);
-    EXPECT_EQ(fromSources({internalBattery({{"Type", QVariant()}})})->levelPercent, 64);
+    EXPECT_EQ(levelOf({ups}), 90);
+    EXPECT_EQ(levelOf({internalBattery({{"Type", QVariant()}})}), 64);
     // Two sources, neither internal: none.
     EXPECT_EQ(fromSources({ups, ups}), std::nullopt);
-    EXPECT_EQ(fromSources({ups, internalBattery()})->levelPercent, 64);
+    EXPECT_EQ(levelOf({ups, internalBattery()}), 64);
     // A battery that is not present is skipped; the next candidate is used.
     EXPECT_EQ(fromSources({internalBattery({{"Is Present", false}})}), std::nullopt);
-    EXPECT_EQ(fromSources({internalBattery({{"Is Present", qint64(0)}}), internalBattery({{"Current Capacity", qint64(12)}})})
-                  ->levelPercent,
-              12);
+    EXPECT_EQ(levelOf({internalBattery({{"Is Present", qint64(0)}}), internalBattery({{"Current Capacity", qint64(12)}})}), 12);
     EXPECT_EQ(fromSources({}), std::nullopt);
     EXPECT_EQ(BatteryMonitor::powerSourceSnapshot(std::nullopt), std::nullopt);
 }
 
 TEST(PmsetMerge, OverridesTheChargeState) {
-    Snapshot record = *fromSources({internalBattery({{"Is Charging", true}, {"Time to Empty", qint64(100)}})});
+    const auto charging = fromSources({internalBattery({{"Is Charging", true}, {"Time to Empty", qint64(100)}})});
+    ASSERT_TRUE(charging);
+    Snapshot record = *charging;
     Snapshot pmset;
     pmset.isPresent = true;
     pmset.levelPercent = 65;
@@ -117,7 +133,9 @@ TEST(PmsetMerge, OverridesTheChargeState) {
 }
 
 TEST(PmsetMerge, WithoutPmsetThePowerSourceNamesTheMinutes) {
-    Snapshot record = *fromSources({internalBattery()});
+    const auto read = fromSources({internalBattery()});
+    ASSERT_TRUE(read);
+    Snapshot record = *read;
     BatteryMonitor::mergePmset(record, std::nullopt, true);
     EXPECT_EQ(record.remainingSource, "UPower");
     Snapshot noLevel;
@@ -141,89 +159,110 @@ private:
     std::unique_ptr<BatteryMonitor> m_monitor;
 };
 
-TEST_F(Registry, Temperature) {
-    const std::vector<std::pair<QVariantMap, std::optional<double>>> cases{
-        {{{"Temperature", 3015}}, 30.15},
-        {{{"Temperature", 35}}, 35.0},
-        {{{"Temperature", 8000}}, std::nullopt},
-        {{{"Temperature", 150}}, std::nullopt},
-        {{{"VirtualTemperature", 2900}, {"Temperature", 3015}}, 29.0},
-        {{{"BatteryData", QVariantMap{{"CellTemperature", 2750}}}}, 27.5},
+// A field of the snapshot as a number, or none where the field is empty.
+using Field = std::function<std::optional<double>(const Snapshot&)>;
+
+template <typename T>
+Field field(std::optional<T> Snapshot::*member) {
+    return [member](const Snapshot& s) -> std::optional<double> {
+        if (!(s.*member)) return std::nullopt;
+        return double(*(s.*member));
     };
-    for (const auto& [keys, expected] : cases) EXPECT_EQ(read(battery(keys))->temperatureCelsius, expected);
 }
 
-TEST_F(Registry, Voltage) {
-    EXPECT_EQ(read(battery({{"BatteryData", QVariantMap{{"CellVoltage", QVariantList{4100, 4095, 4102}}}}}))->voltageMv,
-              12297);
-    EXPECT_EQ(read(battery({{"BatteryData", QVariantMap{{"CellVoltage", QVariantList{900, 50}}}}}))->voltageMv,
-              std::nullopt);
-    EXPECT_EQ(read(battery({{"BatteryData", QVariantMap{{"CellVoltage", QVariantList{}}}}}))->voltageMv,
-              std::nullopt);
-    EXPECT_EQ(read(battery({{"Voltage", 12480}}))->voltageMv, 12480);
-    EXPECT_EQ(read(battery({{"AppleRawBatteryVoltage", "12600"}}))->voltageMv, 12600);
-    EXPECT_EQ(read(battery({{"BatteryData", QVariantMap{{"Voltage", " 11900\n"}}}}))->voltageMv, 11900);
+Field field(double Snapshot::*member) {
+    return [member](const Snapshot& s) -> std::optional<double> { return s.*member; };
 }
 
-TEST_F(Registry, CurrentAndPower) {
-    // The unsigned 32-bit pattern of -1000.
-    EXPECT_EQ(read(battery({{"Amperage", qint64(4294966296)}}))->amperageMa, -1000);
-    const auto small = read(battery({{"PowerTelemetryData", QVariantMap{{"BatteryPower", 50}}}}));
-    EXPECT_EQ(small->packWattsSigned, 0);
-    const auto measured = read(battery({{"PowerTelemetryData", QVariantMap{{"BatteryPower", 50}}},
-                                        {"Voltage", 4000},
-                                        {"Amperage", -1500}}));
-    EXPECT_DOUBLE_EQ(measured->chargeWatts, 6.0);
-    EXPECT_DOUBLE_EQ(measured->packWattsSigned, -6.0);
-    // Pack power without a current gives the current.
-    const auto derived = read(battery({{"PowerTelemetryData", QVariantMap{{"BatteryPower", -9000}}}, {"Voltage", 12000}}));
-    EXPECT_DOUBLE_EQ(derived->packWattsSigned, -9.0);
-    EXPECT_EQ(derived->amperageMa, -750);
-    // The adapter stands in while charging without a power reading.
-    const auto adapter = read(battery({{"IsCharging", true}, {"AdapterDetails", QVariantMap{{"Watts", 60}}}}));
-    EXPECT_DOUBLE_EQ(adapter->chargeWatts, 51.0);
-}
-
-// The charger's current fills a missing reading but never turns a discharge into a charge.
-TEST_F(Registry, AChargingCurrentDoesNotFlipADischarge) {
+TEST_F(Registry, FieldsOfAnInstalledBattery) {
     const QVariantMap charger{{"ChargingCurrent", 2000}};
-    EXPECT_EQ(read(battery({{"Amperage", -1200}, {"ChargerData", charger}}))->amperageMa, -1200);
-    EXPECT_EQ(read(battery({{"Amperage", 0}, {"ChargerData", charger}}))->amperageMa, 2000);
-    EXPECT_EQ(read(battery({{"ChargerData", charger}}))->amperageMa, 2000);
-    EXPECT_EQ(read(battery({{"Amperage", 0}}))->amperageMa, std::nullopt);
-}
+    const Field temperature = field(&Snapshot::temperatureCelsius), voltage = field(&Snapshot::voltageMv),
+                current = field(&Snapshot::amperageMa), pack = field(&Snapshot::packWattsSigned),
+                charge = field(&Snapshot::chargeWatts), health = field(&Snapshot::healthPercent);
+    const struct {
+        const char* name;
+        QVariantMap entry;
+        Field field;
+        std::optional<double> expected;
+    } rows[] = {
+        {"temperature in centi-degrees", {{"Temperature", 3015}}, temperature, 30.15},
+        {"temperature in degrees", {{"Temperature", 35}}, temperature, 35.0},
+        {"temperature too hot to be real", {{"Temperature", 8000}}, temperature, std::nullopt},
+        {"temperature between the scales", {{"Temperature", 150}}, temperature, std::nullopt},
+        {"virtual temperature first", {{"VirtualTemperature", 2900}, {"Temperature", 3015}}, temperature, 29.0},
+        {"cell temperature", {{"BatteryData", QVariantMap{{"CellTemperature", 2750}}}}, temperature, 27.5},
 
-TEST_F(Registry, Health) {
-    EXPECT_EQ(read(battery({{"DesignCapacity", 5000}, {"AppleRawMaxCapacity", 4500}}))->healthPercent, 90);
-    EXPECT_EQ(read(battery({{"DesignCapacity", 5000}, {"AppleRawMaxCapacity", 5100}}))->healthPercent, 100);
-    EXPECT_EQ(read(battery({{"DesignCapacity", 5000}, {"MaxCapacity", 95}}))->healthPercent, std::nullopt);
-    EXPECT_EQ(read(battery({{"DesignCapacity", 5000}, {"NominalChargeCapacity", 4750}}))->healthPercent, 95);
-    EXPECT_EQ(read(battery({{"DesignCapacity", 0}, {"AppleRawMaxCapacity", 4500}}))->healthPercent, std::nullopt);
+        {"cell voltages summed", {{"BatteryData", QVariantMap{{"CellVoltage", QVariantList{4100, 4095, 4102}}}}}, voltage, 12297},
+        {"implausible cell voltages", {{"BatteryData", QVariantMap{{"CellVoltage", QVariantList{900, 50}}}}}, voltage, std::nullopt},
+        {"no cell voltages", {{"BatteryData", QVariantMap{{"CellVoltage", QVariantList{}}}}}, voltage, std::nullopt},
+        {"pack voltage", {{"Voltage", 12480}}, voltage, 12480},
+        {"raw voltage as text", {{"AppleRawBatteryVoltage", "12600"}}, voltage, 12600},
+        {"data voltage padded", {{"BatteryData", QVariantMap{{"Voltage", " 11900\n"}}}}, voltage, 11900},
+
+        {"current as its unsigned 32-bit pattern", {{"Amperage", qint64(4294966296)}}, current, -1000},
+        {"a small pack power counts as zero", {{"PowerTelemetryData", QVariantMap{{"BatteryPower", 50}}}}, pack, 0},
+        {"measured charge power", {{"PowerTelemetryData", QVariantMap{{"BatteryPower", 50}}}, {"Voltage", 4000}, {"Amperage", -1500}}, charge, 6.0},
+        {"measured pack power", {{"PowerTelemetryData", QVariantMap{{"BatteryPower", 50}}}, {"Voltage", 4000}, {"Amperage", -1500}}, pack, -6.0},
+        {"pack power without a current", {{"PowerTelemetryData", QVariantMap{{"BatteryPower", -9000}}}, {"Voltage", 12000}}, pack, -9.0},
+        {"current from the pack power", {{"PowerTelemetryData", QVariantMap{{"BatteryPower", -9000}}}, {"Voltage", 12000}}, current, -750},
+        {"the adapter stands in while charging", {{"IsCharging", true}, {"AdapterDetails", QVariantMap{{"Watts", 60}}}}, charge, 51.0},
+
+        // The charger's current fills a missing reading but never turns a discharge into a charge.
+        {"discharge kept over the charger", {{"Amperage", -1200}, {"ChargerData", charger}}, current, -1200},
+        {"zero current filled by the charger", {{"Amperage", 0}, {"ChargerData", charger}}, current, 2000},
+        {"no current filled by the charger", {{"ChargerData", charger}}, current, 2000},
+        {"zero current is none", {{"Amperage", 0}}, current, std::nullopt},
+
+        {"health from the raw capacity", {{"DesignCapacity", 5000}, {"AppleRawMaxCapacity", 4500}}, health, 90},
+        {"health at most 100", {{"DesignCapacity", 5000}, {"AppleRawMaxCapacity", 5100}}, health, 100},
+        {"a percentage is no capacity", {{"DesignCapacity", 5000}, {"MaxCapacity", 95}}, health, std::nullopt},
+        {"health from the nominal capacity", {{"DesignCapacity", 5000}, {"NominalChargeCapacity", 4750}}, health, 95},
+        {"no design capacity", {{"DesignCapacity", 0}, {"AppleRawMaxCapacity", 4500}}, health, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<Snapshot> snapshot = read(battery(row.entry));
+        ASSERT_TRUE(snapshot.has_value());
+        const std::optional<double> value = row.field(*snapshot);
+        ASSERT_EQ(value.has_value(), row.expected.has_value());
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *row.expected);
+        }
+    }
 }
 
 TEST_F(Registry, Presence) {
     EXPECT_EQ(read({{"BatteryInstalled", false}, {"built-in", false}, {"CurrentCapacity", 50}}), std::nullopt);
     EXPECT_EQ(read({{"CycleCount", 10}}), std::nullopt);
-    EXPECT_TRUE(read({{"AppleRawMaxCapacity", 4000}})->isPresent);
-    EXPECT_TRUE(read({{"CurrentCapacity", 50}})->isPresent);
-    EXPECT_TRUE(read({{"BatteryInstalled", false}, {"DesignCapacity", 5000}})->isPresent);
+    for (const QVariantMap& entry : {QVariantMap{{"AppleRawMaxCapacity", 4000}}, QVariantMap{{"CurrentCapacity", 50}},
+                                     QVariantMap{{"BatteryInstalled", false}, {"DesignCapacity", 5000}}}) {
+        SCOPED_TRACE(entry.firstKey().toStdString());
+        const auto snapshot = read(entry);
+        ASSERT_TRUE(snapshot.has_value());
+        EXPECT_TRUE(snapshot->isPresent);
+    }
 }
 
 TEST_F(Registry, LevelsMinutesAndFlags) {
     auto s = read(battery({{"CurrentCapacity", 4100}, {"AppleRawCurrentCapacity", 3000}, {"AppleRawMaxCapacity", 4000}}));
+    ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->levelPercent, 0);  // a capacity in mAh is no percentage
     EXPECT_FALSE(s->diagIOKitCurrentCapacity);
     EXPECT_EQ(s->rawMahLevelPercent, 75);
     s = read(battery({{"StateOfCharge", 88}, {"BatteryData", QVariantMap{{"StateOfCharge", 87}}}}));
+    ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->chemicalSoC, 87);
     s = read(battery({{"AvgTimeToEmpty", 65535}, {"TimeRemaining", 200}}));
+    ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->timeRemainingMinutes, 200);
     s = read(battery({{"IsCharging", true}, {"AvgTimeToFull", 45}, {"TimeRemaining", 200}}));
+    ASSERT_TRUE(s.has_value());
     EXPECT_TRUE(s->isOnAC);
     EXPECT_EQ(s->timeToFullMinutes, 45);
     EXPECT_FALSE(s->timeRemainingMinutes);
     // On AC without charging no minutes are read, and 100 % counts as full.
     s = read(battery({{"ExternalConnected", "Yes"}, {"CurrentCapacity", 100}, {"TimeRemaining", 200}}));
+    ASSERT_TRUE(s.has_value());
     EXPECT_FALSE(s->timeRemainingMinutes);
     EXPECT_TRUE(s->isFullyCharged);
 }
@@ -250,7 +289,9 @@ TEST(RegistryMerge, FillsWhatTheFirstSourcesLeft) {
     // Nothing else knew the charge state.
     EXPECT_TRUE(bare.isCharging);
 
-    Snapshot fromAPI = *BatteryMonitor::powerSourceSnapshot(QList<QVariantMap>{internalBattery({{"Time to Empty", qint64(100)}})});
+    const auto read = fromSources({internalBattery({{"Time to Empty", qint64(100)}})});
+    ASSERT_TRUE(read);
+    Snapshot fromAPI = *read;
     BatteryMonitor::mergeRegistry(fromAPI, registry, true);
     EXPECT_EQ(fromAPI.levelPercent, 64);
     EXPECT_EQ(fromAPI.amperageMa, -900);

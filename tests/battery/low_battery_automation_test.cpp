@@ -36,7 +36,7 @@ protected:
     // Evaluates and lets the queued flag change land.
     void evaluate(const Reading& reading, double now) {
         automation().evaluate(reading, now);
-        spinFor(20);
+        ASSERT_TRUE(test::drainMainThread());
     }
     std::optional<double> stamp(const QString& key) { return defaults().doubleValue(key); }
     std::unique_ptr<FakeNotificationServer> server;

@@ -1,9 +1,13 @@
 #include "foundation/localization_tables.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QMultiHash>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -525,6 +529,36 @@ TEST(LocalizationTablesTest, EnglishHoldsEveryKey) {
     const QSet<QString> expected = expectedKeys(true);
     ASSERT_EQ(expected.size(), 423);
     EXPECT_EQ(keysOf(AppLanguage::english), expected);
+}
+
+// The dotted keys the sources look up by a literal, with the file of each.
+// Keys built at run time ("panel." + a raw value) are left to their types' tests.
+QMultiHash<QString, QString> keysLookedUpInTheSources() {
+    static const QRegularExpression call(QStringLiteral(
+        R"re(\b(?:localized|text|lookup)\(\s*(?:[\w:]+\s*,\s*)?(?:QStringLiteral\(|QLatin1String\()?"([a-z]\w*(?:\.\w+)+)")re"));
+    QMultiHash<QString, QString> keys;
+    const QString sources = QDir::cleanPath(QStringLiteral(VANTLE_FIXTURES_DIR "/../../src"));
+    QDirIterator files(sources, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QLatin1String("/localization_tables"))) continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString code = QString::fromUtf8(file.readAll());
+        for (auto it = call.globalMatch(code); it.hasNext();) keys.insert(it.next().captured(1), path.mid(sources.size() + 1));
+    }
+    return keys;
+}
+
+TEST(LocalizationTablesTest, EveryKeyTheCodeLooksUpIsInEnglish) {
+    const QMultiHash<QString, QString> used = keysLookedUpInTheSources();
+    // Reading the sources worked: the settings pages alone ask for many.
+    ASSERT_GT(used.uniqueKeys().size(), 100);
+    ASSERT_TRUE(used.contains(QStringLiteral("settings.title")));
+    const QHash<QString, QString>& english = LocalizationTables::table(AppLanguage::english);
+    for (const QString& key : used.uniqueKeys()) {
+        EXPECT_TRUE(english.contains(key)) << key.toStdString() << " in " << used.value(key).toStdString();
+    }
 }
 
 TEST(LocalizationTablesTest, OtherLanguagesHoldTheSameSharedKeys) {

@@ -95,10 +95,19 @@ TEST_F(Gallery, EveryViewDrawsInsideItsFrame) {
         reader.setContent(page);
         reader.resize(460, page->sizeHint().height() + 20);
         reader.show();
-        test::spinFor(20);
 
         const QColor background = ThemePalette::background(mode);
-        const QImage image = reader.screen()->grabWindow(reader.winId()).toImage();
+        // The screen has the window's picture once it has painted anything over its background.
+        QImage image;
+        ASSERT_TRUE(test::spinUntil([&] {
+            image = reader.screen()->grabWindow(reader.winId()).toImage();
+            for (int y = 0; y < image.height(); y += 4) {
+                for (int x = 0; x < image.width(); x += 4) {
+                    if (!test::near(image.pixelColor(x, y), background, 12)) return true;
+                }
+            }
+            return false;
+        })) << "the window was never painted";
         for (QWidget* view : views) {
             SCOPED_TRACE(view->metaObject()->className());
             const QRect frame(view->mapTo(&reader, QPoint(0, 0)), view->size());

@@ -101,8 +101,8 @@ TEST_F(LegacyColumn, ANewSampleRepaintsTheRowsThatChangedAndNotTheColumnAroundTh
     const test::EventCounter quietRowPaints(c.coreRows()[7], QEvent::Paint);
     fixture->sampleLoad({95, 97, 92, 99, 90, 88, 93, 11});
     drainMainThread();
-    test::spinFor(50);
-    EXPECT_GT(rowPaints.count, 0);
+    // The rows that changed paint in one pass; the others would have painted in it too.
+    ASSERT_TRUE(test::spinUntil([&] { return rowPaints.count > 0; }));
     EXPECT_EQ(quietRowPaints.count, 0) << "its load did not change";
     EXPECT_EQ(columnPaints.count, 0);
 

@@ -301,7 +301,7 @@ protected:
             }
             tree.write("proc/stat", stat + "intr 1 2 3\nctxt 10\n");
             cpu->workQueue().sync([&] { cpu->tick(); });
-            test::spinFor(15);
+            ASSERT_TRUE(test::drainMainThread());  // the tick's publication
             ++m_ticks;
         }
     }
@@ -331,8 +331,7 @@ TEST_F(PopupOnFixtureMonitors, RebuildsItsRowsWhenAMonitorPublishes) {
     EXPECT_EQ(valueOf(popup.shownRows(), "Charge Rate"), "—") << "before any collection";
     EXPECT_EQ(valueOf(popup.shownRows(), "Source"), "sysfs + pmset") << "before any collection";
     ASSERT_TRUE(refreshBattery());
-    test::spinFor(20);
-    EXPECT_EQ(popup.shownRows().first(), (Row{"Level (menu bar)", "85%"}));
+    ASSERT_TRUE(test::spinUntil([&] { return popup.shownRows().first() == Row{"Level (menu bar)", "85%"}; }));
     EXPECT_EQ(popup.rowValue(0)->text(), "85%");
     EXPECT_EQ(popup.shownRows(), StatDetailPopup::rows(Kind::battery, StatDetailPopup::readingsOf(*cpu, *battery)));
     EXPECT_EQ(popup.rowLabel(int(popup.shownRows().size()) - 1)->text(), "Note");
@@ -341,9 +340,8 @@ TEST_F(PopupOnFixtureMonitors, RebuildsItsRowsWhenAMonitorPublishes) {
     StatDetailPopup power(Kind::cpuPower, *cpu, *battery, [] {});
     ASSERT_NE(power.powerGraph(), nullptr);
     tick(4);
-    test::spinFor(20);
-    EXPECT_EQ(power.powerGraph()->history(), cpu->powerHistory());
     EXPECT_FALSE(cpu->powerHistory().isEmpty());
+    EXPECT_TRUE(test::spinUntil([&] { return power.powerGraph()->history() == cpu->powerHistory(); }));
     EXPECT_DOUBLE_EQ(power.powerGraph()->maxWatts(),
                      StatDetailPopup::powerGraphMaximum(cpu->cpuName(), cpu->powerHistory()));
 }
@@ -371,7 +369,7 @@ TEST_F(PopupOnFixtureMonitors, LongValuesWrapAndLabelsStayBetween72And120Points)
     StatDetailPopup popup(Kind::clock, *cpu, *battery, [] {});
     popup.resize(260, 400);
     popup.show();
-    test::spinFor(20);
+    test::settleLayouts();
     const double line = QFontMetricsF(popup.rowValue(0)->font()).height();
     ASSERT_EQ(popup.rowLabel(0)->text(), "CPU");
     EXPECT_EQ(popup.rowValue(0)->text(), "12th Gen Intel(R) Core(TM) i3-1215U");
@@ -384,7 +382,7 @@ TEST_F(PopupOnFixtureMonitors, LongValuesWrapAndLabelsStayBetween72And120Points)
         EXPECT_EQ(popup.rowValue(i)->textFormat(), Qt::PlainText);
     }
     popup.resize(420, 400);
-    test::spinFor(20);
+    test::settleLayouts();
     EXPECT_EQ(popup.rowLabel(0)->width(), 120);
 }
 
@@ -407,7 +405,7 @@ TEST_F(PopupOnFixtureMonitors, RendersEveryKindForAPersonToLookAt) {
             reader.setContent(popup);
             reader.resize(popup->sizeHint());
             reader.show();
-            test::spinFor(20);
+            test::settleLayouts();
             const QImage image = test::render(reader, ThemePalette::background(mode), 2);
             // The background, the title in the primary colour near the top left.
             const QColor background = ThemePalette::background(mode);

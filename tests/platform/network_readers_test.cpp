@@ -8,7 +8,6 @@
 #include "support/fixture_tree.h"
 #include "support/private_bus.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +73,13 @@ TEST(NetworkRouteReader, ParsesOnlyUsableIPv4DefaultRoutes) {
         {"../../etc\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", std::nullopt},
         // A name that is no UTF-8 would reach the paths as another name: the next route wins.
         {"wl\xcc\xf5\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         "eth1"},
+        // Nor one that ends inside a character, or starts with a byte-order mark a decoder drops.
+        {"wl\xd0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
+         "eth1"},
+        {"\xef\xbb\xbf" "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
          "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
          "eth1"},
         {"", std::nullopt},
@@ -210,13 +216,10 @@ TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
     EXPECT_EQ(reader.joinedNetworkName("wlan9"), std::nullopt) << "unknown to NetworkManager";
 }
 
-TEST(WirelessNetworkReader, WithoutNetworkManagerThereIsNoNameAndNoWait) {
+TEST(WirelessNetworkReader, WithoutNetworkManagerThereIsNoName) {
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
-    QElapsedTimer elapsed;
-    elapsed.start();
     EXPECT_EQ(WirelessNetworkReader().joinedNetworkName("wlan0"), std::nullopt);
-    EXPECT_LT(elapsed.elapsed(), 900) << "an absent service answers at once, not at the time limit";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "support/event_loop.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -37,10 +40,14 @@ TEST(SerialQueue, RunsWorkInOrderOnItsOwnNamedThread) {
 TEST(TimerSource, FiresOneIntervalAfterStartAndNeverAfterCancel) {
     SerialQueue queue("kelvas.test.timer");
     std::atomic<int> fires{0};
-    auto timer = TimerSource::start(queue, 0.05, [&] { ++fires; });
-    test::spinFor(20);
-    EXPECT_EQ(fires.load(), 0);
+    std::atomic<qint64> firstFireMs{-1};
+    QElapsedTimer clock;
+    clock.start();
+    auto timer = TimerSource::start(queue, 0.05, [&] {
+        if (++fires == 1) firstFireMs = clock.elapsed();
+    });
     ASSERT_TRUE(test::spinUntil([&] { return fires.load() >= 3; }, 10000));
+    EXPECT_GE(firstFireMs.load(), 50) << "not before one interval";
     timer->cancel();
     queue.sync([] {});
     const int atCancel = fires.load();
@@ -128,6 +135,42 @@ TEST(ProcessRunner, RunsWithoutAShellAndReportsEveryOutcome) {
     EXPECT_EQ(ProcessRunner::run("/usr/sbin/pmset-not-here", {}).status, ProcessResult::Status::Missing);
     EXPECT_EQ(ProcessRunner::run("echo", {}).status, ProcessResult::Status::Missing);  // not absolute
     EXPECT_EQ(ProcessRunner::run("/bin/sleep", {"5"}, 200).status, ProcessResult::Status::TimedOut);
+}
+
+// Each of these fails to start, at once: never a success, never a wait for the limit.
+TEST(ProcessRunner, AProgramThatCannotStartIsAFailedStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto writeProgram = [&](const QString& name, const QByteArray& bytes, QFile::Permissions permissions) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_TRUE(file.setPermissions(permissions));
+        return file.fileName();
+    };
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions runnable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const struct {
+        const char* name;
+        QString path;
+    } rows[] = {
+        {"a directory", dir.path()},
+        {"a script without the execute bit", writeProgram("plain", "#!/bin/sh\necho ran\n", readable)},
+        {"a script whose interpreter is missing", writeProgram("orphan", "#!/no/such/interpreter\n", runnable)},
+        {"bytes that are no program", writeProgram("garbage", QByteArray(64, '\x7f'), runnable)},
+    };
+    constexpr int kLimitMs = 5000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QElapsedTimer clock;
+        clock.start();
+        const ProcessResult result = ProcessRunner::run(row.path, {}, kLimitMs);
+        EXPECT_EQ(result.status, ProcessResult::Status::FailedToStart);
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_TRUE(result.standardOutput.isEmpty());
+        EXPECT_LT(clock.elapsed(), kLimitMs);
+    }
 }
 
 TEST(ProcessRunner, DrainsLargeOutput) {

@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -91,28 +90,38 @@ TEST(UserDefaults, AMixedListIsNotAStringList) {
 }
 
 TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndNeverOverwritten) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/defaults.json";
-    writeFile(path, "{ not json");
-    {
-        UserDefaults defaults(path);
-        EXPECT_TRUE(defaults.keys().isEmpty());
-        ASSERT_FALSE(defaults.setAsidePath().isEmpty());
-        EXPECT_EQ(readFile(defaults.setAsidePath()), QByteArray("{ not json"));
-        defaults.setBool("kelvas.fresh", true);
+    const QByteArray overTheCap = "{\"k\": \"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"not JSON", "{ not json"},
+        {"an array", "[1, 2]"},
+        {"a bare string", "\"kelvas\""},
+        {"a cut-off object", R"({"kelvas.flag": tr)"},
+        {"not UTF-8", "{\"k\": \"\xff\xfe\"}"},
+        {"empty", ""},
+        {"a whole object past the size cap", overTheCap},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/defaults.json";
+        writeFile(path, row.bytes);
+        {
+            UserDefaults defaults(path);
+            EXPECT_TRUE(defaults.keys().isEmpty());
+            ASSERT_FALSE(defaults.setAsidePath().isEmpty());
+            EXPECT_EQ(readFile(defaults.setAsidePath()), row.bytes);
+            defaults.setBool("kelvas.fresh", true);
+        }
+        // The new file holds the new value; the old bytes are still there beside it.
+        UserDefaults reloaded(path);
+        EXPECT_EQ(reloaded.boolValue("kelvas.fresh"), true);
+        const QStringList aside = QDir(dir.path()).entryList({"defaults.json.unreadable-*"});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(dir.filePath(aside.first())), row.bytes);
     }
-    // The new file holds the new value; the old bytes are still there beside it.
-    UserDefaults reloaded(path);
-    EXPECT_EQ(reloaded.boolValue("kelvas.fresh"), true);
-    EXPECT_EQ(QDir(dir.path()).entryList({"defaults.json.unreadable-*"}).size(), 1);
-}
-
-TEST(UserDefaults, AJsonDocumentThatIsNotAnObjectIsUnreadableToo) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/defaults.json";
-    writeFile(path, "[1, 2]");
-    UserDefaults defaults(path);
-    EXPECT_FALSE(defaults.setAsidePath().isEmpty());
 }
 
 TEST(UserDefaults, AFileOverTheSizeCapIsSetAsideUnread) {
@@ -188,9 +197,11 @@ TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeFile) {
             defaults.flush();
         }
     }
-    QThread::msleep(300);
+    // Killed once the first round is on disk: the next round is being written then.
+    const bool written = test::spinUntil([&] { return QFileInfo::exists(path); }, 20000);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    ASSERT_TRUE(written);
 
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(readFile(path), &error);

@@ -13,8 +13,25 @@ namespace vantle::platform {
 namespace {
 
 constexpr std::uint32_t kKeysymO = 0x6f;
+constexpr std::uint32_t kKeysymP = 0x70;
 
 bool type(const QString& keys) { return ProcessRunner::run("/usr/bin/xdotool", {"key", keys}).succeeded(); }
+
+// Caps Lock is the X server's, shared with every later test: switched off again
+// however the test ends.
+class CapsLockOn {
+public:
+    CapsLockOn() : m_on(type("Caps_Lock")) {}
+    ~CapsLockOn() {
+        if (m_on) type("Caps_Lock");
+    }
+    CapsLockOn(const CapsLockOn&) = delete;
+    CapsLockOn& operator=(const CapsLockOn&) = delete;
+    bool isOn() const { return m_on; }
+
+private:
+    bool m_on;
+};
 
 class GlobalHotKeyOnX11 : public ::testing::Test {
 protected:
@@ -23,31 +40,37 @@ protected:
     }
 };
 
+// The server hands key events over in the order they were typed: once a later
+// combination has arrived, every earlier one has been seen too.
 TEST_F(GlobalHotKeyOnX11, OnlyItsCombinationActivatesIt) {
     GlobalHotKey hotKey(kKeysymO, GlobalHotKey::Alt | GlobalHotKey::Shift);
     ASSERT_TRUE(hotKey.isActive());
+    GlobalHotKey marker(kKeysymP, GlobalHotKey::Alt | GlobalHotKey::Control);
+    ASSERT_TRUE(marker.isActive());
     QSignalSpy activated(&hotKey, &GlobalHotKey::activated);
+    QSignalSpy marked(&marker, &GlobalHotKey::activated);
 
     ASSERT_TRUE(type("alt+o"));
     ASSERT_TRUE(type("shift+o"));
     ASSERT_TRUE(type("alt+shift+p"));
-    test::spinFor(200);
-    EXPECT_EQ(activated.count(), 0);
-
     ASSERT_TRUE(type("alt+shift+o"));
-    ASSERT_TRUE(test::spinUntil([&] { return activated.count() == 1; }));
+    ASSERT_TRUE(type("ctrl+alt+p"));
+    ASSERT_TRUE(test::spinUntil([&] { return marked.count() == 1; }));
+    EXPECT_EQ(activated.count(), 1);
 
-    // With Caps Lock on, the state carries the lock bit; the grab still matches.
-    ASSERT_TRUE(type("Caps_Lock"));
-    ASSERT_TRUE(type("alt+shift+o"));
-    const bool withCapsLock = test::spinUntil([&] { return activated.count() == 2; });
-    ASSERT_TRUE(type("Caps_Lock"));
-    EXPECT_TRUE(withCapsLock);
+    {
+        // With Caps Lock on, the state carries the lock bit; the grab still matches.
+        const CapsLockOn capsLock;
+        ASSERT_TRUE(capsLock.isOn());
+        ASSERT_TRUE(type("alt+shift+o"));
+        EXPECT_TRUE(test::spinUntil([&] { return activated.count() == 2; }));
+    }
 
     hotKey.release();
     EXPECT_FALSE(hotKey.isActive());
     ASSERT_TRUE(type("alt+shift+o"));
-    test::spinFor(200);
+    ASSERT_TRUE(type("ctrl+alt+p"));
+    ASSERT_TRUE(test::spinUntil([&] { return marked.count() == 2; }));
     EXPECT_EQ(activated.count(), 2);
 }
 

@@ -125,13 +125,20 @@ TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {
         // The tray squeezes what it gets into a square: it gets the icon, never the text.
         EXPECT_EQ(icon->icon().cacheKey(), item.icon().cacheKey());
 
-        // Embedded in the tray at the top right (it reports its place once the tray has moved it there).
+        // Embedded in the tray at the top right. The tray moves and resizes the
+        // icon after it embeds it: a click is only sure to land once the place
+        // stays put across a look at the screen and the icon shows there.
         const int middle = QGuiApplication::primaryScreen()->geometry().center().x();
-        ASSERT_TRUE(spinUntil([&] { return item.buttonRect().left() > middle; })) << "never embedded";
-        const QRect rect = item.buttonRect();
+        QRect rect;
+        ASSERT_TRUE(spinUntil([&] {
+            const QRect seen = item.buttonRect();
+            const QImage screen = test::grabScreen();
+            const bool settled = seen == item.buttonRect() && seen == rect;
+            rect = item.buttonRect();
+            return settled && rect.left() > middle && test::pixelsDrawnOn(screen, rect) > 10;
+        }, 20000)) << "never embedded and shown, last at " << rect.x() << "," << rect.y();
         EXPECT_LE(rect.height(), 22);
         EXPECT_LT(rect.top(), 22);
-        test::spinFor(200);
         EXPECT_FALSE(saveScreenshot("status_tray.png").isEmpty());
 
         QSignalSpy left(&item, &StatusItem::leftClicked);

@@ -320,7 +320,7 @@ TEST(CPUMonitorOnThisMachine, ReadingsAreSane) {
     monitor.workQueue().sync([&] { monitor.tick(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     monitor.workQueue().sync([&] { monitor.tick(); });
-    test::spinFor(30);
+    ASSERT_TRUE(test::drainMainThread());
     MonitorActivity::setIsUIVisible(false);
 
     EXPECT_EQ(monitor.logicalCores(), sysconf(_SC_NPROCESSORS_ONLN));

@@ -144,7 +144,8 @@ TEST(DiskActivityTimer, StartTakesABaselineAndRunsAtTheDiskInterval) {
     MonitorActivity::setIsUIVisible(true);
     monitor.start();
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);
-    test::spinFor(300);
+    monitor.queue().sync([] {});
+    ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(read.count(), 0) << "the immediate pass of a start publishes nothing";
     ASSERT_TRUE(test::spinUntil([&] { return read.count() == 1; }, 10000)) << "the first timer pass";
     monitor.stop();

@@ -9,14 +9,13 @@
 #include "support/event_loop.h"
 #include "support/fake_network_manager.h"
 #include "support/fixture_tree.h"
+#include "support/german_number_locale.h"
 #include "support/private_bus.h"
 
-#include <QLocale>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <limits>
 
 namespace vantle {
@@ -181,10 +180,12 @@ TEST_F(NetworkMonitorPass, HistoriesGrowOnlyWhileVisibleAndSized) {
 }
 
 TEST(NetworkMonitorRates, FormatsRatesAtTheBorders) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_DOUBLE_EQ(NetworkMonitor::rateMbps(1'250'000, 0, 1.0), 10.0);
+    EXPECT_EQ(NetworkMonitor::rateMbps(5, 10, 1.0), 0.0);
+    EXPECT_EQ(NetworkMonitor::rateMbps(10, 5, 0.0), 0.0);
+
+    test::GermanNumberLocale german;
+    if (!german.active()) GTEST_SKIP() << "no de_DE.UTF-8 locale on this system (scripts/install-deps makes it)";
     struct Case {
         double mbps;
         const char* text;
@@ -196,12 +197,6 @@ TEST(NetworkMonitorRates, FormatsRatesAtTheBorders) {
         {std::numeric_limits<double>::infinity(), "—"},
     };
     for (const Case& c : cases) EXPECT_EQ(NetworkMonitor::formatRate(c.mbps), c.text) << c.mbps;
-    QLocale::setDefault(QLocale::c());
-    std::setlocale(LC_NUMERIC, saved.c_str());
-
-    EXPECT_DOUBLE_EQ(NetworkMonitor::rateMbps(1'250'000, 0, 1.0), 10.0);
-    EXPECT_EQ(NetworkMonitor::rateMbps(5, 10, 1.0), 0.0);
-    EXPECT_EQ(NetworkMonitor::rateMbps(10, 5, 0.0), 0.0);
 }
 
 class NetworkMonitorTimer : public test::DefaultsSandbox {
@@ -231,7 +226,9 @@ TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInte
     ASSERT_TRUE(test::spinUntil([&] { return published.count() >= 2; }, 10000)) << "immediate pass, then the timer";
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
-    test::spinFor(50);
+    // A pass under way when it stopped has landed.
+    monitor.queue().sync([] {});
+    ASSERT_TRUE(test::drainMainThread());
     const int afterStop = static_cast<int>(published.count());
     test::spinFor(1300);
     EXPECT_EQ(published.count(), afterStop) << "no pass after stop";
@@ -242,7 +239,7 @@ TEST(NetworkMonitorLive, FollowsThisMachinesDefaultRoute) {
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     NetworkMonitor monitor;
     monitor.queue().sync([&] { monitor.sample(); });
-    test::spinFor(20);
+    ASSERT_TRUE(test::drainMainThread());
     const auto expected = platform::NetworkRouteReader("/").defaultInterface();
     EXPECT_EQ(monitor.interfaceName(), expected.value_or("—"));
     EXPECT_EQ(monitor.isAvailable(), expected.has_value());

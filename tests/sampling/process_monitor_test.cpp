@@ -211,7 +211,8 @@ TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
 TEST_F(ProcessPass, AnEmptyTablePublishesEmptyLists) {
     ProcessMonitor monitor(tree.root());
     monitor.start();
-    test::spinFor(200);
+    monitor.queue().sync([] {});  // the start's pass has run
+    ASSERT_TRUE(test::drainMainThread());  // and what it publishes has landed
     EXPECT_TRUE(monitor.topByCPU().isEmpty());
     EXPECT_TRUE(monitor.topByMemory().isEmpty());
     EXPECT_FALSE(monitor.isSampling());

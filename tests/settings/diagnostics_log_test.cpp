@@ -99,7 +99,7 @@ TEST_F(DiagnosticsLog, NothingIsKeptWhileLoggingIsOff) {
     store().flushLog();
     EXPECT_EQ(loggedMessages(), QStringList({"lifecycle|Enable Logging turned on", "app|later"}));
     EXPECT_EQ(readAll(logsPath("verbose.log")), kNote);
-    EXPECT_EQ(kNote.size(), 52);
+    EXPECT_EQ(QFileInfo(logsPath("verbose.log")).size(), 52) << "the whole note, one line feed, no BOM";
 
     store().setVerboseLogging(false);
     store().log("after", "app");

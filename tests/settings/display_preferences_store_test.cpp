@@ -45,7 +45,10 @@ TEST_F(DisplayPreferences, EverySetterAssignsNotifiesAndWrites) {
     EXPECT_EQ(defaults().stringValue("kelvas.fontSize"), "xlarge");
     EXPECT_EQ(defaults().stringValue("kelvas.fontFamily"), "JetBrainsMono");
     EXPECT_EQ(defaults().stringValue("kelvas.appearanceMode"), "lcd");
-    EXPECT_EQ(language.count() + size.count() + family.count() + mode.count(), 4);
+    EXPECT_EQ(language.count(), 1);
+    EXPECT_EQ(size.count(), 1);
+    EXPECT_EQ(family.count(), 1);
+    EXPECT_EQ(mode.count(), 1);
 
     // The same value again still writes.
     defaults().remove("kelvas.fontSize");

@@ -85,8 +85,6 @@ TEST_F(MonitorPanels, ResolveTheStoredOrderAndVisibility) {
     EXPECT_EQ(expansionKey(MonitorPanel::cleaner), "kelvas.sectionExpanded.cleaner");
     EXPECT_EQ(visibilityKey(MonitorPanel::gpu), "kelvas.panelVisible.gpu");
     EXPECT_EQ(symbolName(MonitorPanel::sensors), "thermometer.medium");
-    EXPECT_EQ(monitorPanelFromRawValue("fans"), std::nullopt);
-    EXPECT_EQ(monitorPanelFromRawValue("Disk"), std::nullopt);
 
     struct Case {
         const char* what;

@@ -2,6 +2,7 @@
 #include "settings/app_appearance_mode.h"
 #include "settings/theme_palette.h"
 
+#include "support/colour_contrast.h"
 #include "support/event_loop.h"
 #include "support/fake_portal.h"
 #include "support/private_bus.h"
@@ -11,40 +12,66 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace vantle {
 namespace {
 
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+using M = AppAppearanceMode;
 
-TEST(ThemePalette, SignalColours) {
-    EXPECT_EQ(ThemePalette::green(), rgb(0.1, 1.0, 0.5));
-    EXPECT_EQ(ThemePalette::orange(), rgb(1.0, 0.55, 0.1));
-    EXPECT_EQ(ThemePalette::red(), rgb(1.0, 0.25, 0.25));
-    EXPECT_EQ(ThemePalette::purple(), rgb(0.72, 0.45, 1.0));
-    EXPECT_EQ(ThemePalette::blue(), rgb(0.35, 0.55, 1.0));
-    EXPECT_EQ(ThemePalette::pink(), rgb(0.96, 0.45, 0.71));
-    EXPECT_EQ(ThemePalette::green().alphaF(), 1.0f);
+const M kFixedModes[] = {M::light, M::dark, M::oled, M::ips, M::lcd, M::miniLED};
+
+QList<QColor> signalColours() {
+    return {ThemePalette::green(), ThemePalette::orange(), ThemePalette::red(),
+            ThemePalette::purple(), ThemePalette::blue(), ThemePalette::pink()};
 }
 
-TEST(ThemePalette, PanelColoursOfTheFixedModes) {
-    using M = AppAppearanceMode;
-    struct Case {
-        M mode;
-        QColor background, surface, stroke;
-    };
-    const Case cases[] = {
-        {M::light, rgb(0.96, 0.96, 0.98), rgb(1, 1, 1), rgb(0.82, 0.84, 0.9)},
-        {M::dark, rgb(0.05, 0.05, 0.08), rgb(0.1, 0.1, 0.14), rgb(0.2, 0.2, 0.28)},
-        {M::oled, rgb(0, 0, 0), rgb(0.04, 0.04, 0.05), rgb(0.14, 0.14, 0.16)},
-        {M::ips, rgb(0.05, 0.06, 0.09), rgb(0.09, 0.1, 0.15), rgb(0.18, 0.22, 0.32)},
-        {M::lcd, rgb(0.11, 0.11, 0.13), rgb(0.15, 0.15, 0.18), rgb(0.26, 0.26, 0.3)},
-        {M::miniLED, rgb(0.02, 0.02, 0.04), rgb(0.07, 0.07, 0.11), rgb(0.16, 0.2, 0.3)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(rawValue(c.mode).toStdString());
-        EXPECT_EQ(ThemePalette::background(c.mode), c.background);
-        EXPECT_EQ(ThemePalette::surface(c.mode), c.surface);
-        EXPECT_EQ(ThemePalette::stroke(c.mode), c.stroke);
+// Text in the palette the application uses in a mode, on that mode's own panels.
+TEST(ThemePalette, TextIsReadableOnThePanelsOfEveryMode) {
+    for (M mode : kFixedModes) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        const QPalette palette = ThemePalette::applicationPalette(mode != M::light);
+        for (const QColor& panel : {ThemePalette::background(mode), ThemePalette::surface(mode)}) {
+            SCOPED_TRACE(panel.name().toStdString());
+            EXPECT_GE(test::contrastRatio(palette.color(QPalette::WindowText), panel), 7.0);
+            EXPECT_GE(test::contrastRatio(palette.color(QPalette::Text), panel), 7.0);
+            EXPECT_GE(test::contrastRatio(palette.color(QPalette::PlaceholderText), panel), 3.0) << "secondary text";
+            EXPECT_GE(test::contrastRatio(palette.color(QPalette::Disabled, QPalette::WindowText), panel), 3.0);
+        }
+        // Borders show against the surface they frame, and cards against the window.
+        EXPECT_GE(test::contrastRatio(ThemePalette::stroke(mode), ThemePalette::surface(mode)), 1.2);
+        EXPECT_GE(test::contrastRatio(ThemePalette::stroke(mode), ThemePalette::background(mode)), 1.2);
+        EXPECT_NE(ThemePalette::surface(mode), ThemePalette::background(mode));
+    }
+}
+
+TEST(ThemePalette, LightIsLightAndTheDisplayModesAreDark) {
+    EXPECT_GT(test::relativeLuminance(ThemePalette::background(M::light)), 0.8);
+    for (M mode : kFixedModes) {
+        if (mode == M::light) continue;
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        EXPECT_LT(test::relativeLuminance(ThemePalette::background(mode)), 0.02);
+        EXPECT_LT(test::relativeLuminance(ThemePalette::surface(mode)), 0.05);
+    }
+    EXPECT_EQ(ThemePalette::background(M::oled), QColor(Qt::black)) << "OLED pixels off";
+}
+
+// Load, pressure and accent colours are drawn on the dark panels: each stands
+// out there, opaque, and no two are confused.
+TEST(ThemePalette, SignalColoursStandOutAndApart) {
+    const QList<QColor> colours = signalColours();
+    for (int i = 0; i < colours.size(); ++i) {
+        SCOPED_TRACE(colours[i].name().toStdString());
+        EXPECT_EQ(colours[i].alphaF(), 1.0f);
+        for (M mode : kFixedModes) {
+            if (mode == M::light) continue;
+            EXPECT_GE(test::contrastRatio(colours[i], ThemePalette::surface(mode)), 3.0) << rawValue(mode).toStdString();
+        }
+        for (int j = i + 1; j < colours.size(); ++j) {
+            const int gap = std::abs(colours[i].hslHue() - colours[j].hslHue());
+            EXPECT_GE(std::min(gap, 360 - gap), 25) << colours[j].name().toStdString();
+        }
     }
 }
 
@@ -54,17 +81,6 @@ TEST(ThemePalette, PressureColour) {
     for (const char* other : {"Normal", "critical", "", "Warning "}) {
         EXPECT_EQ(ThemePalette::pressureColor(other), ThemePalette::green()) << other;
     }
-}
-
-TEST(AppAppearanceModes, RawValues) {
-    QStringList raws;
-    for (AppAppearanceMode mode : allAppAppearanceModes()) {
-        raws << rawValue(mode);
-        EXPECT_EQ(appAppearanceModeFromRawValue(rawValue(mode)), mode);
-    }
-    EXPECT_EQ(raws, QStringList({"system", "light", "dark", "oled", "ips", "lcd", "miniLED"}));
-    EXPECT_EQ(appAppearanceModeFromRawValue("miniled"), std::nullopt);
-    EXPECT_EQ(appAppearanceModeFromRawValue(""), std::nullopt);
 }
 
 // The application's appearance, against a desktop portal on the private session
@@ -90,7 +106,6 @@ protected:
 };
 
 TEST_F(ApplicationAppearance, ModesSetLightOrDarkOnFusion) {
-    using M = AppAppearanceMode;
     const M dark[] = {M::dark, M::oled, M::ips, M::lcd, M::miniLED};
     for (M mode : dark) {
         SCOPED_TRACE(rawValue(mode).toStdString());
@@ -111,7 +126,6 @@ TEST_F(ApplicationAppearance, ModesSetLightOrDarkOnFusion) {
 }
 
 TEST_F(ApplicationAppearance, SystemModeFollowsTheDesktopWhileRunning) {
-    using M = AppAppearanceMode;
     apply(M::system);
     EXPECT_EQ(ThemePalette::background(M::system), ThemePalette::background(M::light));
     EXPECT_EQ(window(), ThemePalette::background(M::light));

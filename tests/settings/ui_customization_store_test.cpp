@@ -4,6 +4,7 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 
+#include "support/colour_contrast.h"
 #include "support/defaults_sandbox.h"
 #include "support/second_run.h"
 
@@ -138,21 +139,16 @@ TEST_F(UICustomization, ResetsTouchOnlyTheirOwnSettings) {
     EXPECT_EQ(MenuBarConfig::layout(), MenuBarLayout::combined);
 }
 
-TEST(UICustomizationChoices, RawValuesTitlesAndSeparators) {
-    QStringList raws;
-    for (MenubarDensity d : allMenubarDensities()) raws << rawValue(d);
-    for (AccentPreset a : allAccentPresets()) raws << rawValue(a);
-    for (MenubarClickBehavior b : allMenubarClickBehaviors()) raws << rawValue(b);
-    EXPECT_EQ(raws, QStringList({"compact", "comfortable", "spacious", "cyan", "green", "orange", "purple", "pink",
-                                 "blue", "popover", "mainWindow"}));
-    EXPECT_EQ(menubarDensityFromRawValue("Compact"), std::nullopt);
-    EXPECT_EQ(accentPresetFromRawValue("red"), std::nullopt);
-
+TEST(UICustomizationChoices, SeparatorsAndAccentColours) {
     EXPECT_EQ(separator(MenubarDensity::compact).toUtf8(), " ");
     EXPECT_EQ(separator(MenubarDensity::comfortable).toUtf8(), " \xC2\xB7 ");
     EXPECT_EQ(separator(MenubarDensity::spacious).toUtf8(), "  \xC2\xB7  ");
 
-    EXPECT_EQ(color(AccentPreset::cyan), QColor::fromRgbF(0.0f, 0.85f, 1.0f));
+    // Cyan is the one accent of its own: a cyan that stands out on the dark panels.
+    const QColor cyan = color(AccentPreset::cyan);
+    EXPECT_NEAR(cyan.hslHue(), 190, 10);
+    EXPECT_GE(cyan.hslSaturationF(), 0.8f);
+    EXPECT_GE(test::contrastRatio(cyan, ThemePalette::surface(AppAppearanceMode::dark)), 3.0);
     EXPECT_EQ(color(AccentPreset::green), ThemePalette::green());
     EXPECT_EQ(color(AccentPreset::orange), ThemePalette::orange());
     EXPECT_EQ(color(AccentPreset::purple), ThemePalette::purple());

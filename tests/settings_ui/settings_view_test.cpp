@@ -23,29 +23,27 @@ namespace {
 
 using S = SettingsSection;
 
-TEST(SettingsSectionTest, RawValuesTitlesAndSymbolsInChipOrder) {
+TEST(SettingsSectionTest, TitlesAndSymbolsInChipOrder) {
     struct Row {
         S section;
-        const char* raw;
+        const char* key;
         const char* title;
         const char* symbol;
     };
-    const Row rows[] = {{S::appearance, "appearance", "Appearance", "paintbrush"},
-                        {S::menubar, "menubar", "Menubar", "menubar.rectangle"},
-                        {S::monitor, "monitor", "Monitor", "gauge"},
-                        {S::alerts, "alerts", "Alerts", "bell.badge"},
-                        {S::general, "general", "General", "gearshape"},
-                        {S::developer, "developer", "Developer", "hammer"}};
+    const Row rows[] = {{S::appearance, "settings.appearance", "Appearance", "paintbrush"},
+                        {S::menubar, "settings.menubar", "Menubar", "menubar.rectangle"},
+                        {S::monitor, "settings.monitor", "Monitor", "gauge"},
+                        {S::alerts, "settings.alerts", "Alerts", "bell.badge"},
+                        {S::general, "settings.general", "General", "gearshape"},
+                        {S::developer, "settings.developer", "Developer", "hammer"}};
     DisplayPreferencesStore::shared().setLanguage(AppLanguage::english);
     for (const Row& row : rows) {
-        EXPECT_EQ(rawValue(row.section), row.raw);
-        EXPECT_EQ(settingsSectionFromRawValue(row.raw), row.section);
-        EXPECT_EQ(titleKey(row.section), QString("settings.") + row.raw);
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(titleKey(row.section), row.key);
         EXPECT_EQ(localizedTitle(row.section), row.title);
         EXPECT_EQ(symbolName(row.section), row.symbol);
     }
-    for (const char* other : {"Alerts", "ALERTS", " alerts", "", "settings"})
-        EXPECT_FALSE(settingsSectionFromRawValue(other).has_value()) << other;
+    EXPECT_FALSE(settingsSectionFromRawValue("settings")) << "the title key is no raw value";
     EXPECT_EQ(visibleSettingsSections(false), (QList<S>{S::appearance, S::menubar, S::monitor, S::alerts, S::general}));
     EXPECT_EQ(visibleSettingsSections(true).last(), S::developer);
     EXPECT_EQ(visibleSettingsSections(true).size(), 6);

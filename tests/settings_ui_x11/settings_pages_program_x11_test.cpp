@@ -32,6 +32,19 @@ double meanLightness(const QImage& image) {
     return count ? sum / count : 0;
 }
 
+// The window's picture once it has drawn its page and holds still (two looks
+// alike); none when it never does.
+std::optional<QImage> settledShot(const QRect& frame) {
+    std::optional<QImage> last;
+    const bool settled = spinUntil([&] {
+        const QImage now = grabScreen().copy(frame);
+        const bool still = last == now && pixelsDrawnOn(now, now.rect()) > now.width() * now.height() / 50;
+        last = now;
+        return still;
+    }, 20000);
+    return settled ? last : std::nullopt;
+}
+
 class SettingsPagesOnX11 : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -58,16 +71,13 @@ protected:
             }
             return window.has_value();
         }, 20000);
-        std::optional<QImage> top;
-        if (shown) {
-            spinFor(1200);
-            top = grabScreen().copy(*window);
+        std::optional<QImage> top = shown ? settledShot(*window) : std::nullopt;
+        if (top) {
             top->save(artifactPath(name + ".png"));
             // Further down the page: the wheel over its left margin, beside every list in it.
             const QPoint over(window->left() + 165, window->bottom() - 120);
             for (int step = 0; step < 10; ++step) clickAt(over, 5);
-            spinFor(400);
-            grabScreen().copy(*window).save(artifactPath(name + "-lower.png"));
+            if (const auto lower = settledShot(*window)) lower->save(artifactPath(name + "-lower.png"));
         }
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         program.waitForFinished(15000);

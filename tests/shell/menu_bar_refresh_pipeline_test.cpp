@@ -26,7 +26,6 @@ namespace vantle {
 namespace {
 
 using S = MenuBarSlot;
-using test::spinFor;
 using test::spinUntil;
 
 class MenuBarRefreshPipelineTest : public test::CPUMonitorSandbox {
@@ -45,11 +44,13 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return renders.size() == 1; }));
         renders.clear();
     }
-    // Whether a change re-renders the item (within a generous wait past the debounce).
+    // Whether a change re-renders the item: once the pipeline has heard it, a
+    // render is due within one debounce.
     bool renders_after(const std::function<void()>& change) {
         renders.clear();
         change();
-        spinFor(MenuBarRefreshPipeline::kDebounceMs + 200);
+        EXPECT_TRUE(test::drainMainThread());
+        EXPECT_TRUE(test::spinPastTimersDueWithin(MenuBarRefreshPipeline::kDebounceMs));
         return !renders.isEmpty();
     }
 
@@ -87,46 +88,56 @@ TEST_F(MenuBarRefreshPipelineTest, WatchesWhatTheEnabledSlotsShow) {
     EXPECT_EQ(pipeline.watchedValueCount(), 0);
 }
 
-TEST_F(MenuBarRefreshPipelineTest, ValuesNoEnabledSlotShowsRenderNothing) {
-    rebuildFor({S::cpu});
+TEST_F(MenuBarRefreshPipelineTest, OnlyValuesTheEnabledSlotsShowRender) {
     CPUMonitor& cpu = CPUMonitor::shared();
-    EXPECT_FALSE(renders_after([&] {
-        Q_EMIT NetworkMonitor::shared().downloadMbpsChanged();
-        Q_EMIT BatteryMonitor::shared().levelPercentChanged();
-        Q_EMIT BTCPriceMonitor::shared().priceUSDChanged();
-        Q_EMIT CompileFarmDetector::shared().isBuildingChanged();
-        Q_EMIT cpu.temperatureChanged();
-        Q_EMIT cpu.memoryUsedPercentChanged();
-        Q_EMIT cpu.packagePowerWattsChanged();
-    }));
-    EXPECT_TRUE(renders_after([&] { Q_EMIT cpu.totalUsageChanged(); }));
-    EXPECT_EQ(renders.size(), 1);
-    EXPECT_TRUE(renders_after([&] { Q_EMIT cpu.isLowPowerModeEnabledChanged(); }));
+    NetworkMonitor& network = NetworkMonitor::shared();
+    BatteryMonitor& battery = BatteryMonitor::shared();
+    BTCPriceMonitor& btc = BTCPriceMonitor::shared();
+    CompileFarmDetector& builds = CompileFarmDetector::shared();
+    const struct {
+        const char* name;
+        QList<MenuBarSlot> slots;
+        bool whisper;
+        // Whisper mode switched off after the rebuild, without another one.
+        bool whisperOffLater;
+        std::function<void()> change;
+        bool renders;
+    } rows[] = {
+        {"cpu slot, CPU load", {S::cpu}, false, false, [&] { Q_EMIT cpu.totalUsageChanged(); }, true},
+        {"cpu slot, low-power flag", {S::cpu}, false, false, [&] { Q_EMIT cpu.isLowPowerModeEnabledChanged(); }, true},
+        {"cpu slot, download rate", {S::cpu}, false, false, [&] { Q_EMIT network.downloadMbpsChanged(); }, false},
+        {"cpu slot, battery level", {S::cpu}, false, false, [&] { Q_EMIT battery.levelPercentChanged(); }, false},
+        {"cpu slot, price", {S::cpu}, false, false, [&] { Q_EMIT btc.priceUSDChanged(); }, false},
+        {"cpu slot, build flag", {S::cpu}, false, false, [&] { Q_EMIT builds.isBuildingChanged(); }, false},
+        {"cpu slot, temperature", {S::cpu}, false, false, [&] { Q_EMIT cpu.temperatureChanged(); }, false},
+        {"cpu slot, memory", {S::cpu}, false, false, [&] { Q_EMIT cpu.memoryUsedPercentChanged(); }, false},
+        {"cpu slot, package power", {S::cpu}, false, false, [&] { Q_EMIT cpu.packagePowerWattsChanged(); }, false},
+        {"network slot, download rate", {S::network, S::battery, S::btc}, false, false,
+         [&] { Q_EMIT network.downloadMbpsChanged(); }, true},
+        {"battery slot, time to full", {S::network, S::battery, S::btc}, false, false,
+         [&] { Q_EMIT battery.timeToFullMinutesChanged(); }, true},
+        {"battery slot, cycle count", {S::network, S::battery, S::btc}, false, false,
+         [&] { Q_EMIT battery.cycleCountChanged(); }, false},
+        {"btc slot, price", {S::network, S::battery, S::btc}, false, false, [&] { Q_EMIT btc.priceUSDChanged(); }, true},
+        {"whisper mode, build flag", {S::cpu}, true, false, [&] { Q_EMIT builds.isBuildingChanged(); }, true},
+        // Whisper mode is read when the pipeline is rebuilt.
+        {"whisper mode off since the rebuild, build flag", {S::cpu}, true, true,
+         [&] { Q_EMIT builds.isBuildingChanged(); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rebuildFor(row.slots, row.whisper);
+        if (row.whisperOffLater) defaults().setBool(SettingsKeys::whisperMode, false);
+        EXPECT_EQ(renders_after(row.change), row.renders);
+        EXPECT_LE(renders.size(), 1) << "one change, one render";
+    }
     EXPECT_EQ(item.title(), MenuBarStatusFormatter::statusItemTitle());
-}
-
-TEST_F(MenuBarRefreshPipelineTest, EachSlotsValuesRenderOnceItIsEnabled) {
-    rebuildFor({S::network, S::battery, S::btc});
-    EXPECT_TRUE(renders_after([] { Q_EMIT NetworkMonitor::shared().downloadMbpsChanged(); }));
-    EXPECT_TRUE(renders_after([] { Q_EMIT BatteryMonitor::shared().timeToFullMinutesChanged(); }));
-    EXPECT_TRUE(renders_after([] { Q_EMIT BTCPriceMonitor::shared().priceUSDChanged(); }));
-    EXPECT_FALSE(renders_after([] { Q_EMIT BatteryMonitor::shared().cycleCountChanged(); }));
-}
-
-TEST_F(MenuBarRefreshPipelineTest, WhisperModeIsReadWhenThePipelineIsRebuilt) {
-    rebuildFor({S::cpu}, true);
-    EXPECT_TRUE(renders_after([] { Q_EMIT CompileFarmDetector::shared().isBuildingChanged(); }));
-    // Switched off without a rebuild: still watched until the next one.
-    defaults().setBool(SettingsKeys::whisperMode, false);
-    EXPECT_TRUE(renders_after([] { Q_EMIT CompileFarmDetector::shared().isBuildingChanged(); }));
-    rebuildFor({S::cpu}, false);
-    EXPECT_FALSE(renders_after([] { Q_EMIT CompileFarmDetector::shared().isBuildingChanged(); }));
 }
 
 TEST_F(MenuBarRefreshPipelineTest, CancellingDropsAPendingRender) {
     rebuildFor({S::cpu});
     Q_EMIT CPUMonitor::shared().totalUsageChanged();
-    spinFor(MenuBarRefreshPipeline::kDebounceMs / 2);
+    test::drainMainThread();  // heard: the render is pending
     pipeline.cancelSubscriptions();
     EXPECT_FALSE(renders_after([] { Q_EMIT CPUMonitor::shared().totalUsageChanged(); }));
 }

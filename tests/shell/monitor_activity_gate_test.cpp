@@ -203,8 +203,10 @@ TEST_F(Gate, ShowingRestoresTheVisibleConfigurationAfterTheDelay) {
     MonitorActivity::setUIVisible(true);
     EXPECT_TRUE(MonitorActivity::isUIVisible());
     // Until the delay has passed the monitors keep their hidden configuration.
-    test::drainMainThread();
-    if (clock.elapsed() < MonitorActivity::kResumeDelayMs) expectHiddenConfiguration();
+    // Posted work runs here, timers do not: whatever the machine's load, the
+    // resume cannot be due yet as far as the gate can tell.
+    QCoreApplication::sendPostedEvents();
+    expectHiddenConfiguration();
 
     ASSERT_TRUE(test::spinUntil([&] { return processes.isRunning(); }));
     EXPECT_GE(clock.elapsed(), MonitorActivity::kResumeDelayMs - 5);

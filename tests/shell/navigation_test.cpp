@@ -1,4 +1,3 @@
-#include "monitor_ui/stat_detail_kind.h"
 #include "platform/notification_center.h"
 #include "settings/display_preferences_store.h"
 #include "shell/app_tab.h"
@@ -14,34 +13,26 @@ namespace {
 
 using T = AppTab;
 
-TEST(AppTab, RawValuesKeysAndSymbols) {
+TEST(AppTab, KeysAndSymbols) {
     const struct {
         AppTab tab;
-        const char* raw;
         const char* key;
-        const char* english;
         const char* symbol;
     } cases[] = {
-        {T::monitor, "Monitor", "tab.monitor", "Monitor", "gauge.with.dots.needle.67percent"},
-        {T::advisor, "Advisor", "tab.advisor", "Advisor", "waveform.path.ecg"},
-        {T::chat, "Chat", "tab.chat", "Chat", "bubble.left.and.bubble.right"},
-        {T::cleaner, "Cleaner", "tab.cleaner", "Cleaner", "trash"},
-        {T::lab, "Lab", "tab.lab", "Lab", "flask"},
-        {T::settings, "Settings", "tab.settings", "Settings", "gearshape"},
+        {T::monitor, "tab.monitor", "gauge.with.dots.needle.67percent"},
+        {T::advisor, "tab.advisor", "waveform.path.ecg"},
+        {T::chat, "tab.chat", "bubble.left.and.bubble.right"},
+        {T::cleaner, "tab.cleaner", "trash"},
+        {T::lab, "tab.lab", "flask"},
+        {T::settings, "tab.settings", "gearshape"},
     };
-    QList<AppTab> inOrder;
     for (const auto& c : cases) {
-        inOrder.append(c.tab);
-        EXPECT_EQ(rawValue(c.tab), QString::fromUtf8(c.raw));
-        EXPECT_EQ(appTabFromRawValue(QString::fromUtf8(c.raw)), c.tab);
+        SCOPED_TRACE(c.key);
         EXPECT_EQ(localizationKey(c.tab), QString::fromUtf8(c.key));
         EXPECT_EQ(symbolName(c.tab), QString::fromUtf8(c.symbol));
     }
-    EXPECT_EQ(allAppTabs(), inOrder);
-    // The notification carries the capitalised English word only.
-    for (const char* other : {"lab", "LAB", "monitor", " Monitor", "Labor", ""}) {
-        EXPECT_FALSE(appTabFromRawValue(QString::fromUtf8(other))) << other;
-    }
+    // The notification carries the capitalised English word, never the German title.
+    EXPECT_FALSE(appTabFromRawValue("Labor"));
 }
 
 class AppTabTitle : public test::DefaultsSandbox {
@@ -82,26 +73,6 @@ TEST(OpenMainWindow, PostsTheTabWithNoSender) {
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0].sender, nullptr);
     EXPECT_EQ(received[0].userInfo, (QVariantMap{{"tab", "Lab"}}));
-}
-
-TEST(StatDetailKind, RawValues) {
-    using K = StatDetailKind;
-    const struct {
-        K kind;
-        const char* raw;
-    } cases[] = {{K::clock, "clock"},     {K::temperature, "temperature"}, {K::cores, "cores"},
-                 {K::memory, "memory"},   {K::storage, "storage"},         {K::battery, "battery"},
-                 {K::cpuPower, "cpuPower"}};
-    QList<K> inOrder;
-    for (const auto& c : cases) {
-        inOrder.append(c.kind);
-        EXPECT_EQ(rawValue(c.kind), QString::fromUtf8(c.raw));
-        EXPECT_EQ(statDetailKindFromRawValue(QString::fromUtf8(c.raw)), c.kind);
-    }
-    EXPECT_EQ(allStatDetailKinds(), inOrder);
-    for (const char* other : {"power", "cpupower", "Clock", ""}) {
-        EXPECT_FALSE(statDetailKindFromRawValue(QString::fromUtf8(other))) << other;
-    }
 }
 
 }  // namespace

@@ -32,12 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace vantle {
 namespace {
 
-using test::spinFor;
 using test::spinUntil;
 
 QStringList titles(const QMenu& menu) {
@@ -113,25 +114,38 @@ TEST_F(StatusItemOnThePanel, ABurstOfChangesRendersOnce220msAfterTheLastAndShows
     EXPECT_EQ(panelLabel(), MenuBarStatusFormatter::statusItemTitle());
     host->listenTo(service);
 
+    // Every render comes a whole debounce after the last change heard before
+    // it; a burst longer than one debounce shows whether each change restarts
+    // the wait. A change counts as heard from the moment it was made.
     CPUMonitor& cpu = CPUMonitor::shared();
     QElapsedTimer clock;
     clock.start();
-    qint64 lastChange = 0;
-    for (int i = 0; i < 10; ++i) {
+    qint64 lastHeard = 0;
+    qint64 shortestQuiet = std::numeric_limits<qint64>::max();
+    QObject context;
+    QObject::connect(&pipeline, &MenuBarRefreshPipeline::statusItemRefreshed, &context,
+                     [&] { shortestQuiet = std::min(shortestQuiet, clock.elapsed() - lastHeard); });
+    constexpr int kChanges = 10;
+    constexpr int kPaceMs = MenuBarRefreshPipeline::kDebounceMs / 5;
+    for (int i = 0; i < kChanges; ++i) {
+        ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= i * kPaceMs; }));
+        const qint64 madeAt = clock.elapsed();
         cpu.applyCPUUsage(10 + 9 * i, {}, false);
-        lastChange = clock.elapsed();
-        if (i < 9) spinFor(15);
+        ASSERT_TRUE(test::drainMainThread());
+        lastHeard = madeAt;
     }
-    ASSERT_LT(lastChange, 200) << "the burst took too long to be one burst";
-    ASSERT_TRUE(spinUntil([&] { return renders.size() == 2; }, 3000));
-    EXPECT_GE(clock.elapsed() - lastChange, MenuBarRefreshPipeline::kDebounceMs);
-    spinFor(2 * MenuBarRefreshPipeline::kDebounceMs);
-    EXPECT_EQ(renders.size(), 2);
+    // Past the burst, one render and no other.
+    const qsizetype duringBurst = renders.size();
+    ASSERT_TRUE(spinUntil([&] { return renders.size() == duringBurst + 1; }));
+    ASSERT_TRUE(test::spinPastTimersDueWithin(MenuBarRefreshPipeline::kDebounceMs));
+    EXPECT_EQ(renders.size(), duringBurst + 1);
+    EXPECT_GE(shortestQuiet, MenuBarRefreshPipeline::kDebounceMs);
 
     const QString title = MenuBarStatusFormatter::statusItemTitle();
     EXPECT_EQ(controller->statusItem().title(), title);
-    ASSERT_TRUE(spinUntil([&] { return heardLabels().size() == 1; }));
-    EXPECT_EQ(heardLabels(), QStringList{title});
+    // The panel hears each render once, the last with the title shown.
+    ASSERT_TRUE(spinUntil([&] { return heardLabels().size() == renders.size() - 1; }));
+    EXPECT_EQ(heardLabels().constLast(), title);
     EXPECT_EQ(panelLabel(), title);
 }
 

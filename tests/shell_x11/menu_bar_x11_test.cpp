@@ -50,7 +50,11 @@ TEST_F(MenuBarOnX11, AClickOnTheStripOpensThePanelUnderItAndAnotherClosesIt) {
     ASSERT_FALSE(item.title().isEmpty());
     const QRect strip = item.buttonRect();
     ASSERT_FALSE(strip.isEmpty());
-    test::spinFor(200);
+    // A click reaches the strip once the X server shows it.
+    const QColor root(Qt::black);
+    ASSERT_TRUE(spinUntil([&] {
+        return test::pixelsApartFrom(test::grabScreen(), strip, root) > strip.width() * strip.height() / 2;
+    })) << "no strip shown";
 
     ASSERT_TRUE(clickAt(strip.center(), 1));
     const PopoverController& popover = controller.popover();
@@ -63,7 +67,6 @@ TEST_F(MenuBarOnX11, AClickOnTheStripOpensThePanelUnderItAndAnotherClosesIt) {
 
     // Both on screen: the strip's text and the panel's page over the black root window.
     QImage shot;
-    const QColor root(Qt::black);
     ASSERT_TRUE(spinUntil([&] {
         shot = test::grabScreen();
         // The page's text is dark; the rest of the panel stands out from the root window.

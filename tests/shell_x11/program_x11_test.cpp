@@ -21,6 +21,9 @@
 namespace vantle::test {
 namespace {
 
+// As the program names itself in its log.
+const QString kVersion = QStringLiteral("v" VANTLE_VERSION);
+
 class ProgramOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,13 +49,81 @@ protected:
     ProgramSandbox sandbox;
 };
 
+std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
+    for (const QRect& frame : windowsOf(pid)) {
+        if (frame.size() == size) return frame;
+    }
+    return std::nullopt;
+}
+
+// No tray and no StatusNotifier watcher here: the item is the strip at the top
+// right, once it stays in one place and shows its text there.
+std::optional<QRect> waitForStripShown(qint64 pid) {
+    std::optional<QRect> strip;
+    const auto shown = [&] {
+        std::optional<QRect> now;
+        for (const QRect& frame : windowsOf(pid)) {
+            if (frame.height() < 60) now = frame;
+        }
+        const bool settled = now && now == strip;
+        strip = now;
+        return settled && pixelsDrawnOn(grabScreen(), *strip) > 50;
+    };
+    return spinUntil(shown, 20000) ? strip : std::nullopt;
+}
+
+// A window of this size once something is drawn in the whole of it.
+std::optional<QRect> waitForWindowShown(qint64 pid, QSize size) {
+    std::optional<QRect> window;
+    const auto shown = [&] {
+        window = windowOfSize(pid, size);
+        return window && pixelsDrawnOn(grabScreen(), *window) > window->width() * window->height() / 50;
+    };
+    return spinUntil(shown, 20000) ? window : std::nullopt;
+}
+
+std::optional<QRect> waitForPanelShown(qint64 pid) { return waitForWindowShown(pid, {360, 580}); }
+std::optional<QRect> waitForMainWindowShown(qint64 pid) { return waitForWindowShown(pid, {520, 700}); }
+
+// The middle of each band of rows with something drawn in it, top to bottom.
+QList<int> drawnBands(const QImage& image) {
+    const QColor backdrop = backdropOf(image, image.rect());
+    QList<int> bands;
+    int bandTop = -1;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        const bool drawn = pixelsApartFrom(image, QRect(4, y, image.width() - 8, 1), backdrop) > 0;
+        if (drawn && bandTop < 0) bandTop = y;
+        if (!drawn && bandTop >= 0) {
+            bands.append((bandTop + y - 1) / 2);
+            bandTop = -1;
+        }
+    }
+    return bands;
+}
+
+// The status menu's second entry, "Open Vantle", clicked once the menu shows
+// its entries; a pointer click, since the menu takes the keyboard only later.
+bool openVantleFromTheStatusMenu(qint64 pid, const QRect& strip) {
+    const QList<QRect> before = windowsOf(pid);
+    if (!clickAt(strip.center(), 3)) return false;
+    std::optional<QRect> menu;
+    QList<int> entries;
+    const bool shown = spinUntil([&] {
+        for (const QRect& frame : windowsOf(pid)) {
+            if (!before.contains(frame)) menu = frame;
+        }
+        if (menu) entries = drawnBands(grabScreen().copy(*menu));
+        return entries.size() >= 2;
+    }, 10000);
+    return shown && clickAt(QPoint(menu->center().x(), menu->top() + entries.at(1)), 1);
+}
+
 TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     QProcess program;
     start(program);
-    ASSERT_TRUE(spinUntil([&] { return log().contains("[lifecycle] launch v1.5.8 channel=experimental logging=true"); },
-                          20000))
-        << qPrintable(log());
-    spinFor(1500);  // the monitors start 0.6 s after launch; the item shows their text
+    const QString launchLine = "[lifecycle] launch " + kVersion + " channel=experimental logging=true";
+    ASSERT_TRUE(spinUntil([&] { return log().contains(launchLine); }, 20000)) << qPrintable(log());
+    ASSERT_TRUE(waitForStripShown(program.processId())) << "no status strip";
     saveScreenshot("program_started.png");
 
     const int shownAtStart = windowsNamed("Vantle");
@@ -64,7 +135,7 @@ TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(spinUntil([&] { return windowsNamed("Vantle") == shownAtStart + 1; }, 10000));
-    spinFor(500);
+    EXPECT_TRUE(waitForMainWindowShown(program.processId())) << "no main window";
     saveScreenshot("program_main_window.png");
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
@@ -72,41 +143,10 @@ TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const QString written = log();
-    const qsizetype launch = written.indexOf("launch v1.5.8");
-    const qsizetype quit = written.indexOf("[lifecycle] quit v1.5.8");
+    const qsizetype launch = written.indexOf("launch " + kVersion);
+    const qsizetype quit = written.indexOf("[lifecycle] quit " + kVersion);
     EXPECT_GE(launch, 0);
     EXPECT_GT(quit, launch) << qPrintable(written);
-}
-
-std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
-    for (const QRect& frame : windowsOf(pid)) {
-        if (frame.size() == size) return frame;
-    }
-    return std::nullopt;
-}
-
-// No tray and no StatusNotifier watcher here: the item is the strip at the top right.
-std::optional<QRect> waitForStrip(qint64 pid) {
-    std::optional<QRect> strip;
-    spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (frame.height() < 60) strip = frame;
-        }
-        return strip.has_value();
-    }, 20000);
-    return strip;
-}
-
-double meanLightness(const QImage& image, const QRect& area) {
-    double sum = 0;
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2) {
-        for (int x = area.left(); x <= area.right(); x += 2) {
-            sum += image.pixelColor(x, y).lightnessF();
-            ++count;
-        }
-    }
-    return count ? sum / count : 0;
 }
 
 TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow) {
@@ -115,34 +155,29 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     QProcess program;
     start(program);
     const qint64 pid = program.processId();
-    const std::optional<QRect> strip = waitForStrip(pid);
+    const std::optional<QRect> strip = waitForStripShown(pid);
     ASSERT_TRUE(strip) << "no status strip";
-    spinFor(1500);  // the monitors start 0.6 s after launch
 
     ASSERT_TRUE(clickAt(strip->center(), 1));
-    std::optional<QRect> panel;
-    ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000)) << "no panel";
-    spinFor(1500);  // the page arrives, then the fast samples
-    const QImage open = grabScreen();
+    const std::optional<QRect> panel = waitForPanelShown(pid);
+    ASSERT_TRUE(panel) << "no panel";
     EXPECT_FALSE(saveScreenshot("program_panel.png").isEmpty());
 
     // The stat cells sit in one row under the header: a tap on one opens its
-    // popup over the panel, dimming the rows below it; a tap beside it closes it.
+    // popup over the panel, dimming the rows below it; a tap beside it closes
+    // it. The rows' backdrop tells, whatever readings they show.
     const QRect below(panel->left() + 60, panel->bottom() - 70, panel->width() - 70, 20);
-    const double lightness = meanLightness(open, below);
+    const QColor backdrop = backdropOf(grabScreen(), below);
     ASSERT_TRUE(clickAt(QPoint(panel->left() + 230, panel->top() + 100), 1));
-    ASSERT_TRUE(spinUntil([&] { return meanLightness(grabScreen(), below) < lightness - 0.15; })) << "no popup";
+    ASSERT_TRUE(spinUntil([&] { return backdropOf(grabScreen(), below).lightnessF() < backdrop.lightnessF() - 0.1; }))
+        << "no popup";
     EXPECT_FALSE(saveScreenshot("program_panel_detail.png").isEmpty());
     ASSERT_TRUE(clickAt(QPoint(panel->left() + 53, panel->bottom() - 44), 1));
-    EXPECT_TRUE(spinUntil([&] { return std::abs(meanLightness(grabScreen(), below) - lightness) < 0.05; }))
-        << "the popup stayed";
+    EXPECT_TRUE(spinUntil([&] { return backdropOf(grabScreen(), below) == backdrop; })) << "the popup stayed";
 
-    // The status menu's second entry, "Open Vantle": the main window on Monitor.
-    ASSERT_TRUE(clickAt(strip->center(), 3));
-    spinFor(500);
-    platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Down", "Down", "Return"});
-    EXPECT_TRUE(spinUntil([&] { return windowOfSize(pid, {520, 700}).has_value(); }, 10000)) << "no main window";
-    spinFor(1000);
+    // The status menu's "Open Vantle": the main window on Monitor.
+    ASSERT_TRUE(openVantleFromTheStatusMenu(pid, *strip)) << "no status menu";
+    EXPECT_TRUE(waitForMainWindowShown(pid)) << "no main window";
     EXPECT_FALSE(saveScreenshot("program_main_window_from_menu.png").isEmpty());
 }
 
@@ -155,59 +190,61 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     QProcess program;
     start(program);
     const qint64 pid = program.processId();
-    const std::optional<QRect> strip = waitForStrip(pid);
+    const std::optional<QRect> strip = waitForStripShown(pid);
     ASSERT_TRUE(strip) << "no status strip";
-    spinFor(1500);
 
     ASSERT_TRUE(clickAt(strip->center(), 1));
-    std::optional<QRect> panel;
-    ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000)) << "no panel";
-    spinFor(1000);
-    // The composer's row, near the bottom of the tab: empty on Monitor's rows, a field on the Advisor tab.
+    const std::optional<QRect> panel = waitForPanelShown(pid);
+    ASSERT_TRUE(panel) << "no panel";
+    // The composer's row, near the bottom of the tab: Monitor's rows there, a field on the Advisor tab.
     const QRect composer(panel->left() + 70, panel->bottom() - 70, 200, 30);
-    const QImage monitor = grabScreen();
+    const QColor monitorBackdrop = backdropOf(grabScreen(), composer);
     ASSERT_TRUE(clickAt(QPoint(panel->left() + 20, panel->top() + 60), 1));  // the second tab: Advisor
-    ASSERT_TRUE(spinUntil([&] {
-        const QImage now = grabScreen();
-        return std::abs(meanLightness(now, composer) - meanLightness(monitor, composer)) > 0.01;
-    })) << "the Advisor tab did not open";
-    spinFor(1500);  // the greeting, then the first evaluation's warning
-    EXPECT_FALSE(saveScreenshot("program_panel_advisor.png").isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return backdropOf(grabScreen(), composer) != monitorBackdrop; }))
+        << "the Advisor tab did not open";
+
     // The warning, orange, in the transcript and as the sidebar's dot.
-    const QImage advisor = grabScreen();
-    const auto orangePixels = [&](const QRect& area) {
+    const auto orangePixels = [](const QImage& image, const QRect& area) {
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = advisor.pixelColor(x, y);
+                const QColor c = image.pixelColor(x, y);
                 count += c.red() > 200 && c.green() > 100 && c.green() < 190 && c.blue() < 90;
             }
         }
         return count;
     };
-    EXPECT_GT(orangePixels(QRect(panel->left(), panel->top() + 40, 48, 40)), 4) << "the sidebar's dot";
-    EXPECT_GT(orangePixels(QRect(panel->left() + 60, panel->top() + 40, 290, 400)), 40) << "the warning";
+    const QRect dot(panel->left(), panel->top() + 40, 48, 40);
+    const QRect panelTranscript(panel->left() + 60, panel->top() + 40, 290, 400);
+    QImage advisor;
+    spinUntil([&] {
+        advisor = grabScreen();
+        return orangePixels(advisor, panelTranscript) > 40 && orangePixels(advisor, dot) > 4;
+    });
+    EXPECT_GT(orangePixels(advisor, dot), 4) << "the sidebar's dot";
+    EXPECT_GT(orangePixels(advisor, panelTranscript), 40) << "the warning";
+    EXPECT_FALSE(saveScreenshot("program_panel_advisor.png").isEmpty());
 
     // The panel's footer opens the main window, and there the Advisor tab as well.
     ASSERT_TRUE(clickAt(QPoint(panel->left() + 100, panel->bottom() - 16), 1));
-    std::optional<QRect> window;
-    ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(pid, {520, 700})).has_value(); }, 10000))
-        << "no main window";
-    spinFor(1000);
+    const std::optional<QRect> window = waitForMainWindowShown(pid);
+    ASSERT_TRUE(window) << "no main window";
     ASSERT_TRUE(clickAt(QPoint(window->left() + 70, window->top() + 60), 1));
-    spinFor(1000);
-    // A typed question gets the specification text of this machine.
     const QRect transcript(window->left() + 170, window->top() + 100, 340, 520);
+    ASSERT_TRUE(spinUntil([&] { return orangePixels(grabScreen(), transcript) > 40; })) << "no Advisor tab";
+
+    // A question typed into the focused window gets the specification text of this machine.
+    ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; })) << "the main window has no focus";
     const QImage before = grabScreen();
     ASSERT_TRUE(clickAt(QPoint(window->left() + 300, window->bottom() - 30), 1));
     platform::ProcessRunner::run("/usr/bin/xdotool", {"type", "--delay", "20", "my specs"});
     platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Return"});
+    QImage answered;
     EXPECT_TRUE(spinUntil([&] {
-        return test::pixelsApartFrom(grabScreen(), transcript, Qt::white) >
-               test::pixelsApartFrom(before, transcript, Qt::white) + 500;
+        answered = grabScreen();
+        return pixelsApartFrom(answered, transcript, Qt::white) > pixelsApartFrom(before, transcript, Qt::white) + 500;
     })) << "no answer";
-    spinFor(500);
-    EXPECT_FALSE(saveScreenshot("program_main_window_advisor.png").isEmpty());
+    EXPECT_TRUE(answered.save(artifactPath("program_main_window_advisor.png")));
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(15000));
@@ -251,13 +288,11 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
         start(program);
         const qint64 pid = program.processId();
         ASSERT_GT(pid, 0);
-        const std::optional<QRect> strip = waitForStrip(pid);
+        const std::optional<QRect> strip = waitForStripShown(pid);
         ASSERT_TRUE(strip) << "no status strip";
-        spinFor(1500);  // the monitors start 0.6 s after launch
         ASSERT_TRUE(clickAt(strip->center(), 1));
-        std::optional<QRect> panel;
-        ASSERT_TRUE(spinUntil([&] { return (panel = windowOfSize(pid, {360, 580})).has_value(); }, 10000));
-        spinFor(2000);  // the page arrives, then the fast samples
+        const std::optional<QRect> panel = waitForPanelShown(pid);
+        ASSERT_TRUE(panel) << "no panel";
 
         const QString suffix = QStringLiteral("%1-%2.png").arg(run.style, run.appearance);
         const QImage panelShot = saveWindowShot(*panel, "program-panel-" + suffix);
@@ -273,12 +308,9 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
         }
         if (QLatin1String(run.style) == "modern") {
             // The status menu's "Open Vantle": the main window on Monitor, in the same style.
-            ASSERT_TRUE(clickAt(strip->center(), 3));
-            spinFor(500);
-            platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Down", "Down", "Return"});
-            std::optional<QRect> window;
-            ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(pid, {520, 700})).has_value(); }, 10000));
-            spinFor(1500);
+            ASSERT_TRUE(openVantleFromTheStatusMenu(pid, *strip)) << "no status menu";
+            const std::optional<QRect> window = waitForMainWindowShown(pid);
+            ASSERT_TRUE(window) << "no main window";
             saveWindowShot(*window, "program-main-window-" + suffix);
         }
 

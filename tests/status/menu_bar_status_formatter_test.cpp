@@ -8,10 +8,10 @@
 #include "settings/ui_customization_store.h"
 
 #include "support/defaults_sandbox.h"
+#include "support/german_number_locale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <functional>
 #include <limits>
 
@@ -133,17 +133,12 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
 }
 
 TEST(MenuBarStatusFormatterText, NumbersIgnoreTheUsersLocale) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::German));
+    test::GermanNumberLocale german;
+    if (!german.active()) GTEST_SKIP() << "no de_DE.UTF-8 locale on this system (scripts/install-deps makes it)";
     Readings r = calm();
     r.packagePowerWatts = 4.26;
-    const QString power = F::text(S::power, r);
-    const QString network = F::text(S::network, r);
-    QLocale::setDefault(QLocale::c());
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(power, "4.3W");
-    EXPECT_EQ(network, "↓12.5Mbps");
+    EXPECT_EQ(F::text(S::power, r), "4.3W");
+    EXPECT_EQ(F::text(S::network, r), "↓12.5Mbps");
 }
 
 TEST(MenuBarStatusFormatterSlots, LayoutsAndDensities) {

@@ -13,32 +13,24 @@ namespace {
 using Kind = ThermalWeatherKind;
 using platform::ThermalState;
 
-TEST(ThermalWeatherKind, RawValuesTitlesSymbolsAndGlyphs) {
+TEST(ThermalWeatherKind, TitlesSymbolsAndGlyphs) {
     const struct {
         Kind kind;
-        const char* raw;
         const char* title;
         const char* symbol;
         const char16_t* glyph;
     } cases[] = {
-        {Kind::clear, "clear", "Clear", "sun.min", u"○"},
-        {Kind::breezy, "breezy", "Breezy", "wind", u"◔"},
-        {Kind::humid, "humid", "Humid", "humidity", u"◑"},
-        {Kind::heatwave, "heatwave", "Heatwave", "thermometer.sun", u"◕"},
-        {Kind::storm, "storm", "Storm", "cloud.bolt", u"●"},
+        {Kind::clear, "Clear", "sun.min", u"○"},
+        {Kind::breezy, "Breezy", "wind", u"◔"},
+        {Kind::humid, "Humid", "humidity", u"◑"},
+        {Kind::heatwave, "Heatwave", "thermometer.sun", u"◕"},
+        {Kind::storm, "Storm", "cloud.bolt", u"●"},
     };
-    QList<Kind> inOrder;
     for (const auto& c : cases) {
-        inOrder.append(c.kind);
-        EXPECT_EQ(rawValue(c.kind), QString::fromUtf8(c.raw));
-        EXPECT_EQ(thermalWeatherKindFromRawValue(QString::fromUtf8(c.raw)), c.kind) << c.raw;
+        SCOPED_TRACE(c.title);
         EXPECT_EQ(title(c.kind), QString::fromUtf8(c.title));
         EXPECT_EQ(symbolName(c.kind), QString::fromUtf8(c.symbol));
         EXPECT_EQ(glyph(c.kind), QStringView(c.glyph));
-    }
-    EXPECT_EQ(allThermalWeatherKinds(), inOrder);
-    for (const char* unknown : {"Clear", "heat", "", "storm "}) {
-        EXPECT_FALSE(thermalWeatherKindFromRawValue(QString::fromUtf8(unknown))) << unknown;
     }
 }
 

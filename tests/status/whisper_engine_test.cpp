@@ -41,8 +41,6 @@ TEST(WhisperSensitivity, Thresholds) {
         std::chrono::seconds hold;
     } cases[] = {{S::chill, "chill", 80, 8, 15s}, {S::normal, "normal", 55, 4, 30s}, {S::paranoid, "paranoid", 35, 2, 45s}};
     for (const auto& c : cases) {
-        EXPECT_EQ(rawValue(c.sensitivity), QString::fromUtf8(c.raw));
-        EXPECT_EQ(whisperSensitivityFromRawValue(QString::fromUtf8(c.raw)), c.sensitivity);
         EXPECT_EQ(speakingCpuLoad(c.sensitivity), c.cpu) << c.raw;
         EXPECT_EQ(speakingRisePerMinute(c.sensitivity), c.rise) << c.raw;
         EXPECT_EQ(speakingHold(c.sensitivity), c.hold) << c.raw;

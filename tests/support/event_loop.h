@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -27,6 +28,17 @@ inline bool drainMainThread(int timeoutMs = 10000) {
     bool reached = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     return spinUntil([&reached] { return reached; }, timeoutMs);
+}
+
+// Runs the main event loop until every main-thread timer that falls due within
+// `milliseconds` from now has fired: timers fire in the order they fall due,
+// so one started now for that long (plus the 5 % a coarse timer may slip)
+// fires after them, however late the loop gets to it.
+inline bool spinPastTimersDueWithin(int milliseconds, int timeoutMs = 10000) {
+    QObject context;
+    bool passed = false;
+    QTimer::singleShot(milliseconds + milliseconds / 20 + 1, Qt::PreciseTimer, &context, [&passed] { passed = true; });
+    return spinUntil([&passed] { return passed; }, milliseconds + timeoutMs);
 }
 
 // Runs the main event loop for a while, delivering queued main-thread work.

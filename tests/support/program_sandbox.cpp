@@ -81,25 +81,36 @@ bool ProgramSandbox::answersALaunch() const {
     return socket.readLine() == "shown\n";
 }
 
-QList<QRect> windowsOf(qint64 pid) {
-    QList<QRect> frames;
-    const auto run = [](const QStringList& arguments) {
-        return QString::fromUtf8(platform::ProcessRunner::run("/usr/bin/xdotool", arguments).standardOutput);
-    };
+namespace {
+
+QString xdotool(const QStringList& arguments) {
+    return QString::fromUtf8(platform::ProcessRunner::run("/usr/bin/xdotool", arguments).standardOutput);
+}
+
+std::optional<QRect> frameOf(const QString& windowId) {
     static const QRegularExpression position(R"(Position: (-?\d+),(-?\d+))");
     static const QRegularExpression geometry(R"(Geometry: (\d+)x(\d+))");
-    const QStringList ids =
-        run({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        const QString text = run({"getwindowgeometry", id});
-        const auto at = position.match(text);
-        const auto size = geometry.match(text);
-        if (at.hasMatch() && size.hasMatch()) {
-            frames.append(QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(),
-                                size.captured(2).toInt()));
-        }
+    const QString text = xdotool({"getwindowgeometry", windowId});
+    const auto at = position.match(text);
+    const auto size = geometry.match(text);
+    if (!at.hasMatch() || !size.hasMatch()) return std::nullopt;
+    return QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(), size.captured(2).toInt());
+}
+
+}  // namespace
+
+QList<QRect> windowsOf(qint64 pid) {
+    QList<QRect> frames;
+    const QString ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+        if (const auto frame = frameOf(id)) frames.append(*frame);
     }
     return frames;
+}
+
+std::optional<QRect> focusedWindow() {
+    const QString id = xdotool({"getwindowfocus"}).trimmed();
+    return id.isEmpty() ? std::nullopt : frameOf(id);
 }
 
 }  // namespace vantle::test

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace vantle::test {
 
 // The real program in a home of its own: settings, logs, caches and runtime
@@ -45,5 +47,8 @@ private:
 
 // The visible windows of a process, with their frames.
 QList<QRect> windowsOf(qint64 pid);
+
+// The frame of the window the keyboard goes to, if one has the focus.
+std::optional<QRect> focusedWindow();
 
 }  // namespace vantle::test

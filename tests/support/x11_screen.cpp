@@ -4,6 +4,7 @@
 #include "support/artifacts.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPixmap>
 #include <QScreen>
 
@@ -32,6 +33,23 @@ int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& backgr
         }
     }
     return count;
+}
+
+QColor backdropOf(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    QRgb most = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (++counts[pixel] > counts.value(most)) most = pixel;
+        }
+    }
+    return QColor::fromRgb(most);
+}
+
+int pixelsDrawnOn(const QImage& image, const QRect& area) {
+    return pixelsApartFrom(image, area, backdropOf(image, area));
 }
 
 }  // namespace vantle::test

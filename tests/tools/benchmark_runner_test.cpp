@@ -113,6 +113,8 @@ TEST(BenchmarkMeasurement, ACancelledMeasurementStopsAfterItsPass) {
 
 // What a view observing the runner sees, in order.
 struct Observed {
+    // Ends the recording with this object, whatever the runner does afterwards.
+    QObject context;
     QStringList stages;
     std::vector<double> progress;
     std::vector<QString> stageAtProgress;
@@ -121,15 +123,15 @@ struct Observed {
     std::optional<double> singleWhenStageDone;
 
     explicit Observed(BenchmarkRunner& runner) {
-        QObject::connect(&runner, &BenchmarkRunner::stageChanged, &runner,
+        QObject::connect(&runner, &BenchmarkRunner::stageChanged, &context,
                          [this, &runner] { stages << runner.stage(); });
-        QObject::connect(&runner, &BenchmarkRunner::progressChanged, &runner, [this, &runner] {
+        QObject::connect(&runner, &BenchmarkRunner::progressChanged, &context, [this, &runner] {
             progress.push_back(runner.progress());
             stageAtProgress.push_back(runner.stage());
         });
-        QObject::connect(&runner, &BenchmarkRunner::isRunningChanged, &runner,
+        QObject::connect(&runner, &BenchmarkRunner::isRunningChanged, &context,
                          [this, &runner] { running.push_back(runner.isRunning()); });
-        QObject::connect(&runner, &BenchmarkRunner::singleCoreScoreChanged, &runner, [this, &runner] {
+        QObject::connect(&runner, &BenchmarkRunner::singleCoreScoreChanged, &context, [this, &runner] {
             if (runner.singleCoreScore()) stageWhenSingleScoreSet = runner.stage();
         });
     }
@@ -241,10 +243,12 @@ TEST(BenchmarkRunner, CancelEndsTheRunAndDropsWhatItHadPosted) {
     EXPECT_TRUE(seen.progress.empty());
     EXPECT_FALSE(runner.singleCoreScore());
 
-    // The runner is ready for the next run.
-    BenchmarkRunner quick([] { return 1; }, kOnePass);
-    quick.run();
-    EXPECT_TRUE(test::spinUntil([&] { return finished(quick); }, 20000));
+    // The same runner runs again, and that run publishes: a cancel left
+    // standing would end it after its warm-up without a word.
+    runner.run();
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_TRUE(test::spinUntil([&] { return runner.stage() == "Single-Core" && runner.progress() > 0; }, 20000));
+    EXPECT_TRUE(runner.isRunning());
 }
 
 TEST(BenchmarkRunner, QuittingTheApplicationCancelsARun) {

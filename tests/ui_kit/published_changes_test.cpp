@@ -25,10 +25,10 @@ TEST_F(PublishedChangesTest, ViewsRefreshOnceForAllTheValuesOneSamplePublishes) 
     battery->apply(laptop);
     EXPECT_EQ(refreshes, 0) << "after the publishing code has run";
     EXPECT_TRUE(changes->isPending());
-    test::spinFor(20);
+    ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(refreshes, 1);
     battery->apply(laptop);
-    test::spinFor(20);
+    ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(refreshes, 2) << "a later publication refreshes again";
 }
 
