@@ -134,7 +134,8 @@ private:
     void changeStyle() {
         const QList<AppAppearanceMode> modes = allAppAppearanceModes();
         DisplayPreferencesStore::shared().setAppearanceMode(modes[m_style % modes.size()]);
-        platform::UserDefaults::shared().setString(SettingsKeys::uiStyle, rawValue(kStyles[m_style % std::size(kStyles)]));
+        const MonitorUIStyle style = kStyles[m_style % std::size(kStyles)];
+        platform::UserDefaults::shared().setString(SettingsKeys::uiStyle, rawValue(style));
         ++m_style;
     }
 
