@@ -8,6 +8,7 @@
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
 #include "support/fixture_monitors.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QSignalSpy>
@@ -166,6 +167,7 @@ TEST_F(AdvisorEvaluation, AKindWarnsAgainOnlyAfterItsCooldownAndStaysActiveMeanw
 
 // The one test that lets banners out: the poster's limit lasts for the process.
 TEST_F(AdvisorEvaluation, CriticalHeatReachesTheNotificationServer) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     ASSERT_TRUE(bus.isRunning());
     test::FakeNotificationServer server(bus.address());
@@ -225,6 +227,7 @@ TEST_F(AdvisorEvaluation, TheTranscriptKeepsItsNewest120AndLoadsWhatWasStored) {
 class AdvisorConversation : public test::FixtureMonitorsTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         FixtureMonitorsTest::SetUp();
         gpu = std::make_unique<GPUMonitor>(fixture->machine.root());
         AdvisorThresholds off;

@@ -19,6 +19,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
+#include "support/own_process.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -44,6 +45,7 @@ SystemSnapshot hotSnapshot(const SystemSnapshot& base) {
 class AdvisorView : public test::FixtureMonitorsTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         FixtureMonitorsTest::SetUp();
         DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);
         AdvisorThresholds quiet;

@@ -1,6 +1,7 @@
 // How one refresh gathers and merges the power-source API, pmset and the
 // registry entry, on prepared dictionaries.
 #include "battery/battery_test_support.h"
+#include "support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,7 @@ TEST(PmsetMerge, WithoutPmsetThePowerSourceNamesTheMinutes) {
 class Registry : public BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         m_monitor = monitorOn(sysfsFixture("absent"));
     }

@@ -3,6 +3,7 @@
 #include "battery/battery_test_support.h"
 #include "sampling/monitor_activity.h"
 #include "settings/settings_keys.h"
+#include "support/own_process.h"
 
 #include <QSignalSpy>
 
@@ -69,6 +70,7 @@ Snapshot plugged(int level) {
 class Derived : public BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         m = monitorOn(sysfsFixture("absent"));
     }

@@ -9,6 +9,7 @@
 #include "support/event_loop.h"
 #include "support/fake_upower.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 
 #include <QSignalSpy>
 
@@ -180,6 +181,7 @@ TEST_F(BatteryTest, TheRealMachineQuietly) {
 class Lifecycle : public BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         BatteryMonitor::lastAppliedInterval = 0;
         m = monitorOn(sysfsFixture("absent"));

@@ -4,6 +4,7 @@
 #include "settings/settings_keys.h"
 #include "support/event_loop.h"
 #include "support/fake_upower.h"
+#include "support/own_process.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -125,6 +126,7 @@ TEST_F(BatteryTest, AStoredReportIsPublishedFromCreation) {
 class ParityCheck : public BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         upower = std::make_unique<FakeUPower>(systemBus().address());
         ASSERT_TRUE(upower->isRegistered());

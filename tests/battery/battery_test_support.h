@@ -3,6 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "support/build_paths.h"
 #include "support/defaults_sandbox.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QDir>
@@ -61,6 +62,7 @@ private:
 class BatteryTest : public DefaultsSandbox {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
         m_systemBus = std::make_unique<PrivateBus>(PrivateBus::Kind::System);
         m_sessionBus = std::make_unique<PrivateBus>(PrivateBus::Kind::Session);

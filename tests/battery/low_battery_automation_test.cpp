@@ -6,6 +6,7 @@
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@ Reading onBattery(int level) {
 class Automation : public BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         server = std::make_unique<FakeNotificationServer>(sessionBus().address());
         ASSERT_TRUE(server->isRegistered());

@@ -2,6 +2,7 @@
 
 #include "battery/battery_test_support.h"
 #include "support/fake_upower.h"
+#include "support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ constexpr uint kFullyCharged = 4;
 class UPowerSources : public BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         m_upower = std::make_unique<FakeUPower>(systemBus().address());
         ASSERT_TRUE(m_upower->isRegistered());

@@ -1,6 +1,7 @@
 #include "chat/aes256_secure_store.h"
 
 #include "platform/keychain.h"
+#include "support/own_process.h"
 #include "support/test_keyring.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ TEST(AES256SecureStore, RefusesEveryFlippedBitShortBlobAndWrongMagic) {
 }
 
 TEST(AES256SecureStore, MakesItsKeyInTheKeyringOnceAndSealsWithFreshNonces) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::TestKeyring keyring;
     ASSERT_TRUE(keyring.start());
     const ChatStorageResult<QByteArray> first = AES256SecureStore::seal("[]");
@@ -80,6 +82,7 @@ TEST(AES256SecureStore, MakesItsKeyInTheKeyringOnceAndSealsWithFreshNonces) {
 }
 
 TEST(AES256SecureStore, UsesTheKeyTheKeyringAlreadyHolds) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::TestKeyring keyring;
     ASSERT_TRUE(keyring.start());
     const QByteArray key(32, '\x11');
@@ -91,6 +94,7 @@ TEST(AES256SecureStore, UsesTheKeyTheKeyringAlreadyHolds) {
 // A key is made only when the keyring says it has none: locked, gone or
 // holding something else, it keeps what it has and nothing is sealed.
 TEST(AES256SecureStore, MakesNoKeyWhileTheKeyringCannotSayItHasNone) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::TestKeyring keyring;
     ASSERT_TRUE(keyring.start());
     ASSERT_TRUE(keyring.lock());

@@ -9,6 +9,7 @@
 #include "settings/settings_keys.h"
 #include "support/event_loop.h"
 #include "support/folder_snapshot.h"
+#include "support/own_process.h"
 #include "support/second_run.h"
 #include "support/test_keyring.h"
 
@@ -32,7 +33,10 @@ ChatMessage line(const char* text) { return ChatMessage{.role = "user", .text = 
 // (or start) another one; most tests start it.
 class AIChatModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::isSecondRun(); }
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        test::isSecondRun();
+    }
     static platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
     test::TestKeyring keyring;
 };

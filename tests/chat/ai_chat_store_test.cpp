@@ -4,6 +4,7 @@
 #include "platform/keychain.h"
 #include "platform/user_defaults.h"
 #include "support/folder_snapshot.h"
+#include "support/own_process.h"
 #include "support/test_keyring.h"
 
 #include <QDir>
@@ -43,7 +44,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class AIChatStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(keyring.start()); }
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        ASSERT_TRUE(keyring.start());
+    }
     test::TestKeyring keyring;
 };
 

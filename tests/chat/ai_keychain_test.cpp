@@ -2,6 +2,7 @@
 
 #include "chat/aes256_secure_store.h"
 #include "platform/keychain.h"
+#include "support/own_process.h"
 #include "support/second_run.h"
 #include "support/test_keyring.h"
 
@@ -30,6 +31,7 @@ AIKeychain::Keys openedBundle() {
 class AIKeychainTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         test::isSecondRun();  // a second run's keyring is the first run's
         ASSERT_TRUE(keyring.start());
     }

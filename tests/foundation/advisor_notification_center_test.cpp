@@ -2,6 +2,7 @@
 
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace {
 class AdvisorBanners : public ::testing::Test {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         bus = std::make_unique<PrivateBus>(PrivateBus::Kind::Session);
         ASSERT_TRUE(bus->isRunning());
         server = std::make_unique<FakeNotificationServer>(bus->address());
@@ -59,6 +61,7 @@ TEST_F(AdvisorBanners, TitleBodyAndSound) {
 
 // Without a notification server the banner is dropped quietly, and the limit still starts.
 TEST(AdvisorBannersWithoutServer, DropQuietly) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     PrivateBus bus(PrivateBus::Kind::Session);
     ASSERT_TRUE(bus.isRunning());
     AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", QDateTime::fromSecsSinceEpoch(0, Qt::UTC));

@@ -41,6 +41,9 @@ protected:
         DefaultsSandbox::SetUp();
         reset();
         BuildLedger::shared().clear();
+        // The log file outlives a test: each one reads only its own lines.
+        DeveloperModeStore::shared().flushLog();
+        QFile::remove(DeveloperModeStore::logFileURL());
         DeveloperModeStore::shared().setVerboseLogging(true);
     }
     void TearDown() override {

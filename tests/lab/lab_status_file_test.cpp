@@ -7,6 +7,7 @@
 #include "status/thermal_weather.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QFile>
@@ -184,6 +185,7 @@ TEST(LabStatusFile, AWriteIntoAFolderThatCannotBeMadeFails) {
 
 // The file as the program writes it on this machine, from the live monitors.
 TEST(LabStatusFile, TheWriterWritesThisMachinesStatusInTheFormatOnceAtItsFirstStart) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus systemBus{test::PrivateBus::Kind::System};  // no daemon of this machine answers
     LabWeather::install(&ThermalWeather::labReading);
     CPUMonitor::shared().start();

@@ -10,6 +10,7 @@
 #include "support/build_paths.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/view_test_support.h"
 
 #include <QTest>
@@ -88,6 +89,7 @@ TEST_F(CompactRows, BatteryChargeAndCpuPanelsTellThePowerSituation) {
 class PowerRowOnMonitors : public test::BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         VantleMotion::setAnimationsEnabled(false);
     }

@@ -29,6 +29,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
+#include "support/own_process.h"
 #include "support/view_test_support.h"
 
 #include <QLayout>
@@ -50,6 +51,7 @@ using test::spinUntil;
 class LegacyColumn : public test::FixtureMonitorsTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         FixtureMonitorsTest::SetUp();
         fixture->sampleLoad({62, 48, 55, 71, 18, 12, 25, 9});
         fixture->sampleLoad({58, 52, 61, 66, 22, 15, 20, 11});

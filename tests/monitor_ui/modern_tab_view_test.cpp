@@ -38,6 +38,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
+#include "support/own_process.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,6 +57,7 @@ using test::spinUntil;
 class ModernTab : public test::FixtureMonitorsTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         FixtureMonitorsTest::SetUp();
         defaults().setString(SettingsKeys::uiStyle, QStringLiteral("modern"));
         fixture->sampleLoad({62, 48, 55, 71, 18, 12, 25, 9});

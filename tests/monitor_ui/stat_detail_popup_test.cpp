@@ -6,6 +6,7 @@
 #include "sampling/monitor_activity.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/view_test_support.h"
 #include "ui_kit/metrics_reader.h"
 #include "ui_kit/plain_text_button.h"
@@ -273,6 +274,7 @@ TEST(DetailRows, ThePowerGraphTopsAtTheLargestOfEightTheChipAndTheHistory) {
 class PopupOnFixtureMonitors : public test::BatteryTest {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         BatteryTest::SetUp();
         VantleMotion::setAnimationsEnabled(false);
         MonitorActivity::setIsUIVisible(true);

@@ -2,6 +2,7 @@
 #include "monitor_ui/stat_cell.h"
 #include "monitor_ui/usage_bar_row.h"
 
+#include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "support/view_test_support.h"
@@ -22,7 +23,13 @@ using test::withAlpha;
 using test::inf;
 using test::nan;
 
-using StatWidgets = test::ViewTest;
+class StatWidgets : public test::ViewTest {
+protected:
+    void TearDown() override {
+        UICustomizationStore::shared().setAccentPreset(SettingsKeys::uiAccentDefault);
+        ViewTest::TearDown();
+    }
+};
 
 UsageBarRow::Content memory(double usedPercent) { return {"Memory", 12.345, 3.5, 16, usedPercent}; }
 

@@ -2,6 +2,7 @@
 
 #include "support/event_loop.h"
 #include "support/fake_portal.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QDBusConnection>
@@ -18,7 +19,10 @@ using Name = Appearance::Name;
 
 class DesktopAppearance : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        ASSERT_TRUE(bus.isRunning());
+    }
     void TearDown() override { QDBusConnection::disconnectFromBus("under-test"); }
     QDBusConnection connection() { return QDBusConnection::connectToBus(bus.address(), "under-test"); }
 

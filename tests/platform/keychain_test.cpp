@@ -1,5 +1,6 @@
 #include "platform/keychain.h"
 
+#include "support/own_process.h"
 #include "support/test_keyring.h"
 
 #include <QUuid>
@@ -15,6 +16,7 @@ using Status = Keychain::Status;
 const QString kService = QStringLiteral("app.vantle.test");
 
 TEST(Keychain, StoresReplacesAndRemovesItemsThatOutliveTheDaemon) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::TestKeyring keyring;
     ASSERT_TRUE(keyring.start());
     EXPECT_EQ(Keychain::read(kService, "a").status, Status::NotFound);
@@ -35,6 +37,7 @@ TEST(Keychain, StoresReplacesAndRemovesItemsThatOutliveTheDaemon) {
 }
 
 TEST(Keychain, ALockedKeyringIsNeverReportedAsMissingItems) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::TestKeyring keyring;
     ASSERT_TRUE(keyring.start());
     ASSERT_EQ(Keychain::write(kService, "kept", "secret"), Status::Ok);
@@ -45,6 +48,7 @@ TEST(Keychain, ALockedKeyringIsNeverReportedAsMissingItems) {
 }
 
 TEST(Keychain, WithoutASecretServiceNothingIsStored) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::TestKeyring keyring;
     ASSERT_TRUE(keyring.start());
     ASSERT_EQ(Keychain::write(kService, "kept", "secret"), Status::Ok);

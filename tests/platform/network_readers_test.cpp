@@ -6,6 +6,7 @@
 #include "support/build_paths.h"
 #include "support/fake_network_manager.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 
@@ -203,6 +204,7 @@ TEST(WirelessNetworkReader, ShowsAnyNetworkNameAsSafeText) {
 }
 
 TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
     test::FakeNetworkManager networkManager(bus.address());
@@ -217,6 +219,7 @@ TEST(WirelessNetworkReader, AsksNetworkManagerForTheJoinedNetwork) {
 }
 
 TEST(WirelessNetworkReader, WithoutNetworkManagerThereIsNoName) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::System);
     ASSERT_TRUE(bus.isRunning());
     EXPECT_EQ(WirelessNetworkReader().joinedNetworkName("wlan0"), std::nullopt);

@@ -1,3 +1,4 @@
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QDBusConnection>
@@ -10,6 +11,7 @@ namespace {
 
 // The fakes of desktop and system services stand on this; it must really work.
 TEST(PrivateBus, StandsInForTheSystemAndSessionBuses) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     PrivateBus system(PrivateBus::Kind::System);
     PrivateBus session(PrivateBus::Kind::Session);
     ASSERT_TRUE(system.isRunning());

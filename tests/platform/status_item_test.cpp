@@ -6,6 +6,7 @@
 #include "support/fake_portal.h"
 #include "support/fake_status_notifier_host.h"
 #include "support/fake_status_notifier_watcher.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ QDBusConnectionInterface* busDaemon() { return QDBusConnection::sessionBus().int
 class StatusItemOnTheBus : public ::testing::Test {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(portal.isRunning());
         watcher.emplace();
@@ -148,6 +150,7 @@ TEST_F(StatusItemOnTheBus, RegistersAgainWhenTheWatcherRestarts) {
 }
 
 TEST(StatusItemBackend, TakesTheNotifierPathOnlyWhenAHostDrawsItems) {
+    VANTLE_RUN_IN_OWN_PROCESS();
     PrivateBus bus(PrivateBus::Kind::Session);
     ASSERT_TRUE(bus.isRunning());
     // Offscreen there is no tray either, so the strip is what is left.

@@ -4,6 +4,7 @@
 #include "platform/status_strip.h"
 
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 #include "support/x11_screen.h"
 
@@ -30,6 +31,7 @@ class StatusItemOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
+        VANTLE_RUN_IN_OWN_PROCESS();
         // A session bus without a StatusNotifierWatcher.
         ASSERT_TRUE(bus.isRunning());
     }

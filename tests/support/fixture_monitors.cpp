@@ -2,6 +2,7 @@
 
 #include "sampling/monitor_activity.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "ui_kit/vantle_motion.h"
 
 #include <QHash>
@@ -123,6 +124,7 @@ bool FixtureMonitors::publishPrice(double price) {
 }
 
 void FixtureMonitorsTest::SetUp() {
+    VANTLE_RUN_IN_OWN_PROCESS();
     DefaultsSandbox::SetUp();
     VantleMotion::setAnimationsEnabled(false);
     ASSERT_TRUE(systemBus.isRunning());

@@ -2,6 +2,7 @@
 
 #include "settings/app_appearance_mode.h"
 #include "settings/display_preferences_store.h"
+#include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "support/artifacts.h"
 #include "support/defaults_sandbox.h"
@@ -32,6 +33,8 @@ protected:
     }
     void TearDown() override {
         VantleMotion::setAnimationsEnabled(true);
+        // The store keeps the mode in memory: emptying the defaults alone leaves it.
+        DisplayPreferencesStore::shared().setAppearanceMode(SettingsKeys::appearanceModeDefault);
         DefaultsSandbox::TearDown();
     }
 };
