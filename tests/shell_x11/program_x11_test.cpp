@@ -231,7 +231,9 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     ASSERT_TRUE(window) << "no main window";
     ASSERT_TRUE(clickAt(QPoint(window->left() + 70, window->top() + 60), 1));
     const QRect transcript(window->left() + 170, window->top() + 100, 340, 520);
-    ASSERT_TRUE(spinUntil([&] { return orangePixels(grabScreen(), transcript) > 40; })) << "no Advisor tab";
+    // The warning heads the transcript, under the tab's header.
+    const QRect warnings(window->left() + 170, window->top() + 40, 340, 580);
+    ASSERT_TRUE(spinUntil([&] { return orangePixels(grabScreen(), warnings) > 40; })) << "no Advisor tab";
 
     // A question typed into the focused window gets the specification text of this machine.
     ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; })) << "the main window has no focus";
