@@ -2,7 +2,7 @@
 // panel as `vantle`), worked the way a long day works it: the panel opened and
 // closed every few seconds, tabs switched, the appearance and the Monitor
 // tab's style changed, the stress test started and stopped, settings changed.
-// Prints resident memory, open descriptors and threads after the first minute
+// Prints resident memory, open descriptors, threads and widgets after the first minute
 // and at the end, and how many opens the panel answered. Run it through
 // bench/soak.sh (a private X server, session bus and home).
 //   VANTLE_SOAK_SECONDS=600 bench_soak
@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iterator>
+#include <optional>
 
 using namespace vantle;
 
@@ -39,6 +41,7 @@ struct Usage {
     double residentMB = 0;
     int descriptors = 0;
     int threads = 0;
+    int widgets = 0;
 };
 
 Usage currentUsage() {
@@ -53,6 +56,7 @@ Usage currentUsage() {
         }
     }
     usage.descriptors = static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    usage.widgets = static_cast<int>(QApplication::allWidgets().size());
     return usage;
 }
 
@@ -64,6 +68,8 @@ class SoakDriver : public QObject {
 public:
     static constexpr int kStepMs = 750;
     static constexpr int kSteps = 8;
+    static constexpr MonitorUIStyle kStyles[] = {MonitorUIStyle::modern, MonitorUIStyle::legacy,
+                                                 MonitorUIStyle::glassdeck};
 
     SoakDriver(AppDelegate& delegate, int seconds) : m_delegate(delegate), m_seconds(seconds) {
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
@@ -128,8 +134,8 @@ private:
     void changeStyle() {
         const QList<AppAppearanceMode> modes = allAppAppearanceModes();
         DisplayPreferencesStore::shared().setAppearanceMode(modes[m_style % modes.size()]);
-        const MonitorUIStyle styles[] = {MonitorUIStyle::modern, MonitorUIStyle::legacy, MonitorUIStyle::glassdeck};
-        platform::UserDefaults::shared().setString(SettingsKeys::uiStyle, rawValue(styles[m_style % 3]));
+        const MonitorUIStyle style = kStyles[m_style % std::size(kStyles)];
+        platform::UserDefaults::shared().setString(SettingsKeys::uiStyle, rawValue(style));
         ++m_style;
     }
 
@@ -146,13 +152,21 @@ private:
 
     void sample() {
         const qint64 elapsed = m_clock.elapsed();
-        if (!m_firstMinute && elapsed >= 60'000) {
-            m_firstMinute = currentUsage();
+        const Usage now = currentUsage();
+        // A line a cycle: whether memory levels off shows here.
+        std::fprintf(stderr, "soak: %lld s, %.1f MB, %d widgets\n", elapsed / 1000, now.residentMB, now.widgets);
+        const size_t style = m_style % std::size(kStyles);
+        if (!m_firstMinute) {
+            if (elapsed < 60'000) return;
+            m_firstMinute = now;
+            m_firstMinuteStyle = style;
             return;
         }
-        if (elapsed < m_seconds * 1000LL) return;
+        // The Monitor tab builds other views for another style: the end is
+        // taken under the style of the first sample, so the widgets compare.
+        if (elapsed < m_seconds * 1000LL || style != m_firstMinuteStyle) return;
         m_timer.stop();
-        report(currentUsage());
+        report(now);
         QApplication::quit();
     }
 
@@ -165,11 +179,14 @@ private:
         std::printf("soak_descriptors_end: %d count\n", end.descriptors);
         std::printf("soak_threads_first_minute: %d count\n", first.threads);
         std::printf("soak_threads_end: %d count\n", end.threads);
+        std::printf("soak_widgets_first_minute: %d count\n", first.widgets);
+        std::printf("soak_widgets_end: %d count\n", end.widgets);
         std::printf("soak_panel_opens: %d count\n", m_opens);
         std::printf("soak_panel_opens_answered: %d count\n", m_answered);
         std::printf("soak_seconds: %.0f s\n", m_clock.elapsed() / 1000.0);
         const bool withinTarget = m_firstMinute && end.residentMB - first.residentMB <= 5.0 &&
                                   end.descriptors == first.descriptors && end.threads == first.threads &&
+                                  end.widgets == first.widgets &&
                                   m_opens > 0 && m_answered == m_opens;
         if (!withinTarget) std::fprintf(stderr, "soak: outside the target\n");
         m_exitCode = withinTarget ? 0 : 1;
@@ -186,6 +203,7 @@ private:
     int m_opens = 0;
     int m_answered = 0;
     std::optional<Usage> m_firstMinute;
+    size_t m_firstMinuteStyle = 0;
     int m_exitCode = 1;
 };
 

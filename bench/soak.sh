@@ -2,9 +2,9 @@
 # Ten minutes of a long day (bench/soak.cpp: the panel opened and closed,
 # tabs, appearance and style switched, the stress test started and stopped,
 # settings changed) on a private Xvfb with a session bus of its own and a
-# throw-away home. Prints resident memory, descriptors and threads after the
-# first minute and at the end; exits non-zero outside the target (resident
-# memory within 5 MB, descriptors and threads unchanged, every open answered).
+# throw-away home. Prints resident memory, descriptors, threads and widgets
+# after the first minute and at the end; exits non-zero outside the target
+# (resident memory within 5 MB, the rest unchanged, every open answered).
 # Builds nothing; takes the build folder (default build/).
 #   bench/soak.sh [BUILD_DIR]      VANTLE_SOAK_SECONDS (600)
 set -euo pipefail
@@ -37,6 +37,8 @@ pid=$!
 status=0
 wait "$pid" || status=$?
 cat "$sandbox/stdout.log"
+# Usage at each cycle, on stderr: whether memory levels off shows there.
+grep '^soak: [0-9]' "$sandbox/stderr.log" >&2 || true
 if [[ "$status" -ne 0 ]]; then
   echo "soak: exit $status" >&2
   tail -n 20 "$sandbox/stderr.log" >&2

@@ -1,23 +1,33 @@
 #include "cleaner/package_ownership.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace vantle {
 
+namespace {
+
+bool isEntry(QByteArrayView line) { return line.endsWith(".desktop") && line.contains("/applications/"); }
+
+}  // namespace
+
 PackageOwnership PackageOwnership::read(const QString& packageLists) {
     PackageOwnership ownership;
     const QDir folder(packageLists);
+    // The lists hold every file of every package, megabytes in all, and only a
+    // few lines are entries: one line at a time. Read whole and split, each
+    // scan held all of it at once on a pool thread, whose allocator kept the
+    // memory afterwards.
     for (const QString& name : folder.entryList({QStringLiteral("*.list")}, QDir::Files)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = file.readAll();
-        for (const QByteArray& line : text.split('\n')) {
-            // Only entries matter; the lists hold every file of every package.
-            if (line.endsWith(".desktop") && line.contains("/applications/")) {
-                ownership.m_entries.insert(QString::fromUtf8(line));
-            }
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            QByteArrayView text(line);
+            if (text.endsWith('\n')) text.chop(1);
+            if (isEntry(text)) ownership.m_entries.insert(QString::fromUtf8(text));
         }
     }
     return ownership;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battery/battery_monitor.h"
+#include "support/build_paths.h"
 #include "support/defaults_sandbox.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
@@ -17,7 +18,7 @@
 namespace vantle::test {
 
 inline QString batteryFixture(const QString& relative) {
-    return QStringLiteral(VANTLE_FIXTURES_DIR) + "/battery/" + relative;
+    return fixturesDir() + "/battery/" + relative;
 }
 
 inline QString toolFixtureText(const QString& name) {

@@ -1,4 +1,5 @@
 #include "foundation/localization_tables.h"
+#include "support/build_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -537,7 +538,7 @@ QMultiHash<QString, QString> keysLookedUpInTheSources() {
     static const QRegularExpression call(QStringLiteral(
         R"re(\b(?:localized|text|lookup)\(\s*(?:[\w:]+\s*,\s*)?(?:QStringLiteral\(|QLatin1String\()?"([a-z]\w*(?:\.\w+)+)")re"));
     QMultiHash<QString, QString> keys;
-    const QString sources = QDir::cleanPath(QStringLiteral(VANTLE_FIXTURES_DIR "/../../src"));
+    const QString sources = QDir::cleanPath(test::fixturesDir() + "/../../src");
     QDirIterator files(sources, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();

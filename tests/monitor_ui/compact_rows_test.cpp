@@ -7,6 +7,7 @@
 #include "sampling/network_monitor.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "support/build_paths.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
 #include "support/own_process.h"
@@ -23,7 +24,7 @@ using Panels = std::array<ExpandedStatPanel::Content, 3>;
 using Readings = BatteryCpuPowerRow::Readings;
 
 using test::nan;
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR);
+const QString kFixtures = test::fixturesDir();
 
 using CompactRows = test::ViewTest;
 

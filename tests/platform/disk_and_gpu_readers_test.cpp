@@ -1,6 +1,7 @@
 #include "platform/block_device_stats_reader.h"
 #include "platform/gpu_busy_reader.h"
 
+#include "support/build_paths.h"
 #include "support/fixture_tree.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR) + "/linux/";
+const QString kFixtures = test::fixturesDir() + "/linux/";
 
 std::vector<std::string> names(const std::vector<BlockDeviceCounters>& disks) {
     std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "platform/hardware_info_reader.h"
 
+#include "support/build_paths.h"
 #include "support/fixture_tree.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux/");
+const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(HardwareInfoReader, ParsesCpuLists) {
     const std::pair<const char*, std::vector<int>> cases[] = {

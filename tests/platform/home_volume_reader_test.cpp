@@ -1,6 +1,7 @@
 #include "platform/home_volume_reader.h"
 
 #include "platform/proc_file.h"
+#include "support/build_paths.h"
 
 #include <QDir>
 
@@ -9,7 +10,7 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux/");
+const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(HomeVolumeReader, NamesTheVolumeHoldingAFolder) {
     struct Case {

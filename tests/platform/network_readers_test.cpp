@@ -3,6 +3,7 @@
 #include "platform/network_route_reader.h"
 #include "platform/wireless_network_reader.h"
 
+#include "support/build_paths.h"
 #include "support/fake_network_manager.h"
 #include "support/fixture_tree.h"
 #include "support/own_process.h"
@@ -21,7 +22,7 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR) + "/linux/";
+const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(NetworkRouteReader, FindsThePhysicalDefaultRouteOfEachMachine) {
     struct Case {

@@ -3,6 +3,7 @@
 #include "platform/load_average_reader.h"
 #include "platform/memory_info_reader.h"
 #include "platform/memory_pressure_reader.h"
+#include "support/build_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux/");
+const QString kFixtures = test::fixturesDir() + "/linux/";
 constexpr std::uint64_t KiB = 1024;
 
 std::vector<int> indices(const std::vector<CoreTicks>& cores) {

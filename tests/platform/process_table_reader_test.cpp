@@ -1,5 +1,6 @@
 #include "platform/process_table_reader.h"
 
+#include "support/build_paths.h"
 #include "support/fixture_tree.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR) + "/linux/";
+const QString kFixtures = test::fixturesDir() + "/linux/";
 
 std::map<int, ProcessStat> walk(ProcessTableReader& reader, std::map<int, std::string>& names) {
     std::map<int, ProcessStat> table;

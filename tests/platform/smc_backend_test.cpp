@@ -1,6 +1,7 @@
 #include "platform/smc_key_map.h"
 #include "platform/sysfs_smc_user_client.h"
 
+#include "support/build_paths.h"
 #include "support/fixture_tree.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux");
+const QString kFixtures = test::fixturesDir() + "/linux";
 
 struct ExpectedKey {
     const char* key;

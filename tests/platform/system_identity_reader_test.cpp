@@ -1,4 +1,5 @@
 #include "platform/system_identity_reader.h"
+#include "support/build_paths.h"
 
 #include <QTemporaryDir>
 #include <QDir>
@@ -26,7 +27,7 @@ TEST(SystemIdentityReader, OsReleaseNamesTheDistribution) {
 }
 
 TEST(SystemIdentityReader, ReadsTheFixtureAndFallsBackToUsrLib) {
-    const auto laptop = SystemIdentityReader::read(VANTLE_FIXTURES_DIR "/linux/intel-laptop");
+    const auto laptop = SystemIdentityReader::read(test::fixturesDir() + "/linux/intel-laptop");
     EXPECT_EQ(laptop.machineModel, "Inspiron 14 5420");
     EXPECT_EQ(laptop.osVersion, "Debian GNU/Linux 12 (bookworm)");
 

@@ -1,6 +1,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 
+#include "support/build_paths.h"
 #include "support/cpu_monitor_sandbox.h"
 #include "support/fixture_tree.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using platform::ThermalState;
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux");
+const QString kFixtures = test::fixturesDir() + "/linux";
 
 TEST(CPUPower, ChipClassFromTheProcessorName) {
     const std::pair<const char*, double> cases[] = {

@@ -4,6 +4,7 @@
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
 
+#include "support/build_paths.h"
 #include "support/cpu_monitor_sandbox.h"
 #include "support/fixture_tree.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using platform::ThermalState;
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux");
+const QString kFixtures = test::fixturesDir() + "/linux";
 
 TEST(CPUTemperature, EstimateFromLoadAndThermalState) {
     struct Case {

@@ -1,6 +1,7 @@
 #include "sampling/gpu_monitor.h"
 #include "sampling/monitor_activity.h"
 
+#include "support/build_paths.h"
 #include "support/event_loop.h"
 
 #include <QSignalSpy>
@@ -12,7 +13,7 @@
 namespace vantle {
 namespace {
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR) + "/linux/";
+const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(GPUMonitor, TakesTheLargestUtilisationFigureOfAnyCard) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -2,6 +2,7 @@
 #include "sampling/monitor_activity.h"
 #include "sampling/sensors_monitor.h"
 
+#include "support/build_paths.h"
 #include "support/event_loop.h"
 #include "support/fake_smc.h"
 
@@ -21,7 +22,7 @@ using test::FakeSmc;
 using test::sp78;
 using Entry = SensorsMonitor::Entry;
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux/");
+const QString kFixtures = test::fixturesDir() + "/linux/";
 
 std::vector<std::uint8_t> fpe2(double rpm) {
     const auto raw = static_cast<std::uint16_t>(rpm * 4);

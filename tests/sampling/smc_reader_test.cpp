@@ -2,6 +2,7 @@
 #include "sampling/monitor_activity.h"
 #include "sampling/smc_reader.h"
 
+#include "support/build_paths.h"
 #include "support/fake_smc.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ namespace {
 using platform::fourCharCode;
 using platform::SMCKeyData;
 
-const QString kFixtures = QStringLiteral(VANTLE_FIXTURES_DIR "/linux");
+const QString kFixtures = test::fixturesDir() + "/linux";
 
 using test::code;
 using test::FakeSmc;

@@ -20,6 +20,7 @@
 #include "shell/monitor_activity_gate.h"
 
 #include "settings/settings_keys.h"
+#include "support/build_paths.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/fake_network_manager.h"
@@ -109,7 +110,7 @@ protected:
             return HttpsTestServer::Response::json(R"({"bitcoin":{"usd":67234.12,"usd_24h_change":-1.8}})");
         });
         BatteryMonitor::Sources sources;
-        sources.sysfsRoot = QStringLiteral(VANTLE_FIXTURES_DIR "/battery/sysfs/absent");
+        sources.sysfsRoot = test::fixturesDir() + "/battery/sysfs/absent";
         sources.toolRoot = noTools.path();
         battery = std::make_unique<BatteryMonitor>(sources);
         btc = std::make_unique<BTCPriceMonitor>(https.session, https.onServer(BTCPriceMonitor::defaultURL()));

@@ -230,9 +230,10 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     const std::optional<QRect> window = waitForMainWindowShown(pid);
     ASSERT_TRUE(window) << "no main window";
     ASSERT_TRUE(clickAt(QPoint(window->left() + 70, window->top() + 60), 1));
-    // From the first message down: below the header, whose dot is orange too.
-    const QRect transcript(window->left() + 170, window->top() + 50, 340, 570);
-    ASSERT_TRUE(spinUntil([&] { return orangePixels(grabScreen(), transcript) > 40; })) << "no Advisor tab";
+    const QRect transcript(window->left() + 170, window->top() + 100, 340, 520);
+    // The warning heads the transcript, under the tab's header.
+    const QRect warnings(window->left() + 170, window->top() + 40, 340, 580);
+    ASSERT_TRUE(spinUntil([&] { return orangePixels(grabScreen(), warnings) > 40; })) << "no Advisor tab";
 
     // A question typed into the focused window gets the specification text of this machine.
     ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; })) << "the main window has no focus";

@@ -1,4 +1,5 @@
 #include "support/fixture_tree.h"
+#include "support/build_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,7 +10,7 @@ namespace vantle::test {
 
 FixtureTree::FixtureTree(const QString& fixture) {
     if (fixture.isEmpty()) return;
-    const QString source = QStringLiteral(VANTLE_FIXTURES_DIR) + "/" + fixture;
+    const QString source = fixturesDir() + "/" + fixture;
     QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();

@@ -1,6 +1,7 @@
 #include "support/program_sandbox.h"
 
 #include "platform/process_runner.h"
+#include "support/build_paths.h"
 #include "support/event_loop.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ QString ProgramSandbox::log() const {
 }
 
 void ProgramSandbox::start(QProcess& program, const QStringList& wrapper) const {
-    QStringList command = wrapper + QStringList{VANTLE_BINARY};
+    QStringList command = wrapper + QStringList{programPath()};
     if (::geteuid() == 0) {
         command = QStringList{"/usr/bin/setpriv", "--inh-caps", "-dac_override,-dac_read_search", "--bounding-set",
                               "-dac_override,-dac_read_search", "--"} +

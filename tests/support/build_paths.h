@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace vantle::test {
+
+// Absolute paths of this checkout, compiled into one object only: every other
+// test object then compiles the same in any clone and the compiler cache
+// serves it.
+QString fixturesDir();
+QString programPath();
+
+}  // namespace vantle::test
