@@ -92,12 +92,20 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(test::processSessionBus().isRunning());
         ASSERT_TRUE(portal.isRunning());
-        // An appearance created by an earlier test may still hold that test's desktop.
-        auto& appearance = platform::Appearance::shared();
-        if (appearance.systemAppearance() != platform::Appearance::Name::aqua) {
-            portal.changeColorScheme(2);
-            ASSERT_TRUE(test::spinUntil([&] { return appearance.systemAppearance() == platform::Appearance::Name::aqua; }));
+        // An appearance made by an earlier test may still hold that test's
+        // desktop, and may follow that test's portal: until the bus has told
+        // it this portal owns the name, its signals are dropped. Dark, then
+        // light, each said again until seen, leaves it light and following.
+        ASSERT_TRUE(announce(1, platform::Appearance::Name::darkAqua));
+        ASSERT_TRUE(announce(2, platform::Appearance::Name::aqua));
+    }
+    bool announce(uint scheme, platform::Appearance::Name expected) {
+        const auto seen = [&] { return platform::Appearance::shared().systemAppearance() == expected; };
+        for (int attempt = 0; attempt < 40 && !seen(); ++attempt) {
+            portal.changeColorScheme(scheme);
+            test::spinUntil(seen, 500);
         }
+        return seen();
     }
     void TearDown() override { apply(AppAppearanceMode::system); }
     static QColor window() { return QApplication::palette().color(QPalette::Window); }
