@@ -21,8 +21,9 @@ expect() {  # expect <want exit> <want text or empty> <source root>
 
 expect 0 "" "$here/src"
 
-# One wrong-way include planted in each kind of place: upward, between
-# siblings, and into a folder the table does not know.
+# One wrong-way include planted in each kind of place: upward (quoted, angled
+# or by a relative path), between siblings, and into a folder the table does
+# not know.
 plant() {  # plant <name> <folder/file> <include line>
   local root="$tmp/$1"
   mkdir -p "$root/platform" "$root/$(dirname "$2")" "$root/shell"
@@ -35,6 +36,10 @@ expect 1 'upward/platform/reader.cpp:3: includes "shell/app_delegate.h": platfor
   "$(plant upward platform/reader.cpp '#include "shell/app_delegate.h"')"
 expect 1 'sibling/lab/meeting.cpp:3: includes "advisor/model.h": lab may not include advisor' \
   "$(plant sibling lab/meeting.cpp '#include "advisor/model.h"')"
+expect 1 'angled/platform/reader.cpp:3: includes "shell/app_delegate.h": platform may not include shell' \
+  "$(plant angled platform/reader.cpp '#include <shell/app_delegate.h>')"
+expect 1 'relative/platform/reader.cpp:3: includes "../shell/app_delegate.h": a path through .. escapes' \
+  "$(plant relative platform/reader.cpp '#include "../shell/app_delegate.h"')"
 expect 1 'folder stray is not in the layer table' \
   "$(plant stray stray/thing.cpp '#include "platform/queue.h"')"
 # Allowed: downward, through the closure, and system headers.
