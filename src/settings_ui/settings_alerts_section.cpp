@@ -1,6 +1,7 @@
 #include "settings_ui/settings_alerts_section.h"
 
 #include "advisor/system_advisor_model.h"
+#include "sampling/monitor_activity.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/settings_slider_row.h"
 #include "settings_ui/settings_switch.h"
@@ -108,7 +109,9 @@ void SettingsAlertsSection::edit(double AdvisorThresholds::*field, double value)
 void SettingsAlertsSection::persistThresholds() {
     m_persist->stop();
     m_advisor.thresholds().save();
-    m_advisor.startMonitoring();
+    // A save that lands after the panel and window went away (the page closing
+    // with them, the last save of a drag) must not start what the gate stopped.
+    if (MonitorActivity::isUIVisible()) m_advisor.startMonitoring();
 }
 
 void SettingsAlertsSection::refresh() {

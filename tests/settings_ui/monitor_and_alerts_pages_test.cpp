@@ -3,6 +3,7 @@
 
 #include "advisor/system_advisor_model.h"
 #include "platform/user_defaults.h"
+#include "sampling/monitor_activity.h"
 #include "settings/monitor_preferences.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
@@ -75,8 +76,11 @@ protected:
         test::ViewTest::SetUp();
         advisor.setThresholds({});
         UICustomizationStore::shared().resetColorThresholds();
+        // The page is shown, so the gate lets the advisor run.
+        MonitorActivity::setIsUIVisible(true);
     }
     void TearDown() override {
+        MonitorActivity::setIsUIVisible(false);
         advisor.stopMonitoring();
         test::ViewTest::TearDown();
     }
@@ -125,6 +129,24 @@ TEST_F(AlertsPageTest, AnEditIsPublishedAtOnceAndSavedWithAFreshMonitoringSoonAf
     });
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(AdvisorThresholds::load().batteryLow, 33);
+}
+
+TEST_F(AlertsPageTest, ASaveAfterThePanelAndWindowWentAwayLeavesTheAdvisorStopped) {
+    for (const bool closedMidDrag : {true, false}) {
+        SCOPED_TRACE(closedMidDrag ? "the page closed mid-drag" : "the drag's last save came late");
+        advisor.startMonitoring();
+        {
+            SettingsAlertsSection page(advisor);
+            drag(page.thresholdRows().at(1), 93 + int(closedMidDrag));
+            // What the gate does when the last window hides.
+            MonitorActivity::setIsUIVisible(false);
+            advisor.stopMonitoring();
+            if (!closedMidDrag) ASSERT_TRUE(test::spinUntil([&] { return !page.hasUnsavedEdit(); }));
+        }
+        EXPECT_EQ(AdvisorThresholds::load().tempCritical, 93 + int(closedMidDrag)) << "saved all the same";
+        EXPECT_FALSE(advisor.isMonitoring());
+        MonitorActivity::setIsUIVisible(true);
+    }
 }
 
 TEST_F(AlertsPageTest, ADragOfTwoHundredValuesWritesTheFileAndRestartsTheAdvisorOnlyAFewTimesASecond) {
