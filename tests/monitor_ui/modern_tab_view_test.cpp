@@ -247,7 +247,8 @@ TEST_F(ModernTab, ToolsSectionStartsAndStopsTheRealTools) {
     MonitorToolsSectionView* t = view().toolsSection();
     EXPECT_TRUE(t->bitcoinRow()->isHidden());
     ASSERT_TRUE(fixture->publishPrice(64321.6));
-    EXPECT_FALSE(t->bitcoinRow()->isHidden());
+    // The price is read before its change reaches the main thread.
+    EXPECT_TRUE(spinUntil([&] { return !t->bitcoinRow()->isHidden(); }));
     EXPECT_EQ(t->bitcoinRow()->value(), "$64322");
     EXPECT_EQ(t->scoresLabel()->text(), "1-core — · multi —");
 
