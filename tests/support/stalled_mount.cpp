@@ -22,7 +22,7 @@ QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 StalledMount::StalledMount(const QString& folder) : m_folder(folder) {
     const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (fuse < 0) {
-        m_problem = QStringLiteral("cannot open /dev/fuse: %1").arg(systemError());
+        m_problem = QStringLiteral("cannot open /dev/fuse (needs root and FUSE): %1").arg(systemError());
         return;
     }
     // The kernel's first request (INIT) is never read, let alone answered:
