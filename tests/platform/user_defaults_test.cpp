@@ -1,8 +1,11 @@
 #include "platform/user_defaults.h"
 
+#include "platform/user_defaults_file.h"
 #include "support/event_loop.h"
+#include "support/stalled_mount.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -136,6 +140,42 @@ TEST(UserDefaults, AFileOverTheSizeCapIsSetAsideUnread) {
     EXPECT_TRUE(defaults.keys().isEmpty());
     ASSERT_FALSE(defaults.setAsidePath().isEmpty());
     EXPECT_EQ(QFileInfo(defaults.setAsidePath()).size(), qint64(1) << 30);
+}
+
+TEST(UserDefaults, AFileOnAStalledMountIsGivenUpOnInTimeAndNothingIsSaved) {
+    QTemporaryDir dir;
+    test::StalledMount mount(dir.path());
+    if (!mount.isMounted()) GTEST_SKIP() << qPrintable(mount.problem());
+    const QString path = dir.path() + "/Vantle/defaults.json";
+    constexpr int kLimitMs = UserDefaultsFile::kReadTimeoutMs;
+
+    UserDefaultsFile::Contents contents;
+    qint64 readMs = -1;
+    std::optional<bool> keptInMemory;
+    quint64 writes = 0;
+    QStringList told;
+    // Off this thread, so that code waiting on the mount fails the test instead of hanging it.
+    const bool finished = mount.finishesWithin(2 * kLimitMs + 10000, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        contents = UserDefaultsFile::read(path);
+        readMs = clock.elapsed();
+
+        UserDefaults defaults(path);
+        QObject::connect(&defaults, &UserDefaults::cannotSave, [&told](const QString& reason) { told << reason; });
+        defaults.setBool("kelvas.flag", true);
+        defaults.flush();
+        keptInMemory = defaults.boolValue("kelvas.flag");
+        writes = defaults.fileWrites();
+    });
+    ASSERT_TRUE(finished) << "still waiting on the stalled mount; its teardown freed it";
+    EXPECT_EQ(contents.state, UserDefaultsFile::Contents::State::notAnswering) << qPrintable(contents.problem);
+    EXPECT_GE(readMs, kLimitMs);
+    EXPECT_LT(readMs, kLimitMs + 5000);
+    // The value lasts until quit; the path is never written, and the user is told why once.
+    EXPECT_EQ(keptInMemory, true);
+    EXPECT_EQ(writes, 0u);
+    EXPECT_EQ(told, QStringList{"defaults.json did not answer within 3 s"});
 }
 
 TEST(UserDefaults, SettingsGrownPastTheSizeCapAreNotWrittenAndThatIsToldOnce) {
