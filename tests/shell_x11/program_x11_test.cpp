@@ -72,12 +72,21 @@ std::optional<QRect> waitForStripShown(qint64 pid) {
     return spinUntil(shown, 20000) ? strip : std::nullopt;
 }
 
-// A window of this size once something is drawn in the whole of it.
+// A window of this size once it is drawn: a window not drawn yet is one
+// colour. Any shade counts, so how much text the readings put in it does not
+// matter (light text on a light window once fell short of a lightness rule).
 std::optional<QRect> waitForWindowShown(qint64 pid, QSize size) {
     std::optional<QRect> window;
     const auto shown = [&] {
         window = windowOfSize(pid, size);
-        return window && pixelsDrawnOn(grabScreen(), *window) > window->width() * window->height() / 50;
+        if (!window) return false;
+        const QImage shot = grabScreen().copy(*window);
+        const QRgb backdrop = backdropOf(shot, shot.rect()).rgb();
+        qsizetype unlike = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) unlike += shot.pixel(x, y) != backdrop;
+        }
+        return unlike > shot.width() * shot.height() / 10;
     };
     return spinUntil(shown, 20000) ? window : std::nullopt;
 }
@@ -260,13 +269,15 @@ QImage saveWindowShot(const QRect& frame, const QString& name) {
     return shot;
 }
 
-// Share of sampled pixels whose lightness differs clearly between two pictures.
+// Share of sampled pixels that differ between two pictures. Any shade counts:
+// the styles share their light backdrop, so a lightness rule saw mostly text
+// and fell short when the readings were still zero.
 double shareApart(const QImage& a, const QImage& b) {
     int apart = 0;
     int count = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); y += 3) {
         for (int x = 0; x < std::min(a.width(), b.width()); x += 3) {
-            apart += std::abs(a.pixelColor(x, y).lightnessF() - b.pixelColor(x, y).lightnessF()) > 0.1 ? 1 : 0;
+            apart += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
             ++count;
         }
     }
