@@ -1,6 +1,7 @@
 #include "monitor_ui/estimated_temp_banner.h"
 
 #include "monitor_ui/panel_background.h"
+#include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"
@@ -22,6 +23,13 @@ EstimatedTempBanner::EstimatedTempBanner(QWidget* parent) : QWidget(parent) {
         m_label->setText(DisplayPreferencesStore::localized(QStringLiteral("temp.estimatedBanner")));
     });
     ViewTheme::repaintOnThemeChanges(this);
+}
+
+void EstimatedTempBanner::showWhileEstimated(QWidget* row, const CPUMonitor& cpu) {
+    // The same rule as the "~" after the status text's temperature.
+    const auto apply = [row, &cpu] { row->setVisible(cpu.isTemperatureEstimated()); };
+    QObject::connect(&cpu, &CPUMonitor::tempSourceChanged, row, apply);
+    apply();
 }
 
 void EstimatedTempBanner::paintEvent(QPaintEvent*) {

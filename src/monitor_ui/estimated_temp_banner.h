@@ -4,6 +4,7 @@
 
 namespace vantle {
 
+class CPUMonitor;
 class RoleLabel;
 
 // One line under the header saying the temperatures shown are estimated, on
@@ -12,6 +13,10 @@ class EstimatedTempBanner : public QWidget {
     Q_OBJECT
 public:
     explicit EstimatedTempBanner(QWidget* parent = nullptr);
+
+    // Keeps `row` (the banner, or whatever holds it) shown exactly while the
+    // temperature `cpu` publishes is an estimate, from now on.
+    static void showWhileEstimated(QWidget* row, const CPUMonitor& cpu);
 
     RoleLabel* label() const { return m_label; }
 

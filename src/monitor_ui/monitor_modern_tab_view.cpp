@@ -12,7 +12,6 @@
 #include "monitor_ui/monitor_tools_section_view.h"
 #include "monitor_ui/panel_background.h"
 #include "platform/user_defaults.h"
-#include "sampling/cpu_monitor.h"
 #include "settings/developer_mode_store.h"
 #include "settings/section_expansion_store.h"
 #include "settings/settings_keys.h"
@@ -72,20 +71,14 @@ MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& mo
     connect(&UICustomizationStore::shared(), &UICustomizationStore::showFansChanged, this, [this] { applySettings(); });
     connect(&DeveloperModeStore::shared(), &DeveloperModeStore::showRawSensorsChanged, this,
             [this] { applySettings(); });
-    connect(&m_monitors.cpu, &CPUMonitor::tempSourceChanged, this, [this] { applyBanner(); });
+    EstimatedTempBanner::showWhileEstimated(m_banner, m_monitors.cpu);
     applySettings();
-    applyBanner();
 }
 
 void MonitorModernTabView::applySettings() {
     m_network->setVisible(showsNetwork());
     m_network->setShowWeather(setting(SettingsKeys::showWeather, SettingsKeys::showWeatherDefault));
     m_sensors->setVisible(showsSensors());
-}
-
-void MonitorModernTabView::applyBanner() {
-    // The same rule as the "~" after the status text's temperature.
-    m_banner->setVisible(m_monitors.cpu.isTemperatureEstimated());
 }
 
 QList<MonitorSection*> MonitorModernTabView::visibleSections() const {

@@ -58,7 +58,6 @@ protected:
 
 private:
     void applySettings();
-    void applyBanner();
     void catchUpSections();
 
     MonitorTabContent::Monitors m_monitors;

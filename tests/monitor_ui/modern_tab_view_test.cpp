@@ -92,8 +92,13 @@ TEST_F(ModernTab, ShowsItsPiecesInOrderAsTheSettingsAsk) {
                                             "Stress & Benchmark"}));
     EXPECT_FALSE(v.header()->isHidden());
     EXPECT_EQ(v.header()->title()->text(), fixture->cpu.cpuName());
-    // The banner follows the same rule as the status text's "~".
-    EXPECT_EQ(!v.banner()->isHidden(), fixture->cpu.isTemperatureEstimated());
+    // The banner follows the same rule as the status text's "~", as the monitor publishes.
+    for (const bool measured : {false, true, false}) {
+        fixture->cpu.samplePower(
+            {false, platform::ThermalState::Nominal, measured ? std::vector<double>{52, 54, 55} : std::vector<double>{}});
+        ASSERT_EQ(fixture->cpu.isTemperatureEstimated(), !measured);
+        EXPECT_EQ(v.banner()->isHidden(), measured);
+    }
     EXPECT_EQ(v.banner()->label()->text(), "Temperature estimated on this machine");
 
     defaults().setBool(SettingsKeys::showNetworkUI, false);
