@@ -5,6 +5,7 @@
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/core_row.h"
 #include "monitor_ui/core_row_stack.h"
+#include "monitor_ui/estimated_temp_banner.h"
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/legacy_benchmark_block.h"
 #include "monitor_ui/legacy_stress_row.h"
@@ -115,6 +116,9 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
 
     m_headerInset = inset(header(), 16, 12, 14, this);
     column->addWidget(m_headerInset);
+    m_banner = new EstimatedTempBanner;
+    m_bannerInset = inset(m_banner, 16, 0, 8, this);
+    column->addWidget(m_bannerInset);
     column->addWidget(divider());
     m_gridInset = inset(statGrid(), 8, 12, 12, this);
     column->addWidget(m_gridInset);
@@ -176,6 +180,7 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
             applySettings();
         }
     });
+    EstimatedTempBanner::showWhileEstimated(m_bannerInset, m_monitors.cpu);
     applySettings();
     applyInsets();
     refresh();
@@ -312,6 +317,7 @@ void LegacyMonitorColumn::applySettings() {
 void LegacyMonitorColumn::applyInsets() {
     const UIMetrics metrics = UIMetrics::of(this);
     setHorizontalInset(m_headerInset, int(metrics.hPad));
+    setHorizontalInset(m_bannerInset, int(metrics.hPad));
     setHorizontalInset(m_gridInset, metrics.compact ? 6 : 8);
     setHorizontalInset(m_powerInset, metrics.compact ? 6 : 8);
     setHorizontalInset(m_networkInset, metrics.compact ? 10 : 16);

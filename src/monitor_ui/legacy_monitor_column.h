@@ -18,6 +18,7 @@ namespace vantle {
 class BatteryCpuPowerRow;
 class CoreRow;
 class CoreRowStack;
+class EstimatedTempBanner;
 class GraphView;
 class LegacyBenchmarkBlock;
 class LegacyStressRow;
@@ -55,6 +56,9 @@ public:
     RoleLabel* cpuUsageLabel() const { return m_cpuUsage; }
     GraphView* cpuGraph() const { return m_cpuGraph; }
     LowPowerModeBadge* lowPowerBadge() const { return m_lowPowerBadge; }
+    EstimatedTempBanner* banner() const { return m_banner; }
+    // The banner with its insets; hidden while the temperature is measured.
+    QWidget* bannerSection() const { return m_bannerInset; }
     // Each with its own hairline; hidden while its condition does not hold.
     QWidget* networkSection() const { return m_networkSection; }
     QWidget* stressSection() const { return m_stressSection; }
@@ -85,6 +89,7 @@ private:
 
     RoleLabel* m_cpuName = nullptr;
     LowPowerModeBadge* m_lowPowerBadge = nullptr;
+    EstimatedTempBanner* m_banner = nullptr;
     QList<StatCell*> m_cells;
     QWidget* m_powerHolder = nullptr;
     BatteryCpuPowerRow* m_powerRow = nullptr;
@@ -102,8 +107,9 @@ private:
     LegacyStressRow* m_stressRow = nullptr;
     LegacyBenchmarkBlock* m_benchmarkBlock = nullptr;
     MonitorRow* m_bitcoinRow = nullptr;
-    // Insets that follow the metrics: the header's hPad, then those that narrow when compact.
+    // Insets that follow the metrics: the header's and the banner's hPad, then those that narrow when compact.
     QWidget* m_headerInset = nullptr;
+    QWidget* m_bannerInset = nullptr;
     QWidget* m_gridInset = nullptr;
     QWidget* m_powerInset = nullptr;
     QWidget* m_networkInset = nullptr;

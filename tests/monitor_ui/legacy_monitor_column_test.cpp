@@ -6,6 +6,7 @@
 
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/core_row.h"
+#include "monitor_ui/estimated_temp_banner.h"
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/legacy_benchmark_block.h"
 #include "monitor_ui/legacy_stress_row.h"
@@ -117,6 +118,49 @@ TEST_F(LegacyColumn, ANewSampleRepaintsTheRowsThatChangedAndNotTheColumnAroundTh
         const QPoint blank = row->mapTo(host.get(), QPoint(row->width() / 2, 1));
         EXPECT_EQ(image.pixelColor(blank).rgb(), panel.rgb());
     }
+}
+
+TEST_F(LegacyColumn, TheEstimateBannerSitsUnderTheHeaderExactlyWhileTheTemperatureIsAnEstimate) {
+    show();
+    LegacyMonitorColumn& c = column();
+    // Idle, so that hot sensors are taken to be wrong; the load is smoothed on its way down.
+    for (int i = 0; i < 10 && fixture->cpu.totalUsage() >= 10; ++i) fixture->sampleLoad(QList<double>(8, 2));
+    ASSERT_LT(fixture->cpu.totalUsage(), 10);
+    const auto statsTop = [&] { return c.statCell(0)->mapTo(&c, QPoint()).y(); };
+    fixture->cpu.samplePower({false, platform::ThermalState::Nominal, {52, 54, 55}});
+    test::settleLayouts();
+    const int statsTopWithout = statsTop();
+
+    struct Sample {
+        const char* what;
+        std::vector<double> readings;
+        bool estimated;
+    };
+    const Sample samples[] = {
+        {"no sensors", {}, true},
+        {"die sensors", {52, 54, 55}, false},
+        {"hot sensors at idle", {104, 105, 106}, true},
+        {"die sensors again", {48, 50}, false},
+    };
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.what);
+        fixture->cpu.samplePower({false, platform::ThermalState::Nominal, s.readings});
+        ASSERT_EQ(fixture->cpu.isTemperatureEstimated(), s.estimated) << fixture->cpu.tempSource().toStdString();
+        test::settleLayouts();
+        EXPECT_EQ(c.bannerSection()->isVisible(), s.estimated);
+        // Shown, it pushes the rows below down by its height; hidden, nothing else moves.
+        EXPECT_EQ(statsTop(), statsTopWithout + (s.estimated ? c.bannerSection()->height() : 0));
+        if (s.estimated) {
+            const QRect banner = c.banner()->geometry();
+            EXPECT_EQ(banner.left(), int(UIMetrics::of(&c).hPad));
+            EXPECT_EQ(c.bannerSection()->width() - 1 - banner.right(), int(UIMetrics::of(&c).hPad));
+            EXPECT_EQ(banner.top(), 0);
+            EXPECT_EQ(c.bannerSection()->height() - 1 - banner.bottom(), 8);
+            EXPECT_EQ(c.banner()->label()->text(), "Temperature estimated on this machine");
+        }
+    }
+    fixture->cpu.samplePower({false, platform::ThermalState::Nominal, {}});
+    test::saveWidgetArtifact(host.get(), "monitor-legacy-window-estimate.png");
 }
 
 TEST_F(LegacyColumn, EachReadingTogglesItsDetailPopup) {
