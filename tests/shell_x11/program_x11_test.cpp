@@ -94,6 +94,27 @@ std::optional<QRect> waitForWindowShown(qint64 pid, QSize size) {
 std::optional<QRect> waitForPanelShown(qint64 pid) { return waitForWindowShown(pid, {360, 580}); }
 std::optional<QRect> waitForMainWindowShown(qint64 pid) { return waitForWindowShown(pid, {520, 700}); }
 
+// The first hairline across the column at or below `from`: a row of one
+// colour, apart from the backdrop, one or two pixels high (the estimate
+// banner is one colour too, but much higher).
+std::optional<int> firstHairlineBelow(const QImage& panel, int from) {
+    const QRect across(70, 0, panel.width() - 110, 1);
+    const QRgb backdrop = backdropOf(panel, QRect(across.left(), from, across.width(), 40)).rgb();
+    const auto isLine = [&](int y) {
+        const QRgb first = panel.pixel(across.left(), y);
+        if (first == backdrop) return false;
+        for (int x = across.left(); x <= across.right(); ++x) {
+            if (panel.pixel(x, y) != first) return false;
+        }
+        return true;
+    };
+    for (int y = from; y < panel.height() - 3; ++y) {
+        if (!isLine(y) || isLine(y - 1)) continue;
+        if (!isLine(y + 1) || !isLine(y + 2)) return y;
+    }
+    return std::nullopt;
+}
+
 // The middle of each band of rows with something drawn in it, top to bottom.
 QList<int> drawnBands(const QImage& image) {
     const QColor backdrop = backdropOf(image, image.rect());
@@ -172,12 +193,16 @@ TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow
     ASSERT_TRUE(panel) << "no panel";
     EXPECT_FALSE(saveScreenshot("program_panel.png").isEmpty());
 
-    // The stat cells sit in one row under the header: a tap on one opens its
+    // The stat cells sit in one row under the header's hairline (and the
+    // estimate banner, on a machine without sensors): a tap on one opens its
     // popup over the panel, dimming the rows below it; a tap beside it closes
     // it. The rows' backdrop tells, whatever readings they show.
     const QRect below(panel->left() + 60, panel->bottom() - 70, panel->width() - 70, 20);
+    const QImage panelShot = grabScreen().copy(*panel);
     const QColor backdrop = backdropOf(grabScreen(), below);
-    ASSERT_TRUE(clickAt(QPoint(panel->left() + 230, panel->top() + 100), 1));
+    const std::optional<int> hairline = firstHairlineBelow(panelShot, 40);
+    ASSERT_TRUE(hairline) << "no hairline under the header";
+    ASSERT_TRUE(clickAt(QPoint(panel->left() + 230, panel->top() + *hairline + 35), 1));
     ASSERT_TRUE(spinUntil([&] { return backdropOf(grabScreen(), below).lightnessF() < backdrop.lightnessF() - 0.1; }))
         << "no popup";
     EXPECT_FALSE(saveScreenshot("program_panel_detail.png").isEmpty());
