@@ -42,106 +42,110 @@ done
 
 sandbox="$(mktemp -d)"
 pids=()
-pid=""
 cleanup() {
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  # The programs first, so none sees its X server go.
+  local p
+  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
+    p="${pids[$i]}"
+    kill -TERM "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
-mkdir -p "$sandbox/runtime"
-chmod 700 "$sandbox/runtime"
 
 source bench/process_cpu.sh
 clk_tck="$(getconf CLK_TCK)"
 
-if ! start_xvfb "$sandbox"; then
-  echo "panel_cpu: Xvfb did not come up" >&2
-  exit 1
-fi
-display="$xvfb_display"
-start_session_bus "$sandbox/runtime"
-bus="$session_bus"
+declare -A share program_pid displays ticks_start ns_start
 
-declare -A share
-
-# One style: a fresh home, the program with its panel open, the measured stretch, the program quit.
-measure() {
-  local style="$1" home="$sandbox/$1"
-  mkdir -p "$home"/{config/Vantle,runtime}
-  chmod 700 "$home/runtime"
+# One style: a fresh home on an X server and session bus of its own, the
+# program started with its panel open.
+launch() {
+  local style="$1" dir="$sandbox/$1"
+  local home="$dir/home"
+  mkdir -p "$home"/{config/Vantle,runtime} "$dir/bus"
+  chmod 700 "$home/runtime" "$dir/bus"
+  if ! start_xvfb "$dir"; then
+    echo "panel_cpu: Xvfb did not come up" >&2
+    exit 1
+  fi
+  start_session_bus "$dir/bus"
   # The welcome sheet is for the first launch only, and the one-time legacy
   # default was applied, so the stored style stays: the tab as it is used every day.
   printf '{"kelvas.firstLaunchTipsSeen": true, "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "%s"}\n' \
     "$style" >"$home/config/Vantle/defaults.json"
-  run_sandboxed "$home" "$program" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-    VANTLE_OPEN_PANEL=1
-  pid=$!
+  run_sandboxed "$home" "$program" DBUS_SESSION_BUS_ADDRESS="$session_bus" DISPLAY="$xvfb_display" \
+    QT_QPA_PLATFORM=xcb VANTLE_OPEN_PANEL=1
+  program_pid[$style]=$!
+  pids+=("$!")
+  displays[$style]="$xvfb_display"
+}
 
-  sleep "$settle"
+# The program must be running with its panel really up: a visible window of
+# the program at the panel's size.
+check_panel() {
+  local style="$1" pid="${program_pid[$1]}" panel_open=0 window size
   if ! kill -0 "$pid" 2>/dev/null; then
-    echo "panel_cpu: vantle exited during start-up:" >&2
-    cat "$home/stderr.log" >&2
+    echo "panel_cpu: vantle ($style) exited:" >&2
+    cat "$sandbox/$style/home/stderr.log" >&2
     exit 1
   fi
-  # The panel must really be up: a visible window of the program at the panel's size.
-  local panel_open=0 window size
-  for window in $(DISPLAY="$display" xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-    size="$(DISPLAY="$display" xdotool getwindowgeometry "$window" | awk '/Geometry:/ {print $2}')"
+  for window in $(DISPLAY="${displays[$style]}" xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    size="$(DISPLAY="${displays[$style]}" xdotool getwindowgeometry "$window" | awk '/Geometry:/ {print $2}')"
     if [[ "$size" == "$panel_size" ]]; then panel_open=1; fi
   done
   if [[ "$panel_open" != 1 ]]; then
-    echo "panel_cpu: the program opened no $panel_size panel (VANTLE_OPEN_PANEL=1 not honoured?)" >&2
+    echo "panel_cpu: the program ($style) opened no $panel_size panel (VANTLE_OPEN_PANEL=1 not honoured?)" >&2
     exit 2
   fi
+}
 
-  local ticks_start ns_start t_start ticks_end ns_end t_end top_times top_seconds iterations
-  ticks_start="$(cpu_ticks "$pid")"
-  ns_start="$(cpu_ns "$pid")"
-  t_start="$(now_ns)"
-  # top over the same stretch: one screen at once and one every 0.5 s after it.
-  # `times` prints the shell's own and then its children's (top's) user and system time.
-  iterations=$(( seconds * 2 + 1 ))
-  top_times="$( (top -b -d 0.5 -n "$iterations" >/dev/null; times) | tail -n 1)"
-  ticks_end="$(cpu_ticks "$pid")"
-  ns_end="$(cpu_ns "$pid")"
-  t_end="$(now_ns)"
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "panel_cpu: vantle exited during the run:" >&2
-    cat "$home/stderr.log" >&2
-    exit 1
-  fi
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=""
+for style in "${styles[@]}"; do launch "$style"; done
+sleep "$settle"
+for style in "${styles[@]}"; do check_panel "$style"; done
 
-  # "0m0.123s 0m0.045s" -> seconds
-  top_seconds="$(awk '{
-    total = 0
-    for (i = 1; i <= 2; i++) { split($i, part, "m"); sub("s", "", part[2]); total += part[1] * 60 + part[2] }
-    print total
-  }' <<<"$top_times")"
+# Every style over the same stretch, so the machine's other load weighs on
+# each alike; top over it too: one screen at once and one every 0.5 s after it.
+# `times` prints the shell's own and then its children's (top's) user and system time.
+t_start="$(now_ns)"
+for style in "${styles[@]}"; do
+  ticks_start[$style]="$(cpu_ticks "${program_pid[$style]}")"
+  ns_start[$style]="$(cpu_ns "${program_pid[$style]}")"
+done
+iterations=$(( seconds * 2 + 1 ))
+top_times="$( (top -b -d 0.5 -n "$iterations" >/dev/null; times) | tail -n 1)"
+declare -A ticks_end ns_end
+for style in "${styles[@]}"; do
+  ticks_end[$style]="$(cpu_ticks "${program_pid[$style]}")"
+  ns_end[$style]="$(cpu_ns "${program_pid[$style]}")"
+done
+t_end="$(now_ns)"
+for style in "${styles[@]}"; do check_panel "$style"; done
 
-  awk -v style="$style" -v ticks="$((ticks_end - ticks_start))" -v hz="$clk_tck" -v cpu_ns="$((ns_end - ns_start))" \
-      -v wall_ns="$((t_end - t_start))" -v top="$top_seconds" 'BEGIN {
+# "0m0.123s 0m0.045s" -> seconds
+top_seconds="$(awk '{
+  total = 0
+  for (i = 1; i <= 2; i++) { split($i, part, "m"); sub("s", "", part[2]); total += part[1] * 60 + part[2] }
+  print total
+}' <<<"$top_times")"
+awk -v wall_ns="$((t_end - t_start))" -v top="$top_seconds" 'BEGIN {
+  printf "top_cpu_share: %.3f percent\n", top / (wall_ns / 1e9) * 100
+  printf "panel_run_seconds: %.1f s\n", wall_ns / 1e9
+}'
+for style in "${styles[@]}"; do
+  awk -v style="$style" -v ticks="$((ticks_end[$style] - ticks_start[$style]))" -v hz="$clk_tck" \
+      -v cpu_ns="$((ns_end[$style] - ns_start[$style]))" -v wall_ns="$((t_end - t_start))" -v top="$top_seconds" 'BEGIN {
     wall = wall_ns / 1e9
     panel = cpu_ns / 1e9 / wall * 100
     top_share = top / wall * 100
     printf "panel_cpu_share_%s: %.3f percent\n", style, panel
     printf "panel_cpu_share_ticks_%s: %.3f percent\n", style, ticks / hz / wall * 100
-    printf "top_cpu_share_%s: %.3f percent\n", style, top_share
-    printf "panel_run_seconds_%s: %.1f s\n", style, wall
     if (top_share > 0) printf "ratio panel_to_top_%s: %.3f\n", style, panel / top_share
   }'
-  share[$style]="$(awk -v cpu_ns="$((ns_end - ns_start))" -v wall_ns="$((t_end - t_start))" \
+  share[$style]="$(awk -v cpu_ns="$((ns_end[$style] - ns_start[$style]))" -v wall_ns="$((t_end - t_start))" \
     'BEGIN { printf "%.6f", cpu_ns / wall_ns * 100 }')"
-}
-
-for style in "${styles[@]}"; do measure "$style"; done
+done
 if [[ -n "${share[legacy]:-}" && -n "${share[modern]:-}" ]]; then
   awk -v modern="${share[modern]}" -v legacy="${share[legacy]}" \
     'BEGIN { if (legacy > 0) printf "ratio modern_to_legacy: %.3f\n", modern / legacy }'

@@ -10,6 +10,7 @@
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -67,15 +68,26 @@ QSize CoreRow::minimumSizeHint() const {
     return {int(kLabelMinimumWidth + kPercentMinimumWidth + 2 * kSpacing), lineHeight()};
 }
 
-void CoreRow::paintEvent(QPaintEvent*) {
+void CoreRow::paintEvent(QPaintEvent* event) {
+    // Most repaints are a frame of the bar's easing or of the percent's roll:
+    // what lies outside them is not drawn again.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Frames f = frames();
-    const QColor labelColor = m_isEfficiency ? ThemePalette::blue() : ViewTheme::accent();
-    FittedText::fit(font(), labelText(m_isEfficiency, m_clusterIndex), f.label.width())
-        .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::withOpacity(labelColor, 0.9));
-    m_bar->paint(painter, f.bar, ViewTheme::withOpacity(UICustomizationStore::cpuColor(m_core.usage), 0.9));
-    m_percent->paint(painter, f.percent, Qt::AlignRight | Qt::AlignVCenter, font(), ViewTheme::secondaryText(this));
+    const QFont font = this->font();
+    const Frames f = framesFor(width(), height(), FittedText::advance(font, labelText(m_isEfficiency, m_clusterIndex)),
+                               FittedText::advance(font, m_percent->text()));
+    if (dirty.intersects(f.label)) {
+        const QColor labelColor = m_isEfficiency ? ThemePalette::blue() : ViewTheme::accent();
+        FittedText::fit(font, labelText(m_isEfficiency, m_clusterIndex), f.label.width())
+            .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::withOpacity(labelColor, 0.9));
+    }
+    if (dirty.intersects(f.bar.adjusted(-1, -1, 1, 1))) {
+        m_bar->paint(painter, f.bar, ViewTheme::withOpacity(UICustomizationStore::cpuColor(m_core.usage), 0.9));
+    }
+    if (dirty.intersects(RollingText::paintedArea(f.percent))) {
+        m_percent->paint(painter, f.percent, Qt::AlignRight | Qt::AlignVCenter, font, ViewTheme::secondaryText(this));
+    }
 }
 
 }  // namespace vantle

@@ -6,6 +6,7 @@
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -66,14 +67,23 @@ QSize MonitorRow::sizeHint() const {
 
 QSize MonitorRow::minimumSizeHint() const { return {int(kLabelMinimumWidth + 2 * kSpacing + kMinimumGap), kHeight}; }
 
-void MonitorRow::paintEvent(QPaintEvent*) {
+void MonitorRow::paintEvent(QPaintEvent* event) {
+    // A roll repaints the value alone: the label is not drawn again for it.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Frames f = frames();
-    FittedText::fit(labelFont(), m_label, f.label.width())
-        .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::secondaryText(this));
-    const QColor color = m_valueColor.isValid() ? m_valueColor : ViewTheme::primaryText(this);
-    m_value->paint(painter, f.value, Qt::AlignRight | Qt::AlignVCenter, valueFont(), color, kValueMinimumScale);
+    const QFont labelFont = this->labelFont();
+    const QFont valueFont = this->valueFont();
+    const Frames f =
+        framesFor(width(), FittedText::advance(labelFont, m_label), FittedText::advance(valueFont, m_value->text()));
+    if (dirty.intersects(f.label)) {
+        FittedText::fit(labelFont, m_label, f.label.width())
+            .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::secondaryText(this));
+    }
+    if (dirty.intersects(RollingText::paintedArea(f.value))) {
+        const QColor color = m_valueColor.isValid() ? m_valueColor : ViewTheme::primaryText(this);
+        m_value->paint(painter, f.value, Qt::AlignRight | Qt::AlignVCenter, valueFont, color, kValueMinimumScale);
+    }
 }
 
 }  // namespace vantle

@@ -4,6 +4,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vantle {
 
 ProcessRowStack::ProcessRowStack(ProcessHighlight highlight, QWidget* parent)
@@ -14,6 +16,7 @@ ProcessRowStack::ProcessRowStack(ProcessHighlight highlight, QWidget* parent)
 
 void ProcessRowStack::setProcesses(const QList<ProcessSnapshot>& processes) {
     QList<ProcessUsageRow*> kept;
+    QList<const ProcessSnapshot*> newcomers;
     for (const ProcessSnapshot& process : processes) {
         ProcessUsageRow* row = nullptr;
         for (ProcessUsageRow* existing : m_rows) {
@@ -23,10 +26,28 @@ void ProcessRowStack::setProcesses(const QList<ProcessSnapshot>& processes) {
             m_rows.removeOne(row);
             if (!(row->snapshot() == process)) row->setSnapshot(process);
         } else {
-            row = new ProcessUsageRow(process, m_highlight, this);
-            PanelBackground::fillTree(row);
+            newcomers.append(&process);
         }
         kept.append(row);
+    }
+    // The top list changes members every few samples: a row whose process
+    // left takes a newcomer instead of being built again. Never one with an
+    // open confirmation: that answer belongs to its own process.
+    QList<ProcessUsageRow*> free;
+    for (ProcessUsageRow* row : std::as_const(m_rows)) {
+        if (!row->quitConfirmation()) free.append(row);
+    }
+    for (qsizetype i = 0, next = 0; i < kept.size(); ++i) {
+        if (kept[i]) continue;
+        const ProcessSnapshot& process = *newcomers[next++];
+        if (!free.isEmpty()) {
+            kept[i] = free.takeFirst();
+            m_rows.removeOne(kept[i]);
+            kept[i]->showProcess(process);
+        } else {
+            kept[i] = new ProcessUsageRow(process, m_highlight, this);
+            PanelBackground::fillTree(kept[i]);
+        }
     }
     qDeleteAll(m_rows);
     m_rows = kept;

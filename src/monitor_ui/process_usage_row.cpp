@@ -107,6 +107,12 @@ void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
     m_second->setReading(values.second, values.secondWidth);
 }
 
+void ProcessUsageRow::showProcess(const ProcessSnapshot& process) {
+    Q_ASSERT(!m_confirm);
+    setSnapshot(process);
+    showOutcome({});
+}
+
 void ProcessUsageRow::applyDeveloperMode() {
     const QStringList shown = actionsFor(BuildChannel::isPrerelease(), DeveloperModeStore::shared().isEnabled());
     for (PlainTextButton* button : m_actions) button->setVisible(shown.contains(button->text()));

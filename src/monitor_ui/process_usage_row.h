@@ -39,6 +39,9 @@ public:
 
     const ProcessSnapshot& snapshot() const { return m_process; }
     void setSnapshot(const ProcessSnapshot& process);
+    // Another process in this row, as a row built for it would show it. Not
+    // while the quit confirmation is open.
+    void showProcess(const ProcessSnapshot& process);
 
     // The titles of the action buttons shown now, in order.
     QStringList visibleActions() const;

@@ -62,10 +62,11 @@ QPainterPath CapsuleBar::capsule(const QRectF& rect) {
 }
 
 void CapsuleBar::paint(QPainter& painter, const QRectF& track, const QColor& fill) const {
+    if (track != m_track || m_trackPath.isEmpty()) m_trackPath = capsule(track);
     m_track = track;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(capsule(track), ViewTheme::withOpacity(ViewTheme::stroke(), 0.45));
+    painter.fillPath(m_trackPath, ViewTheme::withOpacity(ViewTheme::stroke(), 0.45));
     const double width = track.width() * std::clamp(m_fraction, 0.0, 1.0);
     if (width > 0) painter.fillPath(capsule(QRectF(track.topLeft(), QSizeF(width, track.height()))), fill);
     painter.restore();

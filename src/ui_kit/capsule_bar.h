@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 
@@ -49,6 +50,8 @@ private:
     bool m_hasValue = false;
     // The track as last painted, in the owner.
     mutable QRectF m_track;
+    // The track's outline, built again only when the track moves or resizes.
+    mutable QPainterPath m_trackPath;
     QPointer<QAbstractAnimation> m_animation;
 };
 

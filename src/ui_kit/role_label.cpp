@@ -79,6 +79,8 @@ void RoleLabel::paintEvent(QPaintEvent* event) {
 }
 
 void RoleLabel::setReading(const QString& text, int width) {
+    // Most samples repeat most readings: nothing to measure again.
+    if (m_reading && width == m_readingWidth && text == this->text()) return;
     m_reading = true;
     m_readingWidth = width;
     // While the size is fixed, QLabel's own change asks no layout again.

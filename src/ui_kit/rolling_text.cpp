@@ -83,7 +83,7 @@ void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment ali
     m_travel = travel;
     const double shown = std::clamp(m_progress, 0.0, 1.0);
 
-    m_paintedRect = rect.adjusted(-2, 0, 2, 0);
+    m_paintedRect = paintedArea(rect);
     painter.setClipRect(m_paintedRect);
     ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
     ShapedText::draw(painter, QPointF(x + headWidth + FittedText::advance(now.font, newMiddle), y), m_text.right(tail));

@@ -32,6 +32,8 @@ public:
     // Draws the text fitted into `rect` (see FittedText) at the alignment given.
     void paint(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font, const QColor& color,
                double minimumScale = 1) const;
+    // What a paint into `rect` may touch: a rolling frame draws a little beyond it.
+    static QRectF paintedArea(const QRectF& rect) { return rect.adjusted(-2, 0, 2, 0); }
 
 private:
     QWidget* m_owner;

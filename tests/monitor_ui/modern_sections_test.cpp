@@ -8,6 +8,7 @@
 #include "monitor_ui/monitor_network_section_view.h"
 #include "monitor_ui/monitor_sensors_section_view.h"
 #include "monitor_ui/monitor_tools_section_view.h"
+#include "monitor_ui/process_row_stack.h"
 #include "monitor_ui/process_usage_row.h"
 #include "monitor_ui/section_chevron.h"
 #include "platform/process_handle.h"
@@ -20,6 +21,7 @@
 #include "support/view_test_support.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,45 @@ TEST_F(ProcessRowQuit, DeveloperModeShowsTheActionsAndTheConfirmationSendsTheCho
     row.action("Quit")->click();
     button(row.quitConfirmation(), "Force quit (SIGKILL)")->click();
     EXPECT_EQ(row.outcomeText(), "The process has ended.");
+}
+
+// The top list changes members every few samples: a row whose process left
+// serves a newcomer as a new row would, but a row whose confirmation is open
+// goes with it, so that answer can never reach another process.
+TEST_F(ProcessRowQuit, AStackGivesARowWhoseProcessLeftToANewcomerButNeverOneMidConfirmation) {
+    DeveloperModeStore::shared().setIsEnabled(true);
+    const qint64 started = platform::ProcessHandle::startTimeOf(child);
+    const ProcessSnapshot sleeper{child, QStringLiteral("sleeper"), 3, 2, started};
+    const ProcessSnapshot gone{999'991, QStringLiteral("gone"), 2, 1, 1};
+    ProcessRowStack stack(ProcessHighlight::cpu);
+    stack.setProcesses({sleeper, gone});
+    ASSERT_EQ(stack.rows().size(), 2);
+    ProcessUsageRow* sleeperRow = stack.rows()[0];
+    ProcessUsageRow* goneRow = stack.rows()[1];
+    goneRow->action("Quit")->click();
+    button(goneRow->quitConfirmation(), "Force quit (SIGKILL)")->click();
+    ASSERT_FALSE(goneRow->outcomeText().isEmpty());
+    ASSERT_TRUE(test::spinUntil([&] { return goneRow->quitConfirmation() == nullptr; }));
+    sleeperRow->action("Quit")->click();
+    ASSERT_NE(sleeperRow->quitConfirmation(), nullptr);
+    const QPointer<ProcessUsageRow> heldSleeperRow(sleeperRow);
+
+    const ProcessSnapshot first{::getpid(), QStringLiteral("first"), 9, 4, 0};
+    stack.setProcesses({sleeper, first});
+    ASSERT_EQ(stack.rows().size(), 2);
+    EXPECT_EQ(stack.rows()[0], sleeperRow) << "a row stays with its process";
+    EXPECT_NE(sleeperRow->quitConfirmation(), nullptr);
+    EXPECT_EQ(stack.rows()[1], goneRow);
+    EXPECT_EQ(goneRow->snapshot(), first);
+    EXPECT_TRUE(goneRow->outcomeText().isEmpty()) << "the last process's outcome";
+
+    const ProcessSnapshot second{1, QStringLiteral("second"), 8, 3, 0};
+    stack.setProcesses({second, first});
+    ASSERT_EQ(stack.rows().size(), 2);
+    EXPECT_TRUE(heldSleeperRow.isNull()) << "the row of a confirmation whose process left";
+    EXPECT_EQ(stack.rows()[0]->snapshot(), second);
+    EXPECT_EQ(stack.rows()[1], goneRow);
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the sleeper was signalled";
 }
 
 }  // namespace
