@@ -57,9 +57,12 @@ TEST_F(CleanerView, ListsSearchesAndSortsTheScannedApplications) {
     view.searchField()->setText("   ");
     ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(view.rows().size(), 2);
-    view.searchField()->setText("zzz");
-    ASSERT_TRUE(test::drainMainThread());
-    EXPECT_EQ(view.bodyLabel()->text(), "No matches for \"zzz\"");
+    // Paths are searched too, and the fixture's folder has a random name:
+    // a search with spaces can match none of them.
+    view.searchField()->setText("no such app");
+    ASSERT_TRUE(spinUntil([&] { return view.bodyLabel()->isVisible(); }));
+    EXPECT_TRUE(view.rows().isEmpty());
+    EXPECT_EQ(view.bodyLabel()->text(), "No matches for \"no such app\"");
 }
 
 TEST_F(CleanerView, TheDetailTicksEveryLeftoverAndConfirmsEveryPathBeforeMoving) {
