@@ -6,6 +6,7 @@
 // and at the end, and how many opens the panel answered. Run it through
 // bench/soak.sh (a private X server, session bus and home).
 //   VANTLE_SOAK_SECONDS=600 bench_soak
+#include "cleaner/cleaner_work_pool.h"
 #include "foundation/raw_value_cases.h"
 #include "platform/user_defaults.h"
 #include "settings/app_appearance_mode.h"
@@ -27,8 +28,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
+#include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -42,7 +47,33 @@ struct Usage {
     int descriptors = 0;
     int threads = 0;
     int widgets = 0;
+    QString threadNames;
 };
+
+// Threads by name. A pool's threads come and go with its jobs (an idle one
+// stays 30 s) and carry the pool's name, Qt's "Thread (pooled)" when it has
+// none: they are counted apart from the threads that stay.
+struct Threads {
+    int staying = 0;
+    QString names;
+};
+
+Threads currentThreads() {
+    const QString pooled[] = {QStringLiteral("Thread (pooled)"), CleanerWorkPool::shared().objectName().left(15)};
+    QMap<QString, int> counts;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly)) ++counts[QString::fromUtf8(comm.readAll().trimmed())];
+    }
+    Threads threads;
+    QStringList names;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (!std::count(std::begin(pooled), std::end(pooled), it.key())) threads.staying += it.value();
+        names << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+    }
+    threads.names = names.join(QStringLiteral(", "));
+    return threads;
+}
 
 Usage currentUsage() {
     Usage usage;
@@ -52,11 +83,13 @@ Usage currentUsage() {
             const QList<QByteArray> fields = line.simplified().split(' ');
             if (fields.size() < 2) continue;
             if (fields[0] == "VmRSS:") usage.residentMB = fields[1].toDouble() / 1024.0;
-            if (fields[0] == "Threads:") usage.threads = fields[1].toInt();
         }
     }
     usage.descriptors = static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
     usage.widgets = static_cast<int>(QApplication::allWidgets().size());
+    const Threads threads = currentThreads();
+    usage.threads = threads.staying;
+    usage.threadNames = threads.names;
     return usage;
 }
 
@@ -152,22 +185,30 @@ private:
 
     void sample() {
         const qint64 elapsed = m_clock.elapsed();
+        const size_t style = m_style % std::size(kStyles);
+        // The Monitor tab builds other views for another style: the end is
+        // taken under the style of the first reading, so the widgets compare.
+        const bool firstReading = !m_firstMinute && elapsed >= 60'000;
+        const bool endReading = m_firstMinute && elapsed >= m_seconds * 1000LL && style == m_firstMinuteStyle;
+        if (firstReading || endReading) {
+            // A pool's idle thread keeps its descriptors until it goes, 30 s
+            // after its last job: let the pools finish and their threads go.
+            QThreadPool::globalInstance()->waitForDone();
+            CleanerWorkPool::shared().waitForDone();
+        }
         const Usage now = currentUsage();
         // A line a cycle: whether memory levels off shows here.
         std::fprintf(stderr, "soak: %lld s, %.1f MB, %d widgets\n", elapsed / 1000, now.residentMB, now.widgets);
-        const size_t style = m_style % std::size(kStyles);
-        if (!m_firstMinute) {
-            if (elapsed < 60'000) return;
+        if (firstReading) {
+            std::fprintf(stderr, "soak: threads at the first minute: %s\n", qPrintable(now.threadNames));
             m_firstMinute = now;
             m_firstMinuteStyle = style;
-            return;
+        } else if (endReading) {
+            m_timer.stop();
+            std::fprintf(stderr, "soak: threads at the end: %s\n", qPrintable(now.threadNames));
+            report(now);
+            QApplication::quit();
         }
-        // The Monitor tab builds other views for another style: the end is
-        // taken under the style of the first sample, so the widgets compare.
-        if (elapsed < m_seconds * 1000LL || style != m_firstMinuteStyle) return;
-        m_timer.stop();
-        report(now);
-        QApplication::quit();
     }
 
     void report(const Usage& end) {

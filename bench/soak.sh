@@ -38,7 +38,7 @@ status=0
 wait "$pid" || status=$?
 cat "$sandbox/stdout.log"
 # Usage at each cycle, on stderr: whether memory levels off shows there.
-grep '^soak: [0-9]' "$sandbox/stderr.log" >&2 || true
+grep -E '^soak: ([0-9]|threads)' "$sandbox/stderr.log" >&2 || true
 if [[ "$status" -ne 0 ]]; then
   echo "soak: exit $status" >&2
   tail -n 20 "$sandbox/stderr.log" >&2

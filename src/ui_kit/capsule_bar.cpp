@@ -3,6 +3,9 @@
 #include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
 
+#include <QHash>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QAbstractAnimation>
@@ -54,6 +57,56 @@ void CapsuleBar::setFraction(double fraction) {
     }
 }
 
+namespace {
+
+// A disc filling a square of `diameter` device pixels, antialiased. Keyed by
+// size and colour: a handful of each (the theme's and the load's colours).
+const QImage& disc(int diameter, QRgb colour) {
+    static QHash<QPair<int, QRgb>, QImage> discs;
+    const QPair<int, QRgb> key(diameter, colour);
+    auto found = discs.find(key);
+    if (found == discs.end()) {
+        if (discs.size() > 64) discs.clear();
+        QImage image(diameter, diameter, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(colour));
+        painter.drawEllipse(QRectF(0, 0, diameter, diameter));
+        found = discs.insert(key, image);
+    }
+    return *found;
+}
+
+}  // namespace
+
+void CapsuleBar::fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour) {
+    // An antialiased path this small costs the rasterizer far more than its
+    // few pixels: the ends are halves of a cached disc and the middle a plain
+    // rectangle, all on whole pixels so that no seam overlaps a translucent colour.
+    const int left = qRound(rect.left());
+    const int right = qRound(rect.right());
+    const int top = qRound(rect.top());
+    const int height = qRound(rect.height());
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (height < 1 || right - left < height || painter.transform().isScaling() || ratio != std::floor(ratio)) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(capsule(rect), colour);
+        painter.restore();
+        return;
+    }
+    const int scale = int(ratio);
+    const QImage& ends = disc(height * scale, colour.rgba());
+    const int head = height / 2;
+    const int tail = height - head;
+    painter.drawImage(QRect(left, top, head, height), ends, QRect(0, 0, head * scale, height * scale));
+    painter.fillRect(QRect(left + head, top, right - left - height, height), colour);
+    painter.drawImage(QRect(right - tail, top, tail, height), ends,
+                      QRect(head * scale, 0, tail * scale, height * scale));
+}
+
 QPainterPath CapsuleBar::capsule(const QRectF& rect) {
     QPainterPath path;
     const double radius = std::min(rect.width(), rect.height()) / 2;
@@ -62,14 +115,10 @@ QPainterPath CapsuleBar::capsule(const QRectF& rect) {
 }
 
 void CapsuleBar::paint(QPainter& painter, const QRectF& track, const QColor& fill) const {
-    if (track != m_track || m_trackPath.isEmpty()) m_trackPath = capsule(track);
     m_track = track;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(m_trackPath, ViewTheme::withOpacity(ViewTheme::stroke(), 0.45));
+    fillCapsule(painter, track, ViewTheme::withOpacity(ViewTheme::stroke(), 0.45));
     const double width = track.width() * std::clamp(m_fraction, 0.0, 1.0);
-    if (width > 0) painter.fillPath(capsule(QRectF(track.topLeft(), QSizeF(width, track.height()))), fill);
-    painter.restore();
+    if (width > 0) fillCapsule(painter, QRectF(track.topLeft(), QSizeF(width, track.height())), fill);
 }
 
 }  // namespace vantle

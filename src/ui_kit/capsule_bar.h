@@ -35,6 +35,8 @@ public:
     static double fillFraction(double percent);
     // A capsule: the shorter side is rounded off completely.
     static QPainterPath capsule(const QRectF& rect);
+    // Fills a capsule lying on its side (wider than high) on whole pixels.
+    static void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour);
 
     void paint(QPainter& painter, const QRectF& track, const QColor& fill) const;
 
@@ -50,8 +52,6 @@ private:
     bool m_hasValue = false;
     // The track as last painted, in the owner.
     mutable QRectF m_track;
-    // The track's outline, built again only when the track moves or resizes.
-    mutable QPainterPath m_trackPath;
     QPointer<QAbstractAnimation> m_animation;
 };
 
