@@ -3,6 +3,7 @@
 #include "support/event_loop.h"
 #include "support/loopback_https.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -107,10 +108,19 @@ TEST_F(BTCPriceMonitorTest, AsksAgainEveryIntervalUntilStopped) {
     ASSERT_TRUE(test::spinUntil([&] { return requestCount() >= 3; }));
     monitor->stop();
     EXPECT_FALSE(monitor->isRunning());
-    test::spinFor(50);
-    const qsizetype afterStop = requestCount();
-    test::spinFor(250);
-    EXPECT_EQ(requestCount(), afterStop);
+    // A request sent just before the stop may still arrive, however late the
+    // server gets to it; then the server stays quiet, which asking every
+    // 50 ms never would for 300 ms.
+    qsizetype seen = requestCount();
+    QElapsedTimer quiet;
+    quiet.start();
+    EXPECT_TRUE(test::spinUntil([&] {
+        if (requestCount() != seen) {
+            seen = requestCount();
+            quiet.restart();
+        }
+        return quiet.elapsed() >= 300;
+    }, 10000)) << "asked again after the stop";
 }
 
 TEST_F(BTCPriceMonitorTest, StopWhenNotStartedChangesNothing) {
