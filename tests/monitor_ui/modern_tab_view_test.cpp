@@ -290,7 +290,8 @@ TEST_F(ModernTab, ASectionOutOfViewWaitsAndCatchesUpWhenScrolledTo) {
     EXPECT_EQ(view().batterySection()->summary(), fixture->battery.isPresent()
                                                       ? QString::number(fixture->battery.levelPercent()) + "%"
                                                       : QString());
-    EXPECT_EQ(view().batterySection()->cpuGraph()->history(), fixture->cpu.powerHistory());
+    // The monitor's own timer may sample again meanwhile: its next publication brings the graph level.
+    EXPECT_TRUE(spinUntil([&] { return view().batterySection()->cpuGraph()->history() == fixture->cpu.powerHistory(); }));
     ASSERT_TRUE(fixture->publishPrice(51234));
     drainMainThread();
     EXPECT_TRUE(tools->bitcoinRow()->isHidden()) << "refreshed out of view";
