@@ -53,9 +53,11 @@ QFont CoreRow::font() const { return UIMetrics::of(this).font(FontRole::caption)
 
 int CoreRow::lineHeight() const { return int(FittedText::lineHeight(font())); }
 
-CoreRow::Frames CoreRow::frames() const {
-    return framesFor(width(), height(), FittedText::advance(font(), labelText(m_isEfficiency, m_clusterIndex)),
-                     FittedText::advance(font(), m_percent->text()));
+CoreRow::Frames CoreRow::frames() const { return frames(font()); }
+
+CoreRow::Frames CoreRow::frames(const QFont& font) const {
+    return framesFor(width(), height(), FittedText::advance(font, labelText(m_isEfficiency, m_clusterIndex)),
+                     FittedText::advance(font, m_percent->text()));
 }
 
 double CoreRow::barFraction() const { return m_bar->targetFraction(); }
@@ -75,8 +77,7 @@ void CoreRow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont font = this->font();
-    const Frames f = framesFor(width(), height(), FittedText::advance(font, labelText(m_isEfficiency, m_clusterIndex)),
-                               FittedText::advance(font, m_percent->text()));
+    const Frames f = frames(font);
     if (dirty.intersects(f.label)) {
         const QColor labelColor = m_isEfficiency ? ThemePalette::blue() : ViewTheme::accent();
         FittedText::fit(font, labelText(m_isEfficiency, m_clusterIndex), f.label.width())

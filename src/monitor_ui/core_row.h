@@ -41,6 +41,8 @@ public:
     void setCore(const CoreInfo& core, int index, bool isEfficiency, int clusterIndex);
 
     Frames frames() const;
+    // The same, in `font` (the row's own, looked up once by a caller that needs it too).
+    Frames frames(const QFont& font) const;
     // The share of the track the bar is filled to, once settled.
     double barFraction() const;
     QSize sizeHint() const override;

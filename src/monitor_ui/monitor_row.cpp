@@ -54,9 +54,10 @@ QFont MonitorRow::labelFont() const { return UIMetrics::of(this).font(FontRole::
 
 QFont MonitorRow::valueFont() const { return UIMetrics::of(this).font(FontRole::caption, QFont::Medium); }
 
-MonitorRow::Frames MonitorRow::frames() const {
-    return framesFor(width(), FittedText::advance(labelFont(), m_label),
-                     FittedText::advance(valueFont(), m_value->text()));
+MonitorRow::Frames MonitorRow::frames() const { return frames(labelFont(), valueFont()); }
+
+MonitorRow::Frames MonitorRow::frames(const QFont& labelFont, const QFont& valueFont) const {
+    return framesFor(width(), FittedText::advance(labelFont, m_label), FittedText::advance(valueFont, m_value->text()));
 }
 
 QSize MonitorRow::sizeHint() const {
@@ -74,8 +75,7 @@ void MonitorRow::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont labelFont = this->labelFont();
     const QFont valueFont = this->valueFont();
-    const Frames f =
-        framesFor(width(), FittedText::advance(labelFont, m_label), FittedText::advance(valueFont, m_value->text()));
+    const Frames f = frames(labelFont, valueFont);
     if (dirty.intersects(f.label)) {
         FittedText::fit(labelFont, m_label, f.label.width())
             .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::secondaryText(this));

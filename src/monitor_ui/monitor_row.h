@@ -40,6 +40,8 @@ public:
     void setValueColor(const QColor& color);
 
     Frames frames() const;
+    // The same, in fonts a caller looked up once because it needs them too.
+    Frames frames(const QFont& labelFont, const QFont& valueFont) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
