@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantle {
 
@@ -34,6 +35,55 @@ MiniGraphView::Geometry MiniGraphView::geometryFor(const QList<double>& history,
     geometry.area.lineTo(geometry.points.last().x(), h);
     geometry.area.closeSubpath();
     return geometry;
+}
+
+void MiniGraphView::strokeLine(QPainter& painter, const QList<QPointF>& points, const QPen& pen) {
+    if (points.size() < 2) return;
+    // As a path, as one stroke of the whole line is drawn: Qt takes another
+    // way for a polyline, and for a single segment its pixels differ.
+    const auto stroke = [&](QList<QPointF>::const_iterator first, QList<QPointF>::const_iterator last) {
+        QPainterPath line(*first);
+        for (auto point = first + 1; point <= last; ++point) line.lineTo(*point);
+        painter.strokePath(line, pen);
+    };
+    painter.save();
+    // Qt rasterizes a long antialiased stroke in bands that it starts over
+    // whenever one holds too many cells, so a graph's line costs far more than
+    // its pixels. Strips a few dozen device pixels wide rasterize at once. Each
+    // strip strokes the points that reach into it plus a margin wider than the
+    // pen and its joins, clipped to whole device pixels: every pixel gets
+    // exactly the segments and joins it gets in one stroke of the whole line.
+    constexpr int kStripPixels = 64;
+    const QTransform device = painter.deviceTransform();
+    const double margin = pen.widthF() + 2;
+    const double scale = device.m11();
+    const double left = points.first().x() - margin;
+    const double right = points.last().x() + margin;
+    // Sparse points stay whole: a strip holding a single segment would take
+    // Qt's way for lines, whose pixels differ.
+    const double spacing = (points.last().x() - points.first().x()) / double(points.size() - 1) * scale;
+    if (device.type() > QTransform::TxScale || scale <= 0 || (right - left) * scale <= 2 * kStripPixels ||
+        spacing > kStripPixels / 4) {
+        stroke(points.cbegin(), points.cend() - 1);
+        painter.restore();
+        return;
+    }
+    const auto toLogical = [&](double deviceX) { return (deviceX - device.dx()) / scale; };
+    const auto firstAtOrRightOf = [&](double x) {
+        return std::lower_bound(points.cbegin(), points.cend(), x, [](const QPointF& p, double v) { return p.x() < v; });
+    };
+    const QRectF bounds = QPolygonF(points).boundingRect().adjusted(-margin, -margin, margin, margin);
+    for (double deviceX = std::floor(left * scale + device.dx()); toLogical(deviceX) < right; deviceX += kStripPixels) {
+        const double from = toLogical(deviceX);
+        const double to = toLogical(deviceX + kStripPixels);
+        // The last point left of the strip's margin, the first right of it.
+        const auto first = std::max(points.cbegin(), firstAtOrRightOf(from - margin) - 1);
+        const auto last = std::min(points.cend() - 1, firstAtOrRightOf(to + margin));
+        if (last <= first) continue;
+        painter.setClipRect(QRectF(from, bounds.top(), to - from, bounds.height()));
+        stroke(first, last);
+    }
+    painter.restore();
 }
 
 MiniGraphView::MiniGraphView(const QList<double>& history, const QColor& color, double maxValue, QWidget* parent)
@@ -73,13 +123,13 @@ void MiniGraphView::paintEvent(QPaintEvent*) {
     // With no thread free at once it is drawn here, as usual.
     QSemaphore done;
     const bool handedOff = QThreadPool::globalInstance()->tryStart([&] {
-        painter.strokePath(geometry.line, pen);
+        strokeLine(painter, geometry.points, pen);
         done.release();
     });
     if (handedOff) {
         done.acquire();
     } else {
-        painter.strokePath(geometry.line, pen);
+        strokeLine(painter, geometry.points, pen);
     }
 }
 

@@ -7,6 +7,9 @@
 #include <QSizeF>
 #include <QWidget>
 
+class QPainter;
+class QPen;
+
 namespace vantle {
 
 // A sparkline: the samples (oldest first) from the left edge to the right,
@@ -29,6 +32,10 @@ public:
     // and a sample that is not a finite number lies on the bottom edge.
     static Geometry geometryFor(const QList<double>& history, double maxValue, const QSizeF& size);
     static double effectiveMaximum(double maxValue);
+    // Strokes the polyline through `points` (left to right, as the geometry
+    // gives them) with `pen`, exactly as one stroke of the whole line would
+    // draw it, in strips of the device's pixels.
+    static void strokeLine(QPainter& painter, const QList<QPointF>& points, const QPen& pen);
 
     explicit MiniGraphView(const QList<double>& history = {}, const QColor& color = QColor(), double maxValue = 100,
                            QWidget* parent = nullptr);

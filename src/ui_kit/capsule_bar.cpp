@@ -48,13 +48,25 @@ void CapsuleBar::setFraction(double fraction) {
         m_fraction = m_target;
     }
     if (std::abs(m_fraction - m_paintedFraction) * trackWidth() < kPixel && m_fraction != m_target) return;
+    const double painted = m_paintedFraction;
     m_paintedFraction = m_fraction;
-    // Only the bar changes: repaint its track (and the edge's antialiasing).
+    // Only the fill's end moves: repaint what lies between the two ends.
     if (m_track.isEmpty()) {
         m_owner->update();
     } else {
-        m_owner->update(m_track.toAlignedRect().adjusted(-1, -1, 1, 1));
+        m_owner->update(changedArea(m_track, painted, m_fraction));
     }
+}
+
+QRect CapsuleBar::changedArea(const QRectF& track, double from, double to) {
+    const auto edge = [&](double fraction) { return track.left() + track.width() * std::clamp(fraction, 0.0, 1.0); };
+    const double left = edge(std::min(from, to));
+    const double right = edge(std::max(from, to));
+    // The fill ends in a half disc as wide as the track is high, left of its
+    // edge; a fill narrower than that is a capsule of its own from the start.
+    QRectF area(left - track.height(), track.top(), right - left + track.height(), track.height());
+    if (left < track.left() + track.height()) area.setLeft(track.left());
+    return area.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 namespace {

@@ -39,6 +39,8 @@ public:
     static void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour);
 
     void paint(QPainter& painter, const QRectF& track, const QColor& fill) const;
+    // What a paint into `track` changes when the fraction moves from `from` to `to`.
+    static QRect changedArea(const QRectF& track, double from, double to);
 
 private:
     // In points: the track as last painted, a wide bar's until then.

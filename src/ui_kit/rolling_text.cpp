@@ -44,10 +44,10 @@ void RollingText::setProgress(double progress) {
         return;
     }
     m_paintedProgress = m_progress;
-    // In between, only the rolling line changes: repaint just that.
-    const bool between = m_progress != 0 && m_progress != 1 && !m_paintedRect.isEmpty();
+    // In between, only the rolling characters move: repaint just those.
+    const bool between = m_progress != 0 && m_progress != 1 && !m_rollingArea.isEmpty();
     if (between) {
-        m_owner->update(m_paintedRect.toAlignedRect());
+        m_owner->update(m_rollingArea.toAlignedRect());
     } else {
         m_owner->update();
     }
@@ -83,10 +83,17 @@ void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment ali
     m_travel = travel;
     const double shown = std::clamp(m_progress, 0.0, 1.0);
 
-    m_paintedRect = paintedArea(rect);
-    painter.setClipRect(m_paintedRect);
+    const QRectF area = paintedArea(rect);
+    const double newMiddleWidth = FittedText::advance(now.font, newMiddle);
+    const double oldMiddleWidth = FittedText::advance(now.font, oldMiddle);
+    // Glyphs may reach a little beyond their advance.
+    constexpr double kOverhang = 2;
+    const double rollLeft = std::min(x, oldX) + headWidth - kOverhang;
+    const double rollRight = std::max(x + newMiddleWidth, oldX + oldMiddleWidth) + headWidth + kOverhang;
+    m_rollingArea = QRectF(rollLeft, area.top(), rollRight - rollLeft, area.height()).intersected(area);
+    painter.setClipRect(area);
     ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
-    ShapedText::draw(painter, QPointF(x + headWidth + FittedText::advance(now.font, newMiddle), y), m_text.right(tail));
+    ShapedText::draw(painter, QPointF(x + headWidth + newMiddleWidth, y), m_text.right(tail));
     const double opacity = painter.opacity();
     painter.setOpacity(opacity * (1 - shown));
     ShapedText::draw(painter, QPointF(oldX + headWidth, y - travel * m_progress), oldMiddle);

@@ -34,6 +34,9 @@ public:
                double minimumScale = 1) const;
     // What a paint into `rect` may touch: a rolling frame draws a little beyond it.
     static QRectF paintedArea(const QRectF& rect) { return rect.adjusted(-2, 0, 2, 0); }
+    // What changes from one frame of the last roll painted to the next: the
+    // characters that roll, not the head and tail they share. Empty until a roll is painted.
+    const QRectF& rollingArea() const { return m_rollingArea; }
 
 private:
     QWidget* m_owner;
@@ -44,8 +47,7 @@ private:
     double m_paintedProgress = 1;
     // How far the texts travel, in points, as last painted (a line's height until then).
     mutable double m_travel = 12;
-    // Where the last rolling frame was drawn, in the owner.
-    mutable QRectF m_paintedRect;
+    mutable QRectF m_rollingArea;
     QPointer<QAbstractAnimation> m_animation;
 };
 

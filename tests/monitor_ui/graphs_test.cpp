@@ -4,6 +4,8 @@
 
 #include "support/view_test_support.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace vantle {
@@ -88,6 +90,64 @@ TEST(GraphRendering, TheLineOverAFaintAreaAndNothingAbove) {
     empty.resize(100, 20);
     const QImage blank = test::render(empty);
     for (int x = 0; x < 100; x += 7) EXPECT_EQ(blank.pixelColor(x, 19), QColor(Qt::white));
+}
+
+// How many pixels of two images of one size differ.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return count;
+}
+
+TEST(GraphRendering, TheLineDrawnInStripsIsPixelForPixelTheLineDrawnWhole) {
+    // Steady, spiky and dense (the header's sparkline: two samples a pixel)
+    // histories, at whole and fractional pixel ratios, placed off the origin
+    // as a widget in its window is.
+    QList<double> steady, spiky, dense;
+    for (int i = 0; i < 90; ++i) {
+        steady.append(4 + (i * 7 % 5) * 0.6);
+        spiky.append(i % 9 == 0 ? 95 : 3 + (i * 13 % 11));
+        dense.append(20 + (i * 37 % 23) * 3);
+    }
+    struct Case {
+        const char* name;
+        QList<double> history;
+        QSize size;
+        double ratio;
+        QPointF offset;
+    };
+    const Case cases[] = {
+        {"steady", steady, {330, 60}, 1, {12, 40}},
+        {"spiky", spiky, {330, 60}, 1, {12, 40}},
+        {"spiky at 2x", spiky, {330, 60}, 2, {13, 41}},
+        {"spiky at 1.5x", spiky, {330, 60}, 1.5, {13, 41}},
+        {"dense sparkline", dense, {44, 14}, 1, {300, 9}},
+        {"dense sparkline at 2x", dense, {44, 14}, 2, {301, 9}},
+        {"two samples", {10, 90}, {330, 60}, 1, {0, 0}},
+        {"a few samples", {10, 90, 40, 60, 5}, {330, 60}, 1, {0, 0}},
+    };
+    QPen pen(QColor(40, 160, 90, 230), MiniGraphView::kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    pen.setMiterLimit(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MiniGraphView::Geometry geometry = MiniGraphView::geometryFor(c.history, 100, c.size);
+        const auto draw = [&](auto stroke) {
+            QImage image((QSizeF(c.size) * c.ratio + QSizeF(400, 120) * c.ratio).toSize(), QImage::Format_RGB32);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.translate(c.offset);
+            painter.setRenderHint(QPainter::Antialiasing);
+            stroke(painter);
+            return image;
+        };
+        const QImage whole = draw([&](QPainter& painter) { painter.strokePath(geometry.line, pen); });
+        const QImage strips = draw([&](QPainter& painter) { MiniGraphView::strokeLine(painter, geometry.points, pen); });
+        EXPECT_GT(differingPixels(whole, draw([](QPainter&) {})), 0);
+        EXPECT_EQ(differingPixels(strips, whole), 0);
+    }
 }
 
 }  // namespace

@@ -47,5 +47,54 @@ TEST_F(CapsuleBarTest, AFullBarPaintsItsTrackAndNothingBeyond) {
     for (int x : {0, 5, 112, 119}) EXPECT_EQ(image.pixelColor(x, 6), QColor(Qt::white)) << x;
 }
 
+TEST_F(CapsuleBarTest, AMoveRepaintsEveryPixelThatChangesAndLittleElse) {
+    struct Case {
+        const char* name;
+        QRectF track;
+        double from;
+        double to;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"a small rise", {10, 4, 230, 4}, 0.12, 0.15, 1},
+        {"a small fall, off the pixel grid", {10.4, 4.3, 229.5, 4}, 0.5, 0.47, 1},
+        {"from empty", {10, 4, 230, 4}, 0, 0.04, 1},
+        {"within the first disc", {10, 4, 230, 4}, 0.005, 0.012, 1},
+        {"to full", {10, 4, 230, 4}, 0.97, 1, 1},
+        {"at twice the pixels", {10, 4, 230, 4}, 0.3, 0.33, 2},
+        {"a long way", {10, 4, 100, 4}, 0.1, 0.9, 1},
+    };
+    QWidget owner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paintAt = [&](double fraction) {
+            CapsuleBar bar(&owner);
+            bar.setFraction(fraction);
+            QImage image((QSizeF(260, 12) * c.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            bar.paint(painter, c.track, QColor(230, 120, 30, 230));
+            return image;
+        };
+        const QImage before = paintAt(c.from);
+        const QImage after = paintAt(c.to);
+        const QRect area = CapsuleBar::changedArea(c.track, c.from, c.to);
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                ++changed;
+                EXPECT_TRUE(QRectF(area).contains(QRectF(x / c.ratio, y / c.ratio, 1 / c.ratio, 1 / c.ratio)))
+                    << "pixel " << x << "," << y << " outside " << area.x() << "," << area.width();
+            }
+        }
+        EXPECT_GT(changed, 0);
+        const double moved = c.track.width() * std::abs(c.to - c.from);
+        EXPECT_LE(area.width(), moved + c.track.height() + 4) << "more than the move and the fill's end";
+    }
+    EXPECT_LE(CapsuleBar::changedArea({10, 4, 230, 4}, 0.4, 0.4).width(), 7) << "no move: the end alone";
+}
+
 }  // namespace
 }  // namespace vantle

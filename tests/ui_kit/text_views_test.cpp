@@ -100,5 +100,54 @@ TEST_F(RollingTextTest, ANewValueRollsInOnlyWhileShownAndAnimated) {
     EXPECT_DOUBLE_EQ(text.progress(), 1);
 }
 
+TEST_F(RollingTextTest, AFrameOfARollRepaintsOnlyTheCharactersThatRoll) {
+    VantleMotion::setAnimationsEnabled(true);
+    struct Case {
+        const char* from;
+        const char* to;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {"12.3%", "12.5%", Qt::AlignRight},
+        {"9.8%", "10.1%", Qt::AlignRight},
+        {"10.1%", "9.8%", Qt::AlignRight},
+        {"1234 MHz", "998 MHz", Qt::AlignLeft},
+    };
+    QFont font;
+    font.setPixelSize(13);
+    const QRectF rect(20, 0, 120, 22);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        QWidget owner;
+        owner.resize(160, 22);
+        owner.show();
+        RollingText text(&owner);
+        text.setText(c.from);
+        text.setText(c.to);
+        ASSERT_TRUE(text.isRolling());
+        const auto frame = [&](double progress) {
+            text.setProgress(progress);
+            QImage image(160, 22, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            text.paint(painter, rect, c.alignment | Qt::AlignVCenter, font, Qt::black);
+            return image;
+        };
+        const QImage early = frame(0.3);
+        const QImage later = frame(0.6);
+        const QRectF area = text.rollingArea();
+        EXPECT_LT(area.width(), rect.width() / 2);
+        int changed = 0;
+        for (int y = 0; y < early.height(); ++y) {
+            for (int x = 0; x < early.width(); ++x) {
+                if (early.pixel(x, y) == later.pixel(x, y)) continue;
+                ++changed;
+                EXPECT_TRUE(area.contains(QRectF(x, y, 1, 1))) << "pixel " << x << "," << y;
+            }
+        }
+        EXPECT_GT(changed, 0);
+    }
+}
+
 }  // namespace
 }  // namespace vantle
