@@ -40,6 +40,7 @@ CoreRow::CoreRow(const CoreInfo& core, int index, bool isEfficiency, int cluster
 }
 
 void CoreRow::setCore(const CoreInfo& core, int index, bool isEfficiency, int clusterIndex) {
+    if (isEfficiency != m_isEfficiency || clusterIndex != m_clusterIndex) m_paintFrames.reset();
     m_core = core;
     m_index = index;
     m_isEfficiency = isEfficiency;
@@ -60,6 +61,15 @@ CoreRow::Frames CoreRow::frames(const QFont& font) const {
                      FittedText::advance(font, m_percent->text()));
 }
 
+const CoreRow::Frames& CoreRow::paintFrames(const QFont& font) {
+    const QString& percent = m_percent->text();
+    if (!m_paintFrames || m_paintFrames->size != size() || m_paintFrames->font != font ||
+        m_paintFrames->percent != percent) {
+        m_paintFrames = PaintFrames{size(), font, percent, frames(font)};
+    }
+    return m_paintFrames->frames;
+}
+
 double CoreRow::barFraction() const { return m_bar->targetFraction(); }
 
 QSize CoreRow::sizeHint() const {
@@ -77,7 +87,7 @@ void CoreRow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont font = this->font();
-    const Frames f = frames(font);
+    const Frames& f = paintFrames(font);
     if (dirty.intersects(f.label)) {
         const QColor labelColor = m_isEfficiency ? ThemePalette::blue() : ViewTheme::accent();
         FittedText::fit(font, labelText(m_isEfficiency, m_clusterIndex), f.label.width())

@@ -2,8 +2,11 @@
 
 #include "sampling/core_info.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QWidget>
+
+#include <optional>
 
 namespace vantle {
 
@@ -54,13 +57,22 @@ protected:
 private:
     QFont font() const;
     int lineHeight() const;
+    // The frames of the last paint while the size, the font and the texts stay.
+    const Frames& paintFrames(const QFont& font);
 
     CoreInfo m_core;
-    int m_index;
-    bool m_isEfficiency;
-    int m_clusterIndex;
+    int m_index = 0;
+    bool m_isEfficiency = false;
+    int m_clusterIndex = 0;
     CapsuleBar* m_bar;
     RollingText* m_percent;
+    struct PaintFrames {
+        QSize size;
+        QFont font;
+        QString percent;
+        Frames frames;
+    };
+    std::optional<PaintFrames> m_paintFrames;
 };
 
 }  // namespace vantle

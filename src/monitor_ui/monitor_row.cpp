@@ -60,6 +60,15 @@ MonitorRow::Frames MonitorRow::frames(const QFont& labelFont, const QFont& value
     return framesFor(width(), FittedText::advance(labelFont, m_label), FittedText::advance(valueFont, m_value->text()));
 }
 
+const MonitorRow::Frames& MonitorRow::paintFrames(const QFont& labelFont, const QFont& valueFont) {
+    const QString& value = this->value();
+    if (!m_paintFrames || m_paintFrames->width != width() || m_paintFrames->labelFont != labelFont ||
+        m_paintFrames->valueFont != valueFont || m_paintFrames->label != m_label || m_paintFrames->value != value) {
+        m_paintFrames = PaintFrames{double(width()), labelFont, valueFont, m_label, value, frames(labelFont, valueFont)};
+    }
+    return m_paintFrames->frames;
+}
+
 QSize MonitorRow::sizeHint() const {
     const double label = std::max(kLabelMinimumWidth, FittedText::advance(labelFont(), m_label));
     const double value = FittedText::advance(valueFont(), m_value->text());
@@ -75,7 +84,7 @@ void MonitorRow::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont labelFont = this->labelFont();
     const QFont valueFont = this->valueFont();
-    const Frames f = frames(labelFont, valueFont);
+    const Frames& f = paintFrames(labelFont, valueFont);
     if (dirty.intersects(f.label)) {
         FittedText::fit(labelFont, m_label, f.label.width())
             .draw(painter, f.label, Qt::AlignLeft | Qt::AlignVCenter, ViewTheme::secondaryText(this));

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace vantle {
 
@@ -51,10 +54,21 @@ protected:
 private:
     QFont labelFont() const;
     QFont valueFont() const;
+    // The frames of the last paint while the size, the fonts and the texts stay.
+    const Frames& paintFrames(const QFont& labelFont, const QFont& valueFont);
 
     QString m_label;
     RollingText* m_value;
     QColor m_valueColor;
+    struct PaintFrames {
+        double width;
+        QFont labelFont;
+        QFont valueFont;
+        QString label;
+        QString value;
+        Frames frames;
+    };
+    std::optional<PaintFrames> m_paintFrames;
 };
 
 }  // namespace vantle

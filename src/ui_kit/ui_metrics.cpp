@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QWidget>
 
 namespace vantle {
@@ -38,11 +39,28 @@ QString UIMetrics::uiFontFamily() {
 }
 
 QFont UIMetrics::font(FontRole role, QFont::Weight weight) const {
-    QFont font = QApplication::font();
+    // Views ask on every paint. Handing out one font per size and weight
+    // spares building it again, and the text caches keyed on fonts compare
+    // shared fonts at a glance. Kept per thread; rebuilt when the
+    // application's font changes.
+    struct Kept {
+        QFont application;
+        QHash<std::pair<double, int>, QFont> fonts;
+    };
+    thread_local Kept kept;
+    const QFont application = QApplication::font();
+    if (application != kept.application || kept.fonts.size() > 64) {
+        kept.application = application;
+        kept.fonts.clear();
+    }
+    // Weights run from 100 to 900.
+    const std::pair<double, int> key{base, int(role) * 1000 + int(weight)};
+    if (const auto found = kept.fonts.constFind(key); found != kept.fonts.cend()) return *found;
+    QFont font = application;
     font.setFamily(uiFontFamily());
-    font.setPointSizeF(QApplication::font().pointSizeF() * base / kRegularBase * multiple(role));
+    font.setPointSizeF(application.pointSizeF() * base / kRegularBase * multiple(role));
     font.setWeight(weight);
-    return font;
+    return *kept.fonts.insert(key, font);
 }
 
 QEvent::Type UIMetrics::changeEventType() {
