@@ -17,6 +17,8 @@ void AnimationFrameClock::install() {
 
 bool AnimationFrameClock::isInstalled() { return g_installed != nullptr; }
 
+AnimationFrameClock* AnimationFrameClock::instance() { return g_installed; }
+
 qint64 AnimationFrameClock::elapsed() const { return m_sinceStart.isValid() ? m_sinceStart.elapsed() : 0; }
 
 void AnimationFrameClock::start() {
@@ -31,7 +33,9 @@ void AnimationFrameClock::stop() {
 }
 
 void AnimationFrameClock::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_timer.timerId()) advance();
+    if (event->timerId() != m_timer.timerId()) return;
+    advance();
+    Q_EMIT frame();
 }
 
 }  // namespace vantle

@@ -18,8 +18,14 @@ public:
     // Makes the clock the process's animation driver; later calls do nothing. Main thread.
     static void install();
     static bool isInstalled();
+    // The installed clock, or null.
+    static AnimationFrameClock* instance();
 
     qint64 elapsed() const override;
+
+Q_SIGNALS:
+    // Every frame, once the animations have advanced.
+    void frame();
 
 protected:
     void start() override;

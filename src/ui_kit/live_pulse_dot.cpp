@@ -2,6 +2,7 @@
 
 #include "foundation/vantle_platform.h"
 #include "settings/theme_palette.h"
+#include "ui_kit/animation_frame_clock.h"
 #include "ui_kit/vantle_motion.h"
 
 #include <QPainter>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr double kPulseSeconds = 1.05;
 constexpr int kStepsPerSwell = 12;
+constexpr int kStepMilliseconds = int(kPulseSeconds * 1000 / kStepsPerSwell);
 // Room for the swollen dot and its widest glow.
 constexpr int kSide = 16;
 
@@ -40,16 +42,43 @@ void LivePulseDot::showEvent(QShowEvent* event) {
         update();
         return;
     }
+    m_pulsing = true;
     m_sinceStart.start();
-    m_steps.start(int(kPulseSeconds * 1000 / kStepsPerSwell), this);
+    m_sinceStep.start();
     m_window = window();
     m_window->installEventFilter(this);
+    followFrames();
+}
+
+void LivePulseDot::followFrames() {
+    AnimationFrameClock* clock = AnimationFrameClock::instance();
+    if (!clock || !clock->isRunning()) m_steps.start(kStepMilliseconds, this);
+    if (!clock) return;
+    m_frameConnections = {
+        connect(clock, &QAnimationDriver::started, this,
+                [this] {
+                    m_steps.stop();
+                    m_stepDue = false;
+                }),
+        connect(clock, &AnimationFrameClock::frame, this,
+                [this] {
+                    if (m_sinceStep.elapsed() >= kStepMilliseconds) step();
+                }),
+        connect(clock, &QAnimationDriver::stopped, this, [this] { m_steps.start(kStepMilliseconds, this); }),
+    };
+}
+
+void LivePulseDot::stopFollowingFrames() {
+    for (const QMetaObject::Connection& connection : std::as_const(m_frameConnections)) disconnect(connection);
+    m_frameConnections.clear();
+    m_steps.stop();
 }
 
 void LivePulseDot::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nothing to draw: no reason to keep waking up.
-    m_steps.stop();
+    stopFollowingFrames();
+    m_pulsing = false;
     m_stepDue = false;
     if (m_window) m_window->removeEventFilter(this);
     m_window = nullptr;
@@ -70,6 +99,7 @@ bool LivePulseDot::eventFilter(QObject* watched, QEvent* event) {
 
 void LivePulseDot::step() {
     m_stepDue = false;
+    m_sinceStep.restart();
     m_pulse = pulseAt(m_sinceStart.elapsed() / 1000.0);
     update();
 }

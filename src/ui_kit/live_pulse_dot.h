@@ -2,6 +2,7 @@
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,10 +14,12 @@ namespace vantle {
 // platform flag says so it stays small and without glow.
 //
 // The dot keeps its own slow clock: it shows about a dozen distinct steps per
-// swell, and on the animation clock it would keep that clock (and the panel)
-// awake at the full frame rate forever. A due step waits up to one more step
-// for a repaint of its window to join (the panel repaints for new readings
-// several times a second), as a repaint pass costs far more than the dot.
+// swell, and as an animation it would keep the animation clock (and the
+// panel) awake at the full frame rate forever. A due step waits up to one
+// more step for a repaint of its window to join (the panel repaints for new
+// readings several times a second), as a repaint pass costs far more than
+// the dot. While the animation clock runs for others, the dot steps on its
+// frames instead: a timer of its own would wake the program in between.
 class LivePulseDot : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +31,7 @@ public:
     bool on() const { return m_on; }
     // 0 small and dim, 1 swollen and glowing.
     double pulse() const { return m_pulse; }
-    bool isPulsing() const { return m_steps.isActive(); }
+    bool isPulsing() const { return m_pulsing; }
     // The pulse `seconds` after the swelling began.
     static double pulseAt(double seconds);
 
@@ -47,11 +50,17 @@ protected:
 
 private:
     void step();
+    // Steps on the animation clock's frames while it runs, on the dot's own timer while not.
+    void followFrames();
+    void stopFollowingFrames();
 
     bool m_on = false;
+    bool m_pulsing = false;
     double m_pulse = 0;
     QBasicTimer m_steps;
     QElapsedTimer m_sinceStart;
+    QElapsedTimer m_sinceStep;
+    QList<QMetaObject::Connection> m_frameConnections;
     bool m_stepDue = false;
     // The window whose repaints a due step joins.
     QPointer<QWidget> m_window;

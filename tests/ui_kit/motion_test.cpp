@@ -1,5 +1,6 @@
 #include "foundation/vantle_platform.h"
 #include "settings/theme_palette.h"
+#include "ui_kit/animation_frame_clock.h"
 #include "ui_kit/live_pulse_dot.h"
 #include "ui_kit/soft_press_style.h"
 #include "ui_kit/vantle_motion.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,46 @@ TEST_F(Animations, PulseDotKeepsPulsingWhileShown) {
     EXPECT_FALSE(dot.isPulsing());
     dot.show();
     EXPECT_TRUE(dot.isPulsing());
+}
+
+// Counts the timer events a widget receives.
+class TimerEvents : public QObject {
+public:
+    explicit TimerEvents(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++count;
+        return false;
+    }
+};
+
+TEST_F(Animations, PulseDotStepsOnTheAnimationClockWhileItRunsAndOnItsOwnTimerOtherwise) {
+    AnimationFrameClock::install();
+    LivePulseDot dot;
+    dot.show();
+    const TimerEvents timers(&dot);
+    QVariantAnimation other;
+    other.setStartValue(0.0);
+    other.setEndValue(1.0);
+    other.setDuration(4000);
+    other.start();
+    ASSERT_TRUE(test::spinUntil([] { return AnimationFrameClock::instance()->isRunning(); }));
+    const int timersBefore = timers.count;
+    QList<double> steps;
+    ASSERT_TRUE(test::spinUntil([&] {
+        if (steps.isEmpty() || steps.last() != dot.pulse()) steps.append(dot.pulse());
+        return steps.size() >= 5;
+    }));
+    EXPECT_EQ(timers.count, timersBefore) << "no timer of its own while frames come";
+    EXPECT_TRUE(dot.isPulsing());
+
+    other.stop();
+    ASSERT_TRUE(test::spinUntil([] { return !AnimationFrameClock::instance()->isRunning(); }));
+    const double still = dot.pulse();
+    EXPECT_TRUE(test::spinUntil([&] { return timers.count > timersBefore && dot.pulse() != still; }))
+        << "its own timer steps it once the clock stops";
 }
 
 TEST_F(Animations, PulseDotStaysStillWhereThePlatformSaysSo) {
