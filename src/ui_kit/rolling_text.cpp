@@ -22,7 +22,9 @@ void RollingText::setText(const QString& text) {
     m_text = text;
     if (m_animation) m_animation->stop();
     if (!animate) {
-        setProgress(1);
+        m_progress = 1;
+        m_paintedProgress = 1;
+        m_owner->update();
         return;
     }
     setProgress(0);
@@ -44,10 +46,13 @@ void RollingText::setProgress(double progress) {
         return;
     }
     m_paintedProgress = m_progress;
-    // In between, only the rolling characters move: repaint just those.
+    // In between, only the rolling characters move: repaint just those. A
+    // roll ends in the place it was drawn in; its start may move the owner's frames.
     const bool between = m_progress != 0 && m_progress != 1 && !m_rollingArea.isEmpty();
     if (between) {
         m_owner->update(m_rollingArea.toAlignedRect());
+    } else if (m_progress == 1 && !m_textArea.isEmpty()) {
+        m_owner->update(m_textArea.toAlignedRect());
     } else {
         m_owner->update();
     }
@@ -57,6 +62,7 @@ bool RollingText::isRolling() const { return m_animation && m_animation->state()
 
 void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
                         const QColor& color, double minimumScale) const {
+    m_textArea = paintedArea(rect);
     const FittedText now = FittedText::fit(font, m_text, rect.width(), minimumScale);
     if (!isRolling() || now.text != m_text) {
         now.draw(painter, rect, alignment, color);

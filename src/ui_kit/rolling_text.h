@@ -48,6 +48,8 @@ private:
     // How far the texts travel, in points, as last painted (a line's height until then).
     mutable double m_travel = 12;
     mutable QRectF m_rollingArea;
+    // Where the text was last painted, in the owner.
+    mutable QRectF m_textArea;
     QPointer<QAbstractAnimation> m_animation;
 };
 

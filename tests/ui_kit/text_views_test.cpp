@@ -7,6 +7,7 @@
 #include "ui_kit/ui_metrics.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,40 @@ TEST_F(RollingTextTest, ANewValueRollsInOnlyWhileShownAndAnimated) {
     text.setText("13%");
     EXPECT_FALSE(text.isRolling());
     EXPECT_DOUBLE_EQ(text.progress(), 1);
+}
+
+// A row that shows a rolling text on its right and notes what each paint covered.
+class RollingRow : public QWidget {
+public:
+    RollingRow() : text(this) { resize(200, 22); }
+    RollingText text;
+    QList<QRect> painted;
+    bool paintedAtRest = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        painted.append(event->rect());
+        paintedAtRest = !text.isRolling();
+        QPainter painter(this);
+        text.paint(painter, QRectF(120, 0, 70, 22), Qt::AlignRight | Qt::AlignVCenter, font(), Qt::black);
+    }
+};
+
+TEST_F(RollingTextTest, ARollRepaintsItsOwnerWholeOnlyAsItStarts) {
+    VantleMotion::setAnimationsEnabled(true);
+    RollingRow row;
+    row.text.setText("41%");
+    row.show();
+    ASSERT_TRUE(test::spinUntil([&] { return !row.painted.isEmpty(); }));
+    row.painted.clear();
+    row.text.setText("42%");
+    ASSERT_TRUE(row.text.isRolling());
+    ASSERT_TRUE(test::spinUntil([&] { return row.paintedAtRest && !row.painted.isEmpty(); }, 3000));
+    EXPECT_GE(row.painted.size(), 3);
+    const auto whole = std::count(row.painted.cbegin(), row.painted.cend(), row.rect());
+    EXPECT_EQ(whole, 1);
+    EXPECT_EQ(row.painted.first(), row.rect()) << "the start may move what the owner lays out";
+    for (const QRect& area : row.painted.mid(1)) EXPECT_TRUE(QRect(110, 0, 90, 22).contains(area));
 }
 
 TEST_F(RollingTextTest, AFrameOfARollRepaintsOnlyTheCharactersThatRoll) {
