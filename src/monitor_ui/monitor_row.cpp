@@ -64,7 +64,7 @@ const MonitorRow::Frames& MonitorRow::paintFrames(const QFont& labelFont, const 
     const QString& value = this->value();
     if (!m_paintFrames || m_paintFrames->width != width() || m_paintFrames->labelFont != labelFont ||
         m_paintFrames->valueFont != valueFont || m_paintFrames->label != m_label || m_paintFrames->value != value) {
-        m_paintFrames = PaintFrames{double(width()), labelFont, valueFont, m_label, value, frames(labelFont, valueFont)};
+        m_paintFrames = PaintFrames{width(), labelFont, valueFont, m_label, value, frames(labelFont, valueFont)};
     }
     return m_paintFrames->frames;
 }

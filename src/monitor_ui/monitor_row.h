@@ -61,7 +61,7 @@ private:
     RollingText* m_value;
     QColor m_valueColor;
     struct PaintFrames {
-        double width;
+        int width;
         QFont labelFont;
         QFont valueFont;
         QString label;

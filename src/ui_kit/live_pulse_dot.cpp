@@ -42,7 +42,6 @@ void LivePulseDot::showEvent(QShowEvent* event) {
         update();
         return;
     }
-    m_pulsing = true;
     m_sinceStart.start();
     m_sinceStep.start();
     m_window = window();
@@ -78,7 +77,6 @@ void LivePulseDot::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nothing to draw: no reason to keep waking up.
     stopFollowingFrames();
-    m_pulsing = false;
     m_stepDue = false;
     if (m_window) m_window->removeEventFilter(this);
     m_window = nullptr;

@@ -31,7 +31,7 @@ public:
     bool on() const { return m_on; }
     // 0 small and dim, 1 swollen and glowing.
     double pulse() const { return m_pulse; }
-    bool isPulsing() const { return m_pulsing; }
+    bool isPulsing() const { return m_steps.isActive() || !m_frameConnections.isEmpty(); }
     // The pulse `seconds` after the swelling began.
     static double pulseAt(double seconds);
 
@@ -55,7 +55,6 @@ private:
     void stopFollowingFrames();
 
     bool m_on = false;
-    bool m_pulsing = false;
     double m_pulse = 0;
     QBasicTimer m_steps;
     QElapsedTimer m_sinceStart;
