@@ -1,15 +1,14 @@
 #include "chat/ai_chat_store.h"
 
 #include "chat/aes256_secure_store.h"
+#include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -118,17 +117,11 @@ std::optional<ChatStorageError> AIChatStore::writeFile(const History& messages, 
     const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(ChatMessage::encodeList(kept));
     if (!sealed.ok()) return sealed.error;
 
-    const QString folder = historyFolder();
-    if (!QDir().mkpath(folder)) return ChatStorageError::writeFailed;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!platform::OwnFile::makeFolder(historyFolder(), 0700)) return ChatStorageError::writeFailed;
     const QString path = historyPath(provider);
     // Something put in its place since it was read (a folder, a link) stays.
     if (storedFileAt(path) == StoredFile::other) return ChatStorageError::unreadable;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*sealed.value) != sealed.value->size() || !file.commit()) {
-        return ChatStorageError::writeFailed;
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!platform::OwnFile::write(path, *sealed.value, 0600)) return ChatStorageError::writeFailed;
     return std::nullopt;
 }
 

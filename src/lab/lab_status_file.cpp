@@ -8,6 +8,7 @@
 #include "lab/polite_peer.h"
 #include "lab/power_receipt_store.h"
 #include "lab/soc_budget_store.h"
+#include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
@@ -17,7 +18,6 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -118,10 +118,8 @@ QJsonObject LabStatusFile::document(const Inputs& in) {
 bool LabStatusFile::write() { return writeTo(path(), document(gather())); }
 
 bool LabStatusFile::writeTo(const QString& path, const QJsonObject& document) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(json_writing::pretty(document).toUtf8());
-    return file.commit();
+    // For any program to read.
+    return platform::OwnFile::write(path, json_writing::pretty(document).toUtf8(), 0644);
 }
 
 }  // namespace vantle

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,28 @@ TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
         EXPECT_EQ(AIChatStore::clear(provider), ChatStorageError::unreadable);
         EXPECT_EQ(test::snapshotOf(AIChatStore::historyFolder()), before);
     }
+}
+
+// A chat folder linked elsewhere (a dotfiles manager's) is used as it is: its
+// target's mode is not ours to change.
+TEST_F(AIChatStoreTest, AChatFolderThatIsALinkKeepsItsTargetsMode) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("chat");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    const QFileDevice::Permissions mode = QFileInfo(target).permissions();
+    QDir().mkpath(QFileInfo(AIChatStore::historyFolder()).path());
+    QDir(AIChatStore::historyFolder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(target, AIChatStore::historyFolder()));
+
+    ASSERT_FALSE(AIChatStore::save(numbered(3), AIProvider::groq));
+    EXPECT_EQ(QFileInfo(target).permissions(), mode);
+    EXPECT_TRUE(QFileInfo(AIChatStore::historyFolder()).isSymLink());
+    const QString written = target + "/" + AIChatStore::historyKey(AIProvider::groq);
+    EXPECT_EQ(QFileInfo(written).permissions() & 0x0077, 0);
+    EXPECT_EQ(AIChatStore::load(AIProvider::groq).value, numbered(3));
 }
 
 TEST_F(AIChatStoreTest, AHistoryIsNeitherReadNorWrittenOverWhileTheKeyringIsLocked) {

@@ -173,6 +173,26 @@ TEST(LabStatusFile, AFileThatCannotBeReplacedKeepsItsContent) {
     EXPECT_EQ(readFile(path).value("cpu_name"), "Intel(R) Core(TM) i7");
 }
 
+// Another program's file linked into our place never gets the status.
+TEST(LabStatusFile, ALinkInItsPlaceIsReplacedAndItsTargetKept) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("notes.txt");
+    {
+        QFile notes(target);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("someone's notes");
+    }
+    const QString path = LabStatusFile::path();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(target, path));
+    ASSERT_TRUE(LabStatusFile::writeTo(path, LabStatusFile::document(sampleInputs())));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readFile(path).value("cpu_name"), "Intel(R) Core(TM) i7");
+    QFile notes(target);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), "someone's notes");
+}
+
 TEST(LabStatusFile, AWriteIntoAFolderThatCannotBeMadeFails) {
     QTemporaryDir dir;
     QFile blocker(dir.filePath("Vantle"));

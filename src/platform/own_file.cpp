@@ -1,0 +1,69 @@
+#include "platform/own_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vantle::platform {
+
+namespace {
+
+bool writeAll(int fd, QByteArrayView bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OwnFile::makeFolder(const QString& folder, mode_t mode) {
+    if (!QDir().mkpath(folder)) return false;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0) return false;
+    if (S_ISLNK(status.st_mode)) return QFileInfo(folder).isDir();
+    if (!S_ISDIR(status.st_mode)) return false;
+    // Set on the folder itself: a link put there since cannot pass it on.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool set = (status.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    return set;
+}
+
+bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode) {
+    const QFileInfo place(path);
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = QFile::encodeName(place.absolutePath() + QStringLiteral("/.") + place.fileName() +
+                                      QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                QLatin1Char('0')));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    // rename() replaces a link itself, and fails on a folder.
+    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vantle::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace vantle::platform {
+
+// A file the program writes for itself in a folder of its own (the Lab status
+// file, the chat histories): written whole beside its place and renamed onto
+// it, so a reader never sees half of it, and a link in its place is replaced,
+// never written through. Nothing outside the program's own folders changes
+// mode: a folder that is a link (a dotfiles manager's, say) is used as it is.
+class OwnFile {
+public:
+    OwnFile() = delete;
+
+    // Makes `folder` and the missing folders above it. A real folder gets
+    // `mode`; a link to one keeps its target's. False when no folder is there.
+    static bool makeFolder(const QString& folder, mode_t mode);
+    // Replaces whatever is at `path` (a file, a link) by a regular file of
+    // `bytes` with `mode` less the umask. A folder there stays, and so does
+    // the old file when anything fails: false then, and nothing new is left.
+    static bool write(const QString& path, QByteArrayView bytes, mode_t mode);
+};
+
+}  // namespace vantle::platform

@@ -1,0 +1,93 @@
+#include "platform/own_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vantle::platform {
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST(OwnFile, ReplacesALinkInItsPlaceAndLeavesTheTargetAsItWas) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("someone-elses.json");
+    const QString path = dir.filePath("status.json");
+    writeFile(target, "theirs");
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+    ASSERT_TRUE(QFile::link(target, path));
+
+    ASSERT_TRUE(OwnFile::write(path, "ours", 0600));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readFile(path), "ours");
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(readFile(target), "theirs");
+    EXPECT_EQ(modeOf(target), 0640u);
+
+    // A dangling link is replaced too, and nothing appears where it pointed.
+    ::unlink(QFile::encodeName(path).constData());
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), path));
+    ASSERT_TRUE(OwnFile::write(path, "again", 0644));
+    EXPECT_EQ(readFile(path), "again");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"someone-elses.json", "status.json"}))
+        << "no temporary file is left beside it";
+}
+
+TEST(OwnFile, AFailedWriteKeepsWhatWasThereAndLeavesNothingNew) {
+    QTemporaryDir dir;
+    const QString folderInPlace = dir.filePath("status.json");
+    ASSERT_TRUE(QDir().mkpath(folderInPlace + "/inside"));
+    EXPECT_FALSE(OwnFile::write(folderInPlace, "ours", 0600));
+    EXPECT_TRUE(QFileInfo(folderInPlace + "/inside").isDir());
+    EXPECT_FALSE(OwnFile::write(dir.filePath("missing/status.json"), "ours", 0600));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"status.json"}));
+}
+
+TEST(OwnFile, AFolderOfItsOwnGetsItsModeAndALinkedOneKeepsItsTargets) {
+    QTemporaryDir dir;
+    const QString own = dir.filePath("data/Vantle/chat");
+    ASSERT_TRUE(OwnFile::makeFolder(own, 0700));
+    EXPECT_EQ(modeOf(own), 0700u);
+    ::chmod(QFile::encodeName(own).constData(), 0755);
+    ASSERT_TRUE(OwnFile::makeFolder(own, 0700));
+    EXPECT_EQ(modeOf(own), 0700u);
+
+    const QString elsewhere = dir.filePath("dotfiles/chat");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ::chmod(QFile::encodeName(elsewhere).constData(), 0755);
+    const QString linked = dir.filePath("data/Vantle/linked");
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    ASSERT_TRUE(OwnFile::makeFolder(linked, 0700));
+    EXPECT_EQ(modeOf(elsewhere), 0755u);
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+
+    writeFile(dir.filePath("data/Vantle/file"), "a file");
+    EXPECT_FALSE(OwnFile::makeFolder(dir.filePath("data/Vantle/file"), 0700));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("data/Vantle/dangling")));
+    EXPECT_FALSE(OwnFile::makeFolder(dir.filePath("data/Vantle/dangling"), 0700));
+}
+
+}  // namespace
+}  // namespace vantle::platform
