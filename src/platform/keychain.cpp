@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <memory>
+#include <optional>
 
 namespace vantle::platform {
 
@@ -84,12 +85,14 @@ Keychain::Status failureOf(const JobOutcome& outcome) {
     return Keychain::Status::Failed;
 }
 
-Keychain::Status statusOf(SecretServiceProbe::Verdict verdict) {
+// What the probe's answer means for a job that has not run: none when it
+// may run.
+std::optional<Keychain::Status> answerBeforeJob(SecretServiceProbe::Verdict verdict) {
     switch (verdict) {
+    case SecretServiceProbe::Verdict::Present: return std::nullopt;
     case SecretServiceProbe::Verdict::Absent: return Keychain::Status::NotFound;
     case SecretServiceProbe::Verdict::Locked: return Keychain::Status::Locked;
     case SecretServiceProbe::Verdict::NoService: return Keychain::Status::NoService;
-    case SecretServiceProbe::Verdict::Present:  // there, but it could not be read
     case SecretServiceProbe::Verdict::Failed: break;
     }
     return Keychain::Status::Failed;
@@ -97,16 +100,21 @@ Keychain::Status statusOf(SecretServiceProbe::Verdict verdict) {
 
 }  // namespace
 
+// Each call asks the service first: a job meeting a locked keyring waits on an
+// unlock prompt (for its whole time limit when nobody sees one).
 Keychain::Item Keychain::read(const QString& service, const QString& account) {
+    if (const auto answer = answerBeforeJob(SecretServiceProbe::lookUp(service, account))) return {*answer, {}};
     const JobOutcome outcome = runJob<QKeychain::ReadPasswordJob>(service, account, [](auto&) {});
     if (outcome.finished && outcome.error == QKeychain::NoError) return {Status::Ok, outcome.data};
-    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) {
-        return {statusOf(SecretServiceProbe::lookUp(service, account)), {}};
-    }
+    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) return {Status::NotFound, {}};
     return {failureOf(outcome), {}};
 }
 
 Keychain::Status Keychain::write(const QString& service, const QString& account, const QByteArray& data) {
+    // Without a default collection the keyring would prompt to make one.
+    const SecretServiceProbe::Verdict collection = SecretServiceProbe::defaultCollection();
+    if (collection == SecretServiceProbe::Verdict::Absent) return Status::Locked;
+    if (const auto answer = answerBeforeJob(collection)) return *answer;
     const JobOutcome outcome = runJob<QKeychain::WritePasswordJob>(
         service, account, [&data](QKeychain::WritePasswordJob& job) { job.setBinaryData(data); });
     if (outcome.finished && outcome.error == QKeychain::NoError) return Status::Ok;
@@ -114,6 +122,9 @@ Keychain::Status Keychain::write(const QString& service, const QString& account,
 }
 
 Keychain::Status Keychain::remove(const QString& service, const QString& account) {
+    const SecretServiceProbe::Verdict item = SecretServiceProbe::lookUp(service, account);
+    if (item == SecretServiceProbe::Verdict::Absent) return Status::Ok;
+    if (const auto answer = answerBeforeJob(item)) return *answer;
     const JobOutcome outcome = runJob<QKeychain::DeletePasswordJob>(service, account, [](auto&) {});
     if (outcome.finished && (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)) {
         return Status::Ok;

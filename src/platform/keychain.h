@@ -7,8 +7,10 @@ namespace vantle::platform {
 
 // Generic-password items of the desktop keyring: the Secret Service through
 // QtKeychain, never its plain-file fallback. Every call blocks until the
-// keyring answers or kTimeLimitMs passed; the calls run one at a time on a
-// thread of their own, so a caller's event loop is never re-entered.
+// keyring answers. An absent or locked keyring answers at once: the service
+// is asked first, and no job ever raises an unlock prompt. A job runs only on
+// an open keyring, one at a time on a thread of its own (so a caller's event
+// loop is never re-entered), for at most kTimeLimitMs.
 class Keychain {
 public:
     enum class Status {

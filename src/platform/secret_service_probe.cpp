@@ -16,13 +16,12 @@ namespace {
 const QString kServiceName = QStringLiteral("org.freedesktop.secrets");
 const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
-constexpr int kCallTimeoutMs = 5000;
 
 QDBusMessage call(const QString& path, const QString& interface, const QString& method,
                   const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(kServiceName, path, interface, method);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, kCallTimeoutMs);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, SecretServiceProbe::kCallTimeoutMs);
 }
 
 QList<QDBusObjectPath> pathsOf(const QVariant& argument) {
@@ -52,16 +51,23 @@ SecretServiceProbe::Verdict SecretServiceProbe::lookUp(const QString& service, c
     if (!pathsOf(found.arguments().at(1)).isEmpty()) return Verdict::Locked;
 
     // A locked default collection may hide what it holds.
+    const Verdict collection = defaultCollection();
+    return collection == Verdict::Present ? Verdict::Absent : collection;
+}
+
+SecretServiceProbe::Verdict SecretServiceProbe::defaultCollection() {
+    if (!QDBusConnection::sessionBus().isConnected()) return Verdict::NoService;
     const QDBusMessage alias =
         call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), {QStringLiteral("default")});
-    if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().size() != 1) return Verdict::Failed;
+    if (alias.type() != QDBusMessage::ReplyMessage) return isServiceGone(alias) ? Verdict::NoService : Verdict::Failed;
+    if (alias.arguments().size() != 1) return Verdict::Failed;
     const QString collection = alias.arguments().at(0).value<QDBusObjectPath>().path();
     if (collection.isEmpty() || collection == QLatin1String("/")) return Verdict::Absent;
     const QDBusMessage locked =
         call(collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
              {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
     if (locked.type() != QDBusMessage::ReplyMessage || locked.arguments().size() != 1) return Verdict::Failed;
-    return locked.arguments().at(0).value<QDBusVariant>().variant().toBool() ? Verdict::Locked : Verdict::Absent;
+    return locked.arguments().at(0).value<QDBusVariant>().variant().toBool() ? Verdict::Locked : Verdict::Present;
 }
 
 }  // namespace vantle::platform

@@ -68,7 +68,11 @@ void keepProcessWhenSessionBusCloses() {
 
 }  // namespace
 
-TestKeyring::TestKeyring() : m_bus(PrivateBus::Kind::Session, PrivateBus::Activation::None) {
+// Unanswered prompts need the system's prompter, started on demand.
+TestKeyring::TestKeyring(Prompts prompts)
+    : m_prompts(prompts),
+      m_bus(PrivateBus::Kind::Session,
+            prompts == Prompts::fail ? PrivateBus::Activation::None : PrivateBus::Activation::Standard) {
     QDir().mkpath(m_dir.path() + "/run");
     QFile::setPermissions(m_dir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
@@ -80,7 +84,11 @@ TestKeyring::~TestKeyring() {
 
 QString TestKeyring::keyringFolder() const { return platform::Paths::dataHome() + "/keyrings"; }
 
-bool TestKeyring::start() {
+bool TestKeyring::start() { return launch(true); }
+
+bool TestKeyring::startLocked() { return launch(false); }
+
+bool TestKeyring::launch(bool unlock) {
     if (!m_bus.isRunning()) return false;
     if (isRunning()) return true;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -88,28 +96,33 @@ bool TestKeyring::start() {
     environment.insert("XDG_DATA_HOME", platform::Paths::dataHome());
     environment.insert("XDG_RUNTIME_DIR", m_dir.path() + "/run");
     environment.insert("HOME", m_dir.path());
-    // No prompt may ever appear: an unlock the daemon cannot do itself fails.
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
+    if (m_prompts == Prompts::fail) {
+        // No prompt may ever appear: an unlock the daemon cannot do itself fails.
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+    }
     m_daemon.setProcessEnvironment(environment);
     m_daemon.setProgram("/usr/bin/gnome-keyring-daemon");
-    m_daemon.setArguments({"--foreground", "--unlock", "--components=secrets"});
+    m_daemon.setArguments(unlock ? QStringList{"--foreground", "--unlock", "--components=secrets"}
+                                 : QStringList{"--foreground", "--components=secrets"});
     // The daemon signals its whole process group when it ends: a group of its own.
     m_daemon.setChildProcessModifier([] { setsid(); });
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.setStandardOutputFile(QProcess::nullDevice());
     m_daemon.start();
     if (!m_daemon.waitForStarted(3000)) return false;
-    // The login keyring's password, read up to the line feed.
-    m_daemon.write("vantle-test-password\n");
-    m_daemon.waitForBytesWritten(3000);
+    if (unlock) {
+        // The login keyring's password, read up to the line feed.
+        m_daemon.write("vantle-test-password\n");
+        m_daemon.waitForBytesWritten(3000);
+    }
     m_daemon.closeWriteChannel();
 
     QDBusConnection bus = probeConnection(m_bus.address());
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         const QString collection = defaultCollection(bus);
-        if (!collection.isEmpty() && !isLocked(bus, collection)) return true;
+        if (!collection.isEmpty() && isLocked(bus, collection) != unlock) return true;
         QThread::msleep(20);
     }
     return false;
@@ -124,6 +137,13 @@ void TestKeyring::stop() {
     QDBusConnection bus = probeConnection(m_bus.address());
     QDeadlineTimer deadline(3000);
     while (!deadline.hasExpired() && bus.interface()->isServiceRegistered(kSecrets).value()) QThread::msleep(10);
+}
+
+bool TestKeyring::prompterIsUp() {
+    QDBusConnection bus = probeConnection(m_bus.address());
+    QDBusConnectionInterface* names = bus.interface();
+    return names != nullptr && (names->isServiceRegistered("org.gnome.keyring.SystemPrompter").value() ||
+                                names->isServiceRegistered("org.gnome.keyring.PrivatePrompter").value());
 }
 
 bool TestKeyring::lock() {
