@@ -15,7 +15,6 @@
 #include "ui_kit/ui_metrics.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -76,12 +75,13 @@ SettingsDeveloperSection::SettingsDeveloperSection(QWidget* parent, Ping ping)
     addAction("dev.copyUIConfig", [] { platform::Pasteboard::setString(UICustomizationStore::shared().exportJSON()); },
               "dev.copied.ui");
     addHint(text("dev.importHint"), FontRole::micro);
-    m_importDraft = new QPlainTextEdit(this);
+    m_importDraft = new CappedPlainTextEdit(kMaximumFileBytes, this);
     m_importDraft->setMinimumHeight(72);
     m_importDraft->setMaximumHeight(140);
     m_importDraft->setFont(UIMetrics::of(this).font(FontRole::micro));
     m_importDraft->setAccessibleName(text("dev.importHint"));
     add(m_importDraft);
+    connect(m_importDraft, &CappedPlainTextEdit::refused, this, [this] { setNote(kTooLargeNote); });
     addAction("dev.import", [this] { importUIConfiguration(); });
     addFileAction(kSaveToFile, [this] { chooseExportFile(); });
     addFileAction(kLoadFromFile, [this] { chooseImportFile(); });
@@ -176,8 +176,12 @@ bool SettingsDeveloperSection::exportUIConfiguration(const QString& path) {
 bool SettingsDeveloperSection::importUIConfigurationFile(const QString& path) {
     QFile file(path);
     // A configuration is a few hundred bytes; anything past the limit is no configuration.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumFileBytes) {
+    if (!file.open(QIODevice::ReadOnly)) {
         setNote(text(QStringLiteral("dev.import.fail")));
+        return false;
+    }
+    if (file.size() > kMaximumFileBytes) {
+        setNote(kTooLargeNote);
         return false;
     }
     m_importDraft->setPlainText(QString::fromUtf8(file.read(kMaximumFileBytes)));

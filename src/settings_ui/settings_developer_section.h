@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings_ui/capped_plain_text_edit.h"
 #include "settings_ui/settings_page.h"
 
 #include <QFileDialog>
@@ -8,8 +9,6 @@
 #include <QPointer>
 
 #include <QAbstractButton>
-
-class QPlainTextEdit;
 
 namespace vantle {
 
@@ -29,7 +28,7 @@ public:
     explicit SettingsDeveloperSection(QWidget* parent = nullptr, Ping ping = updateHostPing());
 
     QString note() const;
-    QPlainTextEdit* importEditor() const { return m_importDraft; }
+    CappedPlainTextEdit* importEditor() const { return m_importDraft; }
     // The action buttons by their title key ("dev.copySensor" …).
     QAbstractButton* button(const QString& titleKey) const;
     SettingsSwitch* highSampleSwitch() const { return m_highSample; }
@@ -47,11 +46,13 @@ public:
     // The file chooser open now, if any.
     QFileDialog* fileDialog() const { return m_fileDialog; }
 
+    // The cap of the editor's text and of an imported file.
     static constexpr qint64 kMaximumFileBytes = 64 * 1024;
     static inline const QString kSaveToFile = QStringLiteral("Save UI config to file…");
     static inline const QString kLoadFromFile = QStringLiteral("Import UI config from file…");
     static inline const QString kSavedNote = QStringLiteral("UI config saved");
     static inline const QString kNotSavedNote = QStringLiteral("UI config could not be saved");
+    static inline const QString kTooLargeNote = QStringLiteral("Too large for a UI config (over 64 KB)");
 
 private:
     void setNote(const QString& text);
@@ -67,7 +68,7 @@ private:
     SettingsSwitch* m_highSample;
     SettingsSwitch* m_logging;
     SettingsSwitch* m_rawSensors;
-    QPlainTextEdit* m_importDraft;
+    CappedPlainTextEdit* m_importDraft;
     RoleLabel* m_note;
     RoleLabel* m_footer;
     QPointer<QFileDialog> m_fileDialog;

@@ -96,6 +96,41 @@ TEST_F(DeveloperPageTest, TheConfigurationGoesToAFileAndComesBack) {
     EXPECT_EQ(page.note(), "Import failed — check JSON");
 }
 
+// Laying out megabytes of pasted text held the window for minutes.
+TEST_F(DeveloperPageTest, APasteThatWouldTakeTheEditorPastTheFilesCapIsRefusedWithANote) {
+    SettingsDeveloperSection page;
+    CappedPlainTextEdit* editor = page.importEditor();
+    const qint64 cap = SettingsDeveloperSection::kMaximumFileBytes;
+    const QString euro = QStringLiteral("\u20AC");  // three bytes of UTF-8
+    const struct {
+        const char* name;
+        QString before;
+        bool selectAll;
+        QString pasted;
+        bool taken;
+    } cases[] = {
+        {"up to the cap", "", false, QString(cap, 'a'), true},
+        {"one byte past it", QString(cap, 'a'), false, "b", false},
+        {"in place of a selection", QString(cap, 'a'), true, QString(cap, 'c'), true},
+        {"characters of three bytes", "", false, euro.repeated(cap / 3 + 1), false},
+        {"a megabyte", "{}", false, QString(1024 * 1024, ' '), false},
+    };
+    for (const auto& paste : cases) {
+        SCOPED_TRACE(paste.name);
+        editor->setPlainText(paste.before);
+        editor->moveCursor(QTextCursor::End);
+        if (paste.selectAll) editor->selectAll();
+        QGuiApplication::clipboard()->setText(paste.pasted);
+        editor->paste();
+        if (paste.taken) {
+            EXPECT_EQ(editor->toPlainText(), paste.selectAll ? paste.pasted : paste.before + paste.pasted);
+        } else {
+            EXPECT_EQ(editor->toPlainText(), paste.before);
+            EXPECT_EQ(page.note(), SettingsDeveloperSection::kTooLargeNote);
+        }
+    }
+}
+
 TEST_F(DeveloperPageTest, APingAnswerForAPageThatWentAwayIsDropped) {
     std::function<void(const QString&)> answer;
     auto* page = new SettingsDeveloperSection(nullptr, [&](std::function<void(const QString&)> completion) {
