@@ -34,12 +34,18 @@ QString AutostartEntry::quotedExecArgument(const QString& programPath) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-std::optional<QString> AutostartEntry::entryText(const QString& programPath) {
-    if (!QDir::isAbsolutePath(programPath)) return std::nullopt;
-    // Launchers disagree on "%" inside a quoted argument: a path with one is refused.
+AutostartEntry::PathProblem AutostartEntry::problemWith(const QString& programPath) {
+    if (!QDir::isAbsolutePath(programPath)) return PathProblem::relative;
     for (const QChar c : programPath) {
-        if (c.category() == QChar::Other_Control || c == QLatin1Char('%')) return std::nullopt;
+        if (c.category() == QChar::Other_Control) return PathProblem::controlCharacter;
+        // Launchers disagree on "%" inside a quoted argument.
+        if (c == QLatin1Char('%')) return PathProblem::percentSign;
     }
+    return PathProblem::none;
+}
+
+std::optional<QString> AutostartEntry::entryText(const QString& programPath) {
+    if (problemWith(programPath) != PathProblem::none) return std::nullopt;
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Vantle\n"

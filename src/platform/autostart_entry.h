@@ -22,8 +22,10 @@ public:
     // False when there was nothing to remove or it could not be removed.
     static bool unregister();
 
-    // The whole entry for a program, none for a relative path or one with a
-    // line break, another control character or a "%".
+    // What keeps a program path out of an Exec line.
+    enum class PathProblem { none, relative, controlCharacter, percentSign };
+    static PathProblem problemWith(const QString& programPath);
+    // The whole entry for a program, none for a path with a problem.
     static std::optional<QString> entryText(const QString& programPath);
     // The program as one quoted Exec argument, escaped for the quoting rules
     // and then as a desktop-entry string value.

@@ -164,7 +164,10 @@ void SettingsGeneralSection::showEvent(QShowEvent* event) {
 }
 
 void SettingsGeneralSection::applyLaunchAtLogin(bool on) {
-    if (!LaunchAtLogin::setLaunchAtLogin(on)) m_launchAtLogin->setChecked(LaunchAtLogin::isEnabled());
+    const bool done = LaunchAtLogin::setLaunchAtLogin(on);
+    // A program that can never be a login item from where it is says why.
+    m_launchAtLogin->setHint(done || !on ? QString() : LaunchAtLogin::refusalText(LaunchAtLogin::programPath()));
+    if (!done) m_launchAtLogin->setChecked(LaunchAtLogin::isEnabled());
 }
 
 QString SettingsGeneralSection::versionText() const { return m_version->text(); }

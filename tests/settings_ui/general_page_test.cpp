@@ -72,6 +72,7 @@ TEST_F(GeneralPageTest, ARefusedRegistrationSpringsBackWithoutAnotherTry) {
     SettingsGeneralSection page;
     QTest::mouseClick(page.launchAtLoginSwitch(), Qt::LeftButton);
     EXPECT_FALSE(page.launchAtLoginSwitch()->isChecked()) << "springs back";
+    EXPECT_TRUE(page.launchAtLoginSwitch()->hint().isEmpty()) << "the path is fine: nothing to say of it";
     EXPECT_TRUE(QFileInfo(platform::AutostartEntry::filePath()).isDir());
     EXPECT_FALSE(defaults().contains(SettingsKeys::launchAtLogin)) << "nothing applied, nothing stored";
 }

@@ -39,6 +39,15 @@ TEST_F(LaunchAtLoginTest, RegistersTheRunningProgramAndStoresOnlyWhatWasApplied)
     EXPECT_EQ(stored(), true);
 }
 
+// The switch flipped back with no word when the program's path could not be
+// carried by the autostart entry.
+TEST(LaunchAtLogin, APathTheEntryCannotCarrySaysWhy) {
+    EXPECT_TRUE(LaunchAtLogin::refusalText("/opt/Vantle 2/vantle").isEmpty());
+    EXPECT_TRUE(LaunchAtLogin::refusalText("/home/ann/Vantle 100%/vantle").contains("\u201C%\u201D"));
+    EXPECT_TRUE(LaunchAtLogin::refusalText("/home/ann/a\nb/vantle").contains("control character"));
+    EXPECT_TRUE(LaunchAtLogin::refusalText(LaunchAtLogin::programPath()).isEmpty()) << "these tests run from a plain path";
+}
+
 TEST_F(LaunchAtLoginTest, TheInstallLocationIsTheProgramsRealPath) {
     const QString real = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     EXPECT_EQ(LaunchAtLogin::programPath(), real);
