@@ -1,8 +1,9 @@
 #include "cleaner/package_ownership.h"
 
+#include "platform/untrusted_file.h"
+
 #include <QByteArrayView>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace vantle {
@@ -21,14 +22,9 @@ PackageOwnership PackageOwnership::read(const QString& packageLists) {
     // scan held all of it at once on a pool thread, whose allocator kept the
     // memory afterwards.
     for (const QString& name : folder.entryList({QStringLiteral("*.list")}, QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine();
-            QByteArrayView text(line);
-            if (text.endsWith('\n')) text.chop(1);
-            if (isEntry(text)) ownership.m_entries.insert(QString::fromUtf8(text));
-        }
+        platform::UntrustedFile::readLines(folder.filePath(name), kMaxListBytes, kMaxLineBytes, [&](QByteArrayView line) {
+            if (isEntry(line)) ownership.m_entries.insert(QString::fromUtf8(line));
+        });
     }
     return ownership;
 }

@@ -14,6 +14,10 @@ public:
 
     bool ownsEntry(const QString& entryPath) const;
 
+    // The largest list holds a few megabytes; a path is never longer than this line.
+    static constexpr qint64 kMaxListBytes = 256 << 20;
+    static constexpr qsizetype kMaxLineBytes = 4096;
+
 private:
     QSet<QString> m_entries;
 };

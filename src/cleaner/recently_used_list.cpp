@@ -1,9 +1,8 @@
 #include "cleaner/recently_used_list.h"
 
 #include "cleaner/metadata_date.h"
+#include "platform/untrusted_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace vantle {
@@ -30,9 +29,8 @@ std::optional<QDateTime> whenOf(const QXmlStreamAttributes& attributes) {
 }  // namespace
 
 RecentlyUsedList RecentlyUsedList::read(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > kMaximumFileSize || !file.open(QIODevice::ReadOnly)) return {};
-    return parse(file.read(kMaximumFileSize));
+    const auto file = platform::UntrustedFile::read(path, kMaximumFileSize);
+    return file.ok() ? parse(file.bytes) : RecentlyUsedList();
 }
 
 RecentlyUsedList RecentlyUsedList::parse(const QByteArray& xml) {

@@ -1,6 +1,7 @@
 #include "cleaner/running_apps.h"
 
 #include "cleaner/last_use_finder.h"
+#include "platform/untrusted_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 
 namespace vantle {
 namespace {
+
+using platform::UntrustedFile;
 
 bool isWithin(const QString& path, const QString& owner) {
     return path == owner || path.startsWith(owner + u'/');
@@ -17,14 +20,12 @@ bool flatpakInstanceRuns(const QString& appId, const CleanerLocations& l) {
     if (l.runtimeFolder.isEmpty()) return false;
     const QDir instances(l.runtimeFolder + QStringLiteral("/.flatpak"));
     for (const QString& instance : instances.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile info(instances.filePath(instance + QStringLiteral("/info")));
-        if (!info.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> lines = info.read(1 << 16).split('\n');
-        if (!lines.contains("name=" + appId.toUtf8())) continue;
-        QFile pidFile(instances.filePath(instance + QStringLiteral("/pid")));
-        if (!pidFile.open(QIODevice::ReadOnly)) continue;
+        const auto info = UntrustedFile::read(instances.filePath(instance + QStringLiteral("/info")), 64 * 1024);
+        if (!info.ok() || !info.bytes.split('\n').contains("name=" + appId.toUtf8())) continue;
+        const auto pidFile = UntrustedFile::read(instances.filePath(instance + QStringLiteral("/pid")), 32);
+        if (!pidFile.ok()) continue;
         bool ok = false;
-        const int pid = pidFile.read(32).trimmed().toInt(&ok);
+        const int pid = pidFile.bytes.trimmed().toInt(&ok);
         // An instance folder outlives its sandbox until flatpak tidies up.
         if (ok && pid > 0 && QFileInfo::exists(l.procRoot + u'/' + QString::number(pid))) return true;
     }

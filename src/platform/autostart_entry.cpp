@@ -1,6 +1,8 @@
 #include "platform/autostart_entry.h"
 
+#include "platform/desktop_entry.h"
 #include "platform/paths.h"
+#include "platform/untrusted_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +14,10 @@ namespace vantle::platform {
 QString AutostartEntry::filePath() { return Paths::configHome() + QStringLiteral("/autostart/vantle.desktop"); }
 
 bool AutostartEntry::isRegistered() {
-    QFile file(filePath());
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const auto file = UntrustedFile::read(filePath(), DesktopEntry::kMaxFileBytes);
+    if (!file.ok()) return false;
     // A user who hid the entry in the desktop's own settings turned it off.
-    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    const QString text = QString::fromUtf8(file.bytes);
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (line.trimmed() == QStringLiteral("Hidden=true")) return false;
     }

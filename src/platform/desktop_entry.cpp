@@ -1,11 +1,11 @@
 #include "platform/desktop_entry.h"
 
 #include "platform/paths.h"
+#include "platform/untrusted_file.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -123,10 +123,13 @@ std::optional<QList<Token>> tokens(const QString& exec) {
 }  // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // Entries are small; a huge file is no entry.
-    return parse(file.read(1 << 20), path, QLocale::system().name());
+    return read(path, QLocale::system().name());
+}
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QString& language) {
+    const UntrustedFile::Contents file = UntrustedFile::read(path, kMaxFileBytes);
+    if (!file.ok()) return std::nullopt;
+    return parse(file.bytes, path, language);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QString& path,
@@ -187,9 +190,7 @@ QList<DesktopEntry> DesktopEntry::installedApplications(const QString& language)
             if (seen.contains(id)) continue;
             // A hidden entry still hides the same id further down the list.
             seen.insert(id);
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            auto entry = parse(file.read(1 << 20), path, lang);
+            auto entry = read(path, lang);
             if (!entry || entry->m_type != u"Application" || entry->m_hidden || entry->m_noDisplay ||
                 entry->m_terminal || !entry->commandLine()) {
                 continue;

@@ -17,6 +17,9 @@ public:
     // Reads and parses a ".desktop" file; nothing when it cannot be read or
     // has no "[Desktop Entry]" group.
     static std::optional<DesktopEntry> read(const QString& path);
+    static std::optional<DesktopEntry> read(const QString& path, const QString& language);
+    // Entries are small; a larger file is no entry.
+    static constexpr qint64 kMaxFileBytes = 1 << 20;
     // `language` picks localised names ("de_CH" tries Name[de_CH], then Name[de]).
     static std::optional<DesktopEntry> parse(const QByteArray& text, const QString& path,
                                              const QString& language = QString());

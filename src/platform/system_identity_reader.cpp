@@ -1,6 +1,7 @@
 #include "platform/system_identity_reader.h"
 
-#include <QFile>
+#include "platform/untrusted_file.h"
+
 #include <QHash>
 
 namespace vantle::platform {
@@ -10,11 +11,7 @@ namespace {
 // Both files are a few hundred bytes; anything longer is not what we read.
 constexpr qint64 kMaximumFileSize = 64 * 1024;
 
-QByteArray readSmallFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.read(kMaximumFileSize);
-}
+QByteArray readSmallFile(const QString& path) { return UntrustedFile::read(path, kMaximumFileSize).bytes; }
 
 // A value as the shell would read it: inside double quotes a backslash keeps
 // the next of $ " \ `; inside single quotes everything is literal.

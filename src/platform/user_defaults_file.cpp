@@ -1,5 +1,7 @@
 #include "platform/user_defaults_file.h"
 
+#include "platform/untrusted_file.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -26,47 +28,20 @@ QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 Contents unusable(const QString& problem) { return {State::unusable, {}, problem}; }
 
-QString tooLarge() {
-    return QStringLiteral("is larger than %1 MB").arg(UserDefaultsFile::kMaxBytes / (1024 * 1024));
-}
-
 Contents readNow(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    // stat first: a device or FIFO is refused before anything opens it.
-    if (::stat(name.constData(), &info) != 0) {
-        if (errno != ENOENT) return unusable(QStringLiteral("cannot be opened: %1").arg(systemError()));
+    using Error = UntrustedFile::Error;
+    const UntrustedFile::Contents file = UntrustedFile::read(path, UserDefaultsFile::kMaxBytes);
+    switch (file.error) {
+    case Error::none: break;
+    case Error::absent: {
         struct stat link {};
-        if (::lstat(name.constData(), &link) == 0) return unusable(QStringLiteral("is a link to nothing"));
+        if (::lstat(QFile::encodeName(path).constData(), &link) == 0) return unusable(QStringLiteral("is a link to nothing"));
         return {};
     }
-    if (!S_ISREG(info.st_mode)) return unusable(QStringLiteral("is not a regular file"));
-    if (info.st_size > UserDefaultsFile::kMaxBytes) return unusable(tooLarge());
-
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return unusable(QStringLiteral("cannot be opened: %1").arg(systemError()));
-    // The path may name something else by now.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return unusable(QStringLiteral("is not a regular file"));
+    default: return unusable(file.problem(UserDefaultsFile::kMaxBytes));
     }
-    QByteArray bytes;
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 || bytes.size() + got > UserDefaultsFile::kMaxBytes) {
-            const QString problem = got < 0 ? QStringLiteral("cannot be read: %1").arg(systemError()) : tooLarge();
-            ::close(fd);
-            return unusable(problem);
-        }
-        bytes.append(chunk, got);
-    }
-    ::close(fd);
-
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return unusable(QStringLiteral("is not valid JSON"));
     }

@@ -1,0 +1,159 @@
+#include "platform/untrusted_file.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantle::platform {
+
+namespace {
+
+using Contents = UntrustedFile::Contents;
+using Error = UntrustedFile::Error;
+
+Contents failed(Error error, int systemError = 0) { return {{}, error, systemError}; }
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct Opened {
+    int fd = -1;
+    qint64 size = 0;
+    Contents failure;
+};
+
+Opened openRegular(const QString& path, UntrustedFile::Links links) {
+    const QByteArray name = QFile::encodeName(path);
+    const bool follow = links == UntrustedFile::Links::follow;
+    struct stat info {};
+    // Looked at before opening: opening some devices already does something.
+    if ((follow ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0) {
+        const int error = errno;
+        return {-1, 0, error == ENOENT || error == ENOTDIR ? failed(Error::absent) : failed(Error::unreadable, error)};
+    }
+    if (S_ISLNK(info.st_mode)) return {-1, 0, failed(Error::isLink)};
+    if (!S_ISREG(info.st_mode)) return {-1, 0, failed(Error::notRegular)};
+
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP && !follow) return {-1, 0, failed(Error::isLink)};
+        return {-1, 0, failed(error == ENOENT ? Error::absent : Error::unreadable, error)};
+    }
+    // The path may name something else by now: what counts is what was opened.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {-1, 0, failed(Error::notRegular)};
+    }
+    return {fd, qint64(info.st_size), {}};
+}
+
+// One read, retried when a signal cut it short; -1 with errno on failure.
+ssize_t readSome(int fd, char* into, size_t room) {
+    ssize_t got = -1;
+    do {
+        got = ::read(fd, into, room);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+}  // namespace
+
+QString UntrustedFile::Contents::problem(qint64 maxBytes) const {
+    switch (error) {
+    case Error::none: return {};
+    case Error::absent: return QStringLiteral("does not exist");
+    case Error::isLink: return QStringLiteral("is a link");
+    case Error::notRegular: return QStringLiteral("is not a regular file");
+    case Error::tooLarge:
+        return maxBytes >= 1024 * 1024 ? QStringLiteral("is larger than %1 MB").arg(maxBytes / (1024 * 1024))
+                                       : QStringLiteral("is larger than %1 KB").arg(maxBytes / 1024);
+    case Error::unreadable:
+        return QStringLiteral("cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+    }
+    return {};
+}
+
+UntrustedFile::Contents UntrustedFile::read(const QString& path, qint64 maxBytes, Links links) {
+    const Opened opened = openRegular(path, links);
+    if (opened.fd < 0) return opened.failure;
+    const Descriptor fd(opened.fd);
+    if (opened.size > maxBytes) return failed(Error::tooLarge);
+
+    // The size may grow while we read: one byte past the cap tells.
+    QByteArray bytes(qsizetype(opened.size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes) return failed(Error::tooLarge);
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(bytes.size()) * 2 + 4096)));
+        }
+        const ssize_t got = readSome(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) return failed(Error::unreadable, errno);
+        if (got == 0) break;
+        filled += got;
+    }
+    if (filled > maxBytes) return failed(Error::tooLarge);
+    bytes.truncate(filled);
+    return {bytes, Error::none, 0};
+}
+
+UntrustedFile::Contents UntrustedFile::readLines(const QString& path, qint64 maxBytes, qsizetype maxLineBytes,
+                                                 const std::function<void(QByteArrayView)>& line, Links links) {
+    const Opened opened = openRegular(path, links);
+    if (opened.fd < 0) return opened.failure;
+    const Descriptor fd(opened.fd);
+    if (opened.size > maxBytes) return failed(Error::tooLarge);
+
+    constexpr qsizetype kChunk = 64 * 1024;
+    QByteArray pending;
+    qint64 total = 0;
+    char chunk[kChunk];
+    for (;;) {
+        const ssize_t got = readSome(fd.get(), chunk, sizeof chunk);
+        if (got < 0) return failed(Error::unreadable, errno);
+        if (got == 0) break;
+        total += got;
+        if (total > maxBytes) return failed(Error::tooLarge);
+        QByteArrayView rest(chunk, got);
+        for (qsizetype newline = rest.indexOf('\n'); newline >= 0; newline = rest.indexOf('\n')) {
+            pending.append(rest.first(newline));
+            while (pending.size() > maxLineBytes) {
+                line(QByteArrayView(pending).first(maxLineBytes));
+                pending.remove(0, maxLineBytes);
+            }
+            line(pending);
+            pending.clear();
+            rest = rest.sliced(newline + 1);
+        }
+        pending.append(rest);
+        while (pending.size() > maxLineBytes) {
+            line(QByteArrayView(pending).first(maxLineBytes));
+            pending.remove(0, maxLineBytes);
+        }
+    }
+    if (!pending.isEmpty()) line(pending);
+    return {};
+}
+
+}  // namespace vantle::platform
