@@ -7,14 +7,18 @@
 #include "cleaner/leftover_finder.h"
 #include "cleaner/recently_used_list.h"
 #include "platform/serial_queue.h"
+#include "platform/trash.h"
+#include "settings/developer_mode_store.h"
 
 #include <QCollator>
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace vantle {
 namespace {
@@ -29,18 +33,48 @@ qint64 bytesOf(const InstalledApp& app, const std::atomic<bool>* cancelled) {
 
 }  // namespace
 
+class AppCleanerModel::ResultBatch {
+public:
+    // Whether this result opened the batch: its opener asks for it to be applied.
+    bool add(const QString& path, const AppUpdate& update) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_updates.append({path, update});
+        return !std::exchange(m_applyAsked, true);
+    }
+    AppUpdates take() {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_applyAsked = false;
+        return std::exchange(m_updates, {});
+    }
+
+private:
+    std::mutex m_lock;
+    AppUpdates m_updates;
+    bool m_applyAsked = false;
+};
+
 AppCleanerModel::AppCleanerModel(QObject* parent) : AppCleanerModel(CleanerLocations::current(), parent) {}
 
 AppCleanerModel::AppCleanerModel(CleanerLocations locations, QObject* parent)
-    : QObject(parent), m_locations(std::move(locations)), m_cancelled(std::make_shared<std::atomic<bool>>(false)) {}
+    : QObject(parent),
+      m_locations(std::move(locations)),
+      m_cancelled(std::make_shared<std::atomic<bool>>(false)),
+      m_batch(std::make_shared<ResultBatch>()) {}
 
 AppCleanerModel::~AppCleanerModel() { m_cancelled->store(true); }
 
 const InstalledApp* AppCleanerModel::app(const QString& path) const {
-    for (const InstalledApp& candidate : m_apps) {
-        if (candidate.path == path) return &candidate;
-    }
-    return nullptr;
+    const qsizetype index = m_indexOfPath.value(path, -1);
+    return index < 0 ? nullptr : &m_apps[index];
+}
+
+void AppCleanerModel::setApps(QList<InstalledApp> apps) {
+    m_apps = std::move(apps);
+    m_indexOfPath.clear();
+    m_indexOfPath.reserve(m_apps.size());
+    // The first of two records with one path is the one updates reach.
+    for (qsizetype i = m_apps.size() - 1; i >= 0; --i) m_indexOfPath.insert(m_apps[i].path, i);
+    Q_EMIT appsChanged();
 }
 
 void AppCleanerModel::setSearch(const QString& search) {
@@ -74,14 +108,16 @@ void AppCleanerModel::scan() {
     const int generation = ++m_scanGeneration;
     m_cancelled->store(true);
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_batch = std::make_shared<ResultBatch>();
     setIsScanning(true);
     QPointer<AppCleanerModel> self(this);
     CleanerWorkPool::shared().start([self, generation, locations = m_locations] {
         QList<InstalledApp> list = AppScanner::scan(locations);
         platform::onMain([self, generation, list = std::move(list)] {
             if (!self || self->m_scanGeneration != generation) return;
-            self->m_apps = list;
-            Q_EMIT self->appsChanged();
+            DeveloperModeStore::shared().log(QStringLiteral("listed %1 applications").arg(list.size()),
+                                             QStringLiteral("cleaner"));
+            self->setApps(list);
             self->setSizesMeasured(0);
             self->setIsScanning(false);
             self->applyFilter();
@@ -92,11 +128,12 @@ void AppCleanerModel::scan() {
 
 QList<InstalledApp> AppCleanerModel::filtered(const QList<InstalledApp>& apps, const QString& search,
                                               AppCleanerSort sort) {
-    const QString query = search.trimmed().toLower();
+    const QString query = search.trimmed();
     QList<InstalledApp> out;
+    out.reserve(apps.size());
     for (const InstalledApp& app : apps) {
-        if (query.isEmpty() || app.name.toLower().contains(query) || app.bundleId.toLower().contains(query) ||
-            app.path.toLower().contains(query)) {
+        if (query.isEmpty() || app.name.contains(query, Qt::CaseInsensitive) ||
+            app.bundleId.contains(query, Qt::CaseInsensitive) || app.path.contains(query, Qt::CaseInsensitive)) {
             out.append(app);
         }
     }
@@ -108,11 +145,20 @@ QList<InstalledApp> AppCleanerModel::filtered(const QList<InstalledApp>& apps, c
         });
         break;
     case AppCleanerSort::name: {
+        // One key per name, made once: comparing through the collator costs a
+        // conversion per comparison.
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(out.begin(), out.end(), [&collator](const InstalledApp& a, const InstalledApp& b) {
-            return collator.compare(a.name, b.name) < 0;
-        });
+        std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+        keys.reserve(out.size());
+        // Lower case first: not every collator's keys honour its case setting.
+        for (qsizetype i = 0; i < out.size(); ++i) keys.emplace_back(collator.sortKey(out[i].name.toLower()), i);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+        QList<InstalledApp> sorted;
+        sorted.reserve(out.size());
+        for (const auto& key : keys) sorted.append(std::move(out[key.second]));
+        out = std::move(sorted);
         break;
     }
     case AppCleanerSort::size:
@@ -128,17 +174,25 @@ void AppCleanerModel::applyFilter() {
     Q_EMIT displayedAppsChanged();
 }
 
-void AppCleanerModel::updateApp(const QString& path, const AppUpdate& update) {
-    const auto it = std::find_if(m_apps.begin(), m_apps.end(), [&](const InstalledApp& a) { return a.path == path; });
-    if (it == m_apps.end()) return;
-    InstalledApp copy = *it;
-    if (update.appBytes) copy.appBytes = update.appBytes;
-    if (update.lastUsed) copy.lastUsed = update.lastUsed;
-    if (update.leftovers) copy.leftovers = *update.leftovers;
-    if (update.leftoversLoaded) copy.leftoversLoaded = *update.leftoversLoaded;
-    *it = copy;
+void AppCleanerModel::updateApp(const QString& path, const AppUpdate& update) { updateApps({{path, update}}); }
+
+void AppCleanerModel::updateApps(const AppUpdates& updates) {
+    QStringList leftoversReady;
+    bool changed = false;
+    for (const auto& [path, update] : updates) {
+        const qsizetype index = m_indexOfPath.value(path, -1);
+        if (index < 0) continue;
+        InstalledApp& app = m_apps[index];
+        if (update.appBytes) app.appBytes = update.appBytes;
+        if (update.lastUsed) app.lastUsed = update.lastUsed;
+        if (update.leftovers) app.leftovers = *update.leftovers;
+        if (update.leftoversLoaded) app.leftoversLoaded = *update.leftoversLoaded;
+        if (update.leftoversLoaded && *update.leftoversLoaded) leftoversReady.append(path);
+        changed = true;
+    }
+    if (!changed) return;
     Q_EMIT appsChanged();
-    if (update.leftoversLoaded && *update.leftoversLoaded) {
+    for (const QString& path : std::as_const(leftoversReady)) {
         m_leftoversReadyForPath = path;
         Q_EMIT leftoversReadyForPathChanged();
     }
@@ -146,9 +200,33 @@ void AppCleanerModel::updateApp(const QString& path, const AppUpdate& update) {
 }
 
 void AppCleanerModel::removeApp(const QString& path) {
-    m_apps.removeIf([&](const InstalledApp& a) { return a.path == path; });
-    Q_EMIT appsChanged();
+    QList<InstalledApp> apps = m_apps;
+    apps.removeIf([&](const InstalledApp& a) { return a.path == path; });
+    setApps(std::move(apps));
     applyFilter();
+}
+
+void AppCleanerModel::deliver(const QPointer<AppCleanerModel>& self, const std::shared_ptr<ResultBatch>& batch,
+                              const QString& path, const AppUpdate& update) {
+    if (!batch->add(path, update)) return;
+    platform::onMain([self, batch] {
+        if (!self) return;
+        QTimer::singleShot(kBatchIntervalMs, self.data(), [model = self.data(), batch] { model->applyBatch(batch); });
+    });
+}
+
+void AppCleanerModel::applyBatch(const std::shared_ptr<ResultBatch>& batch) {
+    // A batch of an earlier scan is dropped with its results.
+    if (batch != m_batch) return;
+    const AppUpdates updates = batch->take();
+    if (updates.isEmpty()) return;
+    const int sizes = int(std::count_if(updates.cbegin(), updates.cend(),
+                                        [](const auto& entry) { return entry.second.appBytes.has_value(); }));
+    updateApps(updates);
+    if (sizes == 0) return;
+    setSizesMeasured(m_sizesMeasured + sizes);
+    // Every size is in before the dates begin.
+    if (m_sizesMeasured == m_sizesExpected) startDatePhase(m_scanGeneration);
 }
 
 void AppCleanerModel::loadLeftovers(const InstalledApp& app) {
@@ -166,19 +244,13 @@ void AppCleanerModel::loadLeftovers(const InstalledApp& app) {
 }
 
 void AppCleanerModel::enrichSizesAndDates(int generation) {
-    if (m_apps.isEmpty()) return;
+    if (m_apps.isEmpty() || generation != m_scanGeneration) return;
     QPointer<AppCleanerModel> self(this);
-    const auto remaining = std::make_shared<int>(int(m_apps.size()));
-    for (const InstalledApp& app : m_apps) {
-        CleanerWorkPool::shared().start([self, generation, remaining, cancel = m_cancelled, app] {
+    m_sizesExpected = int(m_apps.size());
+    for (const InstalledApp& app : std::as_const(m_apps)) {
+        CleanerWorkPool::shared().start([self, batch = m_batch, cancel = m_cancelled, app] {
             const qint64 bytes = cancel->load() ? 0 : bytesOf(app, cancel.get());
-            platform::onMain([self, generation, remaining, path = app.path, bytes] {
-                if (!self || self->m_scanGeneration != generation) return;
-                self->updateApp(path, {.appBytes = bytes});
-                self->setSizesMeasured(self->m_sizesMeasured + 1);
-                // Every size is in before the dates begin.
-                if (--*remaining == 0) self->startDatePhase(generation);
-            });
+            deliver(self, batch, app.path, {.appBytes = bytes});
         });
     }
 }
@@ -186,19 +258,20 @@ void AppCleanerModel::enrichSizesAndDates(int generation) {
 void AppCleanerModel::startDatePhase(int generation) {
     setIsEnrichingLastUsed(true);
     QPointer<AppCleanerModel> self(this);
-    CleanerWorkPool::shared().start([self, generation, cancel = m_cancelled, apps = m_apps,
+    CleanerWorkPool::shared().start([self, generation, batch = m_batch, cancel = m_cancelled, apps = m_apps,
                                      file = m_locations.recentlyUsedFile()] {
         const RecentlyUsedList recent = RecentlyUsedList::read(file);
         for (const InstalledApp& app : apps) {
             if (cancel->load()) break;
             if (const auto date = LastUseFinder::lastUsedDate(app, recent)) {
-                platform::onMain([self, generation, path = app.path, date = *date] {
-                    if (self && self->m_scanGeneration == generation) self->updateApp(path, {.lastUsed = date});
-                });
+                deliver(self, batch, app.path, {.lastUsed = *date});
             }
         }
-        platform::onMain([self, generation] {
-            if (self && self->m_scanGeneration == generation) self->setIsEnrichingLastUsed(false);
+        // The dates still gathered are applied before the phase ends.
+        platform::onMain([self, generation, batch] {
+            if (!self || self->m_scanGeneration != generation) return;
+            self->applyBatch(batch);
+            self->setIsEnrichingLastUsed(false);
         });
     });
 }
@@ -206,10 +279,10 @@ void AppCleanerModel::startDatePhase(int generation) {
 TrashOutcome AppCleanerModel::moveToTrash(const QStringList& paths) {
     TrashOutcome outcome;
     for (const QString& path : paths) {
-        QFile item(path);
-        if (!item.moveToTrash()) {
+        const platform::Trash::Outcome moved = platform::Trash::moveItem(path);
+        if (!moved.moved) {
             outcome.failure = QStringLiteral("Could not move ") + path + QStringLiteral(" to Trash");
-            if (!item.errorString().isEmpty()) outcome.failure += QStringLiteral(": ") + item.errorString();
+            if (!moved.error.isEmpty()) outcome.failure += QStringLiteral(": ") + moved.error;
             break;
         }
         outcome.moved.append(path);
@@ -223,11 +296,18 @@ RemovalPlan AppCleanerModel::removalPlan(const InstalledApp& app, const QSet<QSt
                             QCoreApplication::applicationFilePath());
 }
 
-RemovalResult AppCleanerModel::trashFromDetail(const InstalledApp& app, const QSet<QString>& selectedLeftovers,
-                                               bool includeApp) {
-    const RemovalPlan plan = removalPlan(app, selectedLeftovers, includeApp);
+RemovalResult AppCleanerModel::trashFromDetail(const InstalledApp& app, const RemovalPlan& plan) {
     if (!plan.refusal.isEmpty()) return {plan.refusal, false};
     if (plan.paths.isEmpty()) return {QStringLiteral("Nothing was selected"), false};
+    const bool includeApp = plan.includesApp;
+    // Planned again over the same items only: what arrived since is not asked
+    // for, and what changed since is not moved.
+    const QSet<QString> planned(plan.paths.cbegin(), plan.paths.cend());
+    const RemovalPlan now = removalPlan(app, planned, includeApp);
+    if (!now.refusal.isEmpty()) return {now.refusal, false};
+    if (now.paths != plan.paths) {
+        return {QStringLiteral("What would move changed since it was listed; nothing was moved"), false};
+    }
     const QStringList appPaths = includeApp ? AppRemoval::appPaths(app, m_locations) : QStringList();
     const TrashOutcome outcome = moveToTrash(plan.paths);
     const bool appMoved = includeApp && std::all_of(appPaths.cbegin(), appPaths.cend(), [&](const QString& path) {

@@ -5,14 +5,17 @@
 #include "cleaner/cleaner_locations.h"
 #include "cleaner/installed_app.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vantle {
 
@@ -23,6 +26,10 @@ struct AppUpdate {
     std::optional<QList<AppLeftover>> leftovers;
     std::optional<bool> leftoversLoaded;
 };
+
+// Changes for several applications, applied together: the list is filtered
+// and sorted once for all of them.
+using AppUpdates = QList<std::pair<QString, AppUpdate>>;
 
 // What moving to the Trash did: the paths moved, in order, and the failure
 // that stopped it (empty when there was none).
@@ -75,6 +82,7 @@ public:
     virtual void scan();
     virtual void applyFilter();
     virtual void updateApp(const QString& path, const AppUpdate& update);
+    void updateApps(const AppUpdates& updates);
     virtual void removeApp(const QString& path);
     virtual void loadLeftovers(const InstalledApp& app);
     virtual void enrichSizesAndDates(int generation);
@@ -83,12 +91,16 @@ public:
     // What a removal would move, or why it is refused; the view shows it for
     // confirmation.
     RemovalPlan removalPlan(const InstalledApp& app, const QSet<QString>& selectedLeftovers, bool includeApp) const;
-    // Plans again, moves, and corrects the list in place: moved items go,
-    // what failed stays.
-    RemovalResult trashFromDetail(const InstalledApp& app, const QSet<QString>& selectedLeftovers, bool includeApp);
+    // Moves the paths of a plan made before, and no others, after checking
+    // that each is still what was planned; corrects the list in place: moved
+    // items go, what failed stays.
+    RemovalResult trashFromDetail(const InstalledApp& app, const RemovalPlan& plan);
 
     // The filter and sort on their own.
     static QList<InstalledApp> filtered(const QList<InstalledApp>& apps, const QString& search, AppCleanerSort sort);
+
+    // Workers' results wait this long at most, gathered, before the list takes them.
+    static constexpr int kBatchIntervalMs = 100;
 
 Q_SIGNALS:
     void appsChanged();
@@ -102,6 +114,12 @@ Q_SIGNALS:
     void sizesMeasuredChanged();
 
 private:
+    class ResultBatch;
+    // Hands a worker's result to the main thread with the others of its batch.
+    static void deliver(const QPointer<AppCleanerModel>& self, const std::shared_ptr<ResultBatch>& batch,
+                        const QString& path, const AppUpdate& update);
+    void applyBatch(const std::shared_ptr<ResultBatch>& batch);
+    void setApps(QList<InstalledApp> apps);
     void setIsScanning(bool scanning);
     void setIsEnrichingLastUsed(bool enriching);
     void setSizesMeasured(int count);
@@ -117,8 +135,13 @@ private:
     bool m_isEnrichingLastUsed = false;
     int m_sizesMeasured = 0;
     int m_scanGeneration = 0;
+    int m_sizesExpected = 0;
+    // Where each application is in `m_apps`.
+    QHash<QString, qsizetype> m_indexOfPath;
     // Tells the work of an earlier scan to stop early; its results are dropped anyway.
     std::shared_ptr<std::atomic<bool>> m_cancelled;
+    // The results of the current scan's workers not yet applied; a new scan starts a new one.
+    std::shared_ptr<ResultBatch> m_batch;
 };
 
 }  // namespace vantle

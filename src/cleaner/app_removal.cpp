@@ -68,6 +68,7 @@ RemovalPlan AppRemoval::plan(const InstalledApp& app, const QSet<QString>& selec
     }
     if (RunningApps::isRunning(app, locations)) return {{}, app.name + QStringLiteral(" is running; quit it first")};
     RemovalPlan plan;
+    plan.includesApp = includeApp;
     if (includeApp) {
         plan.paths = appPaths(app, locations);
         if (plan.paths.isEmpty()) return {{}, QStringLiteral("Nothing of ") + app.name + QStringLiteral(" can be moved")};

@@ -11,10 +11,12 @@ namespace vantle {
 
 // What a removal from the detail would move, in order: the application's
 // own files and its entry (with includeApp), then the ticked leftovers. A
-// refusal moves nothing.
+// refusal moves nothing. The plan the confirmation shows is the plan carried
+// out: nothing found later joins it.
 struct RemovalPlan {
     QStringList paths;
     QString refusal;
+    bool includesApp = false;
 };
 
 class AppRemoval {

@@ -27,14 +27,14 @@ QString programOf(const platform::DesktopEntry& entry) {
     return QStandardPaths::findExecutable(program);
 }
 
-// The Flatpak app folder an exported entry belongs to: named after the
-// entry's id, else after the app id among its arguments.
-std::optional<QString> flatpakAppFolder(const platform::DesktopEntry& entry, const QString& bundleId,
-                                        const QString& flatpakRoot) {
+// The Flatpak app folder an exported entry belongs to, decided by the entry's
+// own id: Flatpak exports an app's entries under its id ("org.example.App")
+// or names that continue it ("org.example.App.Viewer"). What the Exec line
+// runs decides nothing: any entry may run another app.
+std::optional<QString> flatpakAppFolder(const QString& bundleId, const QString& flatpakRoot) {
     const QString apps = flatpakRoot + QStringLiteral("/app");
-    QStringList names{bundleId};
-    if (const auto command = entry.commandLine()) names += *command;
-    for (const QString& name : names) {
+    // An app id has at least three parts.
+    for (QString name = bundleId; name.count(u'.') >= 2; name = name.section(u'.', 0, -2)) {
         const auto folder = NameComponent::childPath(apps, name);
         if (folder && QFileInfo(*folder).isDir() && !QFileInfo(*folder).isSymLink()) return folder;
     }
@@ -68,7 +68,7 @@ std::optional<InstalledApp> appOf(const QString& entryPath, const QString& fileN
     const bool systemFlatpak = isUnder(entryPath, exportsOf(l.systemFlatpak));
     const bool userFlatpak = isUnder(entryPath, exportsOf(l.userFlatpak));
     if (userFlatpak || systemFlatpak) {
-        if (const auto folder = flatpakAppFolder(*entry, app.bundleId, userFlatpak ? l.userFlatpak : l.systemFlatpak)) {
+        if (const auto folder = flatpakAppFolder(app.bundleId, userFlatpak ? l.userFlatpak : l.systemFlatpak)) {
             app.ownFiles.append(*folder);
         }
     } else if (app.program.endsWith(QStringLiteral(".AppImage"), Qt::CaseInsensitive)) {

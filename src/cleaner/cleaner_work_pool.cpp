@@ -7,9 +7,16 @@ namespace vantle {
 
 QThreadPool& CleanerWorkPool::shared() {
     static QThreadPool* pool = [] {
-        auto* created = new QThreadPool(QCoreApplication::instance());
+        // Not the application's child: its destructor would wait for every job without limit.
+        auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("kelvas.appcleaner"));
         created->setMaxThreadCount(kMaximumJobs);
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QObject::destroyed, [created] {
+                created->clear();
+                if (created->waitForDone(kQuitWaitMs)) delete created;
+            });
+        }
         return created;
     }();
     return *pool;

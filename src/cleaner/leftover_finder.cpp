@@ -2,6 +2,10 @@
 
 #include "cleaner/disk_usage.h"
 #include "cleaner/name_component.h"
+#include "platform/untrusted_file.h"
+
+#include <QDir>
+#include <QHash>
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,14 +16,58 @@
 
 namespace vantle {
 
+LeftoverFinder::LeftoverFinder(CleanerLocations locations)
+    : m_locations(std::move(locations)),
+      m_home(QFileInfo(m_locations.home).canonicalFilePath()),
+      m_userFolders(userFolders(m_locations)) {}
+
 bool LeftoverFinder::isSharedName(const QString& name) {
+    // The desktop's own folders, which every application reads and writes.
     static const QStringList shared{
-        QStringLiteral("trash"),       QStringLiteral("applications"), QStringLiteral("autostart"),
-        QStringLiteral("fonts"),       QStringLiteral("keyrings"),     QStringLiteral("flatpak"),
-        QStringLiteral("icons"),       QStringLiteral("mime"),         QStringLiteral("systemd"),
-        QStringLiteral("dbus-1"),      QStringLiteral("menus"),        QStringLiteral("recently-used.xbel"),
-        QStringLiteral("mimeapps.list"), QStringLiteral("user-dirs.dirs"), QStringLiteral("vantle")};
-    return shared.contains(name.toLower());
+        QStringLiteral("trash"),        QStringLiteral("applications"),       QStringLiteral("autostart"),
+        QStringLiteral("fonts"),        QStringLiteral("keyrings"),           QStringLiteral("flatpak"),
+        QStringLiteral("icons"),        QStringLiteral("mime"),               QStringLiteral("systemd"),
+        QStringLiteral("dbus-1"),       QStringLiteral("menus"),              QStringLiteral("recently-used.xbel"),
+        QStringLiteral("mimeapps.list"), QStringLiteral("user-dirs.dirs"),    QStringLiteral("vantle"),
+        QStringLiteral("dconf"),        QStringLiteral("pulse"),              QStringLiteral("pipewire"),
+        QStringLiteral("wireplumber"),  QStringLiteral("environment.d"),      QStringLiteral("gnome-shell"),
+        QStringLiteral("xdg-desktop-portal"), QStringLiteral("user-dirs.locale")};
+    static const QStringList sharedFamilies{QStringLiteral("gtk-"), QStringLiteral("kwallet"), QStringLiteral("kde")};
+    const QString lower = name.toLower();
+    return shared.contains(lower) || std::any_of(sharedFamilies.cbegin(), sharedFamilies.cend(), [&](const QString& family) {
+               return lower.startsWith(family);
+           });
+}
+
+QStringList LeftoverFinder::userFolders(const CleanerLocations& l) {
+    QHash<QString, QString> named{{QStringLiteral("DESKTOP"), QStringLiteral("Desktop")},
+                                  {QStringLiteral("DOCUMENTS"), QStringLiteral("Documents")},
+                                  {QStringLiteral("DOWNLOAD"), QStringLiteral("Downloads")},
+                                  {QStringLiteral("MUSIC"), QStringLiteral("Music")},
+                                  {QStringLiteral("PICTURES"), QStringLiteral("Pictures")},
+                                  {QStringLiteral("PUBLICSHARE"), QStringLiteral("Public")},
+                                  {QStringLiteral("TEMPLATES"), QStringLiteral("Templates")},
+                                  {QStringLiteral("VIDEOS"), QStringLiteral("Videos")}};
+    QStringList paths;
+    for (const QString& name : std::as_const(named)) paths.append(l.home + u'/' + name);
+    // XDG_DOCUMENTS_DIR="$HOME/Dokumente": a path, absolute or from the home folder.
+    const auto file = platform::UntrustedFile::read(l.configHome + QStringLiteral("/user-dirs.dirs"), 64 * 1024);
+    for (const QString& line : QString::fromUtf8(file.bytes).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (!trimmed.startsWith(QStringLiteral("XDG_")) || equals < 0) continue;
+        QString value = trimmed.mid(equals + 1);
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) value = value.mid(1, value.size() - 2);
+        if (value.startsWith(QStringLiteral("$HOME"))) value = l.home + value.mid(5);
+        if (QDir::isAbsolutePath(value)) paths.append(QDir::cleanPath(value));
+    }
+    QStringList resolved;
+    for (const QString& path : std::as_const(paths)) {
+        resolved.append(path);
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (!real.isEmpty()) resolved.append(real);
+    }
+    return resolved;
 }
 
 LeftoverFinder::Row LeftoverFinder::row(int index) const {
@@ -34,10 +82,14 @@ LeftoverFinder::Row LeftoverFinder::row(int index) const {
     }
 }
 
-std::optional<QString> LeftoverFinder::resolvedBase(const QString& base) {
+std::optional<QString> LeftoverFinder::resolvedBase(const QString& base) const {
     const QFileInfo info(base);
     const QString resolved = info.canonicalFilePath();
     if (resolved.isEmpty() || resolved == u"/" || !QFileInfo(resolved).isDir()) return std::nullopt;
+    // A variable that points elsewhere (at /etc, say) names no folder of the user's.
+    if (m_home.isEmpty() || m_home == u"/" || (resolved != m_home && !resolved.startsWith(m_home + u'/'))) {
+        return std::nullopt;
+    }
     struct stat st;
     if (::stat(QFile::encodeName(resolved).constData(), &st) != 0 || st.st_uid != ::getuid()) return std::nullopt;
     return resolved;
@@ -55,7 +107,7 @@ std::optional<AppLeftover> LeftoverFinder::candidate(int index, const QString& b
     const auto base = resolvedBase(r.base);
     if (!base) return std::nullopt;
     const auto path = NameComponent::childPath(*base, stem + r.suffix);
-    if (!path || !isUsersItem(*path)) return std::nullopt;
+    if (!path || !isUsersItem(*path) || *path == m_home || m_userFolders.contains(*path)) return std::nullopt;
     return AppLeftover{*path, *path, r.label, 0};
 }
 

@@ -20,11 +20,12 @@ namespace vantle {
 //   ~/.var/app/I                       "Container"
 // (I the desktop-file id, N the display name). Each item is its base folder,
 // resolved, plus one checked name, taken as it is (a link is the link); only
-// items and bases of this user count, and folders every application shares
-// are never offered.
+// items and bases of this user count, a base must lie in the home folder, and
+// folders every application shares (the desktop's own, the user's Documents,
+// Downloads and the like, the home folder itself) are never offered.
 class LeftoverFinder {
 public:
-    explicit LeftoverFinder(CleanerLocations locations) : m_locations(std::move(locations)) {}
+    explicit LeftoverFinder(CleanerLocations locations);
 
     // The items that exist, in the order above, each measured. Blocking.
     QList<AppLeftover> findLeftovers(const QString& bundleId, const QString& name,
@@ -37,6 +38,9 @@ public:
 
     static constexpr int kRows = 6;
     static bool isSharedName(const QString& name);
+    // The user's folders of user-dirs.dirs (Documents, Downloads, …; the
+    // usual English names where it says nothing), resolved.
+    static QStringList userFolders(const CleanerLocations& locations);
 
 private:
     struct Row {
@@ -46,11 +50,13 @@ private:
         QString suffix;
     };
     Row row(int index) const;
-    // The base with every link resolved, when it is a folder of this user.
-    static std::optional<QString> resolvedBase(const QString& base);
+    // The base with every link resolved, when it is a folder of this user in the home folder.
+    std::optional<QString> resolvedBase(const QString& base) const;
     static bool isUsersItem(const QString& path);
 
     CleanerLocations m_locations;
+    QString m_home;  // resolved
+    QStringList m_userFolders;
 };
 
 }  // namespace vantle

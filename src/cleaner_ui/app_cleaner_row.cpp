@@ -1,13 +1,11 @@
 #include "cleaner_ui/app_cleaner_row.h"
 
+#include "cleaner_ui/app_icon_cache.h"
 #include "cleaner_ui/cleaner_texts.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QIcon>
 #include <QPainter>
 
 #include <cmath>
@@ -25,22 +23,20 @@ AppCleanerRow::AppCleanerRow(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ViewTheme::follow(this);
-}
-
-QIcon AppCleanerRow::iconFor(const QString& icon) {
-    if (icon.isEmpty()) return {};
-    if (QDir::isAbsolutePath(icon)) return QFileInfo(icon).isFile() ? QIcon(icon) : QIcon();
-    return QIcon::fromTheme(icon);
+    // A file icon is decoded off the main thread; the row draws again once it is there.
+    connect(&AppIconCache::shared(), &AppIconCache::ready, this, [this](const QString& icon) {
+        if (icon == m_app.icon) update();
+    });
 }
 
 void AppCleanerRow::setApp(const InstalledApp& app, bool isEnrichingLastUsed) {
-    const bool iconChanged = app.icon != m_app.icon || m_app.id.isEmpty();
     m_app = app;
     m_isEnrichingLastUsed = isEnrichingLastUsed;
-    if (iconChanged) m_icon = iconFor(app.icon);
-    setAccessibleName(app.name);
+    setAccessibleName(CleanerTexts::visibleText(app.name));
     update();
 }
+
+int AppCleanerRow::iconSide() const { return int(std::ceil(kIcon * devicePixelRatioF())); }
 
 QString AppCleanerRow::lastOpenedText() const {
     return CleanerTexts::lastOpenedText(m_app, m_isEnrichingLastUsed, QDateTime::currentDateTimeUtc());
@@ -68,11 +64,14 @@ void AppCleanerRow::paintEvent(QPaintEvent*) {
     if (isDown()) p.fillRect(rect(), ViewTheme::withOpacity(ViewTheme::stroke(), 0.3));
     const UIMetrics metrics = UIMetrics::of(this);
     double left = 0;
-    if (!m_icon.isNull()) {
-        const QRectF iconRect(0, (height() - kIcon) / 2, kIcon, kIcon);
-        m_icon.paint(&p, iconRect.toRect());
-        left = kIcon + kSpacing;
+    QPixmap icon = AppIconCache::shared().icon(m_app.icon, iconSide());
+    if (!icon.isNull()) {
+        icon.setDevicePixelRatio(devicePixelRatioF());
+        const QSizeF drawn = icon.deviceIndependentSize();
+        p.drawPixmap(QPointF((kIcon - drawn.width()) / 2, (height() - drawn.height()) / 2), icon);
     }
+    // The place stays while a file icon is decoded: the text does not jump.
+    if (!icon.isNull() || AppIconCache::shared().isPending(m_app.icon, iconSide())) left = kIcon + kSpacing;
     const QFont sizeFont = metrics.font(FontRole::caption);
     const QString size = sizeText();
     const double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(size);
@@ -86,11 +85,7 @@ void AppCleanerRow::paintEvent(QPaintEvent*) {
     const double nameHeight = QFontMetricsF(nameFont).height();
     const double smallHeight = QFontMetricsF(smallFont).height();
     const double top = (height() - nameHeight - 2 - smallHeight) / 2;
-    // Outside text: one line, control characters shown as spaces.
-    QString name = m_app.name;
-    for (QChar& c : name) {
-        if (c.category() == QChar::Other_Control) c = u' ';
-    }
+    const QString name = CleanerTexts::visibleText(m_app.name);
     p.setFont(nameFont);
     p.setPen(ViewTheme::primaryText(this));
     p.drawText(QRectF(left, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,

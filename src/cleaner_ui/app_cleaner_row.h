@@ -19,10 +19,9 @@ public:
     QString lastOpenedText() const;
     QString sizeText() const;
 
-    // The icon a theme name or an absolute path stands for.
-    static QIcon iconFor(const QString& icon);
-
     QSize sizeHint() const override;
+    // The icon as this row draws it: device pixels of its square.
+    int iconSide() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -31,7 +30,6 @@ protected:
 private:
     InstalledApp m_app;
     bool m_isEnrichingLastUsed = false;
-    QIcon m_icon;
 };
 
 }  // namespace vantle

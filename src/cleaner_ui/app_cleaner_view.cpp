@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantle {
 namespace {
@@ -101,6 +104,8 @@ void AppCleanerView::build() {
     m_rowsBox->setSpacing(6);
     m_rowsBox->addStretch(1);
     m_scroll->setWidget(list);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppCleanerView::buildMoreRowsAtTheEnd);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AppCleanerView::buildMoreRowsAtTheEnd);
     m_scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     root->addWidget(m_scroll, 1);
@@ -153,8 +158,10 @@ void AppCleanerView::refreshList() {
     m_scroll->setVisible(!scanning && !apps.isEmpty());
     if (scanning) return;
 
+    // Rows are widgets: thousands of them would make every change of the
+    // list a long layout. Only the first rows are built.
     QHash<QString, AppCleanerRow*> kept;
-    for (qsizetype i = 0; i < apps.size(); ++i) {
+    for (qsizetype i = 0; i < std::min(apps.size(), m_rowLimit); ++i) {
         const InstalledApp& app = apps[i];
         AppCleanerRow* row = m_rows.take(app.id);
         if (!row) {
@@ -174,6 +181,13 @@ void AppCleanerView::refreshList() {
         gone->deleteLater();
     }
     m_rows = kept;
+}
+
+void AppCleanerView::buildMoreRowsAtTheEnd() {
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (m_rowLimit >= m_model->displayedApps().size() || bar->value() < bar->maximum() - bar->pageStep() / 2) return;
+    m_rowLimit += kRowsPerPage;
+    scheduleListRefresh();
 }
 
 QList<AppCleanerRow*> AppCleanerView::rows() const {
@@ -254,9 +268,11 @@ void AppCleanerView::requestTrash(bool includeApp) {
     const QString message = plan.paths.size() == 1 ? QStringLiteral("This item will be moved to the Trash:")
                                                     : QString::number(plan.paths.size()) +
                                                           QStringLiteral(" items will be moved to the Trash:");
+    QStringList shown;
+    for (const QString& path : plan.paths) shown.append(CleanerTexts::visibleText(path));
     m_confirmation = new CleanerAlert(
-        QStringLiteral("Move to Trash?"), message, plan.paths, QStringLiteral("Move to Trash"),
-        [this, includeApp] { trashFromDetail(includeApp); }, [this] { closeConfirmation(); }, this);
+        QStringLiteral("Move to Trash?"), message, shown, QStringLiteral("Move to Trash"),
+        [this, plan] { trashFromDetail(plan); }, [this] { closeConfirmation(); }, this);
     m_confirmationOverlay = new SheetOverlay(m_confirmation, kAlert, this);
     connect(m_confirmationOverlay, &SheetOverlay::dismissRequested, this, &AppCleanerView::closeConfirmation);
     m_confirmationOverlay->show();
@@ -272,10 +288,10 @@ void AppCleanerView::closeConfirmation() {
     m_confirmation = nullptr;
 }
 
-void AppCleanerView::trashFromDetail(bool includeApp) {
+void AppCleanerView::trashFromDetail(const RemovalPlan& plan) {
     closeConfirmation();
     if (!m_selected) return;
-    const RemovalResult result = m_model->trashFromDetail(detailRecord(), m_selectedLeftovers, includeApp);
+    const RemovalResult result = m_model->trashFromDetail(detailRecord(), plan);
     if (result.closesDetail) closeDetail();
     showAlert(result.message);
 }
@@ -283,7 +299,7 @@ void AppCleanerView::trashFromDetail(bool includeApp) {
 void AppCleanerView::showAlert(const QString& message) {
     dismissAlert();
     m_alertMessage = message;
-    m_alert = new CleanerAlert(QStringLiteral("App Cleaner"), message, {}, QString(), nullptr,
+    m_alert = new CleanerAlert(QStringLiteral("App Cleaner"), CleanerTexts::visibleText(message), {}, QString(), nullptr,
                                [this] { dismissAlert(); }, this);
     m_alertOverlay = new SheetOverlay(m_alert, kAlert, this);
     connect(m_alertOverlay, &SheetOverlay::dismissRequested, this, &AppCleanerView::dismissAlert);

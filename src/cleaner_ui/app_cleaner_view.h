@@ -45,8 +45,8 @@ public:
     void setLeftoverTicked(const QString& id, bool on);
     // Plans the removal and asks for confirmation, or says why it is refused.
     void requestTrash(bool includeApp);
-    // What the confirmation's button does.
-    void trashFromDetail(bool includeApp);
+    // What the confirmation's button does: moves what it listed.
+    void trashFromDetail(const RemovalPlan& plan);
     void dismissAlert();
 
     QLineEdit* searchField() const { return m_search; }
@@ -54,7 +54,11 @@ public:
     MinimalButton* rescanButton() const { return m_rescan; }
     QLabel* bodyLabel() const { return m_body; }
     QLabel* progressLabel() const { return m_progress; }
+    // The rows built so far: the first `rowLimit()` of the list; more as the
+    // list is scrolled to its end.
     QList<AppCleanerRow*> rows() const;
+    qsizetype rowLimit() const { return m_rowLimit; }
+    static constexpr qsizetype kRowsPerPage = 60;
     AppCleanerDetail* detail() const { return m_detail; }
     CleanerAlert* confirmation() const { return m_confirmation; }
     CleanerAlert* alert() const { return m_alert; }
@@ -67,6 +71,7 @@ private:
     void refreshHeader();
     void refreshList();
     void scheduleListRefresh();
+    void buildMoreRowsAtTheEnd();
     void refreshDetail();
     void leftoversReady();
     void showAlert(const QString& message);
@@ -80,6 +85,7 @@ private:
     std::optional<QString> m_alertMessage;
     bool m_appeared = false;
     bool m_listRefreshPending = false;
+    qsizetype m_rowLimit = kRowsPerPage;
 
     QLineEdit* m_search;
     QComboBox* m_sort;

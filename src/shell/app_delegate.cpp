@@ -148,6 +148,12 @@ void AppDelegate::applicationDidFinishLaunching() {
                 {{kOpenMainWindowTabKey, rawValue(AppTab::settings)}, {kOpenMainWindowSettingsSectionKey, page}});
         });
     }
+    // Checks of a tab over prepared folders start the program on it ("Cleaner").
+    if (const QString tab = qEnvironmentVariable("VANTLE_OPEN_TAB"); !tab.isEmpty()) {
+        QTimer::singleShot(0, this, [tab] {
+            platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{kOpenMainWindowTabKey, tab}});
+        });
+    }
 
     QTimer::singleShot(kUpdateCheckDelayMs, this, [] { UpdateChecker::checkOnLaunch(); });
 }

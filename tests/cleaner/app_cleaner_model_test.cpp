@@ -135,5 +135,30 @@ TEST(AppCleanerModel, DropsLeftoversAndSizesOfAnEarlierScan) {
     EXPECT_EQ(model.apps().value(0).leftovers.size(), 1);
 }
 
+TEST(AppCleanerModel, TakesResultsInBatchesAndFiltersOncePerBatch) {
+    CleanerFixture f;
+    constexpr int kEntries = 400;
+    for (int i = 0; i < kEntries; ++i) {
+        CleanerFixture::entry(f.userApplications(), QString("org.example.App%1.desktop").arg(i),
+                              QString("App %1").arg(i), "/bin/true");
+    }
+    AppCleanerModel model(f.locations());
+    model.setSort(AppCleanerSort::name);
+    QSignalSpy filtered(&model, &AppCleanerModel::displayedAppsChanged);
+    QSignalSpy changed(&model, &AppCleanerModel::appsChanged);
+    bool datesBegan = false;
+    QObject::connect(&model, &AppCleanerModel::isEnrichingLastUsedChanged, [&] { datesBegan = true; });
+    model.scan();
+    ASSERT_TRUE(spinUntil([&] { return datesBegan && !model.isEnrichingLastUsed(); }, 60000));
+    EXPECT_EQ(model.sizesMeasured(), kEntries);
+    ASSERT_EQ(model.displayedApps().size(), kEntries);
+    for (const InstalledApp& app : model.displayedApps()) EXPECT_TRUE(app.appBytes.has_value());
+    EXPECT_EQ(model.displayedApps().first().name, "App 0");
+    EXPECT_EQ(model.displayedApps().last().name, "App 99");
+    // One per result was 400 and more; a batch takes what a tenth of a second brought.
+    EXPECT_LT(filtered.count(), kEntries / 4);
+    EXPECT_LT(changed.count(), kEntries / 4);
+}
+
 }  // namespace
 }  // namespace vantle

@@ -2,6 +2,8 @@
 
 #include "support/cleaner_fixture.h"
 
+#include "support/fifo_guard.h"
+
 #include <gtest/gtest.h>
 
 namespace vantle {
@@ -44,9 +46,14 @@ TEST(AppScanner, ListsEveryShownApplicationEntryOfBothFoldersWithWhatItOwns) {
     QDir().mkpath(l.systemFlatpak + "/app/org.example.Chat");
     const QString chat = CleanerFixture::entry(l.systemApplicationFolders[1], "org.example.Chat.desktop", "Chat",
                                                "/usr/bin/flatpak run org.example.Chat");
+    // Its own files are decided by an entry's id, not by what its Exec line runs.
+    const QString viewer = CleanerFixture::entry(l.userApplicationFolders[1], "org.example.Maps.Viewer.desktop",
+                                                 "Viewer", "/usr/bin/flatpak run org.example.Maps");
+    const QString claim = CleanerFixture::entry(l.userApplicationFolders[1], "org.example.Claim.desktop", "Claim",
+                                                "/usr/bin/flatpak run org.example.Maps");
 
     const QList<InstalledApp> apps = AppScanner::scan(l);
-    ASSERT_EQ(apps.size(), 7);
+    ASSERT_EQ(apps.size(), 9);
     struct Expected {
         QString path, name, bundleId;
         QStringList ownFiles;
@@ -60,6 +67,8 @@ TEST(AppScanner, ListsEveryShownApplicationEntryOfBothFoldersWithWhatItOwns) {
         {studio, "Studio", "studio", {l.optFolder + "/Studio"}, true},
         {maps, "Maps", "org.example.Maps", {l.userFlatpak + "/app/org.example.Maps"}, true},
         {chat, "Chat", "org.example.Chat", {l.systemFlatpak + "/app/org.example.Chat"}, false},
+        {viewer, "Viewer", "org.example.Maps.Viewer", {l.userFlatpak + "/app/org.example.Maps"}, true},
+        {claim, "Claim", "org.example.Claim", {}, true},
     };
     for (const Expected& e : expected) {
         const InstalledApp* app = find(apps, e.path);
@@ -73,6 +82,19 @@ TEST(AppScanner, ListsEveryShownApplicationEntryOfBothFoldersWithWhatItOwns) {
     }
     // The system folders come first.
     EXPECT_TRUE(apps.first().path.startsWith(f.systemApplications() + "/"));
+}
+
+TEST(AppScanner, AFifoOrDeviceNamedAsAnEntryIsPassedOverWithoutWaiting) {
+    CleanerFixture f;
+    const QString fifo = f.userApplications() + "/org.example.Fifo.desktop";
+    ASSERT_TRUE(test::makeFifo(fifo));
+    CleanerFixture::link("/dev/zero", f.userApplications() + "/org.example.Zero.desktop");
+    CleanerFixture::link("/dev/tty", f.userApplications() + "/org.example.Tty.desktop");
+    CleanerFixture::entry(f.userApplications(), "org.example.Real.desktop", "Real", "/bin/true");
+    QList<InstalledApp> apps;
+    EXPECT_TRUE(test::finishesWithoutWaitingOn(fifo, [&] { apps = AppScanner::scan(f.locations()); }));
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0].name, "Real");
 }
 
 TEST(AppScanner, FindsNothingInFoldersThatDoNotExist) {

@@ -52,7 +52,9 @@ TEST(LeftoverFinder, NeverOffersABaseASharedFolderOrAnythingOutsideItsBase) {
     CleanerFixture::write(f.outside() + "/precious", "keep");
     // Items every name below would reach if names were taken as paths.
     for (const QString& base : {l.cacheHome, l.configHome, l.dataHome, l.stateHome, l.flatpakAppData}) {
-        for (const char* shared : {"Trash", "applications", "autostart", "fonts", "keyrings", "flatpak"}) {
+        for (const char* shared : {"Trash", "applications", "autostart", "fonts", "keyrings", "flatpak", "dconf",
+                                   "gtk-3.0", "gtk-4.0", "pulse", "pipewire", "environment.d", "kwalletd",
+                                   "kwalletrc", "gnome-shell", "kdeglobals", "xdg-desktop-portal", "systemd"}) {
             CleanerFixture::write(base + "/" + shared + "/x", "x");
         }
     }
@@ -74,6 +76,13 @@ TEST(LeftoverFinder, NeverOffersABaseASharedFolderOrAnythingOutsideItsBase) {
         {"fonts", "Fonts", {}},
         {"keyrings", "Keyrings", {}},
         {"flatpak", "flatpak", {}},
+        {"dconf", "dconf", {}},
+        {"gtk-3.0", "GTK-4.0", {}},
+        {"pulse", "PipeWire", {}},
+        {"environment.d", "systemd", {}},
+        {"kwalletd", "kwalletrc", {}},
+        {"gnome-shell", "kdeglobals", {}},
+        {"xdg-desktop-portal", "xdg-desktop-portal", {}},
         {"../outside", "../../outside", {}},
         {"a/b", "/", {}},
         {"org.example.Link", "Link", {"org.example.Link"}},
@@ -104,19 +113,47 @@ TEST(LeftoverFinder, NeverOffersABaseASharedFolderOrAnythingOutsideItsBase) {
     }
 }
 
-TEST(LeftoverFinder, ABaseThatIsALinkCountsWhereItLeads) {
+TEST(LeftoverFinder, ABaseThatIsALinkCountsWhereItLeadsInTheHomeFolderOnly) {
     CleanerFixture f;
     CleanerLocations l = f.locations();
-    const QString real = f.root() + "/real-cache";
+    const QString real = l.home + "/real-cache";
     CleanerFixture::write(real + "/org.example.App/x", "x");
-    l.cacheHome = f.root() + "/cache-link";
+    l.cacheHome = l.home + "/cache-link";
     CleanerFixture::link(real, l.cacheHome);
     const QList<AppLeftover> found = LeftoverFinder(l).findLeftovers("org.example.App", "App");
     EXPECT_EQ(pathsOf(found), QStringList{real + "/org.example.App"});
-    // A base leading to "/" offers nothing.
-    l.cacheHome = f.root() + "/root-link";
+    // A base leading to "/", or out of the home folder (XDG_CONFIG_HOME=/etc), offers nothing.
+    l.cacheHome = l.home + "/root-link";
     CleanerFixture::link("/", l.cacheHome);
     EXPECT_TRUE(LeftoverFinder(l).findLeftovers("usr", "usr").isEmpty());
+    CleanerFixture::write(f.outside() + "/etc/org.example.App/x", "x");
+    for (const QString& base : {f.outside() + "/etc", l.home + "/etc-link"}) {
+        CleanerLocations elsewhere = f.locations();
+        elsewhere.configHome = base;
+        if (base.endsWith("-link")) CleanerFixture::link(f.outside() + "/etc", base);
+        EXPECT_TRUE(LeftoverFinder(elsewhere).findLeftovers("org.example.App", "App").isEmpty()) << base.toStdString();
+        EXPECT_FALSE(LeftoverFinder(elsewhere).isOffered(f.outside() + "/etc/org.example.App"));
+    }
+}
+
+TEST(LeftoverFinder, NeverOffersTheUsersOwnFoldersWhenABaseIsTheHomeFolder) {
+    CleanerFixture f;
+    CleanerLocations l = f.locations();
+    // XDG_DATA_HOME=$HOME, and user-dirs.dirs moving Downloads.
+    l.dataHome = l.home;
+    CleanerFixture::write(l.configHome + "/user-dirs.dirs",
+                          "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n"
+                          "XDG_MUSIC_DIR=\"" + l.home.toUtf8() + "/Sound\"\n");
+    for (const char* folder : {"Documents", "Downloads", "Incoming", "Sound", "Desktop", "Pictures", "Notes"}) {
+        CleanerFixture::write(l.home + "/" + folder + "/x", "x");
+    }
+    const LeftoverFinder finder(l);
+    for (const char* name : {"Documents", "Incoming", "Sound", "Desktop", "Pictures"}) {
+        EXPECT_TRUE(finder.findLeftovers("org.example.App", name).isEmpty()) << name;
+        EXPECT_FALSE(finder.isOffered(l.home + "/" + name)) << name;
+    }
+    // An application's own folder there is still its own.
+    EXPECT_EQ(pathsOf(finder.findLeftovers("org.example.Notes", "Notes")), QStringList{l.home + "/Notes"});
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include "support/cleaner_fixture.h"
 #include "support/event_loop.h"
+#include "support/fifo_guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,10 @@ protected:
             return std::all_of(model.apps().cbegin(), model.apps().cend(),
                                [](const InstalledApp& a) { return a.leftoversLoaded; });
         }));
+    }
+    // Plans and carries out at once, as a confirmation pressed right away does.
+    RemovalResult trash(const InstalledApp& app, const QSet<QString>& ticked, bool includeApp) {
+        return model.trashFromDetail(app, model.removalPlan(app, ticked, includeApp));
     }
     const InstalledApp& byName(const QString& name) {
         for (const InstalledApp& app : model.apps()) {
@@ -90,7 +99,7 @@ TEST_F(Removal, HostileNamesNeverMoveAnythingOutsideTheirBases) {
     EXPECT_TRUE(byName("Evil").ownFiles.contains(f.outside() + "/evil.AppImage"));
 
     for (const InstalledApp& app : QList<InstalledApp>(model.apps())) {
-        const RemovalResult result = model.trashFromDetail(app, idsOf(app), true);
+        const RemovalResult result = trash(app, idsOf(app), true);
         EXPECT_TRUE(result.closesDetail) << result.message.toStdString();
         EXPECT_EQ(result.message, "Moved " + app.name + " to Trash");
     }
@@ -130,7 +139,7 @@ TEST_F(Removal, APartialRemovalKeepsWhatFailedWithItsReason) {
     const InstalledApp app = byName("Half");
     ASSERT_EQ(app.leftovers.size(), 3);
 
-    const RemovalResult result = model.trashFromDetail(app, idsOf(app), false);
+    const RemovalResult result = trash(app, idsOf(app), false);
     EXPECT_FALSE(result.closesDetail);
     EXPECT_TRUE(result.message.startsWith("Could not move " + l.configHome + "/org.example.Half to Trash"))
         << result.message.toStdString();
@@ -153,7 +162,7 @@ TEST_F(Removal, MovesOnlyTheTickedItemsAfterTheApplicationAndNothingWhenNothingI
     InstalledApp app = byName("Paint");
     ASSERT_EQ(app.leftovers.size(), 2);
 
-    const RemovalResult nothing = model.trashFromDetail(app, {}, false);
+    const RemovalResult nothing = trash(app, {}, false);
     EXPECT_FALSE(nothing.closesDetail);
     EXPECT_NE(nothing.message, "Removed selected files");
     EXPECT_TRUE(exists(l.cacheHome + "/paint") && exists(l.configHome + "/paint"));
@@ -161,7 +170,7 @@ TEST_F(Removal, MovesOnlyTheTickedItemsAfterTheApplicationAndNothingWhenNothingI
     const QSet<QString> onlyCache{app.leftovers[0].id};
     EXPECT_EQ(model.removalPlan(app, onlyCache, true).paths,
               QStringList({image, app.path, l.cacheHome + "/paint"}));
-    EXPECT_EQ(model.trashFromDetail(app, onlyCache, true).message, "Moved Paint to Trash");
+    EXPECT_EQ(trash(app, onlyCache, true).message, "Moved Paint to Trash");
     EXPECT_FALSE(exists(image) || exists(app.path) || exists(l.cacheHome + "/paint"));
     EXPECT_TRUE(exists(l.configHome + "/paint/p"));
     EXPECT_EQ(model.app(app.path), nullptr);
@@ -184,15 +193,98 @@ TEST_F(Removal, RefusesThisProgramARunningApplicationAndOneOfThePackageManager) 
         const RemovalPlan plan = model.removalPlan(app, idsOf(app), true);
         EXPECT_TRUE(plan.paths.isEmpty()) << name;
         EXPECT_FALSE(plan.refusal.isEmpty()) << name;
-        EXPECT_FALSE(model.trashFromDetail(app, idsOf(app), true).closesDetail) << name;
+        EXPECT_FALSE(trash(app, idsOf(app), true).closesDetail) << name;
     }
     EXPECT_EQ(CleanerFixture::snapshot(f.root()), before);
     EXPECT_EQ(model.apps().size(), 4);
     // The package's leftovers are the user's.
     const InstalledApp& packagedApp = byName("Packaged");
     EXPECT_FALSE(packagedApp.removable);
-    EXPECT_EQ(model.trashFromDetail(packagedApp, idsOf(packagedApp), false).message, "Removed selected files");
+    EXPECT_EQ(trash(packagedApp, idsOf(packagedApp), false).message, "Removed selected files");
     EXPECT_FALSE(exists(l.cacheHome + "/pkg"));
+}
+
+TEST_F(Removal, APlanMovesExactlyWhatItListedOrNothing) {
+    const QString entry = CleanerFixture::entry(f.userApplications(), "org.example.Late.desktop", "Late", "/bin/true");
+    CleanerFixture::fill(l.cacheHome + "/org.example.Late", 20, 10);
+    CleanerFixture::fill(l.dataHome + "/Late", 20, 10);
+    model.scan();
+    ASSERT_TRUE(spinUntil([&] { return !model.isScanning(); }));
+    // Confirmed before the leftovers were known: the entry alone was listed.
+    const InstalledApp unloaded = byName("Late");
+    const RemovalPlan listed = model.removalPlan(unloaded, idsOf(unloaded), true);
+    ASSERT_EQ(listed.paths, QStringList{entry});
+    model.loadLeftovers(unloaded);
+    ASSERT_TRUE(spinUntil([&] { return byName("Late").leftoversLoaded; }));
+    const InstalledApp loaded = byName("Late");
+    ASSERT_EQ(loaded.leftovers.size(), 2);
+
+    EXPECT_EQ(model.trashFromDetail(loaded, listed).message, "Moved Late to Trash");
+    EXPECT_FALSE(exists(entry));
+    EXPECT_TRUE(exists(l.cacheHome + "/org.example.Late/sub0/file0"));
+    EXPECT_TRUE(exists(l.dataHome + "/Late/sub0/file0"));
+}
+
+TEST_F(Removal, APlanWhoseItemsChangedSinceItWasListedMovesNothing) {
+    CleanerFixture::entry(f.userApplications(), "org.example.Swap.desktop", "Swap", "/bin/true");
+    CleanerFixture::write(l.cacheHome + "/org.example.Swap/c", "x");
+    CleanerFixture::write(l.dataHome + "/Swap/d", "x");
+    load();
+    const InstalledApp app = byName("Swap");
+    const RemovalPlan listed = model.removalPlan(app, idsOf(app), false);
+    ASSERT_EQ(listed.paths.size(), 2);
+    // One listed folder went since.
+    ASSERT_TRUE(QDir(l.dataHome + "/Swap").removeRecursively());
+    const auto before = CleanerFixture::snapshot(f.root());
+    const RemovalResult result = model.trashFromDetail(app, listed);
+    EXPECT_FALSE(result.closesDetail);
+    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_EQ(CleanerFixture::snapshot(f.root()), before);
+}
+
+TEST_F(Removal, SpecialFilesAmongFlatpaksInstanceFilesAnswerAtOnce) {
+    const QString image = CleanerFixture::write(l.home + "/Apps/Quick.AppImage", "ELF");
+    CleanerFixture::entry(f.userApplications(), "org.example.Quick.desktop", "Quick", image);
+    // One instance's info a FIFO, another's pid a link to a device.
+    const QString fifo = l.runtimeFolder + "/.flatpak/1111/info";
+    ASSERT_TRUE(test::makeFifo(fifo));
+    CleanerFixture::write(l.runtimeFolder + "/.flatpak/2222/info", "[Application]\nname=org.example.Quick\n");
+    CleanerFixture::link("/dev/zero", l.runtimeFolder + "/.flatpak/2222/pid");
+    load();
+    const InstalledApp app = byName("Quick");
+    RemovalPlan plan;
+    EXPECT_TRUE(test::finishesWithoutWaitingOn(fifo, [&] { plan = model.removalPlan(app, {}, true); }));
+    EXPECT_TRUE(plan.refusal.isEmpty()) << plan.refusal.toStdString();
+    EXPECT_EQ(plan.paths, QStringList({image, app.path}));
+}
+
+TEST_F(Removal, AFailedMoveLeavesNoNewTrashFolderOnTheOtherFileSystem) {
+    // A leftover that is a link into another file system: Qt tries that file
+    // system's Trash, and the move across file systems fails.
+    QTemporaryDir other("/dev/shm/vantle-other-XXXXXX");
+    struct stat here {}, there {};
+    ASSERT_EQ(::stat(QFile::encodeName(f.root()).constData(), &here), 0);
+    if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "needs /dev/shm on another file system than " << f.root().toStdString();
+    }
+    const QString otherTrash = QString("/dev/shm/.Trash-%1").arg(::getuid());
+    if (QFileInfo::exists(otherTrash)) GTEST_SKIP() << otherTrash.toStdString() << " is there already";
+    CleanerFixture::entry(f.userApplications(), "org.example.Far.desktop", "Far", "/bin/true");
+    CleanerFixture::write(other.path() + "/cache/x", "x");
+    CleanerFixture::link(other.path() + "/cache", l.cacheHome + "/org.example.Far");
+    load();
+    const InstalledApp app = byName("Far");
+    ASSERT_EQ(app.leftovers.size(), 1);
+    const auto before = CleanerFixture::snapshot(f.root());
+    const RemovalResult result = trash(app, idsOf(app), false);
+    EXPECT_FALSE(result.closesDetail);
+    EXPECT_TRUE(result.message.startsWith("Could not move " + l.cacheHome + "/org.example.Far to Trash"))
+        << result.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(otherTrash));
+    EXPECT_EQ(CleanerFixture::snapshot(f.root()), before);
+    EXPECT_TRUE(QFileInfo::exists(other.path() + "/cache/x"));
+    QDir(otherTrash).removeRecursively();
 }
 
 }  // namespace

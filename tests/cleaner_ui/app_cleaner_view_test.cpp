@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,15 @@ using test::CleanerFixture;
 using test::spinUntil;
 
 class CleanerView : public test::ViewTest {};
+
+// Holds the leftover search back until the test lets it run.
+class SlowLeftoversModel : public AppCleanerModel {
+public:
+    using AppCleanerModel::AppCleanerModel;
+    void loadLeftovers(const InstalledApp& app) override { held = app; }
+    void release() { AppCleanerModel::loadLeftovers(*held); }
+    std::optional<InstalledApp> held;
+};
 
 TEST_F(CleanerView, ListsSearchesAndSortsTheScannedApplications) {
     CleanerFixture f;
@@ -109,6 +120,68 @@ TEST_F(CleanerView, TheDetailTicksEveryLeftoverAndConfirmsEveryPathBeforeMoving)
     EXPECT_EQ(view.bodyLabel()->text(), "No apps found");
     view.alert()->dismissButton()->click();
     EXPECT_FALSE(view.alertMessage().has_value());
+}
+
+TEST_F(CleanerView, TheConfirmationMovesWhatItListedThoughLeftoversArriveBehindIt) {
+    CleanerFixture f;
+    const CleanerLocations& l = f.locations();
+    const QString entry = CleanerFixture::entry(f.userApplications(), "org.example.Big.desktop", "Big", "/bin/true");
+    CleanerFixture::fill(l.cacheHome + "/org.example.Big", 30, 10);
+    CleanerFixture::fill(l.dataHome + "/Big", 30, 10);
+    auto* model = new SlowLeftoversModel(f.locations());
+    AppCleanerView view(model);
+    view.resize(480, 500);
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.rows().size() == 1; }));
+
+    view.rows()[0]->click();
+    ASSERT_TRUE(model->held.has_value());
+    EXPECT_EQ(view.detail()->stateLabel()->text(), "Scanning leftovers…");
+    view.detail()->moveAppButton()->click();
+    ASSERT_NE(view.confirmation(), nullptr);
+    EXPECT_EQ(view.confirmation()->findChild<QPlainTextEdit*>()->toPlainText(), entry);
+
+    model->release();
+    ASSERT_TRUE(spinUntil([&] { return view.selectedLeftovers().size() == 2; }));
+    ASSERT_NE(view.confirmation(), nullptr);
+    view.confirmation()->actionButton()->click();
+
+    EXPECT_EQ(view.alertMessage(), "Moved Big to Trash");
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_TRUE(QFileInfo::exists(l.cacheHome + "/org.example.Big/sub0/file0"));
+    EXPECT_TRUE(QFileInfo::exists(l.dataHome + "/Big/sub0/file0"));
+    EXPECT_FALSE(QFileInfo::exists(f.trashFiles() + "/org.example.Big"));
+}
+
+TEST_F(CleanerView, BuildsRowsAPageAtATimeAsTheListIsScrolled) {
+    CleanerFixture f;
+    const int entries = int(AppCleanerView::kRowsPerPage) * 2 + 10;
+    for (int i = 0; i < entries; ++i) {
+        CleanerFixture::entry(f.userApplications(), QString("org.example.App%1.desktop").arg(i, 3, 10, QChar('0')),
+                              QString("App %1").arg(i, 3, 10, QChar('0')), "/bin/true");
+    }
+    AppCleanerView view(new AppCleanerModel(f.locations()));
+    view.sortPicker()->setCurrentIndex(1);  // Name
+    view.resize(480, 400);
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.model()->displayedApps().size() == entries; }));
+    ASSERT_TRUE(test::drainMainThread());
+    EXPECT_EQ(view.rows().size(), AppCleanerView::kRowsPerPage);
+    EXPECT_EQ(view.rows().first()->app().name, "App 000");
+
+    auto* bar = view.findChild<QScrollArea*>()->verticalScrollBar();
+    for (int page = 0; page < 3 && view.rows().size() < entries; ++page) {
+        // Scrolled to the end (again, should the list's layout still move it).
+        ASSERT_TRUE(spinUntil([&] {
+            bar->setValue(bar->maximum());
+            return view.rows().size() > AppCleanerView::kRowsPerPage * (page + 1);
+        }));
+    }
+    EXPECT_EQ(view.rows().size(), entries);
+    EXPECT_EQ(view.rows().last()->app().name, QString("App %1").arg(entries - 1, 3, 10, QChar('0')));
+    // A search shows its matches from the first.
+    view.searchField()->setText("App 00");
+    ASSERT_TRUE(spinUntil([&] { return view.rows().size() == 10; }));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "cleaner_ui/app_cleaner_detail.h"
 #include "cleaner_ui/app_cleaner_row.h"
 #include "cleaner_ui/app_cleaner_view.h"
+#include "cleaner_ui/cleaner_alert.h"
+#include "ui_kit/minimal_button.h"
 #include "platform/user_defaults.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
@@ -14,6 +16,7 @@
 #include "support/x11_screen.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -142,6 +145,47 @@ TEST_F(CleanerTabOnX11, ShowsTheListAndADetailInBothAppearances) {
     ASSERT_TRUE(test::drainMainThread());
     settle(window);
     EXPECT_FALSE(test::saveScreenshot("cleaner-detail-light.png").isEmpty());
+}
+
+TEST_F(CleanerTabOnX11, TheConfirmationShowsEachStrangeNameAsOneLineThatReadsAsStored) {
+    const CleanerLocations& l = fixture->locations();
+    // A line break and a right-to-left override in the name, which is also
+    // the name of its Application Support folder.
+    const QString name = QString("Re\nport %1gpj.exe").arg(QChar(0x202E));
+    const QString entry = CleanerFixture::entry(fixture->userApplications(), "org.example.Report.desktop", name,
+                                                "/bin/true");
+    CleanerFixture::write(l.dataHome + "/" + name + "/data", "x");
+    DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::dark);
+    MainWindowController& controller = MainWindowController::shared();
+    controller.show({{"tab", "Cleaner"}});
+    QWidget* window = controller.window();
+    ASSERT_TRUE(spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    auto* view = qobject_cast<AppCleanerView*>(controller.content()->tabContent());
+    ASSERT_NE(view, nullptr);
+    AppCleanerRow* row = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (AppCleanerRow* candidate : view->rows()) {
+            if (candidate->app().path == entry) row = candidate;
+        }
+        return row != nullptr;
+    }, 15000));
+    view->select(row->app());
+    ASSERT_TRUE(spinUntil([&] { return view->detail() && view->detail()->toggles().size() == 1; }));
+    view->detail()->moveAppButton()->click();
+    ASSERT_NE(view->confirmation(), nullptr);
+    const QString listed = view->confirmation()->findChild<QPlainTextEdit*>()->toPlainText();
+    const QString shown = "Re\\nport \\u{202E}gpj.exe";
+    EXPECT_EQ(listed, entry + "\n" + l.dataHome + "/" + shown);
+    EXPECT_EQ(listed.count('\n'), 1);
+    EXPECT_FALSE(listed.contains(QChar(0x202E)));
+    settle(window);
+    EXPECT_FALSE(test::saveScreenshot("cleaner-confirmation-strange-names-dark.png").isEmpty());
+    DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);
+    ASSERT_TRUE(test::drainMainThread());
+    settle(window);
+    EXPECT_FALSE(test::saveScreenshot("cleaner-confirmation-strange-names-light.png").isEmpty());
+    view->confirmation()->dismissButton()->click();
+    view->closeDetail();
 }
 
 }  // namespace
