@@ -100,17 +100,25 @@ protected:
         fixture.reset();
     }
 
+    // The main window on the Cleaner tab, once it is on screen; null when it never is.
+    static QWidget* openCleanerTab() {
+        MainWindowController& controller = MainWindowController::shared();
+        controller.show({{"tab", "Cleaner"}});
+        QWidget* window = controller.window();
+        const bool exposed =
+            spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
+        return exposed ? window : nullptr;
+    }
+
     std::optional<CleanerFixture> fixture;
     QString recent;
 };
 
 TEST_F(CleanerTabOnX11, ShowsTheListAndADetailInBothAppearances) {
     DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);
-    MainWindowController& controller = MainWindowController::shared();
-    controller.show({{"tab", "Cleaner"}});
-    QWidget* window = controller.window();
-    ASSERT_TRUE(spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-    auto* view = qobject_cast<AppCleanerView*>(controller.content()->tabContent());
+    QWidget* window = openCleanerTab();
+    ASSERT_NE(window, nullptr);
+    auto* view = qobject_cast<AppCleanerView*>(MainWindowController::shared().content()->tabContent());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(spinUntil([&] {
         const int listed = int(view->model()->apps().size());
@@ -152,15 +160,15 @@ TEST_F(CleanerTabOnX11, TheConfirmationShowsEachStrangeNameAsOneLineThatReadsAsS
     // A line break and a right-to-left override in the name, which is also
     // the name of its Application Support folder.
     const QString name = QString("Re\nport %1gpj.exe").arg(QChar(0x202E));
-    const QString entry = CleanerFixture::entry(fixture->userApplications(), "org.example.Report.desktop", name,
+    QString written = name;
+    written.replace("\n", "\\n");  // the entry's own escape
+    const QString entry = CleanerFixture::entry(fixture->userApplications(), "org.example.Report.desktop", written,
                                                 "/bin/true");
     CleanerFixture::write(l.dataHome + "/" + name + "/data", "x");
     DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::dark);
-    MainWindowController& controller = MainWindowController::shared();
-    controller.show({{"tab", "Cleaner"}});
-    QWidget* window = controller.window();
-    ASSERT_TRUE(spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-    auto* view = qobject_cast<AppCleanerView*>(controller.content()->tabContent());
+    QWidget* window = openCleanerTab();
+    ASSERT_NE(window, nullptr);
+    auto* view = qobject_cast<AppCleanerView*>(MainWindowController::shared().content()->tabContent());
     ASSERT_NE(view, nullptr);
     AppCleanerRow* row = nullptr;
     ASSERT_TRUE(spinUntil([&] {
