@@ -3,6 +3,7 @@
 #include "foundation/build_channel.h"
 #include "platform/notification_center.h"
 #include "platform/pasteboard.h"
+#include "platform/untrusted_file.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings/menu_bar_config.h"
@@ -14,7 +15,6 @@
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/ui_metrics.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -174,17 +174,17 @@ bool SettingsDeveloperSection::exportUIConfiguration(const QString& path) {
 }
 
 bool SettingsDeveloperSection::importUIConfigurationFile(const QString& path) {
-    QFile file(path);
-    // A configuration is a few hundred bytes; anything past the limit is no configuration.
-    if (!file.open(QIODevice::ReadOnly)) {
-        setNote(text(QStringLiteral("dev.import.fail")));
-        return false;
-    }
-    if (file.size() > kMaximumFileBytes) {
+    // Whatever was chosen (a FIFO, a device) is read without waiting on it.
+    const platform::UntrustedFile::Contents file = platform::UntrustedFile::read(path, kMaximumFileBytes);
+    if (file.error == platform::UntrustedFile::Error::tooLarge) {
         setNote(kTooLargeNote);
         return false;
     }
-    m_importDraft->setPlainText(QString::fromUtf8(file.read(kMaximumFileBytes)));
+    if (!file.ok()) {
+        setNote(QStringLiteral("Not imported: the file %1").arg(file.problem(kMaximumFileBytes)));
+        return false;
+    }
+    m_importDraft->setPlainText(QString::fromUtf8(file.bytes));
     return importUIConfiguration();
 }
 

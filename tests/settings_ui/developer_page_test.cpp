@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vantle {
 namespace {
 
@@ -92,8 +94,21 @@ TEST_F(DeveloperPageTest, TheConfigurationGoesToAFileAndComesBack) {
     big.write(QByteArray(SettingsDeveloperSection::kMaximumFileBytes + 1, ' '));
     big.close();
     EXPECT_FALSE(page.importUIConfigurationFile(big.fileName()));
+    EXPECT_EQ(page.note(), SettingsDeveloperSection::kTooLargeNote);
     EXPECT_FALSE(page.importUIConfigurationFile(folder.filePath("none.json")));
-    EXPECT_EQ(page.note(), "Import failed — check JSON");
+    EXPECT_EQ(page.note(), "Not imported: the file does not exist");
+}
+
+// Opening a FIFO nobody writes to waited for a writer, holding the window.
+TEST_F(DeveloperPageTest, AFifoChosenForImportIsRefusedWithoutWaitingForAWriter) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("ui.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    SettingsDeveloperSection page;
+    page.importEditor()->setPlainText("{}");
+    EXPECT_FALSE(page.importUIConfigurationFile(fifo));
+    EXPECT_EQ(page.note(), "Not imported: the file is not a regular file");
+    EXPECT_EQ(page.importEditor()->toPlainText(), "{}");
 }
 
 // Laying out megabytes of pasted text held the window for minutes.
