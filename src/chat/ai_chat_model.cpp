@@ -10,6 +10,7 @@
 #include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -22,11 +23,29 @@ bool isKeyProvider(AIProvider provider) { return kindOf(provider) == AIProviderK
 }  // namespace
 
 AIChatModel& AIChatModel::shared() {
-    static AIChatModel* model = new AIChatModel;
+    static AIChatModel* model = [] {
+        auto* created = new AIChatModel;
+        created->start();
+        return created;
+    }();
     return *model;
 }
 
-AIChatModel::AIChatModel(QObject* parent) : QObject(parent) {
+AIChatModel::AIChatModel(QObject* parent) : AIChatModel(Network{}, parent) {}
+
+AIChatModel::AIChatModel(Network network, QObject* parent)
+    : QObject(parent), m_network(std::move(network)), m_client(new ChatHttpClient(m_network.http, this)) {
+    m_statusTimer.setInterval(kStatusPollMs);
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] { refreshAllStatuses(); });
+    m_streamSaveTimer.setSingleShot(true);
+    m_streamSaveTimer.setInterval(kStreamSaveMs);
+    connect(&m_streamSaveTimer, &QTimer::timeout, this, &AIChatModel::persistMessages);
+    // A reply still streaming at quit keeps what arrived.
+    if (auto* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_streamSaveTimer.isActive()) persistMessages();
+        });
+    }
     platform::UserDefaults& defaults = platform::UserDefaults::shared();
     m_groqModel = defaults.stringValue(SettingsKeys::aiGroqModel).value_or(GroqChatModels::defaultModel());
     m_openRouterModel = defaults.stringValue(SettingsKeys::aiOpenRouterModel).value_or(OpenRouterChatModels::defaultModel());
@@ -72,7 +91,17 @@ void AIChatModel::noteHistoryError(const std::optional<ChatStorageError>& error)
     setHistoryNotice(error ? ChatStorageNotice::forHistory(*error, m_selectedProvider) : QString());
 }
 
+AIChatModel::~AIChatModel() {
+    if (m_pending && m_pending->call) m_pending->call->cancel();
+}
+
+void AIChatModel::start() {
+    startStatusPolling();
+    loadOpenRouterModels();
+}
+
 void AIChatModel::persistMessages() {
+    m_streamSaveTimer.stop();
     if (m_suppressPersist) return;
     noteHistoryError(AIChatStore::save(m_messages, m_selectedProvider));
 }
@@ -169,6 +198,7 @@ AIProviderStatus AIChatModel::status(AIProvider provider) const {
 
 void AIChatModel::selectProvider(AIProvider provider) {
     if (provider == m_selectedProvider) return;
+    m_streamSaveTimer.stop();
     AIChatStore::save(m_messages, m_selectedProvider);
     m_selectedProvider = provider;
     Q_EMIT selectedProviderChanged();
@@ -176,6 +206,8 @@ void AIChatModel::selectProvider(AIProvider provider) {
     loadHistory();
     setShowKeyEditor(!isConfigured(provider));
     setApiKeyDraft(QString());
+    if (provider == AIProvider::openRouter) loadOpenRouterModels();
+    deliverLater([this, provider] { checkStatus(provider); });
 }
 
 void AIChatModel::saveKey() {
@@ -194,6 +226,8 @@ void AIChatModel::saveKey() {
     m_keys.insert(m_selectedProvider, key);
     setShowKeyEditor(false);
     setApiKeyDraft(QString());
+    if (m_selectedProvider == AIProvider::openRouter) loadOpenRouterModels();
+    deliverLater([this] { checkStatus(m_selectedProvider); });
 }
 
 void AIChatModel::removeKey() {

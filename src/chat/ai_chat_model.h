@@ -2,24 +2,32 @@
 
 #include "chat/ai_provider.h"
 #include "chat/ai_provider_status.h"
+#include "chat/chat_endpoints.h"
+#include "chat/chat_http_client.h"
 #include "chat/chat_storage_error.h"
 #include "chat/open_router_model_choice.h"
+#include "chat/provider_error.h"
 #include "foundation/chat_message.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace vantle {
 
 // The chat's state on the main thread: the selected provider and its
 // transcript, the composer and key texts, the model choices, each provider's
-// status and the stored keys. Every change of the transcript is saved for the
-// selected provider. Where keys or a history cannot be read or stored, the
+// status and the stored keys; sending a message to the selected provider and
+// testing every provider's connection. Every change of the transcript is
+// saved for the selected provider (a streamed reply a few times a second and
+// when it ends). Where keys or a history cannot be read or stored, the
 // notices say so and nothing stored is written over.
 class AIChatModel : public QObject {
     Q_OBJECT
@@ -46,10 +54,33 @@ public:
 
     // How long a copied message stays marked.
     static constexpr int kCopiedMarkMs = 1400;
+    static constexpr int kStatusPollMs = 30'000;
+    // The longest a streamed reply goes unsaved while it grows.
+    static constexpr int kStreamSaveMs = 400;
 
+    // Where the providers are reached and how.
+    struct Network {
+        ChatEndpoints endpoints = ChatEndpoints::published();
+        ChatHttpClient::Settings http;
+    };
+    // A reply's text, or why there is none.
+    struct ProviderReply {
+        QString text;
+        std::optional<ProviderError> error;
+    };
+    using ReplyDone = std::function<void(const ProviderReply&)>;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    using TestDone = std::function<void(const std::optional<ProviderError>&)>;
+    using ModelsDone = std::function<void(const std::optional<QList<OpenRouterModelChoice>>&)>;
+
+    // Started: the status polling and one OpenRouter list fetch run.
     static AIChatModel& shared();
-    // Starts up from the stored provider, keys and history.
+    // Starts up from the stored provider, keys and history; no request yet.
     explicit AIChatModel(QObject* parent = nullptr);
+    AIChatModel(Network network, QObject* parent = nullptr);
+    ~AIChatModel() override;
+    // The network half of the start-up: status polling and the OpenRouter list.
+    void start();
 
     AIProvider selectedProvider() const { return m_selectedProvider; }
     QString apiKeyDraft() const { return m_apiKeyDraft; }
@@ -98,6 +129,43 @@ public:
     QString openRouterModelLabel(const QString& id) const;
     void copyMessage(const ChatMessage& message);
     void clearChat();
+    void loadOpenRouterModels();
+
+    // Sending (the composer's text to the selected provider).
+    void send();
+    // Ends the reply under way: what arrived of it stays, an empty reply goes.
+    void cancelReply();
+    void replaceMessage(const QUuid& id, const QString& text, bool isError);
+    void appendStreamText(const QUuid& id, const QString& chunk);
+
+    // Connection tests.
+    void startStatusPolling();
+    // Tests every provider; those whose test is a completion (billed, or
+    // loading a local model) only while the Chat tab is shown.
+    void refreshAllStatuses(std::function<void()> done = {});
+    void checkStatus(AIProvider provider, std::function<void()> done = {});
+    // The Chat tab tells whether it is shown; showing it restarts the polling.
+    void setChatTabShown(bool shown);
+    bool isChatTabShown() const { return m_chatTabShown; }
+    static bool testSendsCompletion(AIProvider provider);
+
+    // The providers' requests; they read no state of the model.
+    ChatHttpCall* streamChat(const QUrl& url, const QString& key, const QString& model,
+                             const QList<ChatMessage>& messages, const QString& providerName, bool requiresKey,
+                             std::function<void(const QString&)> onChunk, const Headers& extraHeaders, ReplyDone done);
+    ChatHttpCall* sendGemini(const QString& key, const QList<ChatMessage>& messages, ReplyDone done);
+    ChatHttpCall* sendAnthropic(const QString& key, const QList<ChatMessage>& messages, ReplyDone done);
+    ChatHttpCall* sendOllama(const QList<ChatMessage>& messages, const QString& model, ReplyDone done);
+    void fetchOpenRouterModels(const std::optional<QString>& apiKey, ModelsDone done);
+    void testConnection(AIProvider provider, const QString& key, TestDone done);
+    void performTestRequest(const ChatHttpClient::Request& request, const QString& providerName, TestDone done);
+
+    // What a request carries of a transcript: no error lines, no empty lines.
+    static QList<ChatMessage> requestHistory(const QList<ChatMessage>& messages);
+    // The error of a rejected request.
+    static ProviderError httpError(const QByteArray& body, int status, const QString& provider);
+    static QString friendlyAuthMessage(const QString& message, const QString& provider, int status);
+    const ChatEndpoints& endpoints() const { return m_network.endpoints; }
 
 Q_SIGNALS:
     void selectedProviderChanged();
@@ -118,9 +186,30 @@ Q_SIGNALS:
     void historyNoticeChanged();
 
 private:
+    // The reply under way: the provider asked (which may no longer be the
+    // selected one), its placeholder and what has streamed in.
+    struct PendingReply {
+        AIProvider provider;
+        QUuid placeholder;
+        QString streamed;
+        QPointer<ChatHttpCall> call;
+    };
+
     void loadKeys();
     void loadHistory();
     void persistMessages();
+    void providerReply(AIProvider provider, const QString& key, const QList<ChatMessage>& snapshot);
+    void deliverStreamChunk(const QUuid& placeholder, const QString& chunk);
+    void finishReply(const QUuid& placeholder, const ProviderReply& reply);
+    // Writes the placeholder's final text where it lives now: the transcript,
+    // or the stored history of the provider asked. No text removes it.
+    void settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError);
+    void deliverLater(std::function<void()> work);
+    ChatHttpCall* sendWhole(const ChatHttpClient::Request& request, const QString& providerName,
+                            std::function<ProviderReply(const QByteArray&)> read, ReplyDone done);
+    ChatHttpClient::Request testRequest(AIProvider provider, const QString& key) const;
+    void checkOllama(AIProvider provider, TestDone done);
+    void log(const QString& line) const;
     void setStatus(AIProvider provider, const AIProviderStatus& status);
     void setCopiedMessageID(const std::optional<QUuid>& id);
     void setKeyNotice(const QString& text);
@@ -145,6 +234,12 @@ private:
     bool m_suppressPersist = false;
     QString m_keyNotice;
     QString m_historyNotice;
+    Network m_network;
+    ChatHttpClient* m_client;
+    QTimer m_statusTimer;
+    QTimer m_streamSaveTimer;
+    bool m_chatTabShown = false;
+    std::optional<PendingReply> m_pending;
 };
 
 }  // namespace vantle

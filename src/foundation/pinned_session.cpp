@@ -1,6 +1,7 @@
 #include "foundation/pinned_session.h"
 
 #include "foundation/build_channel.h"
+#include "foundation/http_answer.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -18,14 +19,6 @@ namespace {
 // How much of a body Qt may hold for us between two reads, so a large body is
 // refused after at most this much past its limit.
 constexpr qint64 kReadChunkBytes = 64 * 1024;
-
-// Errors Qt reports for a complete HTTP answer with an error status; the
-// answer's body is there as for any other status.
-bool isHttpAnswer(QNetworkReply::NetworkError error) {
-    const int code = error;
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
-}
 
 // What one request gathered so far.
 struct Transfer {

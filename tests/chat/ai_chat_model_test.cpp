@@ -9,6 +9,7 @@
 #include "settings/settings_keys.h"
 #include "support/event_loop.h"
 #include "support/folder_snapshot.h"
+#include "support/offline_chat.h"
 #include "support/own_process.h"
 #include "support/second_run.h"
 #include "support/test_keyring.h"
@@ -48,7 +49,7 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
     ASSERT_FALSE(AIKeychain::set("  BEARER  sk-ant \n", AIProvider::anthropic));
     defaults().setString(SettingsKeys::aiProvider, "Grok");
 
-    AIChatModel model;
+    AIChatModel model(test::offlineChat());
     EXPECT_EQ(model.selectedProvider(), AIProvider::groq);
     EXPECT_TRUE(model.showKeyEditor());
     EXPECT_EQ(model.keys(), (QHash<AIProvider, QString>{{AIProvider::ollama, "local"}, {AIProvider::anthropic, "sk-ant"}}));
@@ -66,13 +67,13 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
 
     for (const char* stored : {"Groq", "", "openai"}) {
         defaults().setString(SettingsKeys::aiProvider, stored);
-        EXPECT_EQ(AIChatModel().selectedProvider(), AIProvider::fernquill) << stored;
+        EXPECT_EQ(AIChatModel(test::offlineChat()).selectedProvider(), AIProvider::fernquill) << stored;
     }
 }
 
 TEST_F(AIChatModelTest, SavesAndRemovesKeysOfTheSelectedProvider) {
     ASSERT_TRUE(keyring.start());
-    AIChatModel model;
+    AIChatModel model(test::offlineChat());
     model.selectProvider(AIProvider::openai);
     model.setApiKeyDraft("  ");
     model.saveKey();
@@ -123,14 +124,14 @@ TEST_F(AIChatModelTest, EachProviderKeepsItsTranscriptAcrossARestart) {
     const ChatMessage asked{QUuid("{11111111-2222-4333-8444-555555555555}"), "user", "asked OpenAI", false};
     const ChatMessage answered{QUuid("{66666666-7777-4888-9999-aaaaaaaaaaaa}"), "model", "Groq answered", true};
     if (test::isSecondRun()) {
-        AIChatModel model;
+        AIChatModel model(test::offlineChat());
         EXPECT_EQ(model.selectedProvider(), AIProvider::groq);
         EXPECT_EQ(model.messages(), QList<ChatMessage>{answered});
         model.selectProvider(AIProvider::openai);
         EXPECT_EQ(model.messages(), QList<ChatMessage>{asked});
         return;
     }
-    AIChatModel model;
+    AIChatModel model(test::offlineChat());
     model.selectProvider(AIProvider::openai);
     model.setMessages({asked});
     model.selectProvider(AIProvider::groq);
@@ -158,7 +159,7 @@ TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsShownAsSuchAndKeptAsItIs) {
     file.close();
     const test::FolderSnapshot stored = test::snapshotOf(AIChatStore::historyFolder());
 
-    AIChatModel model;
+    AIChatModel model(test::offlineChat());
     EXPECT_TRUE(model.messages().isEmpty());
     EXPECT_TRUE(model.historyNotice().contains("could not be read"));
     model.setMessages({line("new")});
@@ -176,7 +177,7 @@ TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsShownAsSuchAndKeptAsItIs) {
 }
 
 TEST_F(AIChatModelTest, WithoutAKeyringTheChatSaysSoAndStoresNothing) {
-    AIChatModel model;
+    AIChatModel model(test::offlineChat());
     EXPECT_TRUE(model.keyNotice().startsWith("Keys cannot be stored"));
     model.selectProvider(AIProvider::openai);
     model.setApiKeyDraft("sk-unsaved");
@@ -201,7 +202,7 @@ TEST_F(AIChatModelTest, NoKeyOrMessageLandsOnDiskReadable) {
     const QByteArray key = "sk-proj-SECRET-7f3a91";
     const QByteArray message = "message-private-9c1d27";
     {
-        AIChatModel model;
+        AIChatModel model(test::offlineChat());
         model.selectProvider(AIProvider::openai);
         model.setApiKeyDraft(key);
         model.saveKey();
@@ -220,7 +221,7 @@ TEST_F(AIChatModelTest, NoKeyOrMessageLandsOnDiskReadable) {
 
 TEST_F(AIChatModelTest, ChoosesModelsAndSearchesTheOpenRouterList) {
     ASSERT_TRUE(keyring.start());
-    AIChatModel model;
+    AIChatModel model(test::offlineChat());
     EXPECT_EQ(model.currentModel(), QString::fromUtf8("Ultra \u00B7 48K context"));
     model.setGroqModel("  \n");
     EXPECT_EQ(model.groqModel(), "llama-3.3-70b-versatile");
@@ -231,7 +232,7 @@ TEST_F(AIChatModelTest, ChoosesModelsAndSearchesTheOpenRouterList) {
     model.selectProvider(AIProvider::openRouter);
     EXPECT_EQ(model.currentModel(), "openai/gpt-4o");
     EXPECT_EQ(defaults().stringValue(SettingsKeys::aiGroqModel), QString("compound"));
-    EXPECT_EQ(AIChatModel().openRouterModel(), "openai/gpt-4o");
+    EXPECT_EQ(AIChatModel(test::offlineChat()).openRouterModel(), "openai/gpt-4o");
 
     model.setOpenRouterModelSearch(" GPT ");
     QStringList found;
@@ -243,7 +244,7 @@ TEST_F(AIChatModelTest, ChoosesModelsAndSearchesTheOpenRouterList) {
 
 TEST_F(AIChatModelTest, ACopiedMessageStaysMarkedForItsOwnTime) {
     ASSERT_TRUE(keyring.start());
-    AIChatModel model;
+    AIChatModel model(test::offlineChat());
     QGuiApplication::clipboard()->setText("before");
     model.copyMessage(ChatMessage{.role = "model", .text = ""});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");

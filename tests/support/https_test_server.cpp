@@ -1,5 +1,7 @@
 #include "support/https_test_server.h"
 
+#include "support/http_request_reader.h"
+
 #include <QHostAddress>
 #include <QSslSocket>
 
@@ -93,20 +95,9 @@ void HttpsTestServer::incomingConnection(qintptr descriptor) {
 void HttpsTestServer::readRequest(QSslSocket* socket) {
     QByteArray& buffer = m_pending[socket];
     buffer += socket->readAll();
-    const qsizetype end = buffer.indexOf("\r\n\r\n");
-    if (end < 0) return;
-
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    Request request;
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-    if (buffer.size() < end + 4 + length) return;
+    const std::optional<HttpRequestParts> parts = readHttpRequest(buffer);
+    if (!parts) return;
+    const Request request{parts->method, parts->target, parts->headers};
     m_pending.remove(socket);
     m_requests.append(request);
 

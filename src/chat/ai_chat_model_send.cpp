@@ -1,0 +1,231 @@
+// The send pipeline: from the composer to the reply, or the error, in the
+// transcript of the provider that was asked.
+#include "chat/ai_chat_model.h"
+
+#include "chat/ai_chat_store.h"
+#include "chat/ai_key_util.h"
+#include "settings/developer_mode_store.h"
+
+namespace vantle {
+
+namespace {
+
+bool isStreamed(AIProvider provider) {
+    switch (provider) {
+    case AIProvider::openai:
+    case AIProvider::groq:
+    case AIProvider::deepseek:
+    case AIProvider::openRouter:
+    case AIProvider::lmStudio: return true;
+    default: return false;
+    }
+}
+
+qsizetype indexOf(const QList<ChatMessage>& messages, const QUuid& id) {
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (messages[i].id == id) return i;
+    }
+    return -1;
+}
+
+const QString kServerNeedsKey = QStringLiteral(
+    "This server requires an API key \u2014 open Chat \u2192 API and paste the key from your local server.");
+
+}  // namespace
+
+void AIChatModel::log(const QString& line) const { DeveloperModeStore::shared().log(line, QStringLiteral("app")); }
+
+void AIChatModel::send() {
+    const QString text = m_inputText.trimmed();
+    if (text.isEmpty() || m_isLoading) return;
+    const AIProvider provider = m_selectedProvider;
+    QString key;
+    switch (kindOf(provider)) {
+    case AIProviderKind::hostedPlate:
+        // The hosted assistant's route comes with its account.
+        return;
+    case AIProviderKind::localServer:
+        if (!isConfigured(provider)) {
+            setShowKeyEditor(true);
+            return;
+        }
+        key = AIKeyUtil::normalize(m_keys.value(provider));
+        break;
+    case AIProviderKind::keyProvider: {
+        const std::optional<QString> usable = usableKey(provider);
+        if (!usable) {
+            setShowKeyEditor(true);
+            setStatus(provider, {AIConnectionState::needsApiKey, QDateTime::currentDateTime(), {}, false});
+            return;
+        }
+        key = *usable;
+        break;
+    }
+    }
+    m_keys.insert(provider, key);
+    setInputText(QString());
+    QList<ChatMessage> messages = m_messages;
+    messages.append(ChatMessage{.role = QStringLiteral("user"), .text = text});
+    const QList<ChatMessage> snapshot = messages;
+    const ChatMessage placeholder{.role = QStringLiteral("model")};
+    messages.append(placeholder);
+    // The question and its placeholder in one write.
+    setMessages(messages);
+    m_pending = PendingReply{provider, placeholder.id, {}, nullptr};
+    setIsLoading(true);
+    providerReply(provider, key, snapshot);
+}
+
+void AIChatModel::providerReply(AIProvider provider, const QString& key, const QList<ChatMessage>& snapshot) {
+    const QUuid placeholder = m_pending->placeholder;
+    ReplyDone done = [this, placeholder](const ProviderReply& reply) { finishReply(placeholder, reply); };
+    const ChatEndpoints& at = m_network.endpoints;
+    ChatHttpCall* call = nullptr;
+    if (isStreamed(provider)) {
+        QUrl url;
+        QString model;
+        Headers extra;
+        switch (provider) {
+        case AIProvider::openai:
+            url = ChatEndpoints::at(at.openai, "/v1/chat/completions");
+            model = QStringLiteral("gpt-4o-mini");
+            break;
+        case AIProvider::groq:
+            url = ChatEndpoints::at(at.groq, "/openai/v1/chat/completions");
+            model = m_groqModel;
+            break;
+        case AIProvider::deepseek:
+            url = ChatEndpoints::at(at.deepseek, "/v1/chat/completions");
+            model = QStringLiteral("deepseek-chat");
+            break;
+        case AIProvider::openRouter:
+            url = ChatEndpoints::at(at.openRouter, "/api/v1/chat/completions");
+            model = m_openRouterModel;
+            extra = {{"HTTP-Referer", ChatEndpoints::productPage().toUtf8()}, {"X-Title", "Vantle"}};
+            break;
+        default:
+            url = ChatEndpoints::at(at.lmStudio, "/v1/chat/completions");
+            model = QStringLiteral("local-model");
+            break;
+        }
+        call = streamChat(
+            url, key, model, snapshot, displayName(provider), provider != AIProvider::lmStudio,
+            [this, placeholder](const QString& chunk) { deliverStreamChunk(placeholder, chunk); }, extra,
+            std::move(done));
+    } else if (provider == AIProvider::gemini) {
+        call = sendGemini(key, snapshot, std::move(done));
+    } else if (provider == AIProvider::anthropic) {
+        call = sendAnthropic(key, snapshot, std::move(done));
+    } else {
+        call = sendOllama(snapshot, ollamaModel(provider), std::move(done));
+    }
+    m_pending->call = call;
+}
+
+void AIChatModel::replaceMessage(const QUuid& id, const QString& text, bool isError) {
+    const qsizetype index = indexOf(m_messages, id);
+    if (index < 0) return;
+    QList<ChatMessage> messages = m_messages;
+    messages[index].text = text;
+    messages[index].isError = isError;
+    setMessages(messages);
+}
+
+void AIChatModel::appendStreamText(const QUuid& id, const QString& chunk) {
+    const qsizetype index = indexOf(m_messages, id);
+    if (index < 0) return;
+    m_messages[index].text += chunk;
+    Q_EMIT messagesChanged();
+    // Sealing and writing the whole history for every chunk would cost the
+    // main thread more than the reply: it is saved a few times a second, and
+    // whole when the reply ends.
+    if (!m_suppressPersist && !m_streamSaveTimer.isActive()) m_streamSaveTimer.start();
+}
+
+void AIChatModel::deliverStreamChunk(const QUuid& placeholder, const QString& chunk) {
+    if (!m_pending || m_pending->placeholder != placeholder) return;
+    m_pending->streamed += chunk;
+    const qsizetype index = indexOf(m_messages, placeholder);
+    if (index < 0) return;
+    // Back on the provider after a switch, the transcript holds the reply as
+    // it was saved then: it catches up at once.
+    const QString& shown = m_messages[index].text;
+    if (shown.size() + chunk.size() == m_pending->streamed.size()) {
+        appendStreamText(placeholder, chunk);
+    } else {
+        appendStreamText(placeholder, m_pending->streamed.mid(shown.size()));
+    }
+}
+
+void AIChatModel::settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError) {
+    if (pending.provider == m_selectedProvider) {
+        if (text) {
+            replaceMessage(pending.placeholder, *text, isError);
+        } else {
+            QList<ChatMessage> messages = m_messages;
+            const qsizetype index = indexOf(messages, pending.placeholder);
+            if (index >= 0) {
+                messages.removeAt(index);
+                setMessages(messages);
+            }
+        }
+        if (m_streamSaveTimer.isActive()) persistMessages();
+        return;
+    }
+    // The user moved to another provider meanwhile: the reply goes into the
+    // stored history of the one that was asked.
+    const ChatStorageResult<QList<ChatMessage>> stored = AIChatStore::load(pending.provider);
+    if (!stored.ok()) return;
+    QList<ChatMessage> messages = *stored.value;
+    const qsizetype index = indexOf(messages, pending.placeholder);
+    if (index < 0) return;
+    if (text) {
+        messages[index].text = *text;
+        messages[index].isError = isError;
+    } else {
+        messages.removeAt(index);
+    }
+    AIChatStore::save(messages, pending.provider);
+}
+
+void AIChatModel::finishReply(const QUuid& placeholder, const ProviderReply& reply) {
+    if (!m_pending || m_pending->placeholder != placeholder) return;
+    const PendingReply pending = *m_pending;
+    m_pending.reset();
+    const AIProvider provider = pending.provider;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!reply.error) {
+        // Streamed text stays as it came; a reply that came whole fills the placeholder.
+        settlePlaceholder(pending, pending.streamed.trimmed().isEmpty() ? reply.text : pending.streamed, false);
+        setStatus(provider, {AIConnectionState::connected, now, {}, false});
+        setIsLoading(false);
+        return;
+    }
+    const ProviderError& error = *reply.error;
+    log("Chat: " + displayName(provider) + " reply failed, code " + QString::number(error.code));
+    settlePlaceholder(pending, error.message, true);
+    if (AIKeyUtil::isAuthError(error.message, error.code)) {
+        if (kindOf(provider) == AIProviderKind::localServer) {
+            setStatus(provider, {AIConnectionState::offlineError, now, error.message + "\n\n" + kServerNeedsKey, false});
+        } else {
+            setStatus(provider, {AIConnectionState::needsApiKey, now, error.message, false});
+        }
+        setShowKeyEditor(true);
+    } else {
+        setStatus(provider, {AIConnectionState::offlineError, now, error.message, false});
+    }
+    setIsLoading(false);
+}
+
+void AIChatModel::cancelReply() {
+    if (!m_pending) return;
+    const PendingReply pending = *m_pending;
+    m_pending.reset();
+    if (pending.call) pending.call->cancel();
+    const std::optional<QString> kept =
+        pending.streamed.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(pending.streamed);
+    settlePlaceholder(pending, kept, false);
+    setIsLoading(false);
+}
+
+}  // namespace vantle

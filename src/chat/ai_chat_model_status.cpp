@@ -1,0 +1,213 @@
+// Connection tests, the status polling and the OpenRouter model list.
+#include "chat/ai_chat_model.h"
+
+#include "chat/ai_key_util.h"
+#include "chat/chat_reply_decoder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace vantle {
+
+namespace {
+
+QByteArray pingBody(const char* model) {
+    return QJsonDocument(QJsonObject{{"model", model},
+                                     {"max_tokens", 1},
+                                     {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", "ping"}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+bool AIChatModel::testSendsCompletion(AIProvider provider) {
+    return provider == AIProvider::anthropic || provider == AIProvider::lmStudio;
+}
+
+void AIChatModel::setChatTabShown(bool shown) {
+    m_chatTabShown = shown;
+    if (shown) startStatusPolling();
+}
+
+void AIChatModel::startStatusPolling() {
+    m_statusTimer.start();
+    deliverLater([this] { refreshAllStatuses(); });
+}
+
+void AIChatModel::refreshAllStatuses(std::function<void()> done) {
+    auto remaining = std::make_shared<int>(0);
+    QList<AIProvider> tested;
+    for (const AIProvider provider : allAIProviders()) {
+        // A completion every 30 s costs the user money (or loads a local
+        // model) around the clock: only while the chat is in view.
+        if (testSendsCompletion(provider) && !m_chatTabShown) continue;
+        tested.append(provider);
+    }
+    *remaining = static_cast<int>(tested.size());
+    for (const AIProvider provider : tested) {
+        checkStatus(provider, [remaining, done] {
+            if (--*remaining == 0 && done) done();
+        });
+    }
+    if (tested.isEmpty() && done) done();
+}
+
+void AIChatModel::checkStatus(AIProvider provider, std::function<void()> done) {
+    auto finish = [done] {
+        if (done) done();
+    };
+    const AIProviderKind kind = kindOf(provider);
+    if (kind == AIProviderKind::keyProvider && !usableKey(provider)) {
+        setStatus(provider, {AIConnectionState::needsApiKey, QDateTime::currentDateTime(), {}, false});
+        finish();
+        return;
+    }
+    if (kind != AIProviderKind::keyProvider && !isConfigured(provider)) {
+        setStatus(provider, {AIConnectionState::notConfigured, QDateTime::currentDateTime(), {}, false});
+        finish();
+        return;
+    }
+    const QString key = AIKeyUtil::normalize(m_keys.value(provider, QString::fromLatin1(AIKeyUtil::kLocalMark)));
+    AIProviderStatus checking = m_providerStatuses.value(provider, AIProviderStatus::initial());
+    checking.isChecking = true;
+    setStatus(provider, checking);
+
+    testConnection(provider, key, [this, provider, kind, finish](const std::optional<ProviderError>& error) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const AIConnectionState before = status(provider).state;
+        if (!error) {
+            setStatus(provider, {AIConnectionState::connected, now, {}, false});
+        } else {
+            const bool keyProblem = kind == AIProviderKind::keyProvider && AIKeyUtil::isAuthError(error->message, error->code);
+            const AIConnectionState state = keyProblem ? AIConnectionState::needsApiKey : AIConnectionState::offlineError;
+            setStatus(provider, {state, now, error->message, false});
+            if (state != before) {
+                log("Chat: " + displayName(provider) + " connection test failed, code " + QString::number(error->code));
+            }
+        }
+        finish();
+    });
+}
+
+ChatHttpClient::Request AIChatModel::testRequest(AIProvider provider, const QString& key) const {
+    const ChatEndpoints& at = m_network.endpoints;
+    const QByteArray bearer = "Bearer " + key.toUtf8();
+    const QByteArray json = "application/json";
+    ChatHttpClient::Request request{.timeoutMs = 8'000, .carriesKey = true};
+    switch (provider) {
+    case AIProvider::gemini:
+        request.url = ChatEndpoints::at(at.gemini, "/v1beta/models");
+        request.headers = {{"x-goog-api-key", key.toUtf8()}};
+        break;
+    case AIProvider::openai:
+        request.url = ChatEndpoints::at(at.openai, "/v1/models");
+        request.headers = {{"Authorization", bearer}};
+        break;
+    case AIProvider::anthropic:
+        request.method = "POST";
+        request.url = ChatEndpoints::at(at.anthropic, "/v1/messages");
+        request.headers = {{"Content-Type", json}, {"x-api-key", key.toUtf8()}, {"anthropic-version", "2023-06-01"}};
+        request.body = pingBody("claude-3-5-haiku-20241022");
+        break;
+    case AIProvider::groq:
+        request.url = ChatEndpoints::at(at.groq, "/openai/v1/models");
+        request.headers = {{"Authorization", bearer}};
+        break;
+    case AIProvider::deepseek:
+        request.url = ChatEndpoints::at(at.deepseek, "/v1/models");
+        request.headers = {{"Authorization", bearer}};
+        break;
+    case AIProvider::openRouter:
+        request.url = ChatEndpoints::at(at.openRouter, "/api/v1/models");
+        request.headers = {{"Authorization", bearer}};
+        break;
+    case AIProvider::lmStudio:
+        request.method = "POST";
+        request.url = ChatEndpoints::at(at.lmStudio, "/v1/chat/completions");
+        request.headers = {{"Content-Type", json}};
+        request.carriesKey = AIKeyUtil::hasUsableKey(key);
+        if (request.carriesKey) request.headers.append({"Authorization", bearer});
+        request.body = pingBody("local-model");
+        break;
+    default: break;
+    }
+    return request;
+}
+
+void AIChatModel::testConnection(AIProvider provider, const QString& key, TestDone done) {
+    switch (kindOf(provider)) {
+    case AIProviderKind::hostedPlate: deliverLater([done] { done(std::nullopt); }); return;
+    case AIProviderKind::localServer:
+        if (provider != AIProvider::lmStudio) {
+            checkOllama(provider, std::move(done));
+            return;
+        }
+        break;
+    case AIProviderKind::keyProvider: break;
+    }
+    performTestRequest(testRequest(provider, key), displayName(provider), std::move(done));
+}
+
+void AIChatModel::performTestRequest(const ChatHttpClient::Request& request, const QString& providerName,
+                                     TestDone done) {
+    m_client->send(request, this, {}, [providerName, done](const ChatHttpClient::Outcome& outcome) {
+        if (outcome.failure) {
+            done(outcome.failure);
+        } else if (outcome.status == 200) {
+            done(std::nullopt);
+        } else {
+            const QString message =
+                ChatReplyDecoder::errorMessage(outcome.body).value_or("HTTP " + QString::number(outcome.status));
+            done(ProviderError{providerName, outcome.status, message});
+        }
+    });
+}
+
+void AIChatModel::checkOllama(AIProvider provider, TestDone done) {
+    const QString model = ollamaModel(provider);
+    ChatHttpClient::Request request{.url = ChatEndpoints::at(m_network.endpoints.ollama, "/api/tags"),
+                                    .timeoutMs = 5'000};
+    m_client->send(request, this, {}, [model, done](const ChatHttpClient::Outcome& outcome) {
+        if (outcome.failure) {
+            done(outcome.failure);
+            return;
+        }
+        if (outcome.status != 200) {
+            done(ProviderError{"Ollama", outcome.status, "HTTP " + QString::number(outcome.status)});
+            return;
+        }
+        const std::optional<QStringList> names = ChatReplyDecoder::ollamaModelNames(outcome.body);
+        // A server that answers without a model list is up.
+        if (!names) {
+            done(std::nullopt);
+            return;
+        }
+        for (const QString& name : *names) {
+            if (name.toLower().contains(model.toLower())) {
+                done(std::nullopt);
+                return;
+            }
+        }
+        done(ProviderError{"Ollama", 0, "Model " + model + " not found \u2014 run: ollama pull " + model});
+    });
+}
+
+void AIChatModel::loadOpenRouterModels() {
+    if (m_openRouterModelsLoading) return;
+    m_openRouterModelsLoading = true;
+    Q_EMIT openRouterModelsLoadingChanged();
+    fetchOpenRouterModels(usableKey(AIProvider::openRouter),
+                          [this](const std::optional<QList<OpenRouterModelChoice>>& models) {
+                              m_openRouterModelsLoading = false;
+                              Q_EMIT openRouterModelsLoadingChanged();
+                              if (models && !models->isEmpty()) {
+                                  m_openRouterModels = *models;
+                                  Q_EMIT openRouterModelsChanged();
+                              }
+                          });
+}
+
+}  // namespace vantle

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace vantle {
+
+// Where each provider is reached: the published API hosts and the local
+// servers' loopback ports. Tests put loopback stand-ins in their place.
+struct ChatEndpoints {
+    QUrl openai;
+    QUrl groq;
+    QUrl deepseek;
+    QUrl openRouter;
+    QUrl gemini;
+    QUrl anthropic;
+    QUrl lmStudio;
+    QUrl ollama;
+
+    static ChatEndpoints published();
+    // `base` with `path` appended to its own path.
+    static QUrl at(const QUrl& base, const QString& path);
+    // The product page OpenRouter is told about ("HTTP-Referer").
+    static QString productPage();
+};
+
+}  // namespace vantle

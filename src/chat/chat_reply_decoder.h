@@ -1,0 +1,50 @@
+#pragma once
+
+#include "chat/open_router_model_choice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vantle {
+
+// Reads what the providers answer: an event of a streamed reply, a whole
+// reply, an error body, the OpenRouter model list and Ollama's installed
+// models. Pure; outside input of any shape gives a value, never a fault.
+class ChatReplyDecoder {
+public:
+    struct StreamEvent {
+        enum class Kind { nothing, content, done, error };
+        Kind kind = Kind::nothing;
+        QString text;  // the content, or the error's message
+        int code = 0;  // the error's numeric code, when it has one
+    };
+    // A whole reply: its text, no text where it belongs, or no JSON at all.
+    struct Reply {
+        enum class Kind { text, missing, unreadable };
+        Kind kind = Kind::missing;
+        QString text;
+    };
+
+    // One event's data: "[DONE]", a delta with content, an error object, or
+    // nothing to show (a role-only delta, an empty one, anything else).
+    static StreamEvent streamEvent(const QByteArray& data);
+    static Reply geminiReply(const QByteArray& body);
+    static Reply anthropicReply(const QByteArray& body);
+    static Reply ollamaReply(const QByteArray& body);
+    // The message of an error body: "error"."message", else "message".
+    static std::optional<QString> errorMessage(const QByteArray& body);
+    // The fetched models, ordered by id regardless of letter case, after the
+    // built-in ones the server did not list; the built-in ones alone when the
+    // body holds no list. None when the body is no JSON.
+    static std::optional<QList<OpenRouterModelChoice>> openRouterModels(const QByteArray& body);
+    // The names of the installed models; none when the body is no model list.
+    static std::optional<QStringList> ollamaModelNames(const QByteArray& body);
+
+    static constexpr const char* kUnreadable = "The reply could not be read: it is not valid JSON.";
+};
+
+}  // namespace vantle

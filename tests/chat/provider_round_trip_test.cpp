@@ -1,0 +1,368 @@
+#include "chat/ai_chat_model.h"
+
+#include "chat/ai_chat_store.h"
+#include "chat/ai_keychain.h"
+#include "chat_fixtures.h"
+#include "provider_test_bench.h"
+#include "support/own_process.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using test::ProviderStandIn;
+using Wire = ProviderStandIn::Wire;
+using Reply = ProviderStandIn::Reply;
+
+ChatMessage line(const char* role, const char* text, bool isError = false) {
+    return ChatMessage{.role = role, .text = text, .isError = isError};
+}
+
+// A conversation so far: what the provider must receive of it, and what not
+// (an error line, a reply that never came).
+const QList<ChatMessage> kEarlier{line("user", "Earlier question"), line("model", "Earlier answer"), line("model", ""),
+                                  line("model", "Something failed", true)};
+
+class ProviderRoundTripTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        ASSERT_TRUE(bench.keyring.start());
+    }
+    test::ProviderTestBench bench;
+};
+
+TEST_F(ProviderRoundTripTest, EveryProviderGetsTheMessageInItsFormatAndTheReplyLands) {
+    const QMap<QByteArray, QByteArray> openRouterHeaders{{"HTTP-Referer", "https://vantle.app/"}, {"X-Title", "Vantle"}};
+    const struct {
+        AIProvider provider;
+        Wire wire;
+        QByteArray path;
+        QString storedKey;
+        std::optional<QByteArray> sentKey;
+        QString model;
+        QString otherRole;
+        QMap<QByteArray, QByteArray> extraHeaders;
+    } routes[] = {
+        {AIProvider::openai, Wire::openAi, "/v1/chat/completions", "  Bearer sk-openai \n", "sk-openai", "gpt-4o-mini",
+         "assistant", {}},
+        {AIProvider::groq, Wire::openAi, "/openai/v1/chat/completions", "gsk-groq", "gsk-groq", "compound-mini",
+         "assistant", {}},
+        {AIProvider::deepseek, Wire::openAi, "/v1/chat/completions", "sk-deep", "sk-deep", "deepseek-chat", "assistant", {}},
+        {AIProvider::openRouter, Wire::openAi, "/api/v1/chat/completions", "sk-or-v1", "sk-or-v1", "openai/gpt-4o",
+         "assistant", openRouterHeaders},
+        {AIProvider::lmStudio, Wire::openAi, "/v1/chat/completions", "local", std::nullopt, "local-model", "assistant", {}},
+        {AIProvider::lmStudio, Wire::openAi, "/v1/chat/completions", "lm-token", "lm-token", "local-model", "assistant", {}},
+        {AIProvider::gemini, Wire::gemini, "/v1beta/models/gemini-2.0-flash:generateContent", "AIza-gem", "AIza-gem", "",
+         "model", {}},
+        {AIProvider::anthropic, Wire::anthropic, "/v1/messages", "sk-ant", "sk-ant", "claude-3-5-haiku-20241022",
+         "assistant", {}},
+        {AIProvider::ollama, Wire::ollama, "/api/chat", "local", std::nullopt, "llama3.2", "assistant", {}},
+        {AIProvider::hermes, Wire::ollama, "/api/chat", "local", std::nullopt, "hermes3", "assistant", {}},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(displayName(route.provider).toStdString() + " " + route.storedKey.toStdString());
+        ASSERT_FALSE(AIKeychain::set(route.storedKey, route.provider));
+        QStringList problems;
+        bench.answerChats([&](const ProviderStandIn::Request& request) {
+            problems = ProviderStandIn::problems(
+                route.wire, request,
+                {route.path, route.sentKey, route.model,
+                 {{"user", "Earlier question"}, {route.otherRole, "Earlier answer"}, {"user", "Hello?"}},
+                 route.extraHeaders});
+            if (!problems.isEmpty()) return ProviderStandIn::error(route.wire, 400, problems.join("; "));
+            // The stream cut inside its lines and inside its JSON.
+            if (route.wire == Wire::openAi) {
+                return ProviderStandIn::stream(ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" there") +
+                                                   "data: [DONE]\n\n",
+                                               {3, 40, 97, 120});
+            }
+            return ProviderStandIn::whole(route.wire, "Hi there");
+        });
+        const int chatsBefore = static_cast<int>(bench.chatRequests().size());
+
+        AIChatModel model(bench.network());
+        model.setGroqModel("compound-mini");
+        model.setOpenRouterModel("openai/gpt-4o");
+        ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, route.provider));
+        model.setMessages(kEarlier);
+        model.setInputText("  Hello?\n");
+        model.send();
+        EXPECT_TRUE(model.inputText().isEmpty());
+        EXPECT_TRUE(model.isLoading());
+        ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+
+        EXPECT_EQ(bench.chatRequests().size(), chatsBefore + 1);
+        EXPECT_EQ(problems, QStringList());
+        ASSERT_EQ(model.messages().size(), kEarlier.size() + 2);
+        EXPECT_EQ(model.messages().at(kEarlier.size()).text, "Hello?");
+        const ChatMessage reply = model.messages().last();
+        EXPECT_EQ(reply.role, "model");
+        EXPECT_EQ(reply.text, "Hi there");
+        EXPECT_FALSE(reply.isError);
+        EXPECT_EQ(model.status(route.provider).state, AIConnectionState::connected);
+        EXPECT_EQ(AIChatStore::load(route.provider).value.value_or(QList<ChatMessage>()), model.messages());
+        if (route.sentKey) {
+            EXPECT_EQ(model.keys().value(route.provider), QString::fromUtf8(*route.sentKey));
+        }
+    }
+}
+
+// What becomes of a reply that fails, in the transcript and in the status.
+TEST_F(ProviderRoundTripTest, FailuresAndOddRepliesLandInTheTranscript) {
+    for (const auto& [provider, key] : {std::pair{AIProvider::openai, "sk-openai"}, {AIProvider::groq, "gsk"},
+                                        {AIProvider::deepseek, "sk-deep"}, {AIProvider::openRouter, "sk-or-v1"},
+                                        {AIProvider::gemini, "AIza"}, {AIProvider::anthropic, "sk-ant"},
+                                        {AIProvider::lmStudio, "local"}, {AIProvider::ollama, "local"}}) {
+        ASSERT_FALSE(AIKeychain::set(key, provider));
+    }
+    const QByteArray fixtureStream = test::chatFixture("openai-stream.sse");
+    QByteArray crlfStream = fixtureStream;
+    crlfStream.replace("\n", "\r\n");
+    QList<qsizetype> everySeventh;
+    for (qsizetype at = 7; at < crlfStream.size(); at += 7) everySeventh.append(at);
+    const QString fixtureText = QString::fromUtf8(" Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82 ok ");
+    Reply cut = ProviderStandIn::stream(ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" the"));
+    cut.end = Reply::End::cut;
+    Reply unended = ProviderStandIn::stream(ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" there"));
+    Reply huge = ProviderStandIn::html(QByteArray(50 * 1024 * 1024, ' '), 200);
+    // 50 MB of events in pieces of 1 MB, no end marker.
+    Reply hugeStream = ProviderStandIn::stream({});
+    hugeStream.parts = {ProviderStandIn::delta(QString(1000, 'x')).repeated(1000)};
+    hugeStream.parts = QList<QByteArray>(50, hugeStream.parts.first());
+    hugeStream.pauseMs = 0;
+    Reply silent;
+    silent.answers = false;
+    Reply stalls = ProviderStandIn::stream(ProviderStandIn::delta("Hi"));
+    stalls.end = Reply::End::hold;
+
+    using State = AIConnectionState;
+    const QString anyText;  // the platform's own words
+    const struct {
+        const char* name;
+        AIProvider provider;
+        Reply reply;
+        QString text;
+        bool isError;
+        State state;
+        bool keyEditor = false;
+        std::optional<int> timeoutMs = std::nullopt;
+    } cases[] = {
+        {"401", AIProvider::openai, ProviderStandIn::json(test::chatFixture("openai-error.json"), 401),
+         "Missing or invalid API key for OpenAI. Tap Change key to update it.", true, State::needsApiKey, true},
+        {"429", AIProvider::groq, ProviderStandIn::json(test::chatFixture("rate-limit-error.json"), 429),
+         "Rate limit reached for gpt-4o-mini in organization org-1 on requests per min (RPM): Limit 3, Used 3, Requested 1.",
+         true, State::offlineError},
+        {"500 html", AIProvider::deepseek, ProviderStandIn::html(test::chatFixture("server-error.html"), 500), "HTTP 500",
+         true, State::offlineError},
+        {"500 json", AIProvider::gemini, ProviderStandIn::error(Wire::gemini, 500, "Internal error encountered."),
+         "Internal error encountered.", true, State::offlineError},
+        {"400 anthropic", AIProvider::anthropic,
+         ProviderStandIn::error(Wire::anthropic, 400, "messages: text content blocks must be non-empty"),
+         "messages: text content blocks must be non-empty", true, State::offlineError},
+        {"404 string error", AIProvider::ollama, ProviderStandIn::json(test::chatFixture("string-error.json"), 404),
+         "HTTP 404", true, State::offlineError},
+        {"local 401", AIProvider::lmStudio, ProviderStandIn::json(R"({"error":{"message":"Unauthorized"}})", 401),
+         "LM Studio requires an API key. Tap Change key and paste the token from LM Studio \u2192 Local Server.", true,
+         State::offlineError, true},
+        {"error event", AIProvider::openRouter, ProviderStandIn::stream(test::chatFixture("stream-error.sse")),
+         "Provider returned error", true, State::offlineError},
+        {"role only", AIProvider::openai,
+         ProviderStandIn::stream("data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\n\ndata: [DONE]\n\n"),
+         "Empty response from OpenAI", true, State::offlineError},
+        {"no end marker", AIProvider::openai, unended, "Hi there", false, State::connected},
+        {"split LF", AIProvider::deepseek, ProviderStandIn::stream(fixtureStream, {1, 2, 150, 151, 152, 300, 301}),
+         fixtureText, false, State::connected},
+        {"split CR LF every 7 bytes", AIProvider::openai, ProviderStandIn::stream(crlfStream, everySeventh), fixtureText,
+         false, State::connected},
+        {"cut mid-stream", AIProvider::openai, cut, anyText, true, State::offlineError},
+        {"silent", AIProvider::anthropic, silent, "The request timed out.", true, State::offlineError, false, 1500},
+        {"stalls mid-stream", AIProvider::groq, stalls, "The request timed out.", true, State::offlineError, false, 1500},
+        {"50 MB whole", AIProvider::gemini, huge, "The reply is larger than allowed.", true, State::offlineError},
+        {"50 MB stream", AIProvider::openai, hugeStream, "The reply is larger than allowed.", true, State::offlineError},
+        {"no candidates", AIProvider::gemini, ProviderStandIn::json(R"({"candidates":[]})"), "Empty response from Gemini",
+         true, State::offlineError},
+        {"html for 200", AIProvider::anthropic, ProviderStandIn::html("<html>ok</html>", 200),
+         "The reply could not be read: it is not valid JSON.", true, State::offlineError},
+        {"ollama empty", AIProvider::ollama, ProviderStandIn::json(R"({"done":true})"),
+         "Empty response \u2014 is Ollama running? Try: ollama pull llama3.2", true, State::offlineError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.answerChats([&c](const ProviderStandIn::Request&) { return c.reply; });
+        AIChatModel model(bench.network(c.timeoutMs));
+        ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, c.provider));
+        model.setInputText("Hello?");
+        model.send();
+        ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+        const ChatMessage reply = model.messages().last();
+        if (c.text.isNull()) {
+            EXPECT_FALSE(reply.text.isEmpty());
+            EXPECT_NE(reply.text, "Hi the");
+        } else {
+            EXPECT_EQ(reply.text, c.text);
+        }
+        EXPECT_EQ(reply.isError, c.isError);
+        EXPECT_EQ(model.status(c.provider).state, c.state);
+        EXPECT_EQ(model.showKeyEditor(), c.keyEditor);
+        if (c.isError) {
+            EXPECT_EQ(model.status(c.provider).errorMessage.value_or(QString()).left(c.text.size()), c.text.isNull() ? QString() : c.text);
+        }
+        EXPECT_EQ(AIChatStore::load(c.provider).value.value_or(QList<ChatMessage>()), model.messages());
+    }
+}
+
+TEST_F(ProviderRoundTripTest, AReplyLandsWithTheProviderThatWasAskedAfterASwitch) {
+    ASSERT_FALSE(AIKeychain::set("sk-openai", AIProvider::openai));
+    ASSERT_FALSE(AIKeychain::set("AIza", AIProvider::gemini));
+    // "Hi", a wait, " there", a wait, " again" and the end.
+    bench.answerChats([](const ProviderStandIn::Request&) {
+        Reply reply = ProviderStandIn::stream({});
+        reply.parts = {ProviderStandIn::delta("Hi"), ProviderStandIn::delta(" there"),
+                       ProviderStandIn::delta(" again") + "data: [DONE]\n\n"};
+        reply.waitBefore = {1, 2};
+        return reply;
+    });
+    AIChatModel model(bench.network());
+    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::openai));
+    model.setInputText("Hello?");
+    model.send();
+    // The stand-in waits before each of its next parts until resumed.
+    const auto resumeWhenWaiting = [this] {
+        ASSERT_TRUE(test::spinUntil([this] { return bench.cloud.waiting() == 1; }));
+        bench.cloud.resume();
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Hi"; }));
+
+    model.selectProvider(AIProvider::gemini);
+    EXPECT_TRUE(model.messages().isEmpty());
+    resumeWhenWaiting();
+    resumeWhenWaiting();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    EXPECT_TRUE(model.messages().isEmpty());
+    EXPECT_EQ(model.status(AIProvider::openai).state, AIConnectionState::connected);
+    const QList<ChatMessage> asked = AIChatStore::load(AIProvider::openai).value.value_or(QList<ChatMessage>());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last().text, "Hi there again");
+
+    // Back before the reply ended, the transcript catches up with what came meanwhile.
+    model.setInputText("Again?");
+    model.selectProvider(AIProvider::openai);
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Hi"; }));
+    model.selectProvider(AIProvider::gemini);
+    resumeWhenWaiting();
+    // " there" arrives while the user is elsewhere.
+    ASSERT_TRUE(test::spinUntil([this] { return bench.cloud.waiting() == 1; }));
+    model.selectProvider(AIProvider::openai);
+    resumeWhenWaiting();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    EXPECT_EQ(model.messages().last().text, "Hi there again");
+    EXPECT_EQ(AIChatStore::load(AIProvider::openai).value.value_or(QList<ChatMessage>()), model.messages());
+}
+
+TEST_F(ProviderRoundTripTest, ACancelledReplyKeepsWhatCameAndAnEmptyOneIsNeverSent) {
+    ASSERT_FALSE(AIKeychain::set("sk-openai", AIProvider::openai));
+    int asked = 0;
+    QList<QJsonArray> sent;
+    bench.answerChats([&](const ProviderStandIn::Request& request) {
+        sent.append(request.json().value("messages").toArray());
+        ++asked;
+        if (asked == 1) {
+            Reply reply = ProviderStandIn::stream(ProviderStandIn::delta("Half"));
+            reply.end = Reply::End::hold;
+            return reply;
+        }
+        if (asked == 2) {
+            Reply silent;
+            silent.answers = false;
+            return silent;
+        }
+        return ProviderStandIn::whole(Wire::openAi, "Done");
+    });
+    AIChatModel model(bench.network());
+    model.selectProvider(AIProvider::openai);
+    model.setInputText("One");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Half"; }));
+    model.cancelReply();
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.messages().last(), (ChatMessage{model.messages().last().id, "model", "Half", false}));
+
+    model.setInputText("Two");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&] { return asked == 2; }));
+    EXPECT_EQ(model.messages().size(), 4);
+    model.cancelReply();
+    EXPECT_FALSE(model.isLoading());
+    ASSERT_EQ(model.messages().size(), 3);
+    EXPECT_EQ(model.messages().last().text, "Two");
+
+    // A placeholder a quit left empty is not sent either.
+    QList<ChatMessage> withEmpty = model.messages();
+    withEmpty.append(line("model", "  "));
+    model.setMessages(withEmpty);
+    model.setInputText("Three");
+    model.send();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    EXPECT_EQ(model.messages().last().text, "Done");
+    ASSERT_EQ(sent.size(), 3);
+    QStringList contents;
+    for (const QJsonValue& message : sent.last()) contents.append(message.toObject().value("content").toString());
+    EXPECT_EQ(contents, (QStringList{"One", "Half", "Two", "Three"}));
+    EXPECT_EQ(AIChatStore::load(AIProvider::openai).value.value_or(QList<ChatMessage>()), model.messages());
+}
+
+// A key travels only under TLS the system's trust store accepts, or to this
+// machine.
+TEST_F(ProviderRoundTripTest, AKeyGoesOnlyOverVerifiedTlsOrToThisMachine) {
+    ASSERT_FALSE(AIKeychain::set("sk-openai", AIProvider::openai));
+    bench.answerChats([](const ProviderStandIn::Request&) { return ProviderStandIn::whole(Wire::openAi, "Hi"); });
+    AIChatModel::Network untrusted = bench.network();
+    untrusted.http.tls = ChatHttpClient::defaultTlsConfiguration();
+    AIChatModel::Network plain = bench.network();
+    plain.endpoints.openai = QUrl("http://192.0.2.1:8080");
+    for (const AIChatModel::Network& network : {untrusted, plain}) {
+        AIChatModel model(network);
+        model.selectProvider(AIProvider::openai);
+        model.setInputText("Hello?");
+        model.send();
+        ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+        EXPECT_TRUE(model.messages().last().isError);
+        EXPECT_EQ(model.status(AIProvider::openai).state, AIConnectionState::offlineError);
+    }
+    EXPECT_TRUE(bench.chatRequests().isEmpty());
+    AIChatModel model(plain);
+    model.selectProvider(AIProvider::openai);
+    model.setInputText("Hello?");
+    model.send();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    EXPECT_EQ(model.messages().last().text, "Refused to send the key to 192.0.2.1 over an unencrypted connection.");
+}
+
+TEST_F(ProviderRoundTripTest, NothingIsSentWithoutAKeyOrAnEnabledServer) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::deepseek));
+    AIChatModel model(bench.network());
+    for (const AIProvider provider : {AIProvider::deepseek, AIProvider::anthropic, AIProvider::ollama}) {
+        model.selectProvider(provider);
+        model.setShowKeyEditor(false);
+        model.setInputText("Hello?");
+        model.send();
+        EXPECT_TRUE(model.showKeyEditor());
+        EXPECT_EQ(model.inputText(), "Hello?");
+        EXPECT_TRUE(model.messages().isEmpty());
+        EXPECT_FALSE(model.isLoading());
+    }
+    EXPECT_EQ(model.status(AIProvider::anthropic).state, AIConnectionState::needsApiKey);
+    model.setInputText(" \n ");
+    model.send();
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_TRUE(bench.chatRequests().isEmpty());
+}
+
+}  // namespace
+}  // namespace vantle
