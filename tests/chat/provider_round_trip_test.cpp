@@ -33,6 +33,7 @@ protected:
         VANTLE_RUN_IN_OWN_PROCESS();
         ASSERT_TRUE(bench.keyring.start());
     }
+    void landInTheTranscript(const QStringList& names);
     test::ProviderTestBench bench;
 };
 
@@ -112,8 +113,9 @@ TEST_F(ProviderRoundTripTest, EveryProviderGetsTheMessageInItsFormatAndTheReplyL
     }
 }
 
-// What becomes of a reply that fails, in the transcript and in the status.
-TEST_F(ProviderRoundTripTest, FailuresAndOddRepliesLandInTheTranscript) {
+// What becomes of a reply that fails or comes oddly, in the transcript and
+// in the status: the cases named.
+void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
     for (const auto& [provider, key] : {std::pair{AIProvider::openai, "sk-openai"}, {AIProvider::groq, "gsk"},
                                         {AIProvider::deepseek, "sk-deep"}, {AIProvider::openRouter, "sk-or-v1"},
                                         {AIProvider::gemini, "AIza"}, {AIProvider::anthropic, "sk-ant"},
@@ -191,7 +193,10 @@ TEST_F(ProviderRoundTripTest, FailuresAndOddRepliesLandInTheTranscript) {
         {"ollama empty", AIProvider::ollama, ProviderStandIn::json(R"({"done":true})"),
          "Empty response \u2014 is Ollama running? Try: ollama pull llama3.2", true, State::offlineError},
     };
+    int ran = 0;
     for (const auto& c : cases) {
+        if (!names.contains(c.name)) continue;
+        ++ran;
         SCOPED_TRACE(c.name);
         bench.answerChats([&c](const ProviderStandIn::Request&) { return c.reply; });
         AIChatModel model(bench.network(c.timeoutMs));
@@ -214,6 +219,20 @@ TEST_F(ProviderRoundTripTest, FailuresAndOddRepliesLandInTheTranscript) {
         }
         EXPECT_EQ(AIChatStore::load(c.provider).value.value_or(QList<ChatMessage>()), model.messages());
     }
+    EXPECT_EQ(ran, names.size());
+}
+
+TEST_F(ProviderRoundTripTest, RejectedRequestsLandAsErrors) {
+    landInTheTranscript({"401", "429", "500 html", "500 json", "400 anthropic", "404 string error", "local 401",
+                         "no candidates", "html for 200", "ollama empty"});
+}
+
+TEST_F(ProviderRoundTripTest, StreamsLandWhateverTheirShape) {
+    landInTheTranscript({"error event", "role only", "no end marker", "split LF", "split CR LF every 7 bytes"});
+}
+
+TEST_F(ProviderRoundTripTest, CutSilentAndHugeRepliesEndWithAnError) {
+    landInTheTranscript({"cut mid-stream", "silent", "stalls mid-stream", "50 MB whole", "50 MB stream"});
 }
 
 TEST_F(ProviderRoundTripTest, AReplyLandsWithTheProviderThatWasAskedAfterASwitch) {
