@@ -94,7 +94,7 @@ TEST(ChatReplyDecoderTest, MergesTheOpenRouterListWithTheBuiltInModels) {
 TEST(ChatReplyDecoderTest, ListsOllamasInstalledModels) {
     EXPECT_EQ(ChatReplyDecoder::ollamaModelNames(chatFixture("ollama-tags.json")), QStringList{"llama3.2:latest"});
     EXPECT_EQ(ChatReplyDecoder::ollamaModelNames(R"({"models":[]})"), QStringList());
-    for (const QByteArray body : {QByteArray(R"({"models":[1]})"), QByteArray("{}"), QByteArray("ok"),
+    for (const QByteArray& body : {QByteArray(R"({"models":[1]})"), QByteArray("{}"), QByteArray("ok"),
                                   QByteArray(R"({"models":{}})")}) {
         EXPECT_EQ(ChatReplyDecoder::ollamaModelNames(body), std::nullopt) << body.constData();
     }
