@@ -30,6 +30,8 @@ QString defaultCollection(QDBusConnection& bus) {
     QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, "/org/freedesktop/secrets",
                                                        "org.freedesktop.Secret.Service", "ReadAlias");
     call.setArguments({QStringLiteral("default")});
+    // Asking must not start a keyring of the bus's own before ours is up.
+    call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
     const QString path = reply.arguments().at(0).value<QDBusObjectPath>().path();
@@ -40,6 +42,7 @@ bool isLocked(QDBusConnection& bus, const QString& collection) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kSecrets, collection, "org.freedesktop.DBus.Properties", "Get");
     call.setArguments({QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
+    call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
     return reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
            reply.arguments().at(0).value<QDBusVariant>().variant().toBool();
