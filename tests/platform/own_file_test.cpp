@@ -7,21 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_bytes.h"
+
 #include <sys/stat.h>
 
 namespace vantle::platform {
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::readFile;
+using test::writeFile;
 
 mode_t modeOf(const QString& path) {
     struct stat status {};

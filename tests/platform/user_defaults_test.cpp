@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 
 #include "platform/user_defaults_file.h"
+#include "support/file_bytes.h"
 #include "support/event_loop.h"
 #include "support/stalled_mount.h"
 
@@ -24,16 +25,8 @@
 namespace vantle::platform {
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::readFile;
+using test::writeFile;
 
 TEST(UserDefaults, TypedValuesSurviveARestart) {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // The real program started on settings files that a hostile home hands it:
 // what the user had is never written over, a change that cannot be saved is
 // told, and nothing in the file crashes, hangs or swells the program.
+#include "support/file_bytes.h"
 #include "support/event_loop.h"
 #include "support/fake_notification_server.h"
 #include "support/own_process.h"
@@ -36,11 +37,6 @@ const auto caseName = [](const auto& info) { return std::string(info.param.name)
 const QByteArray kUserSettings = R"({"kelvas.dev.verboseLogging": true, "kelvas.mine": "kept"})";
 // Written at every first launch, so its presence shows the program has saved.
 const QString kLaunchWrite = QStringLiteral("kelvas.uiStyle.useLegacyDefault.152");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The settings file once the program has saved into it, as an object; empty before.
 QJsonObject savedSettings(const QString& path) {
