@@ -30,6 +30,7 @@ ProgramSandbox::ProgramSandbox() {
     environment.insert("XDG_CACHE_HOME", home() + "/cache");
     environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    executable = programPath();
 }
 
 void ProgramSandbox::writeSettings(const QByteArray& json) const {
@@ -43,7 +44,7 @@ QString ProgramSandbox::log() const {
 }
 
 void ProgramSandbox::start(QProcess& program, const QStringList& wrapper) const {
-    QStringList command = wrapper + QStringList{programPath()};
+    QStringList command = wrapper + QStringList{executable};
     if (::geteuid() == 0) {
         command = QStringList{"/usr/bin/setpriv", "--inh-caps", "-dac_override,-dac_read_search", "--bounding-set",
                               "-dac_override,-dac_read_search", "--"} +

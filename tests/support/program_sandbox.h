@@ -40,6 +40,8 @@ public:
     bool answersALaunch() const;
 
     QProcessEnvironment environment;
+    // The program started: the build's, or a copy of it elsewhere.
+    QString executable;
 
 private:
     QTemporaryDir m_home;
