@@ -4,6 +4,7 @@
 #include "foundation/http_answer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,6 +26,7 @@ struct Transfer {
     PinnedSession::Failure failure = PinnedSession::Failure::none;
     QString errorText;
     QByteArray body;
+    qint64 received = 0;
 };
 
 const QString kTooLarge = QStringLiteral("The answer is larger than allowed.");
@@ -80,6 +82,40 @@ void PinnedSession::get(const QUrl& url, const QObject* receiver, std::function<
 
 void PinnedSession::get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done,
                         Limits limits) {
+    send(url, receiver, nullptr, nullptr, std::move(done), limits, true);
+}
+
+void PinnedSession::download(const QUrl& url, const QString& path, const QObject* receiver,
+                             std::function<void(qint64, qint64)> progress, std::function<void(const Response&)> done,
+                             Limits limits) {
+    auto file = std::make_shared<QFile>(path);
+    // A host off the list is refused by send, before any file is touched.
+    if (isAllowed(url) && !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QPointer<const QObject> weakReceiver(receiver);
+        QMetaObject::invokeMethod(
+            this,
+            [weakReceiver, done, text = file->errorString()] {
+                if (weakReceiver) done(Response{Failure::network, 0, std::nullopt, text});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto finish = [file, done = std::move(done)](const Response& response) {
+        Response result = response;
+        if (result.failure == Failure::none && !file->flush()) {
+            result.failure = Failure::network;
+            result.errorText = file->errorString();
+        }
+        file->close();
+        done(result);
+    };
+    send(url, receiver, [file](const QByteArray& piece) { return file->write(piece) == piece.size(); },
+         std::move(progress), std::move(finish), limits, false);
+}
+
+void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
+                         std::function<void(qint64, qint64)> progress, std::function<void(const Response&)> done,
+                         Limits limits, bool keepsBody) {
     QPointer<const QObject> weakReceiver(receiver);
     auto deliver = [weakReceiver, done = std::move(done)](const Response& response) {
         if (weakReceiver) done(response);
@@ -135,24 +171,41 @@ void PinnedSession::get(const QUrl& url, const QObject* receiver, std::function<
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > limits.maxBodyBytes) refuse(Failure::tooLarge, kTooLarge);
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, refuse, limits] {
-        transfer->body += reply->readAll();
-        if (transfer->body.size() > limits.maxBodyBytes) refuse(Failure::tooLarge, kTooLarge);
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, transfer, limits, deliver] {
+    // Takes what arrived; false when the body went past its limit or could not be kept.
+    auto take = [reply, transfer, sink, limits, refuse] {
+        const QByteArray piece = reply->readAll();
+        transfer->received += piece.size();
+        if (transfer->received > limits.maxBodyBytes) {
+            refuse(Failure::tooLarge, kTooLarge);
+            return false;
+        }
+        if (!sink) {
+            transfer->body += piece;
+        } else if (!sink(piece)) {
+            refuse(Failure::network, QStringLiteral("The download could not be written."));
+            return false;
+        }
+        return true;
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, [take] { take(); });
+    if (progress) {
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+                [progress](qint64 received, qint64 total) { progress(received, total); });
+    }
+    connect(reply, &QNetworkReply::finished, this, [reply, transfer, deliver, take, keepsBody] {
         reply->deleteLater();
         Response response;
         response.failure = transfer->failure;
         response.errorText = transfer->errorText;
         if (response.failure == Failure::none) {
-            transfer->body += reply->readAll();
+            const bool taken = take();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (transfer->body.size() > limits.maxBodyBytes) {
-                response.failure = Failure::tooLarge;
-                response.errorText = kTooLarge;
+            if (!taken) {
+                response.failure = transfer->failure;
+                response.errorText = transfer->errorText;
             } else if (status.isValid() && isHttpAnswer(reply->error())) {
                 response.httpStatus = status.toInt();
-                response.body = std::move(transfer->body);
+                if (keepsBody) response.body = std::move(transfer->body);
             } else {
                 response.failure = reply->error() == QNetworkReply::OperationCanceledError ? Failure::cancelled
                                                                                             : Failure::network;

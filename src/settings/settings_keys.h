@@ -115,6 +115,15 @@ inline const QString legacyUIStyleApplied = QStringLiteral("kelvas.uiStyle.useLe
 inline constexpr bool legacyUIStyleAppliedDefault = false;
 inline const QString mainWindowAutosaveName = QStringLiteral("kElvasMainWindow");
 
+// The updater: the last check, the snooze of the update alert, the what's-new
+// note of the running version, and the published SHA-256 of the update ZIP.
+inline const QString updateLastCheckAt = QStringLiteral("kelvas.update.lastCheckAt");
+inline const QString updateSnoozeUntil = QStringLiteral("kelvas.update.snoozeUntil");
+inline const QString updateSnoozeVersions = QStringLiteral("kelvas.update.snoozeVersions");
+inline const QString updateLastSeenVersion = QStringLiteral("kelvas.update.lastSeenVersion");
+inline const QString updateWhatsNewCache = QStringLiteral("kelvas.update.whatsNewCache");
+inline const QString updateRemoteZipSha = QStringLiteral("kelvas.update.remoteZipSha");
+
 // Sampling: the idle profile (its default is IdleProfile's) and the weather
 // cache, one key per network: this prefix and the network's key in hex.
 inline const QString idleProfile = QStringLiteral("kelvas.idleProfile");

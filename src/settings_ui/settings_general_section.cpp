@@ -10,10 +10,13 @@
 #include "settings/settings_keys.h"
 #include "settings_ui/segmented_picker.h"
 #include "settings_ui/settings_switch.h"
+#include "settings_ui/update_card.h"
 #include "tools/cli_integration.h"
 #include "updater/launch_at_login.h"
 #include "ui_kit/minimal_button.h"
 #include "updater/update_checker.h"
+#include "updater/update_installer.h"
+#include "updater/update_status_store.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -76,6 +79,8 @@ QString SettingsGeneralSection::cliInstructionsText() {
 SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(parent) {
     auto& dev = DeveloperModeStore::shared();
     addTitle(text("general.title"));
+    m_updateCard = new UpdateCard(UpdateStatusStore::shared(), this);
+    add(m_updateCard);
     m_launchAtLogin = addSwitch(text("general.launchAtLogin"), LaunchAtLogin::isEnabled(),
                                 [this](bool on) { applyLaunchAtLogin(on); });
     m_logging = addSwitch(text("general.enableLogging"), dev.verboseLogging(),
@@ -119,7 +124,7 @@ SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(p
 
     m_version = addValueRow(text("general.version"), UpdateChecker::prettyVersion(BuildChannel::appVersion()));
     m_version->parentWidget()->setToolTip(QStringLiteral("Tap version five times…"));
-    m_installLocation = addValueRow(text("general.installLocation"), LaunchAtLogin::installLocationLabel());
+    m_installLocation = addValueRow(text("general.installLocation"), UpdateInstaller::installLocationLabel());
     m_cli = addButton(text("general.launchCLI"), [this] { showCLIInstructions(); });
 
     connect(&dev, &DeveloperModeStore::verboseLoggingChanged, this, &SettingsGeneralSection::refresh);
@@ -159,8 +164,12 @@ void SettingsGeneralSection::refresh() {
 
 void SettingsGeneralSection::showEvent(QShowEvent* event) {
     SettingsPage::showEvent(event);
+    if (event->spontaneous()) return;
     // Set from the login item itself, never registering again.
-    if (!event->spontaneous()) m_launchAtLogin->setChecked(LaunchAtLogin::isEnabled());
+    m_launchAtLogin->setChecked(LaunchAtLogin::isEnabled());
+    auto& status = UpdateStatusStore::shared();
+    status.refreshLastCheckLabel();
+    status.loadWhatsNew();
 }
 
 void SettingsGeneralSection::applyLaunchAtLogin(bool on) {

@@ -11,8 +11,9 @@ namespace vantle {
 
 class SegmentedPicker;
 class SettingsSwitch;
+class UpdateCard;
 
-// The General page: launch at login, the diagnostics log, the idle profile,
+// The General page: the update card, launch at login, the diagnostics log, the idle profile,
 // the low-battery automation, in prerelease builds compile-farm mode and
 // Developer Mode, the version, the install location and the command-line
 // tool's instructions.
@@ -34,6 +35,7 @@ public:
     // Puts the command word on the clipboard and shows how to use and install it.
     void showCLIInstructions();
 
+    UpdateCard* updateCard() const { return m_updateCard; }
     SettingsSwitch* launchAtLoginSwitch() const { return m_launchAtLogin; }
     SettingsSwitch* loggingSwitch() const { return m_logging; }
     SegmentedPicker* idleProfilePicker() const { return m_idleProfile; }
@@ -54,6 +56,7 @@ private:
     RoleLabel* addValueRow(const QString& label, const QString& value);
     void refresh();
 
+    UpdateCard* m_updateCard;
     SettingsSwitch* m_launchAtLogin;
     SettingsSwitch* m_logging;
     SegmentedPicker* m_idleProfile;

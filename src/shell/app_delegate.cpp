@@ -38,6 +38,7 @@
 #include "tools/stress_duel_service.h"
 #include "tools/stress_tester.h"
 #include "updater/update_checker.h"
+#include "updater_ui/update_alert_presenter.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -155,6 +156,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         });
     }
 
+    // The updater's alerts and panel live as long as the application object.
+    if (!UpdateChecker::presenter()) UpdateChecker::setPresenter(new UpdateAlertPresenter(QCoreApplication::instance()));
     QTimer::singleShot(kUpdateCheckDelayMs, this, [] { UpdateChecker::checkOnLaunch(); });
 }
 

@@ -38,6 +38,4 @@ QString LaunchAtLogin::programPath() {
     return real.isEmpty() ? QCoreApplication::applicationFilePath() : real;
 }
 
-QString LaunchAtLogin::installLocationLabel() { return programPath(); }
-
 }  // namespace vantle

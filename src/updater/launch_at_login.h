@@ -4,7 +4,7 @@
 
 namespace vantle {
 
-// The login item and where the running program lives. Main thread.
+// The login item, and where the running program lives. Main thread.
 class LaunchAtLogin {
 public:
     LaunchAtLogin() = delete;
@@ -19,8 +19,6 @@ public:
     static bool isEnabled();
     // The running program's real path, symbolic links resolved.
     static QString programPath();
-    // The text of the install-location row.
-    static QString installLocationLabel();
 };
 
 }  // namespace vantle

@@ -1,12 +1,54 @@
 #include "updater/update_checker.h"
 
+#include "foundation/pinned_session.h"
+
+#include <QMutex>
+
 #include <algorithm>
 #include <utility>
 
 namespace vantle {
 namespace {
 
-const QString kWebHost = QStringLiteral("https://vantle.app");
+// The maker's web host and the repository's release downloads, unless a test
+// pointed the updater elsewhere.
+struct Server {
+    PinnedSession* session = nullptr;
+    QUrl base;
+    QUrl releaseDownloads;
+};
+
+QMutex& serverLock() {
+    static QMutex lock;
+    return lock;
+}
+
+Server& server() {
+    static Server current;
+    return current;
+}
+
+// The maker's host, unless the environment names another (the program's own
+// tests move it off the allow-list). Updates still need the pinned signature.
+QUrl defaultBase() {
+    static const QUrl base = [] {
+        const QUrl given(qEnvironmentVariable("VANTLE_UPDATE_BASE_URL"));
+        return given.isValid() && given.scheme() == QLatin1String("https") ? given : QUrl(QStringLiteral("https://vantle.app"));
+    }();
+    return base;
+}
+
+QUrl onBase(const QString& path) {
+    QMutexLocker locker(&serverLock());
+    QUrl url = server().base.isValid() ? server().base : defaultBase();
+    url.setPath(path);
+    return url;
+}
+
+UpdatePresenter*& presenterSlot() {
+    static UpdatePresenter* current = nullptr;
+    return current;
+}
 
 // toLongLong takes only the digits 0-9 and no overflow, so a run of other
 // numeric characters (superscripts, other scripts) or too many digits is dropped.
@@ -28,23 +70,50 @@ QString trimBlanks(const QString& text) {
 
 }  // namespace
 
-const QUrl& UpdateChecker::primaryManifestURL() {
-    static const QUrl url(kWebHost + QStringLiteral("/vantle/version.json"));
-    return url;
+QString UpdateChecker::title(Choice choice) {
+    switch (choice) {
+        case Choice::experimental: return QStringLiteral("Install Experimental");
+        case Choice::beta: return QStringLiteral("Install Beta");
+        case Choice::stable: return QStringLiteral("Install Stable");
+    }
+    return {};
 }
+
+QUrl UpdateChecker::primaryManifestURL() { return onBase(QStringLiteral("/vantle/version.json")); }
 
 // The same file as the primary for now; fetches still try both, in order.
-const QUrl& UpdateChecker::secondaryManifestURL() { return primaryManifestURL(); }
+QUrl UpdateChecker::secondaryManifestURL() { return primaryManifestURL(); }
 
-const QUrl& UpdateChecker::changelogURL() {
-    static const QUrl url(kWebHost + QStringLiteral("/vantle/changelog.json"));
-    return url;
+QUrl UpdateChecker::changelogURL() { return onBase(QStringLiteral("/vantle/changelog.json")); }
+
+QUrl UpdateChecker::productPageURL() { return onBase(QStringLiteral("/vantle/")); }
+
+QUrl UpdateChecker::releaseDownloadsURL() {
+    QMutexLocker locker(&serverLock());
+    return server().releaseDownloads.isValid() ? server().releaseDownloads
+                                               : QUrl(QStringLiteral("https://vantle.github.io/releases/download/"));
 }
 
-const QUrl& UpdateChecker::productPageURL() {
-    static const QUrl url(kWebHost + QStringLiteral("/vantle/"));
-    return url;
+QString UpdateChecker::productPageText() {
+    const QUrl page = productPageURL();
+    QString text = page.host() + (page.port() > 0 ? QStringLiteral(":") + QString::number(page.port()) : QString()) +
+                   page.path();
+    if (text.endsWith(u'/')) text.chop(1);
+    return text;
 }
+
+void UpdateChecker::useServer(PinnedSession* session, const QUrl& base, const QUrl& releaseDownloads) {
+    QMutexLocker locker(&serverLock());
+    server() = session ? Server{session, base, releaseDownloads} : Server{};
+}
+
+PinnedSession& UpdateChecker::session() {
+    QMutexLocker locker(&serverLock());
+    return server().session ? *server().session : PinnedSession::shared();
+}
+
+void UpdateChecker::setPresenter(UpdatePresenter* presenter) { presenterSlot() = presenter; }
+UpdatePresenter* UpdateChecker::presenter() { return presenterSlot(); }
 
 QString UpdateChecker::prettyVersion(const QString& tag) {
     // Combined forms first, so "-Final-Reloaded" never becomes "Final-Reloaded".
@@ -111,7 +180,5 @@ bool UpdateChecker::isNewer(const QString& a, const QString& than) {
 
     return a.toCaseFolded().localeAwareCompare(than.toCaseFolded()) > 0;
 }
-
-void UpdateChecker::checkOnLaunch() {}
 
 }  // namespace vantle

@@ -6,4 +6,8 @@ QString fixturesDir() { return QStringLiteral(VANTLE_FIXTURES_DIR); }
 
 QString programPath() { return QStringLiteral(VANTLE_BINARY); }
 
+QString updateHelperPath() { return QStringLiteral(VANTLE_UPDATE_HELPER); }
+
+QString scriptsDir() { return QStringLiteral(VANTLE_SCRIPTS_DIR); }
+
 }  // namespace vantle::test

@@ -9,5 +9,8 @@ namespace vantle::test {
 // serves it.
 QString fixturesDir();
 QString programPath();
+QString updateHelperPath();
+// scripts/ of this checkout.
+QString scriptsDir();
 
 }  // namespace vantle::test

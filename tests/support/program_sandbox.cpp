@@ -30,6 +30,8 @@ ProgramSandbox::ProgramSandbox() {
     environment.insert("XDG_CACHE_HOME", home() + "/cache");
     environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // The update host, moved where the allow-list refuses it: no request leaves the machine.
+    environment.insert("VANTLE_UPDATE_BASE_URL", "https://localhost:1/");
     executable = programPath();
 }
 

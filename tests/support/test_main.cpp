@@ -1,5 +1,8 @@
 // Shared entry point of every test program: a private temp home (so no test
 // touches the user's settings), then the Qt application, then the tests.
+#include "foundation/pinned_session.h"
+#include "updater/update_checker.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,6 +33,10 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    // The updater reaches no host unless a test serves one: the pages that
+    // fetch the what's-new note get an immediate refusal, never the internet.
+    static vantle::PinnedSession noHosts({});
+    vantle::UpdateChecker::useServer(&noHosts);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

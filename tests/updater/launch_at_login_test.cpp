@@ -48,10 +48,8 @@ TEST(LaunchAtLogin, APathTheEntryCannotCarrySaysWhy) {
     EXPECT_TRUE(LaunchAtLogin::refusalText(LaunchAtLogin::programPath()).isEmpty()) << "these tests run from a plain path";
 }
 
-TEST_F(LaunchAtLoginTest, TheInstallLocationIsTheProgramsRealPath) {
-    const QString real = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    EXPECT_EQ(LaunchAtLogin::programPath(), real);
-    EXPECT_EQ(LaunchAtLogin::installLocationLabel(), real);
+TEST_F(LaunchAtLoginTest, TheProgramPathIsItsRealPath) {
+    EXPECT_EQ(LaunchAtLogin::programPath(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+#include "updater/bundle_installation.h"
+
+#include "platform/process_runner.h"
+#include "updater/bundle_swap.h"
+#include "updater/launch_at_login.h"
+#include "updater/update_checker.h"
+#include "updater/update_installer.h"
+#include "updater/update_presenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace vantle {
+namespace {
+
+constexpr int kAdminTimeoutMs = 10 * 60 * 1000;
+
+QMutex& runnerLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QStringList& runnerSlot() {
+    static QStringList command{QStringLiteral("/usr/bin/pkexec")};
+    return command;
+}
+
+QStringList privilegeRunner() {
+    QMutexLocker locker(&runnerLock());
+    return runnerSlot();
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) return false;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+void BundleInstallation::setPrivilegeRunner(const QStringList& command) {
+    QMutexLocker locker(&runnerLock());
+    runnerSlot() = command;
+}
+
+QString BundleInstallation::refusedDestinationText() {
+    return QStringLiteral("Refusing to install outside /opt or ~/.local/opt.");
+}
+
+QString BundleInstallation::helperPath(const QString& bundle) {
+    return bundle + QStringLiteral("/Contents/MacOS/vantle-update-helper");
+}
+
+void BundleInstallation::writeResult(const QString& status, const QString& message) {
+    QDir().mkpath(QFileInfo(UpdateInstaller::updateResultPath()).path());
+    QSaveFile file(UpdateInstaller::updateResultPath());
+    const QByteArray line = (status + u'|' + message + u'\n').toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(line) == line.size()) file.commit();
+}
+
+QString BundleInstallation::applyScript() {
+    // Values come as arguments, never pasted into the text.
+    return QStringLiteral(R"(#!/bin/bash
+set -uo pipefail
+STAGED="$1"; TARGET="$2"; PID="$3"; LOG="$4"; RESULT="$5"; HELPER="$6"
+write_result() { printf '%s|%s\n' "$1" "$2" > "$RESULT"; }
+stamp() { date -u +"%Y-%m-%dT%H:%M:%SZ"; }
+trap 'code=$?; if [ ! -s "$RESULT" ]; then write_result fail "Update helper exited with code $code. See $LOG"; fi' EXIT
+write_result pending "Update in progress…"
+echo "[$(stamp)] apply-update pid=$PID dest=$TARGET" >> "$LOG"
+case "$TARGET" in
+  */opt/Vantle.app) ;;
+  *) write_result fail "Refusing unexpected install path"; exit 1 ;;
+esac
+test -d "$STAGED" || { write_result fail "Staged app missing"; exit 1; }
+test -x "$STAGED/Contents/MacOS/Vantle" || { write_result fail "Staged binary missing"; exit 1; }
+polls=0
+while kill -0 "$PID" 2>/dev/null; do
+  if [ "$polls" -ge 2400 ]; then write_result fail "Vantle did not quit within 10 minutes; nothing was changed"; exit 1; fi
+  sleep 0.25
+  polls=$((polls + 1))
+done
+if ! "$HELPER" "$STAGED" "$TARGET" 2>>"$LOG"; then
+  write_result fail "Could not put the update in place; the installed Vantle was kept. See $LOG"
+  exit 1
+fi
+echo "[$(stamp)] apply-update done" >> "$LOG"
+write_result ok ""
+setsid "$TARGET/Contents/MacOS/Vantle" </dev/null >/dev/null 2>&1 &
+)");
+}
+
+BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& bundle, const QString& destination) {
+    if (!UpdateInstaller::isAllowedInstallDestination(destination)) return {refusedDestinationText(), false};
+    if (std::optional<QString> failure = UpdateInstaller::verifyStagedApp(bundle)) return {failure, false};
+
+    const QString staged = UpdateInstaller::stagingFolder() + QStringLiteral("/Vantle.app");
+    QDir().mkpath(UpdateInstaller::stagingFolder());
+    QDir(staged).removeRecursively();
+    if (std::optional<QString> failure = BundleSwap::copyTree(bundle, staged)) {
+        QDir(staged).removeRecursively();
+        return {failure->isEmpty() ? QStringLiteral("Could not stage the update package.") : *failure, false};
+    }
+    if (std::optional<QString> failure = UpdateInstaller::verifyStagedApp(staged)) {
+        QDir(staged).removeRecursively();
+        return {failure, false};
+    }
+
+    const QString page = UpdateChecker::productPageText();
+    if (UpdateInstaller::isSystemApplicationsPath(destination)) {
+        const QString target = UpdateInstaller::systemInstallDestination();
+        if (!UpdateInstaller::isAllowedInstallDestination(target))
+            return {QStringLiteral("Refusing admin install to unexpected path ") + target + u'.', false};
+        // The helper of the installed system bundle: root's, not one from the download.
+        QStringList command = privilegeRunner();
+        command << helperPath(target) << staged << target;
+        const QString program = command.takeFirst();
+        const platform::ProcessResult result = platform::ProcessRunner::run(program, command, kAdminTimeoutMs);
+        if (result.status == platform::ProcessResult::Status::Missing ||
+            result.status == platform::ProcessResult::Status::FailedToStart) {
+            return {QStringLiteral("Could not request administrator access to update /opt."), false};
+        }
+        if (!result.succeeded()) {
+            UpdateInstaller::appendUpdateLog(QStringLiteral("Admin install failed (status ") +
+                                             QString::number(result.exitCode) + QStringLiteral("): ") +
+                                             QString::fromUtf8(result.standardError).trimmed());
+            return {QStringLiteral("Could not replace Vantle in /opt (admin install failed or signature check failed). "
+                                   "Download the App ZIP from ") +
+                        page + u'.',
+                    false};
+        }
+        return {std::nullopt, true};
+    }
+
+    const QString script = UpdateInstaller::temporaryFolder() + QStringLiteral("/kelvas-apply-update.sh");
+    if (!writePrivateFile(script, applyScript().toUtf8()))
+        return {QStringLiteral("Could not prepare the update helper script."), false};
+    const QStringList arguments{script,
+                                staged,
+                                QDir::cleanPath(destination),
+                                QString::number(::getpid()),
+                                UpdateInstaller::updateLogPath(),
+                                UpdateInstaller::updateResultPath(),
+                                helperPath(staged)};
+    if (!QProcess::startDetached(QStringLiteral("/bin/bash"), arguments))
+        return {QStringLiteral("Could not launch the update helper."), false};
+    return {std::nullopt, false};
+}
+
+void BundleInstallation::installed(const QString& version, bool installedNow, const QString& destination) {
+    UpdatePresenter* presenter = UpdateChecker::presenter();
+    const UpdateAlert alert{UpdateAlert::Style::informational, QStringLiteral("Update Installed"),
+                            QStringLiteral("Vantle will restart now to finish applying ") +
+                                UpdateChecker::prettyVersion(version) + u'.',
+                            {}};
+    auto finish = [installedNow, destination] {
+        if (LaunchAtLogin::isEnabled()) LaunchAtLogin::setLaunchAtLogin(true);
+        if (installedNow)
+            QProcess::startDetached(destination + QStringLiteral("/Contents/MacOS/Vantle"), {});
+        if (UpdatePresenter* shown = UpdateChecker::presenter()) shown->quitForUpdate();
+    };
+    if (!presenter) return finish();
+    presenter->showAlert(alert, [finish](int) { finish(); });
+}
+
+}  // namespace vantle

@@ -1,0 +1,51 @@
+#include "updater/info_plist.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+namespace vantle {
+namespace {
+
+constexpr qint64 kMaxBytes = 1 << 20;
+
+// Skips the element the reader stands on, with everything inside it.
+void skipValue(QXmlStreamReader& reader) { reader.skipCurrentElement(); }
+
+}  // namespace
+
+std::optional<QMap<QString, QString>> InfoPlist::strings(const QByteArray& xml) {
+    if (xml.size() > kMaxBytes) return std::nullopt;
+    QXmlStreamReader reader(xml);
+    // No document type is fetched or expanded: entity declarations are refused.
+    reader.setNamespaceProcessing(false);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("plist")) return std::nullopt;
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("dict")) return std::nullopt;
+
+    QMap<QString, QString> values;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("key")) return std::nullopt;
+        const QString key = reader.readElementText();
+        if (reader.hasError() || !reader.readNextStartElement()) return std::nullopt;
+        if (reader.name() == QLatin1String("string")) {
+            values.insert(key, reader.readElementText());
+        } else {
+            skipValue(reader);
+        }
+        if (reader.hasError()) return std::nullopt;
+    }
+    if (reader.hasError()) return std::nullopt;
+    return values;
+}
+
+std::optional<QString> InfoPlist::bundleIdentifier(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() > kMaxBytes) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const std::optional<QMap<QString, QString>> values = strings(file.read(kMaxBytes + 1));
+    if (!values || !values->contains(QStringLiteral("CFBundleIdentifier"))) return std::nullopt;
+    return values->value(QStringLiteral("CFBundleIdentifier"));
+}
+
+}  // namespace vantle

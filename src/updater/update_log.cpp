@@ -1,0 +1,75 @@
+// The installer's files: the update log, the result file, its folders.
+#include "updater/update_installer.h"
+
+#include "platform/paths.h"
+#include "platform/private_runtime_folder.h"
+#include "updater/update_checker.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantle {
+namespace {
+
+QString stateFolder() { return platform::Paths::stateHome() + QStringLiteral("/kElvas"); }
+
+constexpr int kPreviousResultDelayMs = 600;
+
+}  // namespace
+
+QString UpdateInstaller::updateLogPath() { return stateFolder() + QStringLiteral("/update.log"); }
+QString UpdateInstaller::updateLogDisplayPath() { return platform::Paths::forDisplay(updateLogPath()); }
+QString UpdateInstaller::updateResultPath() { return stateFolder() + QStringLiteral("/update-result.txt"); }
+QString UpdateInstaller::stagingFolder() { return platform::Paths::cacheHome() + QStringLiteral("/kElvas/update-staging"); }
+
+QString UpdateInstaller::temporaryFolder() {
+    // Inside our own 0700 runtime folder, so nobody else can place or swap a file there.
+    const platform::PrivateRuntimeFolder runtime;
+    const QString folder = runtime.path() + QStringLiteral("/update");
+    const QByteArray name = QFile::encodeName(folder);
+    if (runtime.isUsable() && (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)) ::chmod(name.constData(), 0700);
+    return folder;
+}
+
+void UpdateInstaller::appendUpdateLog(const QString& message) {
+    QDir().mkpath(stateFolder());
+    const QByteArray line = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] " +
+                            message.toUtf8() + '\n';
+    // One write per line with O_APPEND: lines from the app and the helper never interleave.
+    const int fd = ::open(QFile::encodeName(updateLogPath()).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    ::close(fd);
+}
+
+std::optional<UpdateInstaller::Result> UpdateInstaller::parseResult(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    const qsizetype bar = trimmed.indexOf(u'|');
+    if (bar < 0) return Result{trimmed, QStringLiteral("The update helper did not finish successfully.")};
+    return Result{trimmed.left(bar), trimmed.mid(bar + 1)};
+}
+
+void UpdateInstaller::checkPreviousUpdateResult() {
+    QFile file(updateResultPath());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    file.close();
+    QFile::remove(updateResultPath());
+    const std::optional<Result> result = parseResult(text);
+    if (!result || result->status == QLatin1String("ok")) return;
+    QTimer::singleShot(kPreviousResultDelayMs, QCoreApplication::instance(),
+                       [message = result->message] { UpdateChecker::showPreviousUpdateFailedAlert(message); });
+}
+
+}  // namespace vantle

@@ -1,0 +1,191 @@
+#include "updater/update_status_store.h"
+
+#include "foundation/build_channel.h"
+#include "foundation/relative_date_text.h"
+#include "platform/serial_queue.h"
+#include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
+#include "updater/file_checksum.h"
+#include "updater/launch_at_login.h"
+#include "updater/update_checker.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace vantle {
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+QMutex& executableLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QString& executableOverride() {
+    static QString path;
+    return path;
+}
+
+QString executablePath() {
+    QMutexLocker locker(&executableLock());
+    return executableOverride().isEmpty() ? LaunchAtLogin::programPath() : executableOverride();
+}
+
+}  // namespace
+
+UpdateStatusStore& UpdateStatusStore::shared() {
+    static UpdateStatusStore* instance = [] {
+        auto* store = new UpdateStatusStore;
+        if (auto* app = QCoreApplication::instance()) store->moveToThread(app->thread());
+        return store;
+    }();
+    return *instance;
+}
+
+UpdateStatusStore::UpdateStatusStore(QObject* parent) : QObject(parent) {
+    const double stored = defaults().doubleValue(SettingsKeys::updateLastCheckAt).value_or(0);
+    if (stored > 0 && std::isfinite(stored)) {
+        m_lastCheckAt = QDateTime::fromMSecsSinceEpoch(qint64(stored * 1000.0), Qt::UTC);
+        refreshLastCheckLabel();
+    }
+}
+
+void UpdateStatusStore::setShowWhatsNewBanner(bool show) {
+    m_showWhatsNewBanner = show;
+    Q_EMIT showWhatsNewBannerChanged();
+}
+
+QString UpdateStatusStore::lastCheckText(const std::optional<QDateTime>& at, const QDateTime& now) {
+    if (!at) return QStringLiteral("Never checked");
+    return QStringLiteral("Checked ") + RelativeDateText::shortText(*at, now);
+}
+
+void UpdateStatusStore::refreshLastCheckLabel() {
+    m_lastCheckLabel = lastCheckText(m_lastCheckAt, QDateTime::currentDateTimeUtc());
+    Q_EMIT lastCheckLabelChanged();
+}
+
+void UpdateStatusStore::markChecked() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_lastCheckAt = now;
+    defaults().setDouble(SettingsKeys::updateLastCheckAt, double(now.toMSecsSinceEpoch()) / 1000.0);
+    refreshLastCheckLabel();
+    refreshChecksums();
+    refreshRemoteZipSha();
+}
+
+QString UpdateStatusStore::shortHash(const QString& hash) {
+    if (hash.isEmpty()) return QStringLiteral("—");
+    if (hash.size() >= 16) return hash.left(16) + QStringLiteral("…");
+    return hash;
+}
+
+void UpdateStatusStore::setExecutablePath(const QString& path) {
+    QMutexLocker locker(&executableLock());
+    executableOverride() = path;
+}
+
+void UpdateStatusStore::refreshChecksums() {
+    // Hashing a program of some megabytes is work for a pool thread, not for the UI.
+    const quint64 round = ++m_checksumRound;
+    QPointer<UpdateStatusStore> self(this);
+    QThreadPool::globalInstance()->start([self, round] {
+        const std::optional<QString> sha = sha256HexOfFile(executablePath());
+        platform::onMain([self, round, sha] {
+            if (!self || self->m_checksumRound != round) return;
+            self->setInstalledBinarySha(sha ? sha->left(16) + QStringLiteral("…") : QStringLiteral("—"));
+        });
+    });
+
+    m_remoteZipSha = defaults().stringValue(SettingsKeys::updateRemoteZipSha).value_or(QString());
+    Q_EMIT remoteZipShaChanged();
+    m_remoteZipShaShort = shortHash(m_remoteZipSha);
+    Q_EMIT remoteZipShaShortChanged();
+}
+
+void UpdateStatusStore::setInstalledBinarySha(const QString& sha) {
+    m_installedBinarySha = sha;
+    Q_EMIT installedBinaryShaChanged();
+}
+
+std::optional<QString> UpdateStatusStore::publishedHash(const std::optional<QString>& listed) {
+    if (!listed) return std::nullopt;
+    const QString hash = listed->trimmed().toLower();
+    if (hash.size() != 64) return std::nullopt;
+    return hash;
+}
+
+void UpdateStatusStore::refreshRemoteZipSha() {
+    QPointer<UpdateStatusStore> self(this);
+    UpdateChecker::fetchVersionManifest(
+        {UpdateChecker::primaryManifestURL(), UpdateChecker::secondaryManifestURL()},
+        [self](std::optional<VersionManifest> manifest) {
+            if (!manifest || !manifest->hashes) return;
+            const QString channel = BuildChannel::current();
+            const auto& hashes = *manifest->hashes;
+            const std::optional<QString> listed = channel == QLatin1String("stable") ? hashes.stable_zip
+                                                  : channel == QLatin1String("beta") ? hashes.beta_zip
+                                                                                     : hashes.experimental_zip;
+            const std::optional<QString> hash = publishedHash(listed);
+            if (!hash) return;
+            defaults().setString(SettingsKeys::updateRemoteZipSha, *hash);
+            if (self) self->refreshChecksums();
+        });
+}
+
+void UpdateStatusStore::snooze(const QStringList& versions, double hours) {
+    QStringList kept;
+    for (const QString& version : versions)
+        if (!version.isEmpty()) kept << version;
+    defaults().setStringList(SettingsKeys::updateSnoozeVersions, kept);
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    defaults().setDouble(SettingsKeys::updateSnoozeUntil, now + hours * 3600.0);
+}
+
+bool UpdateStatusStore::isSnoozed(const QStringList& versions) {
+    const double until = defaults().doubleValue(SettingsKeys::updateSnoozeUntil).value_or(0);
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (!(now < until)) return false;
+    const QStringList stored = defaults().stringListValue(SettingsKeys::updateSnoozeVersions).value_or(QStringList());
+    bool any = false;
+    for (const QString& version : versions) {
+        if (version.isEmpty()) continue;
+        any = true;
+        if (!stored.contains(version)) return false;
+    }
+    return any;
+}
+
+void UpdateStatusStore::loadWhatsNew() {
+    const QString running = BuildChannel::appVersion();
+    if (defaults().stringValue(SettingsKeys::updateLastSeenVersion).value_or(QString()) != running)
+        defaults().setString(SettingsKeys::updateLastSeenVersion, running);
+
+    const QString cached = defaults().stringValue(SettingsKeys::updateWhatsNewCache).value_or(QString());
+    const QString marker = running + u'|';
+    if (cached.startsWith(marker)) {
+        m_whatsNewText = cached.mid(marker.size());
+        Q_EMIT whatsNewTextChanged();
+        setShowWhatsNewBanner(true);
+        return;
+    }
+    QPointer<UpdateStatusStore> self(this);
+    UpdateChecker::fetchChangelogNotes(running, BuildChannel::current(), [self](std::optional<QString> note) {
+        if (self) self->applyWhatsNew(note);
+    });
+}
+
+void UpdateStatusStore::applyWhatsNew(const std::optional<QString>& note) {
+    m_whatsNewText = note.value_or(QString());
+    Q_EMIT whatsNewTextChanged();
+    if (!m_whatsNewText.isEmpty())
+        defaults().setString(SettingsKeys::updateWhatsNewCache, BuildChannel::appVersion() + u'|' + m_whatsNewText);
+    setShowWhatsNewBanner(!m_whatsNewText.isEmpty());
+}
+
+}  // namespace vantle

@@ -1,0 +1,214 @@
+#include "updater/update_installer.h"
+
+#include "platform/paths.h"
+#include "updater/update_host.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using test::HttpsTestServer;
+using test::ZipEntry;
+
+const QString kNew = QStringLiteral("v1.9.0-experimental");
+
+// A system install of the running version under a temporary root, and a
+// signed update of it on the loopback host: the admin path, with the helper
+// run directly in place of pkexec.
+class InstallPipelineTest : public test::UpdateHostTest {
+protected:
+    void SetUp() override {
+        test::UpdateHostTest::SetUp();
+        installed = UpdateInstaller::systemInstallDestination();
+        test::makeBundle(installed, "v1.5.8");
+        ASSERT_TRUE(test::signBundle(installed, key));
+        test::makeBundle(update.path() + "/Vantle.app", kNew);
+        ASSERT_TRUE(test::signBundle(update.path() + "/Vantle.app", key));
+        UpdateInstaller::setRunningBundleForTesting(installed);
+    }
+    void TearDown() override {
+        UpdateInstaller::setRunningBundleForTesting(std::nullopt);
+        test::UpdateHostTest::TearDown();
+    }
+
+    QList<ZipEntry> updateEntries() const { return test::entriesOf(update.path() + "/Vantle.app", "Vantle.app/"); }
+    // The manifest names the ZIP and, unless told otherwise, its true digest.
+    void publish(const QByteArray& zip, std::optional<QByteArray> digest = {}) {
+        const QByteArray sha = digest.value_or(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex());
+        serveManifest("{\"latest\":\"v1.5.8\",\"experimental\":\"" + kNew.toUtf8() +
+                      "\",\"releases\":{\"stable\":{\"zip\":\"s.zip\"},\"beta\":{\"zip\":\"b.zip\"},"
+                      "\"experimental\":{\"zip\":\"Vantle-exp.zip\"}},\"hashes\":{\"experimental_zip\":\"" + sha + "\"}}");
+        serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {{"Content-Type", "application/zip"}}, zip});
+    }
+    // Runs the install to its end: the failure shown, or none when it installed.
+    std::optional<QString> install() {
+        UpdateInstaller::install(kNew);
+        if (!test::spinUntil([&] { return presenter.panelEvents.contains("close"); }, 60'000)) return QString("never ended");
+        test::drainMainThread();
+        for (const UpdateAlert& alert : presenter.alerts)
+            if (alert.message == "Update Failed") return alert.informative;
+        return std::nullopt;
+    }
+    QString installedVersion() const { return test::runBundle(installed); }
+
+    QString installed;
+    QTemporaryDir update;
+};
+
+TEST_F(InstallPipelineTest, ASignedUpdateReplacesTheInstalledBundleAndTheNextLaunchFindsItDone) {
+    publish(test::zipOf(updateEntries()));
+    EXPECT_EQ(install(), std::nullopt);
+    EXPECT_EQ(installedVersion(), kNew);
+    EXPECT_EQ(BundleSignature::verify(installed), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(installed)));
+    ASSERT_TRUE(test::spinUntil([&] { return presenter.quits == 1; }));
+    EXPECT_EQ(presenter.messages(), QStringList({"Update Installed"}));
+    EXPECT_EQ(presenter.alerts[0].informative, "Vantle will restart now to finish applying v1.9.0 Experimental.");
+    EXPECT_TRUE(std::any_of(presenter.details.begin(), presenter.details.end(),
+                            [](const QString& detail) { return detail.startsWith("100% · "); }));
+    EXPECT_TRUE(presenter.details.contains("Verifying & installing " + kNew + "…"));
+
+    // The next launch reads "ok", says nothing and deletes the file.
+    QFile result(UpdateInstaller::updateResultPath());
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), "ok|\n");
+    result.close();
+    UpdateInstaller::checkPreviousUpdateResult();
+    test::spinFor(800);
+    EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::updateResultPath()));
+    EXPECT_EQ(presenter.alerts.size(), 1);
+}
+
+TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgramStays) {
+    const QByteArray good = test::zipOf(updateEntries());
+    const QString page = UpdateChecker::productPageText();
+
+    test::SigningKey stranger = test::SigningKey::generate();
+    QTemporaryDir other;
+    test::makeBundle(other.path() + "/Vantle.app", kNew);
+    ASSERT_TRUE(test::signBundle(other.path() + "/Vantle.app", stranger));
+    QTemporaryDir plain;
+    test::makeBundle(plain.path() + "/Vantle.app", kNew);
+
+    QList<ZipEntry> slip = updateEntries();
+    slip.prepend({"Vantle.app/../../../escaped", "x"});
+    QList<ZipEntry> linked = updateEntries();
+    linked.append({"Vantle.app/Contents/Resources/passwd", "/etc/passwd", ZipEntry::Kind::link, 0777});
+
+    const struct {
+        const char* what;
+        std::function<void()> serveIt;
+        QString failure;
+    } cases[] = {
+        {"wrong hash", [&] { publish(good, QByteArray(64, 'a')); },
+         "Update package failed integrity check (SHA-256 mismatch). Refusing to install. Re-download from " + page + "."},
+        {"bad signature", [&] { publish(test::zipOf(test::entriesOf(other.path() + "/Vantle.app", "Vantle.app/"))); },
+         "Staged app failed code signature verification. Refusing to install. Re-download from " + page + "."},
+        {"unsigned", [&] { publish(test::zipOf(test::entriesOf(plain.path() + "/Vantle.app", "Vantle.app/"))); },
+         "Staged app failed code signature verification. Refusing to install. Re-download from " + page + "."},
+        {"zip-slip entry", [&] { publish(test::zipOf(slip)); },
+         "Could not extract Vantle-exp.zip: unsafe entry name \"Vantle.app/../../../escaped\""},
+        {"symlink entry", [&] { publish(test::zipOf(linked)); },
+         "Could not extract Vantle-exp.zip: link entry \"Vantle.app/Contents/Resources/passwd\""},
+        {"HTML page", [&] {
+             publish(good);
+             serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response::html("<!DOCTYPE html><p>moved</p>", 200));
+         },
+         "Got an HTML error page instead of the App ZIP (missing file on server). Download Vantle-exp.zip manually from " +
+             page + "."},
+        {"truncated download", [&] {
+             publish(good);
+             serve("/vantle/Vantle-exp.zip",
+                   HttpsTestServer::Response{200, {{"Content-Length", QByteArray::number(good.size())}}, good.left(good.size() / 2), true, false});
+         },
+         ""},
+        {"redirect off the list", [&] {
+             publish(good);
+             serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response::redirect(QUrl("https://downloads.example.invalid/x.zip")));
+         },
+         "Could not download Vantle-exp.zip: Redirected to a host that is not on the allow-list."},
+        {"missing file", [&] {
+             publish(good);
+             files.remove("/vantle/Vantle-exp.zip");
+         },
+         "Server returned HTTP 404 for Vantle-exp.zip. Download the App ZIP manually from " + page + "."},
+    };
+    for (const auto& c : cases) {
+        files.clear();
+        presenter.alerts.clear();
+        presenter.panelEvents.clear();
+        c.serveIt();
+        const std::optional<QString> failure = install();
+        ASSERT_TRUE(failure) << c.what;
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(*failure, c.failure) << c.what;
+        } else {
+            EXPECT_TRUE(failure->startsWith("Could not download Vantle-exp.zip: ")) << c.what << ": " << failure->toStdString();
+        }
+        EXPECT_EQ(installedVersion(), "v1.5.8") << c.what;
+        EXPECT_EQ(presenter.quits, 0) << c.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(UpdateInstaller::temporaryFolder()).path() + "/escaped"));
+}
+
+TEST(DownloadChecks, TheFileMustBeAZipOfSomeSizeWithThePublishedDigest) {
+    QTemporaryDir folder;
+    const auto fileOf = [&](const QByteArray& bytes) {
+        const QString path = folder.path() + "/Vantle-update.zip";
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        return path;
+    };
+    const struct {
+        QByteArray bytes;
+        QString failure;
+    } cases[] = {
+        {"<!DOCTYPE html>", "Got an HTML error page instead of the App ZIP (missing file on server). Download a.zip manually from vantle.app/vantle."},
+        {"<html><body>", "Downloaded file is not a valid ZIP archive. Try again or use the website."},
+        {"PK\x03", "Downloaded file is not a valid ZIP archive. Try again or use the website."},
+        {"PK" + QByteArray(1'399'997, 'x'), "Downloaded package is too small (1399999 bytes). Try again or use the website."},
+        {"PK" + QByteArray(1'399'998, 'x'), {}},
+    };
+    for (const auto& c : cases) {
+        const auto failure = UpdateInstaller::checkDownloadedFile(fileOf(c.bytes), "a.zip");
+        EXPECT_EQ(failure.value_or(QString()), c.failure) << c.bytes.left(16).toStdString();
+    }
+    EXPECT_EQ(UpdateInstaller::checkDownloadedFile(folder.path() + "/none.zip", "a.zip"),
+              "Download did not save a.zip. Try again or use the website.");
+
+    const QString path = fileOf("PK payload");
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash("PK payload", QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(UpdateInstaller::verifyZipHash(path, " " + sha.toUpper() + "\n"), std::nullopt);
+    EXPECT_EQ(UpdateInstaller::verifyZipHash(path, std::nullopt), std::nullopt);
+    for (const QString& invalid : {sha.left(63), sha + "0", sha.left(63) + "g"})
+        EXPECT_EQ(UpdateInstaller::verifyZipHash(folder.path() + "/none.zip", invalid),
+                  "Server published an invalid SHA-256 for the update package.");
+    EXPECT_EQ(UpdateInstaller::verifyZipHash(folder.path() + "/none.zip", sha), "Could not hash the downloaded update package.");
+}
+
+TEST(ProgressTexts, BytesAndPercentages) {
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } sizes[] = {{1023, "1023 B"}, {1024, "1 K"}, {1'048'575, "1024 K"}, {1'048'576, "1.0 M"}, {0, "0 B"}};
+    for (const auto& c : sizes) EXPECT_EQ(UpdateInstaller::formatByteCount(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(UpdateInstaller::progressDetail(512, 1024, "v2"), "50% · 512 B of 1 K");
+    EXPECT_EQ(UpdateInstaller::progressDetail(4096, 1024, "v2"), "100% · 4 K of 1 K");
+    EXPECT_EQ(UpdateInstaller::progressDetail(2048, -1, "v2"), "2 K downloaded · v2");
+    EXPECT_EQ(UpdateInstaller::downloadCandidates("Vantle-v2.zip", "v2 beta").size(), 3);
+    EXPECT_EQ(UpdateInstaller::downloadCandidates("Vantle-v2.zip", "v2 beta")[1].toString(),
+              "https://vantle.github.io/releases/download/v2%20beta/Vantle-v2.zip");
+}
+
+}  // namespace
+}  // namespace vantle

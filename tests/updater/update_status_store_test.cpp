@@ -1,0 +1,153 @@
+#include "updater/update_status_store.h"
+
+#include "settings/settings_keys.h"
+#include "updater/file_checksum.h"
+#include "updater/update_host.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using test::HttpsTestServer;
+
+class UpdateStatusStoreTest : public test::UpdateHostTest {};
+
+TEST_F(UpdateStatusStoreTest, AFreshStoreShowsNothingYetAndAStoredCheckTimeOnlyWhenPositive) {
+    UpdateStatusStore fresh;
+    EXPECT_EQ(fresh.lastCheckLabel(), "Never checked");
+    EXPECT_EQ(fresh.installedBinarySha(), "…");
+    EXPECT_EQ(fresh.remoteZipShaShort(), "—");
+    EXPECT_FALSE(fresh.showWhatsNewBanner());
+
+    for (double stored : {0.0, -5.0}) {
+        defaults().setDouble(SettingsKeys::updateLastCheckAt, stored);
+        EXPECT_EQ(UpdateStatusStore().lastCheckLabel(), "Never checked") << stored;
+    }
+    defaults().setDouble(SettingsKeys::updateLastCheckAt, double(QDateTime::currentSecsSinceEpoch() - 7200));
+    EXPECT_EQ(UpdateStatusStore().lastCheckLabel(), "Checked 2 hr. ago");
+}
+
+TEST(UpdateStatusStoreTexts, LabelsAndShortHashes) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(std::nullopt, now), "Never checked");
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(-5), now), "Checked 5 sec. ago");
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(-180), now), "Checked 3 min. ago");
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(-1), now), "Checked 1 day ago");
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(-3), now), "Checked 3 days ago");
+
+    EXPECT_EQ(UpdateStatusStore::shortHash(""), "—");
+    EXPECT_EQ(UpdateStatusStore::shortHash("0123456789"), "0123456789");
+    EXPECT_EQ(UpdateStatusStore::shortHash("0123456789abcdef"), "0123456789abcdef…");
+    EXPECT_EQ(UpdateStatusStore::shortHash(QString(64, u'a')), QString(16, u'a') + "…");
+
+    const QString hash(64, u'A');
+    EXPECT_EQ(UpdateStatusStore::publishedHash(" " + hash + "\n"), hash.toLower());
+    EXPECT_EQ(UpdateStatusStore::publishedHash(QString(63, u'a')), std::nullopt);
+    EXPECT_EQ(UpdateStatusStore::publishedHash(std::nullopt), std::nullopt);
+}
+
+TEST_F(UpdateStatusStoreTest, SnoozeCoversExactlyTheSnoozedTagsUntilItEnds) {
+    UpdateStatusStore store;
+    store.snooze({"v1.6.0", "", "v1.8.0-experimental"}, 24);
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::updateSnoozeVersions), QStringList({"v1.6.0", "v1.8.0-experimental"}));
+    const struct {
+        QStringList versions;
+        bool snoozed;
+    } cases[] = {
+        {{"v1.6.0", "v1.8.0-experimental"}, true},
+        {{"v1.8.0-experimental"}, true},
+        {{"v1.6.0", ""}, true},
+        {{"v1.6.0", "v1.8.0-experimental", "v1.9.0-experimental"}, false},
+        {{}, false},
+        {{"", ""}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UpdateStatusStore::isSnoozed(c.versions), c.snoozed) << c.versions.join(',').toStdString();
+
+    defaults().setDouble(SettingsKeys::updateSnoozeUntil, double(QDateTime::currentSecsSinceEpoch() - 1));
+    EXPECT_FALSE(UpdateStatusStore::isSnoozed({"v1.6.0"}));
+}
+
+TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishedHash) {
+    UpdateStatusStore store;
+    QSignalSpy installed(&store, &UpdateStatusStore::installedBinaryShaChanged);
+    defaults().setString(SettingsKeys::updateRemoteZipSha, "0123456789");
+    store.refreshChecksums();
+    EXPECT_EQ(store.remoteZipShaShort(), "0123456789");
+    ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 0; }));
+    const auto expected = sha256HexOfFile(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(store.installedBinarySha(), expected->left(16) + "…");
+
+    UpdateStatusStore::setExecutablePath("/nonexistent/Vantle");
+    store.refreshChecksums();
+    ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 1; }));
+    EXPECT_EQ(store.installedBinarySha(), "—");
+    UpdateStatusStore::setExecutablePath({});
+}
+
+TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishedHash) {
+    const QString hash = "ABCDEF" + QString(58, u'0');
+    serveManifest(QStringLiteral(R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
+        "hashes":{"experimental_zip":" %1\n","stable_zip":"%2"}})").arg(hash, QString(64, u'1')).toUtf8());
+    UpdateStatusStore store;
+    store.markChecked();
+    EXPECT_TRUE(store.lastCheckLabel().startsWith("Checked ")) << store.lastCheckLabel().toStdString();
+    EXPECT_GT(defaults().doubleValue(SettingsKeys::updateLastCheckAt).value_or(0), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return !store.remoteZipSha().isEmpty(); }));
+    // This build's channel is experimental: its hash, trimmed and lower-cased.
+    EXPECT_EQ(store.remoteZipSha(), hash.toLower());
+
+    serveManifest(R"({"latest":"v1","releases":{"stable":{"zip":"s"},"beta":{"zip":"b"}},"hashes":{"experimental_zip":"abc"}})");
+    store.refreshRemoteZipSha();
+    ASSERT_TRUE(test::spinUntil([&] { return https.server.requests().size() >= 2; }));
+    test::drainMainThread();
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::updateRemoteZipSha), hash.toLower());
+}
+
+TEST_F(UpdateStatusStoreTest, WhatsNewComesFromTheCacheOfThisVersionElseFromTheChangelog) {
+    UpdateStatusStore store;
+    defaults().setString(SettingsKeys::updateWhatsNewCache, "v1.5.8|• cached note");
+    store.loadWhatsNew();
+    EXPECT_EQ(store.whatsNewText(), "• cached note");
+    EXPECT_TRUE(store.showWhatsNewBanner());
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::updateLastSeenVersion), QString("v1.5.8"));
+    EXPECT_TRUE(https.server.requests().isEmpty());
+
+    // Another version's cache, or a tag that only begins like ours, fetches.
+    serve("/vantle/changelog.json", HttpsTestServer::Response::json(R"({"whats_new":[
+        {"version":"v1.5.8","highlights":["fresh"]}]})"));
+    for (const char* cached : {"v1.5.7|• old", "v1.5.80|• other"}) {
+        defaults().setString(SettingsKeys::updateWhatsNewCache, cached);
+        store.setShowWhatsNewBanner(false);
+        store.loadWhatsNew();
+        ASSERT_TRUE(test::spinUntil([&] { return store.showWhatsNewBanner(); })) << cached;
+        EXPECT_EQ(store.whatsNewText(), "• fresh");
+        EXPECT_EQ(defaults().stringValue(SettingsKeys::updateWhatsNewCache), QString("v1.5.8|• fresh"));
+    }
+
+    // An entry without notes: no banner, nothing cached.
+    defaults().remove(SettingsKeys::updateWhatsNewCache);
+    serve("/vantle/changelog.json", HttpsTestServer::Response::json(R"({"whats_new":[{"version":"v1.5.8"}]})"));
+    QSignalSpy text(&store, &UpdateStatusStore::whatsNewTextChanged);
+    store.loadWhatsNew();
+    ASSERT_TRUE(test::spinUntil([&] { return text.count() > 0; }));
+    EXPECT_EQ(store.whatsNewText(), "");
+    EXPECT_FALSE(store.showWhatsNewBanner());
+    EXPECT_FALSE(defaults().contains(SettingsKeys::updateWhatsNewCache));
+}
+
+TEST_F(UpdateStatusStoreTest, AChangelogServedAsAnErrorPageIsAskedForTwiceThenGivesNothing) {
+    serve("/vantle/changelog.json", HttpsTestServer::Response::html("<!DOCTYPE html><p>oops</p>", 200));
+    std::optional<std::optional<QString>> result;
+    UpdateChecker::fetchChangelogNotes("v1.5.8", "experimental", [&](std::optional<QString> notes) { result = notes; });
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_EQ(requestedPaths(), QList<QByteArray>({"/vantle/changelog.json", "/vantle/changelog.json"}));
+}
+
+}  // namespace
+}  // namespace vantle
