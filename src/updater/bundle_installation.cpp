@@ -67,9 +67,10 @@ void BundleInstallation::writeResult(const QString& status, const QString& messa
 
 QString BundleInstallation::applyScript() {
     // Values come as arguments, never pasted into the text.
-    return QStringLiteral(R"(#!/bin/bash
+    return QStringLiteral(R"script(#!/bin/bash
 set -uo pipefail
 STAGED="$1"; TARGET="$2"; PID="$3"; LOG="$4"; RESULT="$5"; HELPER="$6"
+mkdir -p "$(dirname "$LOG")" "$(dirname "$RESULT")"
 write_result() { printf '%s|%s\n' "$1" "$2" > "$RESULT"; }
 stamp() { date -u +"%Y-%m-%dT%H:%M:%SZ"; }
 trap 'code=$?; if [ ! -s "$RESULT" ]; then write_result fail "Update helper exited with code $code. See $LOG"; fi' EXIT
@@ -94,7 +95,7 @@ fi
 echo "[$(stamp)] apply-update done" >> "$LOG"
 write_result ok ""
 setsid "$TARGET/Contents/MacOS/Vantle" </dev/null >/dev/null 2>&1 &
-)");
+)script");
 }
 
 BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& bundle, const QString& destination) {

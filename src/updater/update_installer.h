@@ -8,8 +8,6 @@
 
 namespace vantle {
 
-class VersionManifest;
-
 // The installer: the update log, the download and its checks, extraction,
 // the staged bundle's checks, the destination, the hand-over to the helper,
 // and the result of the last installation. The pipeline runs on the main

@@ -2,6 +2,7 @@
 // touches the user's settings), then the Qt application, then the tests.
 #include "foundation/pinned_session.h"
 #include "updater/update_checker.h"
+#include "updater/update_status_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,8 +36,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The updater reaches no host unless a test serves one: the pages that
     // fetch the what's-new note get an immediate refusal, never the internet.
-    static vantle::PinnedSession noHosts({});
-    vantle::UpdateChecker::useServer(&noHosts);
+    // Made after the application and never destroyed, as the shared session is.
+    static auto* noHosts = new vantle::PinnedSession({});
+    vantle::UpdateChecker::useServer(noHosts);
+    // A test program is some hundred megabytes: the shown checksum is of a small stand-in.
+    vantle::UpdateStatusStore::setExecutablePath(QStringLiteral("/bin/true"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

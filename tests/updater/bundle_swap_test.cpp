@@ -1,10 +1,13 @@
 #include "updater/bundle_swap.h"
 
+#include "support/build_paths.h"
 #include "updater/update_host.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -76,25 +79,31 @@ TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsRe
     file.write(BundleInstallation::applyScript().toUtf8());
     file.close();
 
-    QProcess program;  // stands in for the running Vantle
-    program.start("/bin/sleep", {"0.5"});
-    ASSERT_TRUE(program.waitForStarted());
+    // Stands in for the running Vantle: a process that is not our child, as
+    // Vantle is not the script's, so nothing here has to reap it.
+    const auto startProgram = [](const char* seconds) {
+        QProcess shell;
+        shell.start("/bin/sh", {"-c", QString("sleep %1 >/dev/null 2>&1 & echo $!").arg(seconds)});
+        shell.waitForFinished();
+        return QString::fromLatin1(shell.readAllStandardOutput()).trimmed().toLongLong();
+    };
+    const auto running = [](qint64 pid) { return ::kill(pid_t(pid), 0) == 0; };
+    qint64 program = startProgram("0.5");
+    ASSERT_GT(program, 0);
     QProcess helper;
-    helper.start("/bin/bash", {script, staged, target, QString::number(program.processId()),
-                               UpdateInstaller::updateLogPath(), UpdateInstaller::updateResultPath(),
-                               BundleInstallation::helperPath(staged)});
+    helper.start("/bin/bash", {script, staged, target, QString::number(program), UpdateInstaller::updateLogPath(),
+                               UpdateInstaller::updateResultPath(), BundleInstallation::helperPath(staged)});
     ASSERT_TRUE(helper.waitForFinished(30'000));
     EXPECT_EQ(helper.exitCode(), 0);
-    EXPECT_EQ(program.state(), QProcess::NotRunning) << "it waited for the program to end";
+    EXPECT_FALSE(running(program)) << "it waited for the program to end";
     EXPECT_EQ(test::runBundle(target), "v1.9.0");
     QFile result(UpdateInstaller::updateResultPath());
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), "ok|\n");
 
     // Killed while it waits: "pending" stays, and the next launch reports it.
-    program.start("/bin/sleep", {"30"});
-    ASSERT_TRUE(program.waitForStarted());
-    helper.start("/bin/bash", {script, staged, target, QString::number(program.processId()),
+    program = startProgram("30");
+    helper.start("/bin/bash", {script, staged, target, QString::number(program),
                                UpdateInstaller::updateLogPath(), UpdateInstaller::updateResultPath(),
                                BundleInstallation::helperPath(staged)});
     ASSERT_TRUE(test::spinUntil([&] {
@@ -103,8 +112,7 @@ TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsRe
     }));
     helper.kill();
     helper.waitForFinished();
-    program.kill();
-    program.waitForFinished();
+    ::kill(pid_t(program), SIGKILL);
     EXPECT_EQ(test::runBundle(target), "v1.9.0");
     UpdateInstaller::checkPreviousUpdateResult();
     ASSERT_TRUE(waitForAlerts(1));
@@ -128,7 +136,9 @@ TEST(UpdateResult, SplitsAtTheFirstBar) {
     for (const auto& c : cases) {
         const auto result = UpdateInstaller::parseResult(c.text);
         EXPECT_EQ(result ? std::optional<QString>(result->status) : std::nullopt, c.status) << c.text;
-        if (result) EXPECT_EQ(result->message, c.message) << c.text;
+        if (result) {
+            EXPECT_EQ(result->message, c.message) << c.text;
+        }
     }
 }
 

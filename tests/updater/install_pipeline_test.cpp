@@ -1,6 +1,7 @@
 #include "updater/update_installer.h"
 
 #include "platform/paths.h"
+#include "updater/bundle_swap.h"
 #include "updater/update_host.h"
 
 #include <QCryptographicHash>
@@ -72,7 +73,7 @@ TEST_F(InstallPipelineTest, ASignedUpdateReplacesTheInstalledBundleAndTheNextLau
     EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(installed)));
     ASSERT_TRUE(test::spinUntil([&] { return presenter.quits == 1; }));
     EXPECT_EQ(presenter.messages(), QStringList({"Update Installed"}));
-    EXPECT_EQ(presenter.alerts[0].informative, "Vantle will restart now to finish applying v1.9.0 Experimental.");
+    EXPECT_EQ(presenter.alerts[0].informative, "Vantle will restart now to finish applying v1.9.0-experimental.");
     EXPECT_TRUE(std::any_of(presenter.details.begin(), presenter.details.end(),
                             [](const QString& detail) { return detail.startsWith("100% · "); }));
     EXPECT_TRUE(presenter.details.contains("Verifying & installing " + kNew + "…"));
@@ -206,7 +207,7 @@ TEST(ProgressTexts, BytesAndPercentages) {
     EXPECT_EQ(UpdateInstaller::progressDetail(4096, 1024, "v2"), "100% · 4 K of 1 K");
     EXPECT_EQ(UpdateInstaller::progressDetail(2048, -1, "v2"), "2 K downloaded · v2");
     EXPECT_EQ(UpdateInstaller::downloadCandidates("Vantle-v2.zip", "v2 beta").size(), 3);
-    EXPECT_EQ(UpdateInstaller::downloadCandidates("Vantle-v2.zip", "v2 beta")[1].toString(),
+    EXPECT_EQ(UpdateInstaller::downloadCandidates("Vantle-v2.zip", "v2 beta")[1].toString(QUrl::FullyEncoded),
               "https://vantle.github.io/releases/download/v2%20beta/Vantle-v2.zip");
 }
 

@@ -5,6 +5,8 @@
 #include "updater/update_host.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -72,21 +74,28 @@ TEST_F(UpdateStatusStoreTest, SnoozeCoversExactlyTheSnoozedTagsUntilItEnds) {
 }
 
 TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishedHash) {
+    QTemporaryDir folder;
+    const QString program = folder.path() + "/Vantle";
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3 << 20, 'x'));  // more than one 1 MiB read
+    file.close();
+    UpdateStatusStore::setExecutablePath(program);
     UpdateStatusStore store;
     QSignalSpy installed(&store, &UpdateStatusStore::installedBinaryShaChanged);
     defaults().setString(SettingsKeys::updateRemoteZipSha, "0123456789");
     store.refreshChecksums();
     EXPECT_EQ(store.remoteZipShaShort(), "0123456789");
     ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 0; }));
-    const auto expected = sha256HexOfFile(QCoreApplication::applicationFilePath());
-    ASSERT_TRUE(expected);
-    EXPECT_EQ(store.installedBinarySha(), expected->left(16) + "…");
+    const QString expected = QCryptographicHash::hash(QByteArray(3 << 20, 'x'), QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(sha256HexOfFile(program), expected);
+    EXPECT_EQ(store.installedBinarySha(), expected.left(16) + "…");
 
     UpdateStatusStore::setExecutablePath("/nonexistent/Vantle");
     store.refreshChecksums();
     ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 1; }));
     EXPECT_EQ(store.installedBinarySha(), "—");
-    UpdateStatusStore::setExecutablePath({});
+    UpdateStatusStore::setExecutablePath("/bin/true");
 }
 
 TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishedHash) {
