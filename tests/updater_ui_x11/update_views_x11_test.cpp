@@ -7,6 +7,7 @@
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings_ui/update_card.h"
+#include "ui_kit/plain_text_button.h"
 #include "updater/update_installer.h"
 #include "updater/update_status_store.h"
 

@@ -56,7 +56,7 @@ TEST_F(InstalledBundleOnX11, TheInstalledBundleHasItsLayoutAndDesktopEntryAndSta
     EXPECT_EQ(InfoPlist::bundleIdentifier(bundle + "/Contents/Info.plist"), QString("app.kelvas.Vantle"));
 
     QString entry;
-    QDirIterator it(staging.path(), {"vantle.desktop"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(staging.path(), {"vantle.desktop"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     if (it.hasNext()) entry = it.next();
     ASSERT_FALSE(entry.isEmpty()) << "a desktop entry";
     QFile file(entry);
