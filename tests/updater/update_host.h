@@ -15,11 +15,15 @@ namespace vantle::test {
 
 // The update host on loopback: the files it serves by path (anything else
 // is a 404), the updater pointed at it, a recording presenter, a signing key
-// pinned for the test, and a system prefix under a temporary root.
+// pinned for the test, a system prefix under a temporary root, and a runtime
+// folder of its own: the updater's working folder lives there, and ctest runs
+// this program's tests side by side.
 class UpdateHostTest : public DefaultsSandbox {
 protected:
     void SetUp() override {
         DefaultsSandbox::SetUp();
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         https.server.setHandler([this](const HttpsTestServer::Request& request) {
             return files.value(request.path(), HttpsTestServer::Response::html("<!DOCTYPE html><p>Not found</p>", 404));
         });
@@ -40,6 +44,7 @@ protected:
         UpdateInstaller::setSystemRoot({});
         BundleInstallation::setPrivilegeRunner({QStringLiteral("/usr/bin/pkexec")});
         drainMainThread();
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
         DefaultsSandbox::TearDown();
     }
 
@@ -56,6 +61,8 @@ protected:
 
     // The session the test main set up (it refuses every host), put back afterwards.
     PinnedSession* previousSession = &UpdateChecker::session();
+    QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
     LoopbackHttps https;
     QMap<QByteArray, HttpsTestServer::Response> files;
     RecordingPresenter presenter;
