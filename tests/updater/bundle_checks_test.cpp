@@ -3,6 +3,7 @@
 #include "updater/update_installer.h"
 
 #include "support/build_paths.h"
+#include "support/file_bytes.h"
 #include "support/update_fixture.h"
 
 #include <QDir>
@@ -27,11 +28,7 @@ protected:
     void TearDown() override { BundleSignature::setPinnedKey({}); }
 
     QString bundle() const { return folder.path() + "/Vantle.app"; }
-    static void write(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    static void write(const QString& path, const QByteArray& bytes) { test::writeFile(path, bytes); }
     std::optional<QString> extract(const QList<ZipEntry>& entries, const QString& into) {
         const QString zip = folder.path() + "/test.zip";
         write(zip, test::zipOf(entries));

@@ -1,6 +1,7 @@
 #include "updater/bundle_swap.h"
 
 #include "support/build_paths.h"
+#include "support/file_bytes.h"
 #include "updater/update_host.h"
 
 #include <QFile>
@@ -74,10 +75,7 @@ TEST_F(BundleSwapTest, TheHelperRefusesOtherTargetsAndABundleThatFailsItsCheck) 
 
 TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsResult) {
     const QString script = UpdateInstaller::temporaryFolder() + "/kelvas-apply-update.sh";
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(BundleInstallation::applyScript().toUtf8());
-    file.close();
+    test::writeFile(script, BundleInstallation::applyScript().toUtf8());
 
     // Stands in for the running Vantle: a process that is not our child, as
     // Vantle is not the script's, so nothing here has to reap it.
@@ -97,19 +95,14 @@ TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsRe
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_FALSE(running(program)) << "it waited for the program to end";
     EXPECT_EQ(test::runBundle(target), "v1.9.0");
-    QFile result(UpdateInstaller::updateResultPath());
-    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-    EXPECT_EQ(result.readAll(), "ok|\n");
+    EXPECT_EQ(test::readFile(UpdateInstaller::updateResultPath()), "ok|\n");
 
     // Killed while it waits: "pending" stays, and the next launch reports it.
     program = startProgram("30");
     helper.start("/bin/bash", {script, staged, target, QString::number(program),
                                UpdateInstaller::updateLogPath(), UpdateInstaller::updateResultPath(),
                                BundleInstallation::helperPath(staged)});
-    ASSERT_TRUE(test::spinUntil([&] {
-        QFile pending(UpdateInstaller::updateResultPath());
-        return pending.open(QIODevice::ReadOnly) && pending.readAll().startsWith("pending|");
-    }));
+    ASSERT_TRUE(test::spinUntil([&] { return test::readFile(UpdateInstaller::updateResultPath()).startsWith("pending|"); }));
     helper.kill();
     helper.waitForFinished();
     ::kill(pid_t(program), SIGKILL);

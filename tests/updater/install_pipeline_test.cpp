@@ -1,6 +1,7 @@
 #include "updater/update_installer.h"
 
 #include "platform/paths.h"
+#include "support/file_bytes.h"
 #include "updater/bundle_swap.h"
 #include "updater/update_host.h"
 
@@ -79,10 +80,7 @@ TEST_F(InstallPipelineTest, ASignedUpdateReplacesTheInstalledBundleAndTheNextLau
     EXPECT_TRUE(presenter.details.contains("Verifying & installing " + kNew + "…"));
 
     // The next launch reads "ok", says nothing and deletes the file.
-    QFile result(UpdateInstaller::updateResultPath());
-    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-    EXPECT_EQ(result.readAll(), "ok|\n");
-    result.close();
+    EXPECT_EQ(test::readFile(UpdateInstaller::updateResultPath()), "ok|\n");
     UpdateInstaller::checkPreviousUpdateResult();
     test::spinFor(800);
     EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::updateResultPath()));
@@ -165,9 +163,7 @@ TEST(DownloadChecks, TheFileMustBeAZipOfSomeSizeWithThePublishedDigest) {
     QTemporaryDir folder;
     const auto fileOf = [&](const QByteArray& bytes) {
         const QString path = folder.path() + "/Vantle-update.zip";
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(bytes);
+        test::writeFile(path, bytes);
         return path;
     };
     const struct {

@@ -1,6 +1,7 @@
 #include "updater/update_checker.h"
 
 #include "settings/settings_keys.h"
+#include "support/file_bytes.h"
 #include "updater/update_host.h"
 #include "updater/update_status_store.h"
 
@@ -131,9 +132,7 @@ TEST_F(UpdateCheckTest, PickingABuildStartsItsInstallAndAStepBackNeedsAConfirmat
     ASSERT_TRUE(waitForAlerts(2));
     EXPECT_EQ(presenter.panelEvents.first(), "show v1.9.0-arm64");
     EXPECT_EQ(presenter.alerts[1].message, "Update Failed");
-    QFile log(UpdateInstaller::updateLogPath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
+    const QString text = QString::fromUtf8(test::readFile(UpdateInstaller::updateLogPath()));
     EXPECT_TRUE(text.contains("] Update requested for v1.9.0-arm64 from v1.5.8\n"));
     EXPECT_TRUE(text.contains("Resolved zip: Vantle-v1.9.0-arm64.zip"));
 }

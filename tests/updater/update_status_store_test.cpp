@@ -1,6 +1,7 @@
 #include "updater/update_status_store.h"
 
 #include "settings/settings_keys.h"
+#include "support/file_bytes.h"
 #include "updater/file_checksum.h"
 #include "updater/update_host.h"
 
@@ -76,10 +77,7 @@ TEST_F(UpdateStatusStoreTest, SnoozeCoversExactlyTheSnoozedTagsUntilItEnds) {
 TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishedHash) {
     QTemporaryDir folder;
     const QString program = folder.path() + "/Vantle";
-    QFile file(program);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(3 << 20, 'x'));  // more than one 1 MiB read
-    file.close();
+    test::writeFile(program, QByteArray(3 << 20, 'x'));  // more than one 1 MiB read
     UpdateStatusStore::setExecutablePath(program);
     UpdateStatusStore store;
     QSignalSpy installed(&store, &UpdateStatusStore::installedBinaryShaChanged);

@@ -6,6 +6,7 @@
 
 #include "support/build_paths.h"
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
 #include "support/program_sandbox.h"
 
 #include <QDirIterator>
@@ -59,9 +60,7 @@ TEST_F(InstalledBundleOnX11, TheInstalledBundleHasItsLayoutAndDesktopEntryAndSta
     QDirIterator it(staging.path(), {"vantle.desktop"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     if (it.hasNext()) entry = it.next();
     ASSERT_FALSE(entry.isEmpty()) << "a desktop entry";
-    QFile file(entry);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(test::readFile(entry));
     EXPECT_TRUE(text.contains("Exec=\"/opt-test/Vantle.app/Contents/MacOS/Vantle\"\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("Icon=/opt-test/Vantle.app/Contents/Resources/vantle.png\n"));
 
@@ -75,10 +74,7 @@ TEST_F(InstalledBundleOnX11, ItsLaunchCheckReportsAnUpdateThatDidNotComplete) {
     test::ProgramSandbox sandbox;
     const QString result = sandbox.home() + "/state/kElvas/update-result.txt";
     QDir().mkpath(QFileInfo(result).path());
-    QFile file(result);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("pending|Update in progress…\n");
-    file.close();
+    test::writeFile(result, "pending|Update in progress…\n");
 
     QProcess program;
     ASSERT_TRUE(start(sandbox, program));
