@@ -5,6 +5,7 @@
 #include "chat/chat_endpoints.h"
 #include "chat/chat_http_client.h"
 #include "chat/chat_storage_error.h"
+#include "chat/fq_ai_auth_store.h"
 #include "chat/open_router_model_choice.h"
 #include "chat/provider_error.h"
 #include "foundation/chat_message.h"
@@ -62,6 +63,8 @@ public:
     struct Network {
         ChatEndpoints endpoints = ChatEndpoints::published();
         ChatHttpClient::Settings http;
+        // The hosted assistant's account; none: the shared one.
+        FQAIAuthStore* account = nullptr;
     };
     // A reply's text, or why there is none.
     struct ProviderReply {
@@ -69,6 +72,13 @@ public:
         std::optional<ProviderError> error;
     };
     using ReplyDone = std::function<void(const ProviderReply&)>;
+    // The hosted assistant's reply: always a text; when the offline knowledge
+    // base had to answer, why the service could not.
+    struct HostedReply {
+        QString text;
+        std::optional<ProviderError> offlineBecause;
+    };
+    using HostedDone = std::function<void(const HostedReply&)>;
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     using TestDone = std::function<void(const std::optional<ProviderError>&)>;
     using ModelsDone = std::function<void(const std::optional<QList<OpenRouterModelChoice>>&)>;
@@ -156,6 +166,12 @@ public:
     ChatHttpCall* sendGemini(const QString& key, const QList<ChatMessage>& messages, ReplyDone done);
     ChatHttpCall* sendAnthropic(const QString& key, const QList<ChatMessage>& messages, ReplyDone done);
     ChatHttpCall* sendOllama(const QList<ChatMessage>& messages, const QString& model, ReplyDone done);
+    // The hosted assistant asked with the last 12 lines of `messages` and the
+    // plate's tier; never fails (the offline knowledge base answers instead).
+    ChatHttpCall* sendHostedChat(const QList<ChatMessage>& messages, const QString& plate,
+                                 const std::optional<QString>& accessToken, HostedDone done);
+    static QString plateOf(AIProvider provider);
+    static QString tierOf(const QString& plate);
     void fetchOpenRouterModels(const std::optional<QString>& apiKey, ModelsDone done);
     void testConnection(AIProvider provider, const QString& key, TestDone done);
     void performTestRequest(const ChatHttpClient::Request& request, const QString& providerName, TestDone done);
@@ -199,6 +215,9 @@ private:
     void loadHistory();
     void persistMessages();
     void providerReply(AIProvider provider, const QString& key, const QList<ChatMessage>& snapshot);
+    void hostedReply(AIProvider provider, const QList<ChatMessage>& snapshot);
+    void finishHostedReply(const QUuid& placeholder, const HostedReply& reply);
+    FQAIAuthStore& account() const;
     void deliverStreamChunk(const QUuid& placeholder, const QString& chunk);
     void finishReply(const QUuid& placeholder, const ProviderReply& reply);
     // Writes the placeholder's final text where it lives now: the transcript,

@@ -41,9 +41,19 @@ void AIChatModel::send() {
     const AIProvider provider = m_selectedProvider;
     QString key;
     switch (kindOf(provider)) {
-    case AIProviderKind::hostedPlate:
-        // The hosted assistant's route comes with its account.
+    case AIProviderKind::hostedPlate: {
+        // No key: the account's token, fetched once the message is in.
+        setInputText(QString());
+        QList<ChatMessage> messages = m_messages;
+        messages.append(ChatMessage{.role = QStringLiteral("user"), .text = text});
+        const ChatMessage placeholder{.role = QStringLiteral("model")};
+        messages.append(placeholder);
+        setMessages(messages);
+        m_pending = PendingReply{provider, placeholder.id, {}, nullptr};
+        setIsLoading(true);
+        hostedReply(provider, messages);
         return;
+    }
     case AIProviderKind::localServer:
         if (!isConfigured(provider)) {
             setShowKeyEditor(true);

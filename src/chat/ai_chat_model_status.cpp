@@ -60,6 +60,13 @@ void AIChatModel::checkStatus(AIProvider provider, std::function<void()> done) {
         if (done) done();
     };
     const AIProviderKind kind = kindOf(provider);
+    // The plates are never contacted, so a test proves nothing about them: a
+    // reply the knowledge base had to give stays the verdict until one comes through.
+    if (kind == AIProviderKind::hostedPlate &&
+        m_providerStatuses.value(provider, AIProviderStatus::initial()).state == AIConnectionState::offlineError) {
+        finish();
+        return;
+    }
     if (kind == AIProviderKind::keyProvider && !usableKey(provider)) {
         setStatus(provider, {AIConnectionState::needsApiKey, QDateTime::currentDateTime(), {}, false});
         finish();

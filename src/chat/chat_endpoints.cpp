@@ -12,6 +12,7 @@ ChatEndpoints ChatEndpoints::published() {
         .anthropic = QUrl(QStringLiteral("https://api.anthropic.com")),
         .lmStudio = QUrl(QStringLiteral("http://127.0.0.1:1234")),
         .ollama = QUrl(QStringLiteral("http://127.0.0.1:11434")),
+        .hostedAssistant = QUrl(QStringLiteral("https://vantle.app/api/fernquill-ai")),
     };
 }
 

@@ -5,8 +5,9 @@
 
 namespace vantle {
 
-// Where each provider is reached: the published API hosts and the local
-// servers' loopback ports. Tests put loopback stand-ins in their place.
+// Where each provider is reached: the published API hosts, the local
+// servers' loopback ports and the hosted assistant's address (its account and
+// its chat alike). Tests put loopback stand-ins in their place.
 struct ChatEndpoints {
     QUrl openai;
     QUrl groq;
@@ -16,6 +17,7 @@ struct ChatEndpoints {
     QUrl anthropic;
     QUrl lmStudio;
     QUrl ollama;
+    QUrl hostedAssistant;
 
     static ChatEndpoints published();
     // `base` with `path` appended to its own path.

@@ -37,6 +37,17 @@ ChatReplyDecoder::Reply replyFrom(const QByteArray& body, const std::function<QJ
 
 }  // namespace
 
+ChatReplyDecoder::Reply ChatReplyDecoder::hostedReply(const QByteArray& body) {
+    const std::optional<QJsonDocument> document = parsed(body);
+    if (!document || !document->isObject()) return {Reply::Kind::unreadable, {}};
+    const QJsonObject object = document->object();
+    const QJsonValue reply = object.value(QLatin1String("reply"));
+    if (reply.isString() && !reply.toString().trimmed().isEmpty()) return {Reply::Kind::text, reply.toString()};
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (error.isString() && !error.toString().isEmpty()) return {Reply::Kind::text, error.toString()};
+    return {Reply::Kind::missing, {}};
+}
+
 ChatReplyDecoder::StreamEvent ChatReplyDecoder::streamEvent(const QByteArray& data) {
     if (data == "[DONE]") return {StreamEvent::Kind::done, {}, 0};
     const std::optional<QJsonDocument> document = parsed(data);

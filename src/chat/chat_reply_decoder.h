@@ -12,8 +12,8 @@
 namespace vantle {
 
 // Reads what the providers answer: an event of a streamed reply, a whole
-// reply, an error body, the OpenRouter model list and Ollama's installed
-// models. Pure; outside input of any shape gives a value, never a fault.
+// reply (the hosted assistant's too), an error body, the OpenRouter model
+// list and Ollama's installed models. Pure; outside input of any shape gives a value, never a fault.
 class ChatReplyDecoder {
 public:
     struct StreamEvent {
@@ -35,6 +35,10 @@ public:
     static Reply geminiReply(const QByteArray& body);
     static Reply anthropicReply(const QByteArray& body);
     static Reply ollamaReply(const QByteArray& body);
+    // The hosted assistant's reply, read whatever the status: "reply" unless
+    // it is blank (kept untrimmed), else a non-empty "error" (shown as the
+    // answer); missing when neither, unreadable when the body is no object.
+    static Reply hostedReply(const QByteArray& body);
     // The message of an error body: "error"."message", else "message".
     static std::optional<QString> errorMessage(const QByteArray& body);
     // The fetched models, ordered by id regardless of letter case, after the

@@ -9,7 +9,7 @@ namespace vantle::test {
 inline AIChatModel::Network offlineChat() {
     const QUrl closed(QStringLiteral("http://127.0.0.1:9"));
     AIChatModel::Network network;
-    network.endpoints = {closed, closed, closed, closed, closed, closed, closed, closed};
+    network.endpoints = {closed, closed, closed, closed, closed, closed, closed, closed, closed};
     return network;
 }
 
