@@ -729,8 +729,7 @@ QList<FernquillAIIntent> FernquillAIKB::programRows() {
          "Vantle runs on a 64-bit Linux desktop with Qt 6.4 or newer (Debian 12, Ubuntu 23.04 and later, and "
          "their relatives).\n\n"
          "\u2022 A panel with a status area, or none (it then shows a small strip instead)\n"
-         "\u2022 A keyring with the Secret Service (GNOME Keyring, KWallet) for chat keys\n"
-         "\u2022 About 60 MB of memory while the panel is open, much less while it's hidden\n\n"
+         "\u2022 A keyring with the Secret Service (GNOME Keyring, KWallet) for chat keys\n\n"
          "Temperatures and fans need the kernel's hwmon drivers for your hardware.",
          {{"requirements", 4},
           {"requirments", 4},
