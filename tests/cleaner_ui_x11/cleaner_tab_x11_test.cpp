@@ -124,7 +124,7 @@ TEST_F(CleanerTabOnX11, ShowsTheListAndADetailInBothAppearances) {
         const int listed = int(view->model()->apps().size());
         return listed >= 4 && view->rows().size() == listed && view->model()->sizesMeasured() == listed &&
                !view->model()->isEnrichingLastUsed();
-    }, 15000));
+    }));
     ASSERT_TRUE(test::drainMainThread());
     // Most recently used first; the one without a date after every dated one.
     // (This machine's system-wide Flatpaks, if any, are listed too.)

@@ -237,7 +237,7 @@ TEST_F(PinnedSessionTest, ServerThatNeverAnswersTimesOut) {
     server.setHandler([](const HttpsTestServer::Request&) { return HttpsTestServer::Response::silent(); });
     PinnedSession session({kLocal}, test::trustingOnly(authority));
 
-    const auto response = fetch(session, server.url("/"), {300, 1 << 20});
+    const auto response = fetch(session, server.url("/"), {test::kRunOutDeadlineMs, 1 << 20});
     ASSERT_TRUE(response);
     EXPECT_EQ(response->failure, Failure::timedOut);
     EXPECT_EQ(response->errorText, "The request timed out.");

@@ -72,9 +72,10 @@ protected:
     void SetUp() override {
         loopback.server.setHandler([this](const HttpsTestServer::Request&) { return next; });
     }
-    std::unique_ptr<BTCPriceMonitor> makeMonitor(std::chrono::milliseconds interval = BTCPriceMonitor::kPollInterval) {
+    std::unique_ptr<BTCPriceMonitor> makeMonitor(std::chrono::milliseconds interval = BTCPriceMonitor::kPollInterval,
+                                                 int deadlineMs = PinnedSession::Limits{}.timeoutMs) {
         return std::make_unique<BTCPriceMonitor>(loopback.session, loopback.onServer(BTCPriceMonitor::defaultURL()),
-                                                 interval, PinnedSession::Limits{300, 64 * 1024});
+                                                 interval, PinnedSession::Limits{deadlineMs, 64 * 1024});
     }
     qsizetype requestCount() const { return loopback.server.requests().size(); }
 
@@ -141,7 +142,7 @@ TEST_F(BTCPriceMonitorTest, AnAnswerAlreadyAskedForStillPublishesAfterStop) {
 }
 
 TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
-    auto monitor = makeMonitor();
+    auto monitor = makeMonitor(BTCPriceMonitor::kPollInterval, test::kRunOutDeadlineMs);
     monitor->fetch();
     ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
 
@@ -162,7 +163,11 @@ TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
         const qsizetype before = requestCount();
         monitor->fetch();
         ASSERT_TRUE(test::spinUntil([&] { return requestCount() > before; }));
-        test::spinFor(name == std::string("never answers") ? 400 : 100);
+        if (name == std::string("never answers")) {
+            ASSERT_TRUE(test::spinPastTimersDueWithin(test::kRunOutDeadlineMs));
+        } else {
+            test::spinFor(100);
+        }
         EXPECT_EQ(monitor->priceUSD(), 67234.12);
         EXPECT_EQ(monitor->change24h(), -1.8427);
     }
@@ -181,7 +186,7 @@ TEST_F(BTCPriceMonitorTest, RefusedServerCertificateChangesNothing) {
     QUrl url = BTCPriceMonitor::defaultURL();
     url.setHost("localhost");
     url.setPort(impostor.serverPort());
-    BTCPriceMonitor monitor(loopback.session, url, BTCPriceMonitor::kPollInterval, PinnedSession::Limits{300, 1024});
+    BTCPriceMonitor monitor(loopback.session, url);
 
     monitor.fetch();
     ASSERT_TRUE(test::spinUntil([&] { return impostor.connectionCount() > 0; }));

@@ -159,21 +159,20 @@ protected:
         });
     }
 
-    std::unique_ptr<WeatherService> makeService() {
+    std::unique_ptr<WeatherService> makeService(int deadlineMs = PinnedSession::Limits{}.timeoutMs) {
         const QUrl base = loopback.onServer(QUrl("https://placeholder"));
         return std::make_unique<WeatherService>(loopback.session, WeatherService::Endpoints{base, base},
-                                                PinnedSession::Limits{300, 64 * 1024}, [this] { return now; });
+                                                PinnedSession::Limits{deadlineMs, 64 * 1024}, [this] { return now; });
     }
     QList<QByteArray> paths() const {
         QList<QByteArray> result;
         for (const auto& request : loopback.server.requests()) result << request.path();
         return result;
     }
-    // Runs a lookup to its end: the service stops loading and the server has answered.
+    // Runs a lookup to its end: the service stops loading.
     void lookUp(WeatherService& service, const QString& key) {
         service.fetchLocation(key, true);
         ASSERT_TRUE(test::spinUntil([&] { return !service.isLoading(); }));
-        test::spinFor(20);
     }
 
     test::LoopbackHttps loopback;
@@ -244,7 +243,7 @@ TEST_F(WeatherServiceTest, MissingCityIsYourLocation) {
 }
 
 TEST_F(WeatherServiceTest, FailuresEndLoadingAndKeepTheLastSnapshot) {
-    auto service = makeService();
+    auto service = makeService(test::kRunOutDeadlineMs);
     lookUp(*service, "Home");
     ASSERT_EQ(service->snapshot(), kZurichRain);
     const auto goodLocation = location;

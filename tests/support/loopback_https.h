@@ -6,6 +6,12 @@
 
 namespace vantle::test {
 
+// The deadline of a request a test lets run out on a server that never
+// answers, waited out whole. It still has to outlast the handshake, which a
+// sanitizer build on a busy machine stretches to hundreds of milliseconds;
+// requests that get an answer keep the session's own deadline.
+inline constexpr int kRunOutDeadlineMs = 2000;
+
 // The pinned session's configuration, trusting the test authority alone.
 inline QSslConfiguration trustingOnly(const TestCertificateAuthority& authority) {
     QSslConfiguration tls = PinnedSession::defaultTlsConfiguration();
