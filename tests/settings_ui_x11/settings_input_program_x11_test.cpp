@@ -177,6 +177,15 @@ bool hasNote(const QImage& window, const UIConfigArea& area) {
     return greenPixels(window, QRect(note.left, note.top, note.right - note.left + 1, note.height())) > 20;
 }
 
+// Waits until the note shows; `picture` holds the window's last picture.
+bool awaitNote(const QRect& window, QImage& picture) {
+    return spinUntil([&] {
+        picture = grabScreen().copy(window);
+        const std::optional<UIConfigArea> shown = uiConfigArea(picture);
+        return shown && hasNote(picture, *shown);
+    }, 30000);
+}
+
 TEST_P(SettingsInputOnX11, MegabytesPastedIntoTheEditorAreRefusedWithANote) {
     const std::optional<QRect> window = openPage("developer");
     ASSERT_TRUE(window) << "no main window";
@@ -193,12 +202,7 @@ TEST_P(SettingsInputOnX11, MegabytesPastedIntoTheEditorAreRefusedWithANote) {
 
     // The note comes under the buttons, in green.
     QImage after;
-    std::optional<UIConfigArea> shown;
-    EXPECT_TRUE(spinUntil([&] {
-        after = grabScreen().copy(*window);
-        shown = uiConfigArea(after);
-        return shown && hasNote(after, *shown);
-    }, 30000)) << "no note";
+    EXPECT_TRUE(awaitNote(*window, after)) << "no note";
     EXPECT_TRUE(after.save(artifactPath(shotName("developer-paste"))));
     const QRect inside(area->editor.left + 6, area->editor.top + 6, area->editor.right - area->editor.left - 12,
                        area->editor.height() - 12);
@@ -229,11 +233,7 @@ TEST_P(SettingsInputOnX11, AFifoChosenForImportIsRefusedWithoutWaitingForAWriter
     ASSERT_TRUE(xdotool({"key", "Return"}));
 
     QImage after;
-    EXPECT_TRUE(spinUntil([&] {
-        after = grabScreen().copy(*window);
-        const std::optional<UIConfigArea> shown = uiConfigArea(after);
-        return shown && hasNote(after, *shown);
-    }, 30000)) << "no note";
+    EXPECT_TRUE(awaitNote(*window, after)) << "no note";
     EXPECT_TRUE(after.save(artifactPath(shotName("developer-fifo"))));
     EXPECT_TRUE(quitsWithin5s());
 }
