@@ -5,21 +5,23 @@
 # throw-away home per style; it is asked to open its panel at start with
 # VANTLE_OPEN_PANEL=1 (honoured by the application delegate). Every section of
 # the modern style is expanded (nothing stored). Builds nothing; takes the
-# build folder (default build/) and the styles (default: legacy modern).
+# build folder (default build/) and the styles (default: legacy modern glassdeck).
 #   bench/panel_cpu.sh [BUILD_DIR] [STYLE ...]   VANTLE_PANEL_SECONDS (30), VANTLE_PANEL_SETTLE (5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="build"
-if [[ $# -gt 0 && "$1" != legacy && "$1" != modern ]]; then
+known_styles=(legacy modern glassdeck)
+is_style() { [[ " ${known_styles[*]} " == *" $1 "* ]]; }
+if [[ $# -gt 0 ]] && ! is_style "$1"; then
   build_dir="$1"
   shift
 fi
 styles=("$@")
-if [[ ${#styles[@]} -eq 0 ]]; then styles=(legacy modern); fi
+if [[ ${#styles[@]} -eq 0 ]]; then styles=("${known_styles[@]}"); fi
 for style in "${styles[@]}"; do
-  if [[ "$style" != legacy && "$style" != modern ]]; then
-    echo "panel_cpu: unknown style $style (legacy, modern)" >&2
+  if ! is_style "$style"; then
+    echo "panel_cpu: unknown style $style (${known_styles[*]})" >&2
     exit 2
   fi
 done
@@ -146,7 +148,9 @@ for style in "${styles[@]}"; do
   share[$style]="$(awk -v cpu_ns="$((ns_end[$style] - ns_start[$style]))" -v wall_ns="$((t_end - t_start))" \
     'BEGIN { printf "%.6f", cpu_ns / wall_ns * 100 }')"
 done
-if [[ -n "${share[legacy]:-}" && -n "${share[modern]:-}" ]]; then
-  awk -v modern="${share[modern]}" -v legacy="${share[legacy]}" \
-    'BEGIN { if (legacy > 0) printf "ratio modern_to_legacy: %.3f\n", modern / legacy }'
-fi
+for style in modern glassdeck; do
+  if [[ -n "${share[legacy]:-}" && -n "${share[$style]:-}" ]]; then
+    awk -v style="$style" -v share="${share[$style]}" -v legacy="${share[legacy]}" \
+      'BEGIN { if (legacy > 0) printf "ratio %s_to_legacy: %.3f\n", style, share / legacy }'
+  fi
+done

@@ -4,7 +4,7 @@
 
 namespace vantle {
 
-// The one cross-view request: open the main window. Posted with no sender by
+// A cross-view request: open the main window. Posted with no sender by
 // views; re-posted by the main window controller with itself as the sender.
 // Every user-info entry is a string and may be absent.
 inline const QString kOpenMainWindow = QStringLiteral("kelvas.openMainWindow");

@@ -2,6 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
+#include "foundation/easter_egg_request.h"
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/core_row.h"
 #include "monitor_ui/core_row_stack.h"
@@ -33,6 +34,7 @@
 #include "ui_kit/responsive_stat_grid.h"
 #include "ui_kit/responsive_stat_grid.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/tap_gesture.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
@@ -193,13 +195,16 @@ QWidget* LegacyMonitorColumn::header() {
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(new RoleLabel(QStringLiteral("Vantle"), FontRole::title, QFont::DemiBold));
+    auto* product = new RoleLabel(QStringLiteral("Vantle"), FontRole::title, QFont::DemiBold);
+    TapGesture::attach(product, [] { postEasterEggTap(); });
+    titles->addWidget(product);
     m_cpuName = new RoleLabel(QString(), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary);
     m_cpuName->setElided(true);
     titles->addWidget(m_cpuName);
     auto* version = new RoleLabel(BuildChannel::appVersion(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
     version->setOpacity(0.75);
     version->setToolTip(QStringLiteral("Tap five times…"));
+    TapGesture::attach(version, [] { postEasterEggTap(); });
     titles->addWidget(version);
     row->addLayout(titles, 1);
 

@@ -1,8 +1,10 @@
 #include "monitor_ui/live_indicator.h"
 
+#include "foundation/easter_egg_request.h"
 #include "settings/display_preferences_store.h"
 #include "ui_kit/live_pulse_dot.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/tap_gesture.h"
 
 #include <QHBoxLayout>
 
@@ -20,6 +22,7 @@ LiveIndicator::LiveIndicator(FontRole role, int spacing, double opacity, QWidget
     row->addWidget(m_label);
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
             [this] { m_label->setText(DisplayPreferencesStore::localized(QStringLiteral("live"))); });
+    TapGesture::attach(this, [] { postEasterEggReveal(); });
 }
 
 }  // namespace vantle

@@ -8,8 +8,8 @@ namespace vantle {
 
 class RoleLabel;
 
-// The pulsing dot and "Live" of the Monitor tab's headers; the whole row is
-// its hit area.
+// The pulsing dot and "Live" of the Monitor tab's headers; a tap anywhere on
+// the row reveals the hidden alert.
 class LiveIndicator : public QWidget {
     Q_OBJECT
 public:

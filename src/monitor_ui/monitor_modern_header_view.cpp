@@ -1,6 +1,7 @@
 #include "monitor_ui/monitor_modern_header_view.h"
 
 #include "foundation/build_channel.h"
+#include "foundation/easter_egg_request.h"
 #include "foundation/open_main_window_request.h"
 #include "monitor_ui/live_indicator.h"
 #include "ui_kit/low_power_mode_badge.h"
@@ -9,6 +10,7 @@
 #include "settings/theme_palette.h"
 #include "ui_kit/plain_text_button.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/tap_gesture.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
@@ -39,6 +41,7 @@ MonitorModernHeaderView::MonitorModernHeaderView(CPUMonitor& monitor, QWidget* p
     m_version = new RoleLabel(BuildChannel::appVersion(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary);
     m_version->setOpacity(0.7);
     m_version->setToolTip(QStringLiteral("Tap five times…"));
+    TapGesture::attach(m_version, [] { postEasterEggTap(); });
     row->addWidget(m_version);
 
     connect(&m_monitor, &CPUMonitor::cpuNameChanged, this, [this] { refresh(); });

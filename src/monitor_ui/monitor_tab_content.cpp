@@ -1,6 +1,7 @@
 #include "monitor_ui/monitor_tab_content.h"
 
 #include "battery/battery_monitor.h"
+#include "monitor_ui/glass_deck/monitor_glass_deck_tab_view.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_modern_tab_view.h"
 #include "platform/user_defaults.h"
@@ -60,19 +61,29 @@ MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding sta
 }
 
 void MonitorTabContent::applyStyle() {
-    const bool modern = currentMonitorUIStyle() == MonitorUIStyle::modern;
-    if (modern ? m_modern != nullptr : m_legacy != nullptr) return;
+    const MonitorUIStyle style = currentMonitorUIStyle();
+    const QWidget* shown = style == MonitorUIStyle::modern   ? static_cast<QWidget*>(m_modern)
+                           : style == MonitorUIStyle::legacy ? static_cast<QWidget*>(m_legacy)
+                                                             : static_cast<QWidget*>(m_glassDeck);
+    if (shown) return;
     const auto toggle = [this](StatDetailKind kind) { toggleDetail(kind); };
     // The scroll area deletes the view it showed.
     m_legacy = nullptr;
     m_modern = nullptr;
-    if (modern) {
+    m_glassDeck = nullptr;
+    switch (style) {
+    case MonitorUIStyle::modern:
         m_modern = new MonitorModernTabView(m_monitors, toggle);
         m_scroll->setWidget(m_modern);
-    } else {
-        // The glass deck is not built yet: the legacy column stands in its place.
+        break;
+    case MonitorUIStyle::legacy:
         m_legacy = new LegacyMonitorColumn(m_monitors, toggle);
         m_scroll->setWidget(m_legacy);
+        break;
+    case MonitorUIStyle::glassdeck:
+        m_glassDeck = new MonitorGlassDeckTabView(m_monitors, toggle);
+        m_scroll->setWidget(m_glassDeck);
+        break;
     }
 }
 

@@ -16,6 +16,7 @@ class CPUMonitor;
 class DiskActivityMonitor;
 class GPUMonitor;
 class LegacyMonitorColumn;
+class MonitorGlassDeckTabView;
 class MonitorModernTabView;
 class NetworkMonitor;
 class ProcessMonitor;
@@ -55,10 +56,10 @@ public:
     void toggleDetail(StatDetailKind kind);
 
     QScrollArea* scrollArea() const { return m_scroll; }
-    // The style shown; the other is none. The glass deck shows the legacy
-    // column until it is built.
+    // The style shown; the others are none.
     LegacyMonitorColumn* legacyColumn() const { return m_legacy; }
     MonitorModernTabView* modernView() const { return m_modern; }
+    MonitorGlassDeckTabView* glassDeckView() const { return m_glassDeck; }
 
 private:
     // Builds the stored style's view, when it is not the one shown.
@@ -70,6 +71,7 @@ private:
     QScrollArea* m_scroll;
     LegacyMonitorColumn* m_legacy = nullptr;
     MonitorModernTabView* m_modern = nullptr;
+    MonitorGlassDeckTabView* m_glassDeck = nullptr;
 };
 
 }  // namespace vantle

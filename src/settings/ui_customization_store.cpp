@@ -53,9 +53,17 @@ void UICustomizationStore::setDensity(MenubarDensity value) {
 
 void UICustomizationStore::setAccentPreset(AccentPreset value) {
     m_accentPreset = value;
+    m_accentOverride.reset();
     Q_EMIT accentPresetChanged();
     Q_EMIT changed();
     defaults().setString(SettingsKeys::uiAccent, rawValue(value));
+    Q_EMIT changed();
+}
+
+void UICustomizationStore::setAccentOverride(std::optional<AccentPreset> value) {
+    if (value == m_accentOverride) return;
+    m_accentOverride = value;
+    Q_EMIT accentPresetChanged();
     Q_EMIT changed();
 }
 

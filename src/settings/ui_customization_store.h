@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace vantle {
 
 // The look of the views and the status item: menu-bar density, accent colour,
@@ -49,8 +51,16 @@ public:
 
     // Also posts "kelvas.menuBarModeChanged", so the status item re-renders.
     void setDensity(MenubarDensity value);
-    // Also announces a change of the whole store a second time.
+    // Also announces a change of the whole store a second time, and ends a
+    // passing accent: the user's choice shows at once.
     void setAccentPreset(AccentPreset value);
+    // A passing accent shown in place of the user's own (the accent shuffle):
+    // announced as an accent change but never stored, so quitting meanwhile
+    // keeps the user's accent. None ends it.
+    void setAccentOverride(std::optional<AccentPreset> value);
+    std::optional<AccentPreset> accentOverride() const { return m_accentOverride; }
+    // What the views show: the passing accent while there is one, else the user's.
+    AccentPreset shownAccentPreset() const { return m_accentOverride.value_or(m_accentPreset); }
     void setMenubarClick(MenubarClickBehavior value);
     void setShowPerCore(bool value);
     void setShowFans(bool value);
@@ -62,7 +72,7 @@ public:
     void setTempGreenMax(double value);
     void setTempOrangeMax(double value);
 
-    QColor accentColor() const { return color(m_accentPreset); }
+    QColor accentColor() const { return color(shownAccentPreset()); }
     // Half-open bands, a limit belongs to the band above it; a NaN is red.
     // Green, the accent, orange, red for load; green, orange, red for temperature.
     static QColor cpuColor(double percent);
@@ -109,6 +119,7 @@ private:
 
     MenubarDensity m_density;
     AccentPreset m_accentPreset;
+    std::optional<AccentPreset> m_accentOverride;
     MenubarClickBehavior m_menubarClick;
     bool m_showPerCore;
     bool m_showFans;

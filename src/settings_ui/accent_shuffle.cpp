@@ -1,5 +1,6 @@
 #include "settings_ui/accent_shuffle.h"
 
+#include "settings/developer_mode_store.h"
 #include "settings/ui_customization_store.h"
 
 #include <QRandomGenerator>
@@ -8,8 +9,6 @@
 namespace vantle {
 namespace {
 
-std::optional<AccentPreset> g_restore;
-
 QTimer& restoreTimer() {
     // Lives with the store, so the restore outlives every page.
     static QTimer* timer = [] {
@@ -17,7 +16,11 @@ QTimer& restoreTimer() {
         created->setSingleShot(true);
         created->setInterval(AccentShuffle::kRestoreMs);
         QObject::connect(created, &QTimer::timeout, [] {
-            if (g_restore) UICustomizationStore::shared().setAccentPreset(*std::exchange(g_restore, std::nullopt));
+            UICustomizationStore& store = UICustomizationStore::shared();
+            if (!store.accentOverride()) return;  // the user chose an accent meanwhile
+            store.setAccentOverride(std::nullopt);
+            DeveloperModeStore::shared().log(QStringLiteral("accent restored to ") + rawValue(store.accentPreset()),
+                                             QStringLiteral("app"));
         });
         return created;
     }();
@@ -27,16 +30,21 @@ QTimer& restoreTimer() {
 }  // namespace
 
 void AccentShuffle::shuffleAccent() {
-    auto& store = UICustomizationStore::shared();
-    if (!g_restore) g_restore = store.accentPreset();
+    UICustomizationStore& store = UICustomizationStore::shared();
     // Never the accent shown now, nor the user's own: a shuffle always shows.
     QList<AccentPreset> others = allAccentPresets();
+    others.removeAll(store.shownAccentPreset());
     others.removeAll(store.accentPreset());
-    others.removeAll(*g_restore);
-    store.setAccentPreset(others.at(QRandomGenerator::global()->bounded(int(others.size()))));
+    const AccentPreset pick = others.at(QRandomGenerator::global()->bounded(int(others.size())));
+    // Shown, never stored: a quit within the wait leaves the user's accent on disk.
+    store.setAccentOverride(pick);
+    DeveloperModeStore::shared().log(QStringLiteral("accent shuffled to ") + rawValue(pick), QStringLiteral("app"));
     restoreTimer().start();
 }
 
-std::optional<AccentPreset> AccentShuffle::pendingRestore() { return g_restore; }
+std::optional<AccentPreset> AccentShuffle::pendingRestore() {
+    if (!restoreTimer().isActive()) return std::nullopt;
+    return UICustomizationStore::shared().accentPreset();
+}
 
 }  // namespace vantle

@@ -6,10 +6,10 @@
 
 namespace vantle {
 
-// The Developer page's toy: another accent at once (neither the one shown nor
-// the user's own), the user's own back kRestoreMs later, whether or not the
-// page is still shown. A shuffle while one is pending keeps the user's accent
-// to restore and starts the wait anew.
+// Another accent for a while (neither the one shown nor the user's own), the
+// user's own back kRestoreMs later, whether or not the page that asked is
+// still shown. The passing accent is shown, never stored, and the user's own
+// choice meanwhile ends it. A shuffle while one is pending starts the wait anew.
 class AccentShuffle {
 public:
     AccentShuffle() = delete;
@@ -17,7 +17,7 @@ public:
     static constexpr int kRestoreMs = 4000;
 
     static void shuffleAccent();
-    // The accent the pending restore brings back; none when none is pending.
+    // The user's accent, which shows again when the wait ends; none when no wait is on.
     static std::optional<AccentPreset> pendingRestore();
 };
 

@@ -3,6 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "battery/low_battery_automation.h"
 #include "foundation/build_channel.h"
+#include "foundation/easter_egg_request.h"
 #include "lab/compile_farm_detector.h"
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
@@ -14,6 +15,7 @@
 #include "tools/cli_integration.h"
 #include "updater/launch_at_login.h"
 #include "ui_kit/minimal_button.h"
+#include "ui_kit/tap_gesture.h"
 #include "updater/update_checker.h"
 #include "updater/update_installer.h"
 #include "updater/update_status_store.h"
@@ -124,6 +126,7 @@ SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(p
 
     m_version = addValueRow(text("general.version"), UpdateChecker::prettyVersion(BuildChannel::appVersion()));
     m_version->parentWidget()->setToolTip(QStringLiteral("Tap version five times…"));
+    TapGesture::attach(m_version->parentWidget(), [] { postEasterEggTap(); });
     m_installLocation = addValueRow(text("general.installLocation"), UpdateInstaller::installLocationLabel());
     m_cli = addButton(text("general.launchCLI"), [this] { showCLIInstructions(); });
 

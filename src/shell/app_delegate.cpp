@@ -26,6 +26,7 @@
 #include "shell/app_tab.h"
 #include "shell/content_view.h"
 #include "shell/first_launch_tips.h"
+#include "shell/kelvas_easter_egg.h"
 #include "shell/main_window_controller.h"
 #include "shell/menu_bar_refresh_pipeline.h"
 #include "shell/monitor_activity_gate.h"
@@ -127,6 +128,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_hotkeyMonitor = std::make_unique<platform::GlobalHotKey>(kKeysymO, platform::GlobalHotKey::Alt | platform::GlobalHotKey::Shift);
     connect(m_hotkeyMonitor.get(), &platform::GlobalHotKey::activated, this, &AppDelegate::handleGlobalHotKey);
 
+    KElvasEasterEgg::listen(this);
     // A request with a sender is the window's own re-post; only plain requests open it.
     platform::NotificationCenter::shared().addObserver(kOpenMainWindow, this, [weak](const platform::Notification& n) {
         if (weak && n.sender == nullptr) weak->openMainWindow(n.userInfo);

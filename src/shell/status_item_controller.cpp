@@ -8,6 +8,7 @@
 #include "settings/ui_customization_store.h"
 #include "shell/app_launcher.h"
 #include "shell/app_tab.h"
+#include "shell/kelvas_easter_egg.h"
 #include "shell/menu_bar_icon_manager.h"
 #include "shell/menu_bar_refresh_pipeline.h"
 #include "shell/overlay_window_controller.h"
@@ -26,7 +27,10 @@ StatusItemController::StatusItemController(QObject* parent)
       m_statusItem(std::make_unique<platform::StatusItem>()),
       m_popover(std::make_unique<PopoverController>()),
       m_pipeline(std::make_unique<MenuBarRefreshPipeline>(m_statusItem.get())) {
-    connect(m_statusItem.get(), &platform::StatusItem::leftClicked, this, &StatusItemController::togglePopover);
+    connect(m_statusItem.get(), &platform::StatusItem::leftClicked, this, [this](const QPoint& clickPoint) {
+        // The third quick click reveals the hidden alert and does nothing else.
+        if (!KElvasEasterEgg::registerStatusItemClick()) togglePopover(clickPoint);
+    });
     connect(m_statusItem.get(), &platform::StatusItem::rightClicked, this, &StatusItemController::showStatusMenu);
     MenuBarIconManager::shared().attach(m_statusItem.get());
 }

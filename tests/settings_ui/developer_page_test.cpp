@@ -1,8 +1,10 @@
 #include "settings_ui/settings_developer_section.h"
 
 #include "platform/notification_center.h"
+#include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
 #include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/accent_shuffle.h"
 #include "settings_ui/settings_switch.h"
@@ -174,14 +176,32 @@ TEST_F(DeveloperPageTest, TheAccentShuffleRestoresTheUsersAccentAfterFourSeconds
         click(page, "dev.shuffleAccent");
         EXPECT_EQ(page.note(), "Accent shuffled (restores in 4s)");
     }
-    EXPECT_NE(UICustomizationStore::shared().accentPreset(), AccentPreset::blue);
+    EXPECT_NE(UICustomizationStore::shared().shownAccentPreset(), AccentPreset::blue);
     AccentShuffle::shuffleAccent();
     EXPECT_EQ(AccentShuffle::pendingRestore(), AccentPreset::blue) << "a second shuffle keeps the user's accent";
-    EXPECT_NE(UICustomizationStore::shared().accentPreset(), AccentPreset::blue);
-    EXPECT_TRUE(test::spinUntil([] { return UICustomizationStore::shared().accentPreset() == AccentPreset::blue; },
+    EXPECT_NE(UICustomizationStore::shared().shownAccentPreset(), AccentPreset::blue);
+    EXPECT_TRUE(test::spinUntil([] { return UICustomizationStore::shared().shownAccentPreset() == AccentPreset::blue; },
                                 AccentShuffle::kRestoreMs + 2000))
         << "restored, though the page is gone";
     EXPECT_FALSE(AccentShuffle::pendingRestore().has_value());
+}
+
+TEST_F(DeveloperPageTest, TheShuffledAccentIsNeverStoredAndAChoiceMadeMeanwhileIsKept) {
+    UICustomizationStore& store = UICustomizationStore::shared();
+    store.setAccentPreset(AccentPreset::blue);
+    const QColor blue = store.accentColor();
+    AccentShuffle::shuffleAccent();
+    EXPECT_NE(store.accentColor(), blue) << "the shuffle shows";
+    // What a quit now would leave on disk: the user's own accent.
+    EXPECT_EQ(platform::UserDefaults::shared().stringValue(SettingsKeys::uiAccent), "blue");
+
+    store.setAccentPreset(AccentPreset::green);
+    const QColor green = color(AccentPreset::green);
+    EXPECT_EQ(store.accentColor(), green) << "the choice shows at once";
+    ASSERT_TRUE(test::spinUntil([] { return !AccentShuffle::pendingRestore(); }, AccentShuffle::kRestoreMs + 2000));
+    EXPECT_EQ(store.accentPreset(), AccentPreset::green) << "the restore leaves the choice alone";
+    EXPECT_EQ(store.accentColor(), green);
+    EXPECT_EQ(platform::UserDefaults::shared().stringValue(SettingsKeys::uiAccent), "green");
 }
 
 }  // namespace

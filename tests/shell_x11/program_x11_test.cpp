@@ -358,5 +358,153 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
     }
 }
 
+// Pixels of `area` in the glass deck's backdrop: dark, and bluer than they are green.
+double deckBackdropShare(const QImage& image, const QRect& area) {
+    int deck = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            deck += c.lightness() < 90 && c.blue() > c.green() ? 1 : 0;
+            ++count;
+        }
+    }
+    return count ? double(deck) / count : 0;
+}
+
+// The glass deck's live chip: its green dot in the header, at the top left of the tab.
+std::optional<QPoint> liveDotIn(const QImage& image, const QRect& header) {
+    for (int y = header.top(); y <= header.bottom(); ++y) {
+        for (int x = header.left(); x <= header.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > 150 && c.red() < 120 && c.green() > c.blue() + 40) return QPoint(x + 2, y + 2);
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(ProgramOnX11, TheGlassDeckShowsInThePanelAndTheMainWindowLightAndDark) {
+    for (const char* appearance : {"light", "dark"}) {
+        sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
+            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "glassdeck", "kelvas.appearanceMode": "%1"})")
+                                  .arg(appearance)
+                                  .toUtf8());
+        QProcess program;
+        start(program);
+        const qint64 pid = program.processId();
+        const std::optional<QRect> strip = waitForStripShown(pid);
+        ASSERT_TRUE(strip) << "no status strip";
+        ASSERT_TRUE(clickAt(strip->center(), 1));
+        const std::optional<QRect> panel = waitForPanelShown(pid);
+        ASSERT_TRUE(panel) << "no panel";
+
+        // The tab right of the sidebar: the dark backdrop whatever the
+        // appearance, the header's white title, frosted cards lighter than it.
+        const QRect tab(panel->left() + 60, panel->top() + 8, panel->width() - 72, panel->height() - 60);
+        const QImage panelShot = grabScreen();
+        saveWindowShot(*panel, QStringLiteral("program-panel-glassdeck-%1.png").arg(appearance));
+        // Frosted cards are light on the light appearance: the backdrop shows around them.
+        EXPECT_GT(deckBackdropShare(panelShot, tab), 0.25) << appearance;
+        EXPECT_GT(deckBackdropShare(panelShot, QRect(tab.left(), tab.top(), tab.width(), 80)), 0.6) << appearance;
+        const QRect title(tab.left(), tab.top(), 120, 40);
+        EXPECT_GT(pixelsApartFrom(panelShot, title, Qt::black), 30) << "the white title";
+        EXPECT_TRUE(liveDotIn(panelShot, QRect(tab.left(), tab.top(), 100, 100))) << "the live chip";
+
+        ASSERT_TRUE(openVantleFromTheStatusMenu(pid, *strip)) << "no status menu";
+        const std::optional<QRect> window = waitForMainWindowShown(pid);
+        ASSERT_TRUE(window) << "no main window";
+        const QImage windowShot = grabScreen();
+        saveWindowShot(*window, QStringLiteral("program-main-window-glassdeck-%1.png").arg(appearance));
+        const QRect windowTab(window->left() + 80, window->top() + 10, window->width() - 100, window->height() - 40);
+        EXPECT_GT(deckBackdropShare(windowShot, windowTab), 0.25) << appearance;
+
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+}
+
+// A new window of the program that is neither its strip, its panel nor an
+// earlier window: the hidden alert.
+std::optional<QRect> waitForAlert(qint64 pid, const QList<QRect>& before) {
+    std::optional<QRect> alert;
+    spinUntil([&] {
+        for (const QRect& frame : windowsOf(pid)) {
+            if (!before.contains(frame) && frame.size() != QSize(360, 580) && frame.height() >= 60) alert = frame;
+        }
+        return alert && pixelsDrawnOn(grabScreen(), *alert) > 100;
+    }, 10000);
+    return alert;
+}
+
+// Its default button, "Nice", from the keyboard of the window under the pointer.
+bool closeAlert(qint64 pid, const QRect& alert) {
+    if (!clickAt(QPoint(alert.left() + alert.width() / 2, alert.top() + 12), 1)) return false;
+    platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Return"});
+    return spinUntil([&] { return !windowsOf(pid).contains(alert); }, 10000);
+}
+
+TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
+    sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.dev.verboseLogging": true,
+        "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "glassdeck"})");
+    QProcess program;
+    start(program);
+    const qint64 pid = program.processId();
+    const std::optional<QRect> strip = waitForStripShown(pid);
+    ASSERT_TRUE(strip) << "no status strip";
+    const auto reveals = [&] { return log().count(QStringLiteral("easter egg revealed")); };
+
+    // Three quick clicks on the status item: open, close, and the alert.
+    QList<QRect> before = windowsOf(pid);
+    ASSERT_TRUE(platform::ProcessRunner::run("/usr/bin/xdotool",
+                                             {"mousemove", QString::number(strip->center().x()),
+                                              QString::number(strip->center().y()), "click", "--repeat", "3",
+                                              "--delay", "250", "1"})
+                    .succeeded());
+    std::optional<QRect> alert = waitForAlert(pid, before);
+    ASSERT_TRUE(alert) << "no alert after the triple click";
+    EXPECT_TRUE(spinUntil([&] { return reveals() == 1; }, 10000)) << qPrintable(log());
+    saveWindowShot(*alert, "program-easter-egg-alert.png");
+    EXPECT_FALSE(std::any_of(windowsOf(pid).begin(), windowsOf(pid).end(),
+                             [](const QRect& frame) { return frame.size() == QSize(360, 580); }))
+        << "the third click did nothing else: the panel stays closed";
+    ASSERT_TRUE(closeAlert(pid, *alert)) << "the alert stayed";
+
+    // The live chip at once; the version label on the fifth quick tap.
+    ASSERT_TRUE(clickAt(strip->center(), 1));
+    const std::optional<QRect> panel = waitForPanelShown(pid);
+    ASSERT_TRUE(panel) << "no panel";
+    const std::optional<QPoint> dot =
+        liveDotIn(grabScreen(), QRect(panel->left() + 60, panel->top() + 8, 100, 100));
+    ASSERT_TRUE(dot) << "no live chip";
+    before = windowsOf(pid);
+    ASSERT_TRUE(clickAt(*dot + QPoint(10, 0), 1));
+    alert = waitForAlert(pid, before);
+    ASSERT_TRUE(alert) << "no alert after the live chip";
+    EXPECT_TRUE(spinUntil([&] { return reveals() == 2; }, 10000));
+    ASSERT_TRUE(closeAlert(pid, *alert));
+
+    if (!windowsOf(pid).contains(*panel)) {
+        ASSERT_TRUE(clickAt(strip->center(), 1));
+        ASSERT_TRUE(waitForPanelShown(pid));
+    }
+    before = windowsOf(pid);
+    const QPoint version = *dot + QPoint(55, 0);
+    ASSERT_TRUE(platform::ProcessRunner::run("/usr/bin/xdotool",
+                                             {"mousemove", QString::number(version.x()), QString::number(version.y()),
+                                              "click", "--repeat", "4", "--delay", "200", "1"})
+                    .succeeded());
+    EXPECT_EQ(reveals(), 2) << "four taps are not five";
+    ASSERT_TRUE(clickAt(version, 1));
+    alert = waitForAlert(pid, before);
+    ASSERT_TRUE(alert) << "no alert after five taps on the version";
+    EXPECT_TRUE(spinUntil([&] { return reveals() == 3; }, 10000));
+    ASSERT_TRUE(closeAlert(pid, *alert));
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 }  // namespace
 }  // namespace vantle::test
