@@ -219,7 +219,7 @@ TEST_F(ProcessRowQuit, DeveloperModeShowsTheActionsAndTheConfirmationSendsTheCho
 // goes with it, so that answer can never reach another process.
 TEST_F(ProcessRowQuit, AStackGivesARowWhoseProcessLeftToANewcomerButNeverOneMidConfirmation) {
     DeveloperModeStore::shared().setIsEnabled(true);
-    const qint64 started = platform::ProcessHandle::startTimeOf(child);
+    const unsigned long long started = platform::ProcessHandle::startTimeOf(child);
     const ProcessSnapshot sleeper{child, QStringLiteral("sleeper"), 3, 2, started};
     const ProcessSnapshot gone{999'991, QStringLiteral("gone"), 2, 1, 1};
     ProcessRowStack stack(ProcessHighlight::cpu);

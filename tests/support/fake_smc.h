@@ -61,8 +61,9 @@ public:
     }
 };
 
+// Beyond sp78's range (127.99) the bytes wrap, as a faulty sensor's would.
 inline std::vector<std::uint8_t> sp78(double celsius) {
-    const auto raw = static_cast<std::uint16_t>(static_cast<std::int16_t>(celsius * 256));
+    const auto raw = static_cast<std::uint16_t>(static_cast<std::int32_t>(celsius * 256));
     return {static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw)};
 }
 
