@@ -132,10 +132,13 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
     cut.end = Reply::End::cut;
     Reply unended = ProviderStandIn::stream(ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" there"));
     Reply huge = ProviderStandIn::html(QByteArray(50 * 1024 * 1024, ' '), 200);
-    // 50 MB of events in pieces of 1 MB, no end marker.
+    // Events in pieces of 1 MB, no end marker, past a limit lowered to 2 MB:
+    // the same refusal as past the usual limit, without parsing 16 MB of
+    // events first (too slow under the sanitizers on a busy machine).
+    constexpr qint64 kLoweredLimit = 2 * 1024 * 1024;
     Reply hugeStream = ProviderStandIn::stream({});
     hugeStream.parts = {ProviderStandIn::delta(QString(1000, 'x')).repeated(1000)};
-    hugeStream.parts = QList<QByteArray>(50, hugeStream.parts.first());
+    hugeStream.parts = QList<QByteArray>(5, hugeStream.parts.first());
     hugeStream.pauseMs = 0;
     Reply silent;
     silent.answers = false;
@@ -153,6 +156,7 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
         State state;
         bool keyEditor = false;
         std::optional<int> timeoutMs = std::nullopt;
+        qint64 maxReplyBytes = 0;  // the usual limit
     } cases[] = {
         {"401", AIProvider::openai, ProviderStandIn::json(test::chatFixture("openai-error.json"), 401),
          "Missing or invalid API key for OpenAI. Tap Change key to update it.", true, State::needsApiKey, true},
@@ -185,7 +189,8 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
         {"silent", AIProvider::anthropic, silent, "The request timed out.", true, State::offlineError, false, 1500},
         {"stalls mid-stream", AIProvider::groq, stalls, "The request timed out.", true, State::offlineError, false, 1500},
         {"50 MB whole", AIProvider::gemini, huge, "The reply is larger than allowed.", true, State::offlineError},
-        {"50 MB stream", AIProvider::openai, hugeStream, "The reply is larger than allowed.", true, State::offlineError},
+        {"stream past the limit", AIProvider::openai, hugeStream, "The reply is larger than allowed.", true,
+         State::offlineError, false, std::nullopt, kLoweredLimit},
         {"no candidates", AIProvider::gemini, ProviderStandIn::json(R"({"candidates":[]})"), "Empty response from Gemini",
          true, State::offlineError},
         {"html for 200", AIProvider::anthropic, ProviderStandIn::html("<html>ok</html>", 200),
@@ -199,7 +204,9 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
         ++ran;
         SCOPED_TRACE(c.name);
         bench.answerChats([&c](const ProviderStandIn::Request&) { return c.reply; });
-        AIChatModel model(bench.network(c.timeoutMs));
+        AIChatModel::Network network = bench.network(c.timeoutMs);
+        if (c.maxReplyBytes > 0) network.http.maxReplyBytes = c.maxReplyBytes;
+        AIChatModel model(network);
         ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, c.provider));
         model.setInputText("Hello?");
         model.send();
@@ -232,7 +239,7 @@ TEST_F(ProviderRoundTripTest, StreamsLandWhateverTheirShape) {
 }
 
 TEST_F(ProviderRoundTripTest, CutSilentAndHugeRepliesEndWithAnError) {
-    landInTheTranscript({"cut mid-stream", "silent", "stalls mid-stream", "50 MB whole", "50 MB stream"});
+    landInTheTranscript({"cut mid-stream", "silent", "stalls mid-stream", "50 MB whole", "stream past the limit"});
 }
 
 TEST_F(ProviderRoundTripTest, AReplyLandsWithTheProviderThatWasAskedAfterASwitch) {

@@ -93,11 +93,14 @@ TEST(BenchmarkMeasurement, ASlowMachineStillCompletesOnePassPerLoop) {
 TEST(BenchmarkMeasurement, CountsEveryPassOfEveryWorker) {
     const std::int64_t onePass = BenchmarkRunner::mandelbrotKernel();
     const std::atomic<bool> notCancelled{false};
-    const auto single = BenchmarkRunner::measureSingleCore(0.2, notCancelled, [](double) {});
+    // One report per pass: how many passes fit in the time depends on the machine.
+    std::int64_t passes = 0;
+    const auto single = BenchmarkRunner::measureSingleCore(0.2, notCancelled, [&passes](double) { ++passes; });
     const auto multi = BenchmarkRunner::measureMultiCore(2, 0.2, notCancelled, [](double) {});
-    EXPECT_EQ(single.iterations % onePass, 0);
-    EXPECT_GE(single.iterations, 2 * onePass);
+    EXPECT_GE(passes, 1);
+    EXPECT_EQ(single.iterations, passes * onePass);
     EXPECT_GE(single.seconds, 0.2);
+    // Every worker finishes at least its first pass.
     EXPECT_EQ(multi.iterations % onePass, 0);
     EXPECT_GE(multi.iterations, 2 * onePass);
     EXPECT_GE(multi.seconds, 0.2);
