@@ -506,5 +506,137 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// Clicks at `at`, `count` times 200 ms apart: well within the gap that ends a series.
+bool tapQuickly(QPoint at, int count) {
+    return platform::ProcessRunner::run("/usr/bin/xdotool",
+                                        {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                                         "--repeat", QString::number(count), "--delay", "200", "1"})
+        .succeeded();
+}
+
+// The runs of columns with something drawn in them across `strip`, left to
+// right; runs closer than a few pixels are one (the letters of a word).
+QList<QRect> drawnRunsAcross(const QImage& image, const QRect& strip) {
+    const QColor backdrop = backdropOf(image, strip);
+    QList<QRect> runs;
+    for (int x = strip.left(); x <= strip.right(); ++x) {
+        if (pixelsApartFrom(image, QRect(x, strip.top(), 1, strip.height()), backdrop) == 0) continue;
+        if (!runs.isEmpty() && x - runs.last().right() <= 4) {
+            runs.last().setRight(x);
+        } else {
+            runs.append(QRect(x, strip.top(), 1, strip.height()));
+        }
+    }
+    return runs;
+}
+
+// The version label of the panel's header: in the legacy column the third line
+// of the titles at the left, in the modern header the last word of the row
+// that holds the live indicator.
+std::optional<QPoint> headerVersionIn(const QString& style, const QRect& panel, const QPoint& liveDot) {
+    const QImage screen = grabScreen();
+    if (style == "legacy") {
+        const QRect titles(panel.left() + 55, panel.top() + 4, 120, 60);
+        const QList<int> lines = drawnBands(screen.copy(titles));
+        if (lines.size() < 3) return std::nullopt;
+        return QPoint(titles.left() + 12, titles.top() + lines.at(2));
+    }
+    const QRect row(liveDot.x() + 4, liveDot.y() - 6, panel.right() - 8 - liveDot.x() - 4, 12);
+    const QList<QRect> runs = drawnRunsAcross(screen, row);
+    if (runs.size() < 2) return std::nullopt;
+    return QPoint(runs.last().center().x(), liveDot.y());
+}
+
+TEST_F(ProgramOnX11, TheLegacyAndModernHeadersRevealTheHiddenAlert) {
+    for (const QString style : {"legacy", "modern"}) {
+        sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.dev.verboseLogging": true,
+            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "%1"})")
+                                  .arg(style)
+                                  .toUtf8());
+        QProcess program;
+        start(program);
+        const qint64 pid = program.processId();
+        const std::optional<QRect> strip = waitForStripShown(pid);
+        ASSERT_TRUE(strip) << "no status strip";
+        // The log carries on from the style before.
+        const qsizetype earlier = log().count(QStringLiteral("easter egg revealed"));
+        const auto reveals = [&] { return log().count(QStringLiteral("easter egg revealed")) - earlier; };
+        const auto openPanel = [&]() -> std::optional<QRect> {
+            if (const std::optional<QRect> open = windowOfSize(pid, {360, 580})) return open;
+            if (!clickAt(strip->center(), 1)) return std::nullopt;
+            return waitForPanelShown(pid);
+        };
+
+        // The live indicator at the top right, at once.
+        std::optional<QRect> panel = openPanel();
+        ASSERT_TRUE(panel) << qPrintable(style) << ": no panel";
+        const std::optional<QPoint> dot =
+            liveDotIn(grabScreen(), QRect(panel->left() + 180, panel->top() + 4, panel->width() - 190, 40));
+        ASSERT_TRUE(dot) << qPrintable(style) << ": no live indicator";
+        QList<QRect> before = windowsOf(pid);
+        ASSERT_TRUE(clickAt(*dot + QPoint(10, 0), 1));
+        std::optional<QRect> alert = waitForAlert(pid, before);
+        ASSERT_TRUE(alert) << qPrintable(style) << ": no alert after the live indicator";
+        EXPECT_TRUE(spinUntil([&] { return reveals() == 1; }, 10000)) << qPrintable(style);
+        saveWindowShot(*alert, QStringLiteral("program-easter-egg-alert-%1.png").arg(style));
+        ASSERT_TRUE(closeAlert(pid, *alert)) << qPrintable(style) << ": the alert stayed";
+
+        // The version label on the fifth quick tap.
+        panel = openPanel();
+        ASSERT_TRUE(panel) << qPrintable(style) << ": no panel";
+        saveWindowShot(*panel, QStringLiteral("program-panel-%1-header.png").arg(style));
+        const std::optional<QPoint> version = headerVersionIn(style, *panel, *dot);
+        ASSERT_TRUE(version) << qPrintable(style) << ": no version label";
+        before = windowsOf(pid);
+        ASSERT_TRUE(tapQuickly(*version, 5));
+        alert = waitForAlert(pid, before);
+        ASSERT_TRUE(alert) << qPrintable(style) << ": no alert after five taps on the version";
+        EXPECT_TRUE(spinUntil([&] { return reveals() == 2; }, 10000)) << qPrintable(style);
+        ASSERT_TRUE(closeAlert(pid, *alert));
+
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+}
+
+TEST_F(ProgramOnX11, FiveTapsOnTheGeneralPagesVersionRowRevealTheHiddenAlert) {
+    sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.dev.verboseLogging": true})");
+    sandbox.environment.insert("VANTLE_OPEN_SETTINGS", "general");
+    QProcess program;
+    start(program);
+    const qint64 pid = program.processId();
+    const std::optional<QRect> window = waitForMainWindowShown(pid);
+    ASSERT_TRUE(window) << "no main window";
+
+    // To the page's end, the wheel over its left margin; then, from the bottom
+    // of the page's column: "Launch CLI", the install location, the version.
+    const QPoint margin(window->left() + 165, window->bottom() - 120);
+    for (int step = 0; step < 20; ++step) ASSERT_TRUE(clickAt(margin, 5));
+    const QRect column(window->left() + 170, window->top() + 110, 330, window->height() - 115);
+    QImage last;
+    ASSERT_TRUE(spinUntil([&] {
+        const QImage now = grabScreen().copy(column);
+        const bool still = now == last;
+        last = now;
+        return still;
+    }, 20000)) << "the page kept moving";
+    const QList<int> rows = drawnBands(last);
+    ASSERT_GE(rows.size(), 3);
+    const QPoint versionRow(column.left() + 15, column.top() + rows.at(rows.size() - 3));
+
+    const QList<QRect> before = windowsOf(pid);
+    ASSERT_TRUE(tapQuickly(versionRow, 5));
+    const std::optional<QRect> alert = waitForAlert(pid, before);
+    ASSERT_TRUE(alert) << "no alert after five taps on the version row";
+    EXPECT_TRUE(spinUntil([&] { return log().count(QStringLiteral("easter egg revealed")) == 1; }, 10000));
+    saveWindowShot(*alert, "program-easter-egg-alert-general.png");
+    ASSERT_TRUE(closeAlert(pid, *alert));
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 }  // namespace
 }  // namespace vantle::test
