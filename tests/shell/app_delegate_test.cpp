@@ -78,7 +78,7 @@ TEST_F(AppDelegateLaunch, StartsItsPartsOpensTheWindowOnRequestAndStopsEverythin
     delegate.applicationWillTerminate();
     EXPECT_FALSE(CPUMonitor::shared().isRunning());
     EXPECT_FALSE(CompileFarmDetector::shared().isStarted());
-    EXPECT_EQ(StressDuelService::shared().status(), "Idle");
+    EXPECT_EQ(StressDuelService::shared().statusText(), "Idle");
     MainWindowController::shared().close();
     delegate.applicationWillTerminate();  // once only
 }

@@ -1,0 +1,39 @@
+// A duel peer's byte stream: cut into lines (the input's first byte says where
+// the reads split it), each line decoded, and the hello and proof fed to a
+// handshake as a peer would.
+#include "support/fuzz_input.h"
+#include "tools/duel_handshake.h"
+#include "tools/duel_line_reader.h"
+#include "tools/duel_message.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t step = 1 + data[0];
+    const QByteArray stream = vantle::fuzz::bytes(data + 1, size - 1);
+    vantle::DuelLineReader reader;
+    vantle::DuelHandshake handshake(QStringLiteral("ABC234"), vantle::DuelHandshake::Role::host,
+                                    QByteArray(vantle::DuelMessage::kNonceBytes, '\x01'));
+    for (qsizetype from = 0; from < stream.size(); from += static_cast<qsizetype>(step)) {
+        for (const QByteArray& line : reader.append(stream.mid(from, static_cast<qsizetype>(step)))) {
+            if (line.size() > vantle::DuelLineReader::kMaxLineBytes) std::abort();
+            const auto message = vantle::DuelMessage::parse(line);
+            if (!message) continue;
+            if (const auto* hello = std::get_if<vantle::DuelMessage::Hello>(&*message)) {
+                handshake.receiveHello(hello->nonce);
+            } else if (const auto* proof = std::get_if<vantle::DuelMessage::Proof>(&*message)) {
+                handshake.receiveProof(proof->mac);
+            } else {
+                const auto& result = std::get<vantle::DuelResultPayload>(*message);
+                if (result.hostName.size() > vantle::DuelResultPayload::kMaxHostNameLength) std::abort();
+                if (result.code.size() > vantle::DuelResultPayload::kMaxCodeLength) std::abort();
+                for (const QChar c : result.hostName) {
+                    if (c.category() == QChar::Other_Control) std::abort();
+                }
+                if (!result.encodedLine()) std::abort();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "tools/duel_peer_connection.h"
+
+#include "tools/duel_message.h"
+
+#include <QTcpSocket>
+
+namespace vantle {
+
+DuelPeerConnection::DuelPeerConnection(QTcpSocket* socket, const QString& code, DuelHandshake::Role role,
+                                       int helloLimitMs, QObject* parent)
+    : QObject(parent), m_socket(socket), m_handshake(code, role) {
+    m_socket->setParent(this);
+    m_helloLimit.setSingleShot(true);
+    m_helloLimit.setInterval(helloLimitMs);
+    connect(&m_helloLimit, &QTimer::timeout, this, &DuelPeerConnection::reject);
+    connect(m_socket, &QTcpSocket::connected, this, &DuelPeerConnection::connected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &DuelPeerConnection::readLines);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_over) return;
+        m_over = true;
+        m_helloLimit.stop();
+        // A peer that began the hello and hung up before it ended turned us down.
+        if (m_peerSaidHello && !m_handshake.isVerified()) {
+            Q_EMIT rejected();
+        } else {
+            Q_EMIT failed(m_socket->errorString());
+        }
+    });
+    if (m_socket->state() == QAbstractSocket::ConnectedState) connected();
+}
+
+DuelPeerConnection::~DuelPeerConnection() { cancel(); }
+
+void DuelPeerConnection::connected() {
+    if (m_helloSent) return;
+    m_helloSent = true;
+    m_socket->write(m_handshake.helloLine());
+    m_helloLimit.start();
+    readLines();
+}
+
+void DuelPeerConnection::send(const QByteArray& line) {
+    if (m_over || !m_handshake.isVerified()) return;
+    m_socket->write(line);
+}
+
+void DuelPeerConnection::cancel() {
+    if (m_over) return;
+    m_over = true;
+    m_helloLimit.stop();
+    m_socket->disconnect(this);
+    if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesToWrite() == 0) {
+        m_socket->abort();
+        return;
+    }
+    // A result just written still goes out: the socket outlives us until it is sent.
+    QTcpSocket* socket = m_socket;
+    socket->setParent(nullptr);
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(5000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    socket->disconnectFromHost();
+}
+
+void DuelPeerConnection::reject() {
+    if (m_over) return;
+    cancel();
+    Q_EMIT rejected();
+}
+
+void DuelPeerConnection::readLines() {
+    if (m_over || !m_helloSent) return;
+    const QList<QByteArray> lines = m_reader.append(m_socket->readAll());
+    for (const QByteArray& line : lines) {
+        if (m_over) return;
+        const auto message = DuelMessage::parse(line);
+        if (m_handshake.isVerified()) {
+            // Lines that do not decode are dropped, as are late hellos.
+            if (message) {
+                if (const auto* result = std::get_if<DuelResultPayload>(&*message)) Q_EMIT resultReceived(*result);
+            }
+            continue;
+        }
+        if (!message) {
+            reject();
+            return;
+        }
+        if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
+            m_peerSaidHello = true;
+            const auto proof = m_handshake.receiveHello(hello->nonce);
+            if (!proof) {
+                reject();
+                return;
+            }
+            m_socket->write(*proof);
+        } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
+            if (!m_handshake.receiveProof(proof->mac)) {
+                reject();
+                return;
+            }
+            m_helloLimit.stop();
+            Q_EMIT verified();
+        } else {
+            // A result before the proof: a stranger.
+            reject();
+            return;
+        }
+    }
+}
+
+}  // namespace vantle

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace vantle {
+
+// One side's result of a duel race, as it goes over the wire: a compact JSON
+// object ended by one line feed.
+struct DuelResultPayload {
+    static constexpr qsizetype kMaxHostNameLength = 64;
+    static constexpr qsizetype kMaxCodeLength = 16;
+
+    QString type = QStringLiteral("result");
+    QString code;
+    QString hostName;
+    double score = 0;
+    double peakTemp = 0;
+    double avgCPU = 0;
+    double duration = 0;
+
+    // The message line, or none when a value cannot be written (not finite).
+    std::optional<QByteArray> encodedLine() const;
+    // A result from a peer's object: all seven keys with their JSON types,
+    // "type" exactly "result", every number finite. The texts are the peer's:
+    // control and format characters are dropped and the length is capped.
+    static std::optional<DuelResultPayload> decode(const QJsonObject& object);
+
+    bool operator==(const DuelResultPayload&) const = default;
+};
+
+}  // namespace vantle

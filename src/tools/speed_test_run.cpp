@@ -1,0 +1,298 @@
+#include "tools/speed_test_run.h"
+
+#include "foundation/pinned_session.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantle {
+
+namespace {
+
+bool isSuccess(const std::optional<int>& status) { return status && *status >= 200 && *status <= 299; }
+
+double mbps(qint64 bytes, double seconds) {
+    return static_cast<double>(bytes) * 8.0 / std::max(seconds, SpeedTestRun::kMinimumSeconds) / 1'000'000.0;
+}
+
+}  // namespace
+
+bool SpeedTestRun::probeAnswered(const Reply& reply) {
+    return reply.httpStatus && *reply.httpStatus >= 200 && *reply.httpStatus <= 399;
+}
+
+std::optional<SpeedTestRun::Latency> SpeedTestRun::latencyOf(const std::vector<double>& samplesMs) {
+    if (samplesMs.empty()) return std::nullopt;
+    const double n = static_cast<double>(samplesMs.size());
+    double sum = 0;
+    for (double sample : samplesMs) sum += sample;
+    const double mean = sum / n;
+    double squares = 0;
+    for (double sample : samplesMs) squares += (sample - mean) * (sample - mean);
+    return Latency{mean, std::sqrt(squares / n)};
+}
+
+SpeedTestRun::Outcome SpeedTestRun::readDownload(const Reply& reply) {
+    if (!reply.httpStatus) return reply.transportError;
+    if (!isSuccess(reply.httpStatus)) return QStringLiteral("Download HTTP error");
+    if (reply.bytesReceived < kMinimumDownloadBytes) return QStringLiteral("Download too small");
+    return mbps(reply.bytesReceived, reply.seconds);
+}
+
+SpeedTestRun::Outcome SpeedTestRun::readUpload(const Reply& reply) {
+    // Only a 2xx answer says the body arrived; a redirect or an error page does not.
+    if (!reply.httpStatus) return reply.transportError;
+    if (!isSuccess(reply.httpStatus)) return QStringLiteral("Upload HTTP ") + QString::number(*reply.httpStatus);
+    return mbps(reply.bytesSent, reply.seconds);
+}
+
+SpeedTestRun::SpeedTestRun(QUrl base, QSslConfiguration tls, Timing timing,
+                           std::shared_ptr<std::atomic<bool>> cancelled, std::function<void(const Event&)> report,
+                           QObject* parent)
+    : QObject(parent),
+      m_base(std::move(base)),
+      m_tls(std::move(tls)),
+      m_timing(timing),
+      m_cancelled(std::move(cancelled)),
+      m_report(std::move(report)) {}
+
+SpeedTestRun::~SpeedTestRun() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void SpeedTestRun::start(std::function<void()> ended) {
+    m_ended = std::move(ended);
+    m_manager = new QNetworkAccessManager(this);
+    m_limit = new QTimer(this);
+    m_limit->setSingleShot(true);
+    m_ticks = new QTimer(this);
+    m_ticks->setInterval(m_timing.tickMs);
+    connect(m_ticks, &QTimer::timeout, this, &SpeedTestRun::tick);
+    if (isCancelled()) {
+        end(Cancelled{});
+        return;
+    }
+    m_stage = Stage::latency;
+    m_report(LatencyStageBegan{});
+    startProbe();
+}
+
+void SpeedTestRun::abortNow() {
+    if (m_reply) m_reply->abort();
+}
+
+QUrl SpeedTestRun::downURL(qint64 bytes) const {
+    QUrl url = m_base;
+    url.setPath(QStringLiteral("/__down"));
+    url.setQuery(QStringLiteral("bytes=") + QString::number(bytes));
+    return url;
+}
+
+QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
+    QNetworkRequest request(url);
+    request.setSslConfiguration(m_tls);
+    request.setHeader(QNetworkRequest::UserAgentHeader, PinnedSession::userAgent());
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(m_timing.idleLimitMs);
+    m_received = 0;
+    m_sent = 0;
+    m_timedOut = false;
+    m_clock.start();
+    QNetworkReply* reply;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        reply = m_manager->post(request, *body);
+    } else {
+        reply = m_manager->get(request);
+    }
+    // Counted and dropped as it comes: a download is a figure, not data to keep.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        while (reply->bytesAvailable() > 0) m_received += reply->skip(reply->bytesAvailable());
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { m_sent = sent; });
+    connect(reply, &QNetworkReply::finished, this, &SpeedTestRun::requestEnded);
+    m_reply = reply;
+    return reply;
+}
+
+void SpeedTestRun::startProbe() {
+    send(downURL(kProbeBytes), nullptr);
+    m_limit->disconnect(this);
+    // A probe that does not answer in time is given up, and the stage goes on.
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        if (!m_reply) return;
+        QNetworkReply* late = m_reply;
+        m_reply = nullptr;
+        late->disconnect(this);
+        late->abort();
+        late->deleteLater();
+        probeEnded(false, 0);
+    });
+    m_limit->start(m_timing.probeLimitMs);
+}
+
+void SpeedTestRun::probeEnded(bool answered, double seconds) {
+    if (isCancelled()) {
+        end(Cancelled{});
+        return;
+    }
+    if (answered && m_probe != 0) m_samples.push_back(seconds * 1000.0);
+    m_report(ProbeDone{m_probe});
+    if (++m_probe < kProbes) {
+        startProbe();
+        return;
+    }
+    const auto latency = latencyOf(m_samples);
+    if (!latency) {
+        fail(QStringLiteral("Latency probe failed"));
+        return;
+    }
+    m_report(*latency);
+    startDownload();
+}
+
+void SpeedTestRun::startDownload() {
+    if (isCancelled()) {
+        end(Cancelled{});
+        return;
+    }
+    m_stage = Stage::download;
+    m_report(DownloadStageBegan{});
+    send(downURL(kDownloadBytes), nullptr);
+    m_limit->disconnect(this);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        abortNow();
+    });
+    m_limit->start(m_timing.transferLimitMs);
+    m_lastTick = 0;
+    m_ticks->start();
+}
+
+void SpeedTestRun::startUpload() {
+    if (isCancelled()) {
+        end(Cancelled{});
+        return;
+    }
+    m_stage = Stage::upload;
+    m_report(UploadStageBegan{});
+    m_uploadBody = QByteArray(kUploadBytes, 'Z');
+    send(m_base.resolved(QUrl(QStringLiteral("/__up"))), &m_uploadBody);
+    m_limit->disconnect(this);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        abortNow();
+    });
+    m_limit->start(m_timing.transferLimitMs);
+    m_ticks->start();
+}
+
+void SpeedTestRun::tick() {
+    if (isCancelled()) {
+        end(Cancelled{});
+        return;
+    }
+    const double t = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    if (m_stage == Stage::download) {
+        if (t - m_lastTick > 0.15) {
+            m_lastTick = t;
+            m_report(DownloadTick{t});
+        }
+    } else if (m_stage == Stage::upload) {
+        m_report(UploadTick{t});
+    }
+}
+
+SpeedTestRun::Reply SpeedTestRun::replyOf(QNetworkReply* reply) const {
+    Reply r;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) r.httpStatus = status.toInt();
+    r.transportError = m_timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
+    r.bytesReceived = m_received;
+    r.bytesSent = m_sent;
+    r.seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    return r;
+}
+
+void SpeedTestRun::requestEnded() {
+    QNetworkReply* finished = m_reply;
+    if (!finished) return;
+    m_reply = nullptr;
+    m_limit->stop();
+    m_ticks->stop();
+    // What is still buffered counts too.
+    if (finished->bytesAvailable() > 0) m_received += finished->skip(finished->bytesAvailable());
+    Reply reply = replyOf(finished);
+    finished->disconnect(this);
+    finished->deleteLater();
+    if (isCancelled()) {
+        end(Cancelled{});
+        return;
+    }
+    if (m_timedOut) reply.httpStatus.reset();
+    switch (m_stage) {
+    case Stage::latency:
+        probeEnded(probeAnswered(reply), reply.seconds);
+        return;
+    case Stage::download: {
+        const Outcome outcome = readDownload(reply);
+        if (const auto* message = std::get_if<QString>(&outcome)) {
+            fail(*message);
+            return;
+        }
+        m_report(Download{std::get<double>(outcome)});
+        startUpload();
+        return;
+    }
+    case Stage::upload: {
+        const Outcome outcome = readUpload(reply);
+        if (const auto* message = std::get_if<QString>(&outcome)) {
+            fail(*message);
+            return;
+        }
+        m_report(Upload{std::get<double>(outcome)});
+        end(Finished{});
+        return;
+    }
+    }
+}
+
+void SpeedTestRun::fail(const QString& message) {
+    // An error that a cancellation caused is the cancellation.
+    if (isCancelled()) {
+        end(Cancelled{});
+    } else {
+        end(Failed{message});
+    }
+}
+
+void SpeedTestRun::end(const Event& last) {
+    if (m_over) return;
+    m_over = true;
+    m_limit->stop();
+    m_ticks->stop();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    m_uploadBody = QByteArray();
+    m_report(last);
+    if (m_ended) m_ended();
+}
+
+}  // namespace vantle

@@ -1,0 +1,201 @@
+#include "tools/speed_test_service.h"
+
+#include "support/event_loop.h"
+#include "support/loopback_https.h"
+#include "support/speed_test_server.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vantle {
+namespace {
+
+using Phase = SpeedTestService::Phase;
+using Reply = SpeedTestRun::Reply;
+using test::SpeedTestServer;
+
+TEST(SpeedTestReplies, LatencyIsTheMeanAndPopulationDeviationOfTheCountedProbes) {
+    EXPECT_FALSE(SpeedTestRun::latencyOf({}));
+    const auto one = SpeedTestRun::latencyOf({23.4});
+    EXPECT_DOUBLE_EQ(one->pingMs, 23.4);
+    EXPECT_DOUBLE_EQ(one->jitterMs, 0);
+    EXPECT_DOUBLE_EQ(SpeedTestRun::latencyOf({7, 7, 7, 7, 7})->jitterMs, 0);
+    const auto two = SpeedTestRun::latencyOf({10, 20});
+    EXPECT_DOUBLE_EQ(two->pingMs, 15);
+    EXPECT_DOUBLE_EQ(two->jitterMs, 5);
+}
+
+TEST(SpeedTestReplies, ProbesCountFor2xxAnd3xxAnswersOnly) {
+    EXPECT_TRUE(SpeedTestRun::probeAnswered({200}));
+    EXPECT_TRUE(SpeedTestRun::probeAnswered({304}));
+    EXPECT_FALSE(SpeedTestRun::probeAnswered({404}));
+    EXPECT_FALSE(SpeedTestRun::probeAnswered({std::nullopt, "Connection refused"}));
+}
+
+TEST(SpeedTestReplies, ReadsDownloadsAndUploads) {
+    struct Case {
+        const char* name;
+        bool upload;
+        Reply reply;
+        std::variant<double, QString> outcome;
+    };
+    const Case cases[] = {
+        {"download measured", false, {200, {}, 12'000'000, 0, 1.0}, 96.0},
+        {"download just big enough", false, {200, {}, 100'001, 0, 1.0}, 0.800008},
+        {"download too small", false, {200, {}, 100'000, 0, 1.0}, QStringLiteral("Download too small")},
+        {"download not modified", false, {304, {}, 12'000'000, 0, 1.0}, QStringLiteral("Download HTTP error")},
+        {"download not found", false, {404, {}, 12'000'000, 0, 1.0}, QStringLiteral("Download HTTP error")},
+        {"download transport error", false, {std::nullopt, "Host unreachable", 0, 0, 1.0},
+         QStringLiteral("Host unreachable")},
+        {"download time floor", false, {200, {}, 12'000'000, 0, 0.001}, 1920.0},
+        {"upload measured from the bytes sent", true, {200, {}, 0, 2'000'000, 1.0}, 16.0},
+        {"upload time floor", true, {204, {}, 0, 4'000'000, 0.01}, 640.0},
+        {"upload not found", true, {404, {}, 0, 4'000'000, 1.0}, QStringLiteral("Upload HTTP 404")},
+        // A redirect does not say the body arrived.
+        {"upload redirected", true, {302, {}, 0, 4'000'000, 1.0}, QStringLiteral("Upload HTTP 302")},
+        {"upload transport error", true, {std::nullopt, "Connection reset", 0, 10, 1.0},
+         QStringLiteral("Connection reset")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = c.upload ? SpeedTestRun::readUpload(c.reply) : SpeedTestRun::readDownload(c.reply);
+        ASSERT_EQ(outcome.index(), c.outcome.index());
+        if (const auto* figure = std::get_if<double>(&c.outcome)) {
+            EXPECT_NEAR(std::get<double>(outcome), *figure, 1e-9);
+        } else {
+            EXPECT_EQ(std::get<QString>(outcome), std::get<QString>(c.outcome));
+        }
+    }
+}
+
+// A service pointed at a loopback stand-in that trusts only the test authority.
+struct LoopbackSpeedTest {
+    explicit LoopbackSpeedTest(SpeedTestServer::Behaviour behaviour = {}, SpeedTestRun::Timing timing = {}) {
+        server.setBehaviour(behaviour);
+        service = std::make_unique<SpeedTestService>(server.baseURL(), test::trustingOnly(authority), timing);
+        QObject::connect(service.get(), &SpeedTestService::phaseChanged, service.get(),
+                         [this] { phases.push_back(service->phase()); });
+    }
+    bool runToEnd(int timeoutMs = 60000) {
+        service->start();
+        return test::spinUntil([this] { return !service->isRunning(); }, timeoutMs);
+    }
+
+    test::TestCertificateAuthority authority;
+    SpeedTestServer server{authority.issue({QStringLiteral("localhost")})};
+    std::unique_ptr<SpeedTestService> service;
+    std::vector<Phase> phases;
+};
+
+TEST(SpeedTestService, StartsReadyWithNothingMeasured) {
+    LoopbackSpeedTest t;
+    EXPECT_EQ(t.service->phase(), Phase::idle);
+    EXPECT_EQ(t.service->statusText(), "Ready");
+    EXPECT_EQ(t.service->serverLabel(), "Cloudflare");
+    EXPECT_FALSE(t.service->pingMs() || t.service->jitterMs() || t.service->downloadMbps() || t.service->uploadMbps());
+    EXPECT_TRUE(t.service->history().isEmpty());
+    EXPECT_EQ(SpeedTestService::defaultBaseURL(), QUrl("https://speed.cloudflare.com"));
+}
+
+TEST(SpeedTestService, FiguresMatchTheRateAndLatencyTheServerWasSetTo) {
+    // 10 MB/s is 80 Mbps; every answer waits 40 ms.
+    LoopbackSpeedTest t({.bytesPerSecond = 10'000'000, .latencyMs = 40});
+    ASSERT_TRUE(t.runToEnd());
+    ASSERT_EQ(t.service->phase(), Phase::done) << t.service->lastError().value_or("").toStdString();
+    EXPECT_EQ(t.phases, (std::vector<Phase>{Phase::ping, Phase::ping, Phase::download, Phase::upload, Phase::done}));
+    EXPECT_NEAR(*t.service->pingMs(), 40, 4);
+    EXPECT_LT(*t.service->jitterMs(), 4);
+    EXPECT_NEAR(*t.service->downloadMbps(), 80, 8);
+    EXPECT_NEAR(*t.service->uploadMbps(), 80, 8);
+    EXPECT_EQ(t.server.uploadBytesReceived(), SpeedTestRun::kUploadBytes);
+    EXPECT_EQ(t.server.probes(), 6);
+    EXPECT_EQ(t.server.lastUserAgent(), "kElvas/v1.5.8");
+    EXPECT_EQ(t.service->statusText(), "Done");
+    EXPECT_EQ(t.service->progress(), 1.0);
+    ASSERT_EQ(t.service->history().size(), 1);
+    const auto& record = t.service->history().first();
+    EXPECT_EQ(record.pingMs, *t.service->pingMs());
+    EXPECT_EQ(record.downloadMbps, *t.service->downloadMbps());
+    EXPECT_EQ(record.uploadMbps, *t.service->uploadMbps());
+    EXPECT_LE(qAbs(record.date.secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST(SpeedTestService, FailuresNameTheStageAndKeepWhatWasMeasuredBefore) {
+    struct Case {
+        const char* name;
+        SpeedTestServer::Behaviour behaviour;
+        QString error;
+        bool latencyMeasured;
+        bool downloadMeasured;
+    };
+    const Case cases[] = {
+        {"only the warm-up probe answers", {.answeredProbes = 1}, "Latency probe failed", false, false},
+        {"every probe refused", {.probeStatus = 500}, "Latency probe failed", false, false},
+        {"download not found", {.downloadStatus = 404}, "Download HTTP error", true, false},
+        {"download too small", {.downloadBytes = 100'000}, "Download too small", true, false},
+        {"upload not found", {.uploadStatus = 404}, "Upload HTTP 404", true, true},
+        {"upload redirected", {.uploadStatus = 302}, "Upload HTTP 302", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSpeedTest t(c.behaviour, {.probeLimitMs = 300});
+        ASSERT_TRUE(t.runToEnd());
+        EXPECT_EQ(t.service->phase(), Phase::failed);
+        EXPECT_EQ(t.service->statusText(), "Failed");
+        EXPECT_EQ(t.service->lastError(), c.error);
+        EXPECT_EQ(t.service->pingMs().has_value(), c.latencyMeasured);
+        EXPECT_EQ(t.service->jitterMs().has_value(), c.latencyMeasured);
+        EXPECT_EQ(t.service->downloadMbps().has_value(), c.downloadMeasured);
+        EXPECT_FALSE(t.service->uploadMbps());
+        EXPECT_TRUE(t.service->history().isEmpty());
+        if (c.latencyMeasured && !c.downloadMeasured) {
+            EXPECT_GE(t.service->progress(), 0.25);
+            EXPECT_LE(t.service->progress(), 0.72);
+        }
+    }
+}
+
+TEST(SpeedTestService, CancelEndsTheTransferAndNothingOfTheRunFollows) {
+    LoopbackSpeedTest t({.bytesPerSecond = 1'000'000});
+    t.service->start();
+    ASSERT_TRUE(test::spinUntil([&] { return t.service->phase() == Phase::download; }));
+    ASSERT_TRUE(test::spinUntil([&] { return t.service->progress() > 0.25; }));
+    t.service->cancel();
+    EXPECT_EQ(t.service->phase(), Phase::cancelled);
+    EXPECT_EQ(t.service->statusText(), "Cancelled");
+    EXPECT_EQ(t.service->progress(), 0);
+    QSignalSpy changes(t.service.get(), &SpeedTestService::progressChanged);
+    test::spinFor(600);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(t.service->phase(), Phase::cancelled);
+    EXPECT_TRUE(t.service->pingMs());
+    EXPECT_FALSE(t.service->downloadMbps());
+
+    // A new run right away starts clean and completes.
+    t.server.setBehaviour({});
+    ASSERT_TRUE(t.runToEnd());
+    EXPECT_EQ(t.service->phase(), Phase::done);
+    EXPECT_EQ(t.service->history().size(), 1);
+}
+
+TEST(SpeedTestService, StartWhileRunningChangesNothingAndHistoryKeepsTheNewestEight) {
+    LoopbackSpeedTest t;
+    t.service->start();
+    QSignalSpy restarts(t.service.get(), &SpeedTestService::statusTextChanged);
+    t.service->start();
+    EXPECT_EQ(restarts.count(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return !t.service->isRunning(); }, 60000));
+    for (int run = 2; run <= 9; ++run) ASSERT_TRUE(t.runToEnd());
+    ASSERT_EQ(t.service->history().size(), SpeedTestService::kHistoryLimit);
+    for (qsizetype i = 1; i < t.service->history().size(); ++i) {
+        EXPECT_GE(t.service->history()[i - 1].date, t.service->history()[i].date);
+        EXPECT_NE(t.service->history()[i - 1].id, t.service->history()[i].id);
+    }
+}
+
+}  // namespace
+}  // namespace vantle

@@ -1,0 +1,401 @@
+#include "tools/stress_duel_service.h"
+
+#include "tools/duel_handshake.h"
+#include "tools/duel_line_reader.h"
+#include "tools/duel_message.h"
+
+#include "support/event_loop.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vantle {
+namespace {
+
+using Phase = StressDuelService::Phase;
+
+// What one duel side reads of its machine, and the stress load it drives.
+struct Machine {
+    double temperature = 50;
+    double usage = 80;
+    bool stressRunning = false;
+    bool benchmarkRunning = false;
+    bool muted = false;
+    int starts = 0;
+    int stops = 0;
+    QString name = "alpha";
+    bool prerelease = true;
+
+    StressDuelService::Inputs inputs() {
+        return {
+            [this] { return temperature; },
+            [this] { return usage; },
+            [this] { return stressRunning; },
+            [this] {
+                ++starts;
+                if (!muted) stressRunning = true;
+            },
+            [this] {
+                ++stops;
+                stressRunning = false;
+            },
+            [this] { return benchmarkRunning; },
+            [this] { return name; },
+            [this] { return prerelease; },
+        };
+    }
+};
+
+StressDuelService::Setup quick(quint16 peerPort = 0) {
+    StressDuelService::Setup setup;
+    setup.listenPort = 0;
+    setup.peerPort = peerPort;
+    setup.discovery = false;
+    setup.raceMs = 300;
+    setup.sampleMs = 40;
+    setup.peerWaitMs = 3000;
+    setup.localFallbackMs = 100;
+    setup.joinLimitMs = 15000;
+    setup.helloLimitMs = 3000;
+    return setup;
+}
+
+// A hosting service on a free loopback port.
+struct Host {
+    explicit Host(StressDuelService::Setup setup = quick()) : service(machine.inputs(), setup) {}
+    bool start() {
+        service.host();
+        return service.phase() == Phase::hosting && service.listeningPort() != 0;
+    }
+    Machine machine;
+    StressDuelService service;
+};
+
+// A client written by hand: it may skip the hello, prove a code, and send any bytes.
+struct ScriptedPeer {
+    ScriptedPeer(quint16 port, const QString& code) : handshake(code, DuelHandshake::Role::joiner) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            for (const QByteArray& line : reader.append(socket.readAll())) {
+                const auto message = DuelMessage::parse(line);
+                if (!message) continue;
+                if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
+                    if (const auto proof = handshake.receiveHello(hello->nonce)) socket.write(*proof);
+                } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
+                    handshake.receiveProof(proof->mac);
+                } else {
+                    results.push_back(std::get<DuelResultPayload>(*message));
+                }
+            }
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool connected() {
+        return test::spinUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    bool sendHello() {
+        if (!connected()) return false;
+        socket.write(handshake.helloLine());
+        return test::spinUntil([this] { return handshake.isVerified(); });
+    }
+    bool droppedByPeer(int timeoutMs = 10000) {
+        return test::spinUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    }
+
+    QTcpSocket socket;
+    DuelHandshake handshake;
+    DuelLineReader reader;
+    std::vector<DuelResultPayload> results;
+};
+
+QByteArray resultLine(const QString& hostName, double score, double peak) {
+    DuelResultPayload result;
+    result.code = "ZZZZZZ";
+    result.hostName = hostName;
+    result.score = score;
+    result.peakTemp = peak;
+    result.avgCPU = 50;
+    result.duration = 8;
+    return *result.encodedLine();
+}
+
+TEST(StressDuelRoom, CodesAreDrawnFromTheAlphabetAndMatchedExactly) {
+    for (int i = 0; i < 200; ++i) {
+        const QString code = StressDuelService::drawRoomCode();
+        ASSERT_EQ(code.size(), 6);
+        for (const QChar c : code) ASSERT_TRUE(StressDuelService::codeAlphabet.contains(c)) << code.toStdString();
+    }
+    EXPECT_EQ(StressDuelService::normalizedCode("  abc234 \n"), "ABC234");
+    EXPECT_TRUE(StressDuelService::isRoom("kelvas-duel-ABC234", "ABC234"));
+    EXPECT_TRUE(StressDuelService::isRoom("Kelvas-Duel-abc234", "ABC234"));
+    EXPECT_FALSE(StressDuelService::isRoom("kelvas-duel-ABC234", "ABC2"));
+    EXPECT_FALSE(StressDuelService::isRoom("kelvas-duel-XABC234", "ABC234"));
+    EXPECT_FALSE(StressDuelService::isRoom("kelvas-duel-ABC2345", "ABC234"));
+}
+
+TEST(StressDuelRoom, OnlyPeersOnThisLinkOrAPrivateNetworkMayConnect) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},      {"::1", true},          {"10.1.2.3", true},       {"172.16.0.9", true},
+        {"172.31.255.1", true},   {"192.168.1.20", true}, {"169.254.10.1", true},   {"fe80::1", true},
+        {"fd12:3456::1", true},   {"::ffff:192.168.1.2", true},
+        {"8.8.8.8", false},       {"172.32.0.1", false},  {"100.64.0.1", false},    {"2001:db8::1", false},
+        {"::ffff:8.8.8.8", false}, {"11.0.0.1", false},
+    };
+    for (const auto& [address, local] : cases) {
+        EXPECT_EQ(StressDuelService::isLocalPeer(QHostAddress(QString::fromLatin1(address))), local) << address;
+    }
+}
+
+TEST(StressDuelVerdict, ScoresDecideWithAOnePointMarginAndPeaksWithHalfADegree) {
+    auto result = [](double score, double peak) {
+        DuelResultPayload r;
+        r.score = score;
+        r.peakTemp = peak;
+        return r;
+    };
+    struct Case {
+        DuelResultPayload local, peer;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {result(850, 50), result(640, 60), "You win · You stayed cooler (50° vs 60°)"},
+        {result(640, 60), result(850, 50), "Peer wins · Peer stayed cooler (50° vs 60°)"},
+        {result(700, 60), result(701, 60.5), "Draw · Temps tied"},
+        {result(702.5, 60), result(701, 61), "You win · You stayed cooler (60° vs 61°)"},
+        {result(700, 60.6), result(700, 60), "Draw · Peer stayed cooler (60° vs 61°)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StressDuelService::verdict(c.local, c.peer), c.verdict);
+}
+
+TEST(StressDuelService, TwoPeersOnLoopbackRaceAndAgreeOnTheVerdict) {
+    Host host;
+    host.machine.name = "alpha";
+    ASSERT_TRUE(host.start());
+    EXPECT_EQ(host.service.statusText(), "Hosting " + host.service.roomCode() + " · port " +
+                                             QString::number(host.service.listeningPort()) +
+                                             " · LAN discovery unavailable: join from this computer");
+    Machine joinMachine{.temperature = 60, .usage = 60, .name = "beta"};
+    StressDuelService joiner(joinMachine.inputs(), quick(host.service.listeningPort()));
+    joiner.join("  " + host.service.roomCode().toLower() + "\n");
+    EXPECT_EQ(joiner.phase(), Phase::joining);
+    EXPECT_EQ(joiner.roomCode(), host.service.roomCode());
+
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::done && joiner.phase() == Phase::done; }));
+    // 80 % and 50 °C make 850 points; 60 % and 60 °C make 640.
+    EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 60°)");
+    EXPECT_EQ(joiner.winnerText(), "Peer wins · Peer stayed cooler (50° vs 60°)");
+    EXPECT_EQ(host.service.statusText(), host.service.winnerText());
+    EXPECT_EQ(host.service.peerResult()->hostName, "beta");
+    EXPECT_EQ(joiner.peerResult()->hostName, "alpha");
+    EXPECT_EQ(host.service.localResult()->score, 850);
+    EXPECT_EQ(host.service.localResult()->duration, 8);
+    EXPECT_EQ(joiner.localResult()->code, host.service.roomCode());
+    // Each race started its load and stopped it.
+    EXPECT_EQ(host.machine.starts, 1);
+    EXPECT_EQ(host.machine.stops, 1);
+    EXPECT_EQ(joinMachine.starts, 1);
+    EXPECT_EQ(joinMachine.stops, 1);
+    EXPECT_FALSE(host.machine.stressRunning || joinMachine.stressRunning);
+    EXPECT_EQ(host.service.listeningPort(), 0);
+}
+
+TEST(StressDuelService, AWrongCodeOrAStrangerGetsNothingAndStartsNoLoad) {
+    Host host;
+    ASSERT_TRUE(host.start());
+    const quint16 port = host.service.listeningPort();
+    QString wrong = host.service.roomCode();
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+
+    Machine joinMachine;
+    StressDuelService joiner(joinMachine.inputs(), quick(port));
+    joiner.join(wrong);
+    ASSERT_TRUE(test::spinUntil([&] { return joiner.statusText().contains("not confirmed"); }));
+    EXPECT_EQ(joiner.statusText(), "Room " + wrong + " was not confirmed by the peer — check the code");
+    EXPECT_EQ(joiner.phase(), Phase::joining);
+
+    // A stranger that sends a result without the hello is dropped unanswered.
+    ScriptedPeer stranger(port, host.service.roomCode());
+    ASSERT_TRUE(stranger.connected());
+    stranger.socket.write(resultLine("stranger", 9999, 1));
+    EXPECT_TRUE(stranger.droppedByPeer());
+    EXPECT_TRUE(stranger.results.empty());
+
+    // One that says nothing is dropped when the hello's time is up.
+    Host quiet([] {
+        auto setup = quick();
+        setup.helloLimitMs = 200;
+        return setup;
+    }());
+    ASSERT_TRUE(quiet.start());
+    ScriptedPeer silent(quiet.service.listeningPort(), quiet.service.roomCode());
+    ASSERT_TRUE(silent.connected());
+    EXPECT_TRUE(silent.droppedByPeer());
+
+    test::spinFor(100);
+    for (const Machine* machine : {&host.machine, &joinMachine, &quiet.machine}) {
+        EXPECT_EQ(machine->starts, 0);
+        EXPECT_FALSE(machine->stressRunning);
+    }
+    EXPECT_EQ(host.service.phase(), Phase::hosting);
+    EXPECT_FALSE(host.service.peerResult());
+
+    // The room is still open to the peer that knows the code.
+    ScriptedPeer friendPeer(port, host.service.roomCode());
+    ASSERT_TRUE(friendPeer.sendHello());
+    EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+}
+
+TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
+    Host host;
+    ASSERT_TRUE(host.start());
+    ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
+    ASSERT_TRUE(peer.sendHello());
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+    EXPECT_EQ(host.service.statusText(), "Duel running (8s)…");
+
+    peer.socket.write(QByteArray(DuelLineReader::kMaxLineBytes + 10, '{') + "\n");
+    const QByteArray line = resultLine("\u0007gamma\u202E", 100, 90);
+    peer.socket.write(line.left(20));
+    peer.socket.flush();
+    test::spinFor(50);
+    peer.socket.write(line.mid(20));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.peerResult().has_value(); }));
+    EXPECT_EQ(host.service.peerResult()->hostName, "gamma");
+    EXPECT_EQ(host.service.phase(), Phase::racing) << "the verdict waits for our own race";
+
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::done; }));
+    EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 90°)");
+    ASSERT_TRUE(test::spinUntil([&] { return !peer.results.empty(); }));
+    EXPECT_EQ(peer.results.front().hostName, "alpha");
+    EXPECT_EQ(peer.results.front().score, 850);
+}
+
+TEST(StressDuelService, AThirdCallerIsTurnedAwayOnceThePeerIsIn) {
+    Host host;
+    ASSERT_TRUE(host.start());
+    ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
+    ASSERT_TRUE(peer.sendHello());
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+    QTcpSocket third;
+    third.connectToHost(QHostAddress::LocalHost, peer.socket.peerPort());
+    EXPECT_TRUE(test::spinUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(third.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+TEST(StressDuelService, APeerThatNeverAnswersLeavesTheSoloVerdict) {
+    auto setup = quick();
+    setup.peerWaitMs = 200;
+    Host host(setup);
+    ASSERT_TRUE(host.start());
+    ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
+    ASSERT_TRUE(peer.sendHello());
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.localResult().has_value(); }));
+    EXPECT_EQ(host.service.statusText(), "Waiting for peer result…");
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::done; }));
+    EXPECT_EQ(host.service.winnerText(), "No peer result (solo score 850)");
+    EXPECT_FALSE(host.service.peerResult());
+    EXPECT_TRUE(peer.droppedByPeer());
+}
+
+TEST(StressDuelService, TheRaceStopsOnlyTheLoadItStarted) {
+    struct Case {
+        const char* name;
+        bool userStress;
+        bool benchmark;
+        bool muted;
+        int starts;
+        int stops;
+        bool stressAfter;
+    };
+    const Case cases[] = {
+        {"nothing running", false, false, false, 1, 1, false},
+        {"the user's own stress run goes on", true, false, false, 0, 0, true},
+        {"a benchmark adds no load", false, true, false, 0, 0, false},
+        {"a muted start leaves nothing to stop", false, false, true, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        host.machine.stressRunning = c.userStress;
+        host.machine.benchmarkRunning = c.benchmark;
+        host.machine.muted = c.muted;
+        ASSERT_TRUE(host.start());
+        ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
+        ASSERT_TRUE(peer.sendHello());
+        ASSERT_TRUE(test::spinUntil([&] { return host.service.localResult().has_value(); }));
+        EXPECT_EQ(host.machine.starts, c.starts);
+        EXPECT_EQ(host.machine.stops, c.stops);
+        EXPECT_EQ(host.machine.stressRunning, c.stressAfter);
+    }
+}
+
+TEST(StressDuelService, ResetDuringARaceStopsItsLoadAndEverythingPending) {
+    Host host;
+    ASSERT_TRUE(host.start());
+    ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
+    ASSERT_TRUE(peer.sendHello());
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+    EXPECT_TRUE(host.machine.stressRunning);
+    host.service.reset();
+    EXPECT_FALSE(host.machine.stressRunning);
+    EXPECT_EQ(host.service.phase(), Phase::idle);
+    EXPECT_EQ(host.service.statusText(), "Idle");
+    EXPECT_TRUE(host.service.roomCode().isEmpty());
+    EXPECT_TRUE(peer.droppedByPeer());
+    test::spinPastTimersDueWithin(quick().raceMs);
+    EXPECT_FALSE(host.service.localResult());
+    EXPECT_EQ(host.service.phase(), Phase::idle);
+    EXPECT_EQ(host.machine.stops, 1);
+}
+
+TEST(StressDuelService, AJoinsTimersEndWithItAndShortCodesChangeOnlyTheStatus) {
+    auto setup = quick(1);  // nothing listens on port 1
+    setup.joinLimitMs = 300;
+    Host host(setup);
+    host.service.join("ABC234");
+    ASSERT_EQ(host.service.phase(), Phase::joining);
+    EXPECT_EQ(host.service.statusText(), "LAN discovery unavailable — trying localhost:1…");
+    // Hosting ends the join: its time limit no longer applies.
+    ASSERT_TRUE(host.start());
+    const QString code = host.service.roomCode();
+    test::spinPastTimersDueWithin(setup.joinLimitMs);
+    EXPECT_EQ(host.service.phase(), Phase::hosting);
+
+    for (const char* typed : {"ab2", "ABC23", "ABC2345", "   "}) {
+        host.service.join(typed);
+        EXPECT_EQ(host.service.statusText(), "Enter the 6-character room code");
+        EXPECT_EQ(host.service.phase(), Phase::hosting);
+        EXPECT_EQ(host.service.roomCode(), code);
+    }
+
+    // A join left alone times out.
+    Machine machine;
+    StressDuelService lonely(machine.inputs(), setup);
+    lonely.join("ZZZZZZ");
+    ASSERT_TRUE(test::spinUntil([&] { return lonely.phase() == Phase::failed; }));
+    EXPECT_EQ(lonely.statusText(), "Timed out waiting for peer (firewall / different LAN?)");
+}
+
+TEST(StressDuelService, HostingNeedsAPrereleaseBuildAndAFreePort) {
+    Host release;
+    release.machine.prerelease = false;
+    release.service.host();
+    EXPECT_EQ(release.service.phase(), Phase::idle);
+    EXPECT_EQ(release.service.listeningPort(), 0);
+
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::Any));
+    auto setup = quick();
+    setup.listenPort = taken.serverPort();
+    Host busy(setup);
+    busy.service.host();
+    EXPECT_EQ(busy.service.phase(), Phase::failed);
+    EXPECT_TRUE(busy.service.statusText().startsWith("Could not listen: ")) << busy.service.statusText().toStdString();
+}
+
+}  // namespace
+}  // namespace vantle
