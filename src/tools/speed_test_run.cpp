@@ -122,7 +122,9 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         while (reply->bytesAvailable() > 0) m_received += reply->skip(reply->bytesAvailable());
     });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { m_sent = sent; });
+    // Qt reports (0, 0) once the request is over: keep the most that left.
+    connect(reply, &QNetworkReply::uploadProgress, this,
+            [this](qint64 sent, qint64) { m_sent = std::max(m_sent, sent); });
     connect(reply, &QNetworkReply::finished, this, &SpeedTestRun::requestEnded);
     m_reply = reply;
     return reply;

@@ -102,15 +102,15 @@ TEST(SpeedTestService, StartsReadyWithNothingMeasured) {
 }
 
 TEST(SpeedTestService, FiguresMatchTheRateAndLatencyTheServerWasSetTo) {
-    // 10 MB/s is 80 Mbps; every answer waits 40 ms.
-    LoopbackSpeedTest t({.bytesPerSecond = 10'000'000, .latencyMs = 40});
+    // 2.5 MB/s is 20 Mbps; every answer waits 100 ms.
+    LoopbackSpeedTest t({.bytesPerSecond = 2'500'000, .latencyMs = 100});
     ASSERT_TRUE(t.runToEnd());
     ASSERT_EQ(t.service->phase(), Phase::done) << t.service->lastError().value_or("").toStdString();
     EXPECT_EQ(t.phases, (std::vector<Phase>{Phase::ping, Phase::ping, Phase::download, Phase::upload, Phase::done}));
-    EXPECT_NEAR(*t.service->pingMs(), 40, 4);
-    EXPECT_LT(*t.service->jitterMs(), 4);
-    EXPECT_NEAR(*t.service->downloadMbps(), 80, 8);
-    EXPECT_NEAR(*t.service->uploadMbps(), 80, 8);
+    EXPECT_NEAR(*t.service->pingMs(), 100, 10);
+    EXPECT_LT(*t.service->jitterMs(), 10);
+    EXPECT_NEAR(*t.service->downloadMbps(), 20, 2);
+    EXPECT_NEAR(*t.service->uploadMbps(), 20, 2);
     EXPECT_EQ(t.server.uploadBytesReceived(), SpeedTestRun::kUploadBytes);
     EXPECT_EQ(t.server.probes(), 6);
     EXPECT_EQ(t.server.lastUserAgent(), "kElvas/v1.5.8");

@@ -79,20 +79,23 @@ struct Host {
 // A client written by hand: it may skip the hello, prove a code, and send any bytes.
 struct ScriptedPeer {
     ScriptedPeer(quint16 port, const QString& code) : handshake(code, DuelHandshake::Role::joiner) {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
-            for (const QByteArray& line : reader.append(socket.readAll())) {
-                const auto message = DuelMessage::parse(line);
-                if (!message) continue;
-                if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
-                    if (const auto proof = handshake.receiveHello(hello->nonce)) socket.write(*proof);
-                } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
-                    handshake.receiveProof(proof->mac);
-                } else {
-                    results.push_back(std::get<DuelResultPayload>(*message));
-                }
-            }
-        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { read(); });
         socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    // Read only once our own hello is out, as the real peer does.
+    void read() {
+        if (!saidHello) return;
+        for (const QByteArray& line : reader.append(socket.readAll())) {
+            const auto message = DuelMessage::parse(line);
+            if (!message) continue;
+            if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
+                if (const auto proof = handshake.receiveHello(hello->nonce)) socket.write(*proof);
+            } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
+                handshake.receiveProof(proof->mac);
+            } else {
+                results.push_back(std::get<DuelResultPayload>(*message));
+            }
+        }
     }
     bool connected() {
         return test::spinUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
@@ -100,6 +103,8 @@ struct ScriptedPeer {
     bool sendHello() {
         if (!connected()) return false;
         socket.write(handshake.helloLine());
+        saidHello = true;
+        read();
         return test::spinUntil([this] { return handshake.isVerified(); });
     }
     bool droppedByPeer(int timeoutMs = 10000) {
@@ -109,6 +114,7 @@ struct ScriptedPeer {
     QTcpSocket socket;
     DuelHandshake handshake;
     DuelLineReader reader;
+    bool saidHello = false;
     std::vector<DuelResultPayload> results;
 };
 
