@@ -11,7 +11,7 @@
 #include "monitor_ui/legacy_benchmark_block.h"
 #include "monitor_ui/legacy_stress_row.h"
 #include "monitor_ui/live_indicator.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/network_monitor_row.h"
 #include "monitor_ui/panel_background.h"
 #include "monitor_ui/usage_bar_row.h"

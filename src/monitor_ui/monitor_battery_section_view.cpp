@@ -3,7 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/battery_parity_panel.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/panel_background.h"
 #include "monitor_ui/power_graph_view.h"
 #include "sampling/cpu_monitor.h"

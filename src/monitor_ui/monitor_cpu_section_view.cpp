@@ -2,7 +2,7 @@
 
 #include "monitor_ui/core_row_stack.h"
 #include "monitor_ui/graph_view.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/top_processes_block.h"
 #include "monitor_ui/pressable_container.h"
 #include "sampling/cpu_monitor.h"

@@ -1,7 +1,7 @@
 #include "monitor_ui/monitor_gpu_section_view.h"
 
 #include "monitor_ui/graph_view.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
 #include "settings/display_preferences_store.h"

@@ -1,6 +1,6 @@
 #include "monitor_ui/monitor_memory_section_view.h"
 
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/top_processes_block.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "sampling/cpu_monitor.h"

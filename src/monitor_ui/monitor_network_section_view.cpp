@@ -1,7 +1,7 @@
 #include "monitor_ui/monitor_network_section_view.h"
 
 #include "monitor_ui/mini_graph_view.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/network_monitor_row.h"
 #include "sampling/network_monitor.h"
 #include "settings/display_preferences_store.h"

@@ -1,6 +1,6 @@
 #include "monitor_ui/monitor_sensors_section_view.h"
 
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/panel_background.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"

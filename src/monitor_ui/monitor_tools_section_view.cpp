@@ -1,7 +1,7 @@
 #include "monitor_ui/monitor_tools_section_view.h"
 
 #include "battery/low_battery_automation.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "sampling/btc_price_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"

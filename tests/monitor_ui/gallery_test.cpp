@@ -5,7 +5,7 @@
 #include "monitor_ui/expanded_stat_panel.h"
 #include "monitor_ui/graph_view.h"
 #include "ui_kit/low_power_mode_badge.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/power_graph_view.h"
 #include "monitor_ui/stat_cell.h"
 #include "monitor_ui/usage_bar_row.h"

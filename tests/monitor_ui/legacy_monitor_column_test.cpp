@@ -11,7 +11,7 @@
 #include "monitor_ui/legacy_benchmark_block.h"
 #include "monitor_ui/legacy_stress_row.h"
 #include "ui_kit/low_power_mode_badge.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "settings/display_preferences_store.h"

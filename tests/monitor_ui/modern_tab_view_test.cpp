@@ -17,7 +17,7 @@
 #include "monitor_ui/monitor_memory_section_view.h"
 #include "monitor_ui/monitor_modern_header_view.h"
 #include "monitor_ui/monitor_network_section_view.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "monitor_ui/monitor_sensors_section_view.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/monitor_tools_section_view.h"

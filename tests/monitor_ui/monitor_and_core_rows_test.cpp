@@ -1,5 +1,5 @@
 #include "monitor_ui/core_row.h"
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/minimal_divider.h"
 
 #include "settings/theme_palette.h"

@@ -10,4 +10,8 @@ QString updateHelperPath() { return QStringLiteral(VANTLE_UPDATE_HELPER); }
 
 QString scriptsDir() { return QStringLiteral(VANTLE_SCRIPTS_DIR); }
 
+QString supportDir() { return QStringLiteral(VANTLE_SUPPORT_DIR); }
+
+QString duelPeerPath() { return QStringLiteral(VANTLE_DUEL_PEER); }
+
 }  // namespace vantle::test

@@ -12,5 +12,8 @@ QString programPath();
 QString updateHelperPath();
 // scripts/ of this checkout.
 QString scriptsDir();
+// tests/support/ of this checkout, and the duel peer the namespace test runs.
+QString supportDir();
+QString duelPeerPath();
 
 }  // namespace vantle::test

@@ -1,4 +1,4 @@
-#include "monitor_ui/monitor_row.h"
+#include "ui_kit/monitor_row.h"
 
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"

@@ -1,0 +1,153 @@
+#include "lab_ui/speed_test_panel.h"
+#include "lab_ui/stress_duel_panel.h"
+
+#include "settings/theme_palette.h"
+#include "settings/ui_customization_store.h"
+#include "ui_kit/minimal_button.h"
+
+#include "support/event_loop.h"
+#include "support/loopback_https.h"
+#include "support/speed_test_server.h"
+#include "support/view_test_support.h"
+
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using DuelPhase = StressDuelService::Phase;
+
+class LabPanels : public test::ViewTest {};
+
+struct SpeedStandIn {
+    explicit SpeedStandIn(test::SpeedTestServer::Behaviour behaviour = {}) {
+        server.setBehaviour(behaviour);
+    }
+    test::TestCertificateAuthority authority;
+    test::SpeedTestServer server{authority.issue({QStringLiteral("localhost")})};
+    SpeedTestService service{server.baseURL(), test::trustingOnly(authority)};
+};
+
+TEST_F(LabPanels, SpeedTestBeforeTheFirstRunShowsReadyAndDashes) {
+    SpeedStandIn speed;
+    const auto d = SpeedTestPanel::displayFor(speed.service);
+    EXPECT_EQ(d.buttonTitle, "Start speed test");
+    EXPECT_EQ(d.buttonTint, ThemePalette::purple());
+    EXPECT_EQ(d.status, "Ready");
+    EXPECT_FALSE(d.progress);
+    ASSERT_EQ(d.cells.size(), 4);
+    const QStringList labels{"Ping", "Jitter", "↓ Down", "↑ Up"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.cells[i].label, labels[i]);
+        EXPECT_EQ(d.cells[i].value, "—");
+    }
+    EXPECT_EQ(d.cells[0].color, UICustomizationStore::shared().accentColor());
+    EXPECT_FALSE(d.cells[1].color.isValid());
+    EXPECT_EQ(d.cells[2].color, ThemePalette::green());
+    EXPECT_EQ(d.cells[3].color, ThemePalette::orange());
+    EXPECT_FALSE(d.error);
+    EXPECT_EQ(d.source, "Via Cloudflare · results stay on this computer");
+    EXPECT_TRUE(d.recent.isEmpty());
+}
+
+TEST_F(LabPanels, SpeedTestRecentLineFormatsTheRun) {
+    SpeedTestService::SpeedTestResult result;
+    result.date = QDateTime(QDate(2026, 12, 15), QTime(9, 5));
+    result.pingMs = 23.4;
+    result.downloadMbps = 512.34;
+    result.uploadMbps = 40.06;
+    EXPECT_EQ(SpeedTestPanel::recentLine(result), "09:05  23 ms · ↓512.3 · ↑40.1 Mbps");
+}
+
+TEST_F(LabPanels, SpeedTestButtonCancelsWhileRunningAndAFailureKeepsWhatWasMeasured) {
+    SpeedStandIn speed({.bytesPerSecond = 2'000'000, .downloadStatus = 404});
+    SpeedTestPanel panel(speed.service);
+    auto* button = panel.findChild<MinimalButton*>();
+    ASSERT_TRUE(button);
+    button->click();
+    EXPECT_TRUE(speed.service.isRunning());
+    auto d = SpeedTestPanel::displayFor(speed.service);
+    EXPECT_EQ(d.buttonTitle, "Cancel");
+    EXPECT_EQ(d.buttonTint, ThemePalette::red());
+    EXPECT_TRUE(d.progress);
+    ASSERT_TRUE(test::spinUntil([&] { return button->text() == "Cancel"; }));
+
+    ASSERT_TRUE(test::spinUntil([&] { return !speed.service.isRunning(); }, 60000));
+    d = SpeedTestPanel::displayFor(speed.service);
+    EXPECT_EQ(d.buttonTitle, "Start speed test");
+    EXPECT_EQ(d.error, "Download HTTP error");
+    EXPECT_NE(d.cells[0].value, "—");
+    EXPECT_TRUE(d.cells[0].value.endsWith(" ms"));
+    EXPECT_EQ(d.cells[2].value, "—");
+    EXPECT_EQ(d.cells[3].value, "—");
+    ASSERT_TRUE(d.progress);
+    EXPECT_GE(*d.progress, 0.25);
+
+    // Started again and cancelled from the button: no bar, "Cancelled".
+    speed.server.setBehaviour({.bytesPerSecond = 500'000});
+    button->click();
+    ASSERT_TRUE(test::spinUntil([&] { return speed.service.phase() == SpeedTestService::Phase::download; }, 30000));
+    button->click();
+    d = SpeedTestPanel::displayFor(speed.service);
+    EXPECT_EQ(d.status, "Cancelled");
+    EXPECT_FALSE(d.progress);
+}
+
+StressDuelService::Setup loopbackDuel() {
+    StressDuelService::Setup setup;
+    setup.listenPort = 0;
+    setup.discovery = false;
+    return setup;
+}
+
+StressDuelService::Inputs quietMachine() {
+    return {[] { return 50.0; }, [] { return 80.0; }, [] { return false; }, [] {}, [] {}, [] { return false; },
+            [] { return QStringLiteral("alpha"); }, [] { return true; }};
+}
+
+TEST_F(LabPanels, DuelPanelFollowsThePhase) {
+    StressDuelService duel(quietMachine(), loopbackDuel());
+    StressDuelPanel panel(duel);
+    auto d = StressDuelPanel::displayFor(duel);
+    EXPECT_EQ(d.status, "Idle");
+    EXPECT_TRUE(d.hostEnabled && d.joinEnabled);
+    EXPECT_TRUE(d.rows.isEmpty());
+    EXPECT_TRUE(d.winner.isEmpty());
+    EXPECT_EQ(panel.codeField()->placeholderText(), "Room code");
+
+    duel.host();
+    d = StressDuelPanel::displayFor(duel);
+    EXPECT_FALSE(d.hostEnabled);
+    EXPECT_TRUE(d.joinEnabled);
+    ASSERT_EQ(d.rows.size(), 1);
+    EXPECT_EQ(d.rows[0], qMakePair(QStringLiteral("Room"), duel.roomCode()));
+    EXPECT_FALSE(d.statusIsError);
+
+    // The field's text goes to the join as typed; a short code only changes the status.
+    panel.codeField()->setText("ab1");
+    const QList<MinimalButton*> buttons = panel.findChildren<MinimalButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    buttons[1]->click();
+    EXPECT_EQ(duel.statusText(), "Enter the 6-character room code");
+    EXPECT_EQ(duel.phase(), DuelPhase::hosting);
+    buttons[2]->click();
+    EXPECT_EQ(duel.phase(), DuelPhase::idle);
+    EXPECT_EQ(panel.codeField()->text(), "ab1");
+
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::Any));
+    auto setup = loopbackDuel();
+    setup.listenPort = taken.serverPort();
+    StressDuelService failing(quietMachine(), setup);
+    failing.host();
+    d = StressDuelPanel::displayFor(failing);
+    EXPECT_TRUE(d.statusIsError);
+    EXPECT_TRUE(d.hostEnabled && d.joinEnabled);
+}
+
+}  // namespace
+}  // namespace vantle

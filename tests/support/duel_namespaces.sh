@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Runs two duel peers on two "computers": two network namespaces joined by a
+# veth pair, each with its own host name, /run, system bus and avahi-daemon
+# that only uses its end of the pair. Nothing leaves this machine.
+#   duel_namespaces.sh <duel_peer> <work folder>
+# Peer A hosts; peer B first joins with a wrong code (it must find nothing),
+# then with the room's code. Their outputs land in <work>/a.out, b-wrong.out
+# and b.out. Exit 77 with the reason on stderr when namespaces cannot be made.
+set -euo pipefail
+peer="$1"
+work="$2"
+mkdir -p "$work"
+
+skip() { echo "$1" >&2; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "network namespaces need root here"
+for tool in unshare nsenter ip dbus-daemon avahi-daemon; do
+  command -v "$tool" >/dev/null || skip "no $tool (scripts/install-deps)"
+done
+
+holders=()
+cleanup() {
+  for pid in "${holders[@]}"; do
+    # The daemons in the namespace first, then the process that holds it.
+    nsenter -t "$pid" -n -m -u sh -c 'avahi-daemon -k 2>/dev/null; [ -f /run/dbus/pid ] && kill "$(cat /run/dbus/pid)" 2>/dev/null; true' || true
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${holders[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# A process in fresh network, mount and host-name namespaces keeps them alive.
+for side in a b; do
+  unshare --net --mount --uts --propagation private sleep infinity &
+  holders+=("$!")
+done
+for pid in "${holders[@]}"; do
+  for _ in $(seq 100); do
+    [ "$(readlink "/proc/$pid/ns/net")" != "$(readlink /proc/self/ns/net)" ] && break
+    sleep 0.02
+  done
+done
+a="${holders[0]}"
+b="${holders[1]}"
+
+link="vduel$$"
+ip link add "${link}a" type veth peer name "${link}b" 2>/dev/null || skip "cannot make a veth pair"
+ip link set "${link}a" netns "$a"
+ip link set "${link}b" netns "$b"
+
+setup_side() {
+  local pid="$1" side="$2" address="$3" interface="$4"
+  mkdir -p "$work/$side"
+  cat >"$work/$side/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <pidfile>/run/dbus/pid</pidfile>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+  cat >"$work/$side/avahi.conf" <<CONF
+[server]
+host-name=duel-$side
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=$interface
+enable-dbus=yes
+ratelimit-interval-usec=0
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-workstation=no
+publish-hinfo=no
+[reflector]
+[rlimits]
+CONF
+  nsenter -t "$pid" -n -m -u sh -ec "
+    hostname duel-$side
+    mount -t tmpfs -o mode=0755 tmpfs /run
+    mkdir -p /run/dbus
+    ip link set lo up
+    ip addr add $address/24 dev $interface
+    ip link set $interface up
+    dbus-daemon --config-file='$work/$side/bus.conf' --fork
+    avahi-daemon --no-drop-root --no-chroot --no-rlimits -D -f '$work/$side/avahi.conf'
+  " >"$work/$side/setup.log" 2>&1 || { cat "$work/$side/setup.log" >&2; skip "could not set up namespace $side"; }
+}
+setup_side "$a" a 10.231.0.1 "${link}a"
+setup_side "$b" b 10.231.0.2 "${link}b"
+
+wait_avahi() {
+  local pid="$1"
+  for _ in $(seq 200); do
+    nsenter -t "$pid" -n -m -u avahi-daemon --check 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "avahi-daemon did not come up" >&2
+  exit 1
+}
+wait_avahi "$a"
+wait_avahi "$b"
+
+run_peer() {
+  local pid="$1"
+  shift
+  nsenter -t "$pid" -n -m -u env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen HOME="$work" \
+    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
+    XDG_CACHE_HOME="$work/cache" "$peer" "$@"
+}
+
+run_peer "$a" host --temp 50 --usage 80 >"$work/a.out" 2>"$work/a.err" &
+host_pid=$!
+code=""
+for _ in $(seq 400); do
+  code="$(sed -n 's/^code //p' "$work/a.out" 2>/dev/null | head -n 1)"
+  [ -n "$code" ] && break
+  sleep 0.05
+done
+[ -n "$code" ] || { cat "$work/a.err" >&2; echo "the host printed no room code" >&2; exit 1; }
+
+# A code one character off: no room of that name exists.
+wrong="$(printf '%s' "$code" | sed 's/^./Z/')"
+[ "$wrong" = "$code" ] && wrong="$(printf '%s' "$code" | sed 's/^./Y/')"
+run_peer "$b" join "$wrong" --temp 60 --usage 60 --join-limit-ms 4000 >"$work/b-wrong.out" 2>"$work/b-wrong.err" || true
+
+run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 >"$work/b.out" 2>"$work/b.err" || true
+wait "$host_pid" || true

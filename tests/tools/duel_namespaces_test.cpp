@@ -1,0 +1,60 @@
+#include "support/build_paths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+// What a peer printed: the value after each leading word.
+QMap<QString, QString> peerOutput(const QString& path) {
+    QMap<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return values;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const qsizetype space = line.indexOf(' ');
+        values.insert(space < 0 ? line : line.left(space), space < 0 ? QString() : line.mid(space + 1));
+    }
+    return values;
+}
+
+// Two computers on one link: each namespace has its own avahi-daemon, so the
+// joiner finds the host only through mDNS over the veth pair.
+TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    QProcess script;
+    script.setProcessChannelMode(QProcess::SeparateChannels);
+    script.start(test::supportDir() + "/duel_namespaces.sh", {test::duelPeerPath(), work.path()});
+    ASSERT_TRUE(script.waitForStarted());
+    ASSERT_TRUE(script.waitForFinished(110'000));
+    const QString errors = QString::fromUtf8(script.readAllStandardError());
+    if (script.exitCode() == 77) GTEST_SKIP() << errors.toStdString();
+    ASSERT_EQ(script.exitCode(), 0) << errors.toStdString();
+
+    const auto host = peerOutput(work.path() + "/a.out");
+    const auto wrong = peerOutput(work.path() + "/b-wrong.out");
+    const auto joiner = peerOutput(work.path() + "/b.out");
+    SCOPED_TRACE(("host: " + host.value("status") + " / joiner: " + joiner.value("status")).toStdString());
+
+    // A code one character off finds no room and starts no load.
+    EXPECT_EQ(wrong.value("phase"), "failed");
+    EXPECT_EQ(wrong.value("status"), "Timed out waiting for peer (firewall / different LAN?)");
+    EXPECT_EQ(wrong.value("load"), "0 0");
+
+    // 80 % at 50 °C against 60 % at 60 °C: the host wins, as both say.
+    EXPECT_EQ(host.value("phase"), "done");
+    EXPECT_EQ(joiner.value("phase"), "done");
+    EXPECT_EQ(host.value("verdict"), "You win · You stayed cooler (50° vs 60°)");
+    EXPECT_EQ(joiner.value("verdict"), "Peer wins · Peer stayed cooler (50° vs 60°)");
+    EXPECT_EQ(host.value("peer"), "duel-b");
+    EXPECT_EQ(joiner.value("peer"), "duel-a");
+    EXPECT_EQ(host.value("load"), "1 1");
+    EXPECT_EQ(joiner.value("load"), "1 1");
+}
+
+}  // namespace
+}  // namespace vantle
