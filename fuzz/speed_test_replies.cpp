@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantle::SpeedTestRun::Reply reply;
     const auto status = take<std::int32_t>(data, size);
     if (status >= 0) reply.httpStatus = status % 1000;
-    reply.bytesReceived = std::abs(take<std::int32_t>(data, size));
-    reply.bytesSent = std::abs(take<std::int32_t>(data, size));
+    reply.bytesReceived = take<std::uint32_t>(data, size);
+    reply.bytesSent = take<std::uint32_t>(data, size);
     const double seconds = take<double>(data, size);
     reply.seconds = std::isfinite(seconds) ? std::abs(seconds) : 0;
     std::vector<double> samples;

@@ -6,7 +6,6 @@
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
-#include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -134,7 +133,11 @@ void SpeedTestPanel::refresh() {
     for (qsizetype i = 0; i < d.cells.size() && i < m_cellValues.size(); ++i) {
         m_cellLabels[i]->setText(d.cells[i].label);
         m_cellValues[i]->setText(d.cells[i].value);
-        m_cellValues[i]->setColor(d.cells[i].color.isValid() ? d.cells[i].color : ViewTheme::secondaryText(this));
+        if (d.cells[i].color.isValid()) {
+            m_cellValues[i]->setColor(d.cells[i].color);
+        } else {
+            m_cellValues[i]->setTone(RoleLabel::Tone::secondary);
+        }
     }
     m_error->setVisible(d.error.has_value());
     m_error->setText(d.error.value_or(QString()));

@@ -7,7 +7,6 @@
 #include "ui_kit/monitor_row.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
-#include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -83,7 +82,11 @@ StressDuelPanel::StressDuelPanel(StressDuelService& duel, QWidget* parent) : QWi
 void StressDuelPanel::refresh() {
     const Display d = displayFor(m_duel);
     m_status->setText(d.status);
-    m_status->setColor(d.statusIsError ? ThemePalette::red() : ViewTheme::secondaryText(this));
+    if (d.statusIsError) {
+        m_status->setColor(ThemePalette::red());
+    } else {
+        m_status->setTone(RoleLabel::Tone::secondary);
+    }
     const QColor accent = UICustomizationStore::shared().accentColor();
     for (MinimalButton* button : {m_host, m_join, m_reset}) button->setTint(accent);
     m_host->setDisabled(!d.hostEnabled);

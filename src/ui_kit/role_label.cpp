@@ -21,6 +21,12 @@ void RoleLabel::setColor(const QColor& color) {
     applyStyle();
 }
 
+void RoleLabel::setTone(Tone tone) {
+    if (m_tone == tone) return;
+    m_tone = tone;
+    applyStyle();
+}
+
 QColor RoleLabel::color() const {
     // The label's own palette holds its colour: the tones come from above it.
     const QWidget* above = parentWidget();

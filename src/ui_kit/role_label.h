@@ -20,6 +20,8 @@ public:
               QWidget* parent = nullptr);
 
     void setColor(const QColor& color);  // the custom tone
+    // Back to a tone of the theme, which follows appearance changes.
+    void setTone(Tone tone);
     QColor color() const;
     void setOpacity(double opacity);
     // One line, cut with an ellipsis where it does not fit; no width of its own.

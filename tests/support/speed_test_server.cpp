@@ -2,47 +2,66 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QMutexLocker>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantle::test {
 
+namespace {
+
+constexpr qint64 kChunk = 64 * 1024;
+// Written but not yet taken by the kernel: enough to catch up after a stall.
+constexpr qint64 kMostUnsent = 1024 * 1024;
+
+}  // namespace
+
+class SpeedTestServer::Listener : public QTcpServer {
+public:
+    explicit Listener(SpeedTestServer* owner) : m_owner(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    SpeedTestServer* m_owner;
+};
+
 // One client connection: reads a request, answers it at the set pace, then
-// waits for the next one on the same connection.
+// waits for the next one on the same connection. Lives on the server's thread.
 class SpeedTestServer::Connection : public QObject {
 public:
     Connection(SpeedTestServer* server, QSslSocket* socket) : QObject(socket), m_server(server), m_socket(socket) {
-        // A small buffer makes the pace of our reads the pace of the sender.
-        m_socket->setReadBufferSize(16 * 1024);
+        m_pump.setTimerType(Qt::PreciseTimer);
         m_pump.setInterval(2);
-        connect(&m_pump, &QTimer::timeout, this, &Connection::pump);
-        connect(m_socket, &QSslSocket::readyRead, this, &Connection::readHead);
+        connect(&m_pump, &QTimer::timeout, this, &Connection::send);
+        m_answer.setSingleShot(true);
+        m_answer.setTimerType(Qt::PreciseTimer);
+        connect(&m_answer, &QTimer::timeout, this, &Connection::answer);
+        connect(m_socket, &QSslSocket::readyRead, this, &Connection::read);
         connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
-            if (m_state == State::sending) pump();
+            if (m_state == State::sending) send();
         });
     }
 
 private:
-    enum class State { head, latency, receiving, sending };
+    enum class State { head, receiving, answering, sending };
 
-    double allowance() const {
-        const double rate = m_server->m_behaviour.bytesPerSecond;
-        if (rate <= 0) return 1e18;
-        return rate * static_cast<double>(m_clock.nsecsElapsed()) / 1e9 - static_cast<double>(m_moved);
+    void read() {
+        m_buffer += m_socket->readAll();
+        if (m_state == State::head) readHead();
+        if (m_state == State::receiving) receive();
     }
 
     void readHead() {
-        if (m_state == State::receiving) {
-            pump();
-            return;
-        }
-        if (m_state != State::head) return;
-        m_buffer += m_socket->readAll();
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
         if (end < 0) return;
+        m_behaviour = m_server->behaviour();
         const QList<QByteArray> lines = m_buffer.left(end).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         m_method = requestLine.value(0);
@@ -55,124 +74,170 @@ private:
             if (colon <= 0) continue;
             const QByteArray name = line.left(colon).trimmed().toLower();
             if (name == "content-length") m_bodyLeft = line.mid(colon + 1).trimmed().toLongLong();
-            if (name == "user-agent") m_server->m_userAgent = line.mid(colon + 1).trimmed();
+            if (name == "user-agent") m_server->noteUserAgent(line.mid(colon + 1).trimmed());
         }
         m_buffer = m_buffer.mid(end + 4);
-        const qint64 early = std::min<qint64>(m_buffer.size(), m_bodyLeft);
-        m_buffer = m_buffer.mid(early);
-        m_bodyLeft -= early;
-        if (m_method == "POST") m_server->m_uploadBytes += early;
-        m_moved = early;
+        m_bodySize = m_bodyLeft;
         m_clock.start();
         m_state = State::receiving;
-        m_pump.start();
-        pump();
     }
 
-    void pump() {
-        if (m_state == State::receiving) {
-            while (m_bodyLeft > 0) {
-                const qint64 take = std::min<qint64>({m_bodyLeft, m_socket->bytesAvailable(),
-                                                      static_cast<qint64>(std::min(allowance(), 1e9))});
-                if (take <= 0) return;
-                const qint64 skipped = m_socket->skip(take);
-                if (skipped <= 0) return;
-                m_bodyLeft -= skipped;
-                m_moved += skipped;
-                if (m_method == "POST") m_server->m_uploadBytes += skipped;
-            }
-            m_pump.stop();
-            m_state = State::latency;
-            QTimer::singleShot(m_server->m_behaviour.latencyMs, this, &Connection::answer);
-            return;
-        }
-        if (m_state != State::sending) return;
-        while (m_sendLeft > 0 && m_socket->bytesToWrite() < 256 * 1024) {
-            const qint64 give =
-                std::min<qint64>({m_sendLeft, 64 * 1024, static_cast<qint64>(std::min(allowance(), 1e9))});
-            if (give <= 0) return;
-            m_socket->write(QByteArray(give, 'x'));
-            m_sendLeft -= give;
-            m_moved += give;
-        }
-        if (m_sendLeft == 0) {
-            m_pump.stop();
-            m_state = State::head;
-            if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0) readHead();
-        }
+    // Takes the body as it comes; the answer is due once the whole body would
+    // have come in at the set rate, plus the latency.
+    void receive() {
+        const qint64 take = std::min<qint64>(m_buffer.size(), m_bodyLeft);
+        m_buffer = m_buffer.mid(take);
+        m_bodyLeft -= take;
+        if (m_method == "POST") m_server->m_uploadBytes += take;
+        if (m_bodyLeft > 0) return;
+        m_state = State::answering;
+        const qint64 paced = std::llround(secondsFor(m_bodySize) * 1000.0) - m_clock.elapsed();
+        m_answer.start(static_cast<int>(std::max<qint64>(paced, 0)) + m_behaviour.latencyMs);
+    }
+
+    double secondsFor(qint64 bytes) const {
+        const double rate = m_behaviour.bytesPerSecond;
+        return rate > 0 ? static_cast<double>(bytes) / rate : 0;
     }
 
     void answer() {
-        const Behaviour& behaviour = m_server->m_behaviour;
         int status = 404;
         qint64 bytes = 0;
         if (m_path == "/__down" && m_asked <= 1000) {
             const int probe = m_server->m_probes++;
-            if (behaviour.answeredProbes >= 0 && probe >= behaviour.answeredProbes) return;  // silent from now on
-            status = behaviour.probeStatus;
+            if (m_behaviour.answeredProbes >= 0 && probe >= m_behaviour.answeredProbes) return;  // silent from now on
+            status = m_behaviour.probeStatus;
             bytes = m_asked;
         } else if (m_path == "/__down") {
-            status = behaviour.downloadStatus;
-            bytes = behaviour.downloadBytes >= 0 ? behaviour.downloadBytes : m_asked;
+            status = m_behaviour.downloadStatus;
+            bytes = m_behaviour.downloadBytes >= 0 ? m_behaviour.downloadBytes : m_asked;
         } else if (m_path == "/__up" && m_method == "POST") {
-            status = behaviour.uploadStatus;
+            status = m_behaviour.uploadStatus;
         }
         if (status < 200 || status > 299) bytes = std::min<qint64>(bytes, 16);
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/octet-stream\r\n"
                         "Content-Length: " + QByteArray::number(bytes) + "\r\n\r\n");
         m_sendLeft = bytes;
-        m_moved = 0;
+        m_sent = 0;
         m_clock.start();
         m_state = State::sending;
         m_pump.start();
-        pump();
+        send();
+    }
+
+    // Writes what the clock allows by now, so a late wake-up sends more.
+    void send() {
+        if (m_state != State::sending) return;
+        static const QByteArray block(kChunk, 'x');
+        const double seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+        const qint64 allowed = m_behaviour.bytesPerSecond > 0
+                                   ? static_cast<qint64>(m_behaviour.bytesPerSecond * seconds) - m_sent
+                                   : m_sendLeft;
+        // Whole pieces only: many tiny writes would measure the reader's wake-ups, not the rate.
+        qint64 give = allowed >= m_sendLeft ? m_sendLeft : allowed / kChunk * kChunk;
+        while (give > 0 && m_socket->bytesToWrite() < kMostUnsent) {
+            const qint64 piece = std::min(give, kChunk);
+            m_socket->write(block.constData(), piece);
+            give -= piece;
+            m_sendLeft -= piece;
+            m_sent += piece;
+        }
+        if (m_sendLeft > 0) return;
+
+        m_pump.stop();
+        m_state = State::head;
+        read();
     }
 
     SpeedTestServer* m_server;
     QSslSocket* m_socket;
     QTimer m_pump;
+    QTimer m_answer;
     QElapsedTimer m_clock;
     State m_state = State::head;
+    Behaviour m_behaviour;
     QByteArray m_buffer;
     QByteArray m_method;
     QByteArray m_path;
     qint64 m_asked = 0;
+    qint64 m_bodySize = 0;
     qint64 m_bodyLeft = 0;
     qint64 m_sendLeft = 0;
-    qint64 m_moved = 0;
+    qint64 m_sent = 0;
 };
+
+void SpeedTestServer::Listener::incomingConnection(qintptr descriptor) {
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    // An answer's head and its body leave as written, as a web server's do:
+    // held back for the reader's delayed acknowledgement they add 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setSslConfiguration(m_owner->m_tls);
+    new Connection(m_owner, socket);
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    socket->startServerEncryption();
+}
 
 SpeedTestServer::SpeedTestServer(const TestCertificateAuthority::Identity& identity)
     : m_tls(QSslConfiguration::defaultConfiguration()) {
     m_tls.setLocalCertificate(identity.certificate);
     m_tls.setPrivateKey(identity.key);
     m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    listen(QHostAddress::LocalHost);
+    m_thread.setObjectName(QStringLiteral("speed-test-server"));
+    m_listener = new Listener(this);
+    m_listener->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_listener,
+        [this] {
+            m_listener->listen(QHostAddress::LocalHost);
+            m_port = m_listener->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 SpeedTestServer::~SpeedTestServer() {
-    close();
-    for (QSslSocket* socket : findChildren<QSslSocket*>()) socket->abort();
+    // The listener and its connections end on the thread they live on.
+    QMetaObject::invokeMethod(
+        m_listener,
+        [this] {
+            for (QSslSocket* socket : m_listener->findChildren<QSslSocket*>()) socket->abort();
+            delete m_listener;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void SpeedTestServer::setBehaviour(const Behaviour& behaviour) {
+    QMutexLocker lock(&m_mutex);
+    m_behaviour = behaviour;
+}
+
+SpeedTestServer::Behaviour SpeedTestServer::behaviour() const {
+    QMutexLocker lock(&m_mutex);
+    return m_behaviour;
+}
+
+void SpeedTestServer::noteUserAgent(const QByteArray& userAgent) {
+    QMutexLocker lock(&m_mutex);
+    m_userAgent = userAgent;
+}
+
+QByteArray SpeedTestServer::lastUserAgent() const {
+    QMutexLocker lock(&m_mutex);
+    return m_userAgent;
 }
 
 QUrl SpeedTestServer::baseURL() const {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(QStringLiteral("localhost"));
-    url.setPort(serverPort());
+    url.setPort(m_port);
     return url;
-}
-
-void SpeedTestServer::incomingConnection(qintptr descriptor) {
-    auto* socket = new QSslSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
-    }
-    socket->setSslConfiguration(m_tls);
-    new Connection(this, socket);
-    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    socket->startServerEncryption();
 }
 
 }  // namespace vantle::test

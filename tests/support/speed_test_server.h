@@ -3,9 +3,12 @@
 #include "support/test_certificate_authority.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QSslConfiguration>
-#include <QTcpServer>
+#include <QThread>
 #include <QUrl>
+
+#include <atomic>
 
 namespace vantle::test {
 
@@ -13,8 +16,11 @@ namespace vantle::test {
 // sends N bytes, "/__up" takes a body, both at the rate the test sets, each
 // answer after the latency the test sets. HTTP/1.1 with keep-alive, as the
 // real service; listens on 127.0.0.1 only.
-class SpeedTestServer : public QTcpServer {
-    Q_OBJECT
+//
+// It serves from a thread of its own, so its pace does not depend on how
+// often the test's main loop gets to run; it keeps pace by a clock and
+// catches up after a stall rather than by a timer's ticks.
+class SpeedTestServer {
 public:
     struct Behaviour {
         double bytesPerSecond = 0;  // 0: as fast as the connection goes
@@ -27,28 +33,35 @@ public:
     };
 
     explicit SpeedTestServer(const TestCertificateAuthority::Identity& identity);
-    ~SpeedTestServer() override;
+    ~SpeedTestServer();
+    SpeedTestServer(const SpeedTestServer&) = delete;
+    SpeedTestServer& operator=(const SpeedTestServer&) = delete;
 
-    void setBehaviour(const Behaviour& behaviour) { m_behaviour = behaviour; }
+    // Takes effect from the next request on.
+    void setBehaviour(const Behaviour& behaviour);
     // The server's root as https://localhost:<port>.
     QUrl baseURL() const;
 
-    int probes() const { return m_probes; }
-    qint64 uploadBytesReceived() const { return m_uploadBytes; }
-    QByteArray lastUserAgent() const { return m_userAgent; }
-
-protected:
-    void incomingConnection(qintptr descriptor) override;
+    int probes() const { return m_probes.load(); }
+    qint64 uploadBytesReceived() const { return m_uploadBytes.load(); }
+    QByteArray lastUserAgent() const;
 
 private:
+    class Listener;
     class Connection;
-    friend class Connection;
+
+    Behaviour behaviour() const;
+    void noteUserAgent(const QByteArray& userAgent);
 
     QSslConfiguration m_tls;
+    mutable QMutex m_mutex;
     Behaviour m_behaviour;
-    int m_probes = 0;
-    qint64 m_uploadBytes = 0;
     QByteArray m_userAgent;
+    std::atomic<int> m_probes{0};
+    std::atomic<qint64> m_uploadBytes{0};
+    quint16 m_port = 0;
+    QThread m_thread;
+    Listener* m_listener = nullptr;
 };
 
 }  // namespace vantle::test

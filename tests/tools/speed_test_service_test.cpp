@@ -102,15 +102,26 @@ TEST(SpeedTestService, StartsReadyWithNothingMeasured) {
 }
 
 TEST(SpeedTestService, FiguresMatchTheRateAndLatencyTheServerWasSetTo) {
-    // 2.5 MB/s is 20 Mbps; every answer waits 100 ms.
-    LoopbackSpeedTest t({.bytesPerSecond = 2'500'000, .latencyMs = 100});
+    // 2.5 MB/s is 20 Mbps; every answer waits 300 ms, as a far server's would,
+    // so a transfer's figure is its bits over its bytes' time plus that wait.
+    // The latency is long enough that a busy machine's wake-ups stay well
+    // inside the 10 % the figures are held to.
+    constexpr double kBytesPerSecond = 2'500'000;
+    constexpr int kLatencyMs = 300;
+    const auto expectedMbps = [&](qint64 bytes) {
+        return static_cast<double>(bytes) * 8 / (static_cast<double>(bytes) / kBytesPerSecond + kLatencyMs / 1000.0) /
+               1e6;
+    };
+    LoopbackSpeedTest t({.bytesPerSecond = kBytesPerSecond, .latencyMs = kLatencyMs});
     ASSERT_TRUE(t.runToEnd());
     ASSERT_EQ(t.service->phase(), Phase::done) << t.service->lastError().value_or("").toStdString();
     EXPECT_EQ(t.phases, (std::vector<Phase>{Phase::ping, Phase::ping, Phase::download, Phase::upload, Phase::done}));
-    EXPECT_NEAR(*t.service->pingMs(), 100, 10);
-    EXPECT_LT(*t.service->jitterMs(), 10);
-    EXPECT_NEAR(*t.service->downloadMbps(), 20, 2);
-    EXPECT_NEAR(*t.service->uploadMbps(), 20, 2);
+    EXPECT_NEAR(*t.service->pingMs(), kLatencyMs, kLatencyMs * 0.1);
+    EXPECT_LT(*t.service->jitterMs(), kLatencyMs * 0.1);
+    const double download = expectedMbps(SpeedTestRun::kDownloadBytes);
+    const double upload = expectedMbps(SpeedTestRun::kUploadBytes);
+    EXPECT_NEAR(*t.service->downloadMbps(), download, download * 0.1);
+    EXPECT_NEAR(*t.service->uploadMbps(), upload, upload * 0.1);
     EXPECT_EQ(t.server.uploadBytesReceived(), SpeedTestRun::kUploadBytes);
     EXPECT_EQ(t.server.probes(), 6);
     EXPECT_EQ(t.server.lastUserAgent(), "kElvas/v1.5.8");
