@@ -102,12 +102,12 @@ TEST(SpeedTestService, StartsReadyWithNothingMeasured) {
 }
 
 TEST(SpeedTestService, FiguresMatchTheRateAndLatencyTheServerWasSetTo) {
-    // 2.5 MB/s is 20 Mbps; every answer waits 300 ms, as a far server's would,
+    // 2.5 MB/s is 20 Mbps; every answer waits 1 s, as a far server's would,
     // so a transfer's figure is its bits over its bytes' time plus that wait.
-    // The latency is long enough that a busy machine's wake-ups stay well
-    // inside the 10 % the figures are held to.
+    // A busy machine wakes a probe up to 100 ms late now and then; at 300 ms
+    // that alone pushed the jitter past 10 %, at 1 s it stays well inside.
     constexpr double kBytesPerSecond = 2'500'000;
-    constexpr int kLatencyMs = 300;
+    constexpr int kLatencyMs = 1000;
     const auto expectedMbps = [&](qint64 bytes) {
         return static_cast<double>(bytes) * 8 / (static_cast<double>(bytes) / kBytesPerSecond + kLatencyMs / 1000.0) /
                1e6;
