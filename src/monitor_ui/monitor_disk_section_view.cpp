@@ -1,13 +1,13 @@
 #include "monitor_ui/monitor_disk_section_view.h"
 
 #include "monitor_ui/mini_graph_view.h"
-#include "ui_kit/monitor_row.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/disk_activity_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/reading_text.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "monitor_ui/monitor_gpu_section_view.h"
 
 #include "monitor_ui/graph_view.h"
-#include "ui_kit/monitor_row.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/ui_metrics.h"
 

@@ -1,6 +1,5 @@
 #include "monitor_ui/monitor_memory_section_view.h"
 
-#include "ui_kit/monitor_row.h"
 #include "monitor_ui/top_processes_block.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "sampling/cpu_monitor.h"
@@ -9,6 +8,7 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 

@@ -1,13 +1,13 @@
 #include "monitor_ui/monitor_network_section_view.h"
 
 #include "monitor_ui/mini_graph_view.h"
-#include "ui_kit/monitor_row.h"
 #include "monitor_ui/network_monitor_row.h"
 #include "sampling/network_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 

@@ -1,11 +1,11 @@
 #include "monitor_ui/monitor_sensors_section_view.h"
 
-#include "ui_kit/monitor_row.h"
 #include "monitor_ui/panel_background.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 

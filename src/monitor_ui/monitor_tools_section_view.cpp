@@ -1,7 +1,6 @@
 #include "monitor_ui/monitor_tools_section_view.h"
 
 #include "battery/low_battery_automation.h"
-#include "ui_kit/monitor_row.h"
 #include "sampling/btc_price_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
@@ -11,6 +10,7 @@
 #include "tools/monitor_tool_actions.h"
 #include "tools/stress_tester.h"
 #include "ui_kit/minimal_button.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"

@@ -1,8 +1,8 @@
 #include "monitor_ui/top_processes_block.h"
 
-#include "ui_kit/monitor_row.h"
 #include "monitor_ui/process_row_stack.h"
 #include "settings/display_preferences_store.h"
+#include "ui_kit/monitor_row.h"
 #include "ui_kit/role_label.h"
 
 #include <QVBoxLayout>

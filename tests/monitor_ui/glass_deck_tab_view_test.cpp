@@ -9,7 +9,6 @@
 #include "monitor_ui/glass_deck/deck_glass_card.h"
 #include "monitor_ui/glass_deck/deck_text.h"
 #include "monitor_ui/graph_view.h"
-#include "monitor_ui/monitor_row.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/pressable_container.h"
 #include "platform/notification_center.h"
@@ -18,6 +17,7 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/metrics_reader.h"
+#include "ui_kit/monitor_row.h"
 
 #include "support/artifacts.h"
 #include "support/event_loop.h"

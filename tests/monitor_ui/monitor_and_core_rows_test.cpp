@@ -1,6 +1,6 @@
 #include "monitor_ui/core_row.h"
-#include "ui_kit/monitor_row.h"
 #include "ui_kit/minimal_divider.h"
+#include "ui_kit/monitor_row.h"
 
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
