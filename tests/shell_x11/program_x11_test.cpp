@@ -465,9 +465,7 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
     ASSERT_TRUE(alert) << "no alert after the triple click";
     EXPECT_TRUE(spinUntil([&] { return reveals() == 1; }, 10000)) << qPrintable(log());
     saveWindowShot(*alert, "program-easter-egg-alert.png");
-    EXPECT_FALSE(std::any_of(windowsOf(pid).begin(), windowsOf(pid).end(),
-                             [](const QRect& frame) { return frame.size() == QSize(360, 580); }))
-        << "the third click did nothing else: the panel stays closed";
+    EXPECT_FALSE(windowOfSize(pid, {360, 580})) << "the third click did nothing else: the panel stays closed";
     ASSERT_TRUE(closeAlert(pid, *alert)) << "the alert stayed";
 
     // The live chip at once; the version label on the fifth quick tap.
