@@ -11,6 +11,10 @@ LabWeather::Source& installed() {
 
 void LabWeather::install(Source source) { installed() = std::move(source); }
 
+ThermalWeatherKind LabWeather::kind() const {
+    return thermalWeatherKindFromRawValue(rawValue).value_or(ThermalWeatherKind::clear);
+}
+
 LabWeather LabWeather::current() { return installed() ? installed()() : LabWeather{}; }
 
 }  // namespace vantle

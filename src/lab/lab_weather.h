@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sampling/thermal_weather_kind.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,6 +17,9 @@ struct LabWeather {
     QString rawValue = QStringLiteral("clear");
     QString title = QStringLiteral("Clear");
     bool isHot = false;  // humid, heatwave or storm
+
+    // The step itself; clear for a raw value it does not know.
+    ThermalWeatherKind kind() const;
 
     // Main thread.
     static void install(Source source);

@@ -1,12 +1,122 @@
 #include "lab/overnight_watch_store.h"
 
+#include "foundation/number_text.h"
+#include "lab/repeating_timer.h"
+#include "platform/user_defaults.h"
+#include "sampling/cpu_monitor.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+
 namespace vantle {
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+const QString kMaxTemp = QStringLiteral("maxTemp");
+const QString kMaxCPU = QStringLiteral("maxCPU");
+const QString kMinsWarn = QStringLiteral("minsWarn");
+const QString kSamples = QStringLiteral("samples");
+
+// A stored figure that is not a finite number of this kind reads as 0.
+double storedFigure(const QString& key) {
+    const double value = defaults().doubleValue(key).value_or(0);
+    return std::isfinite(value) && value >= 0 ? value : 0;
+}
+
+}  // namespace
 
 OvernightWatchStore& OvernightWatchStore::shared() {
     static OvernightWatchStore* instance = new OvernightWatchStore;
     return *instance;
 }
 
-void OvernightWatchStore::start() { m_started = true; }
+OvernightWatchStore::OvernightWatchStore(const QDateTime& now) { load(now); }
+
+QString OvernightWatchStore::dayKeyOf(const QDateTime& time) {
+    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString OvernightWatchStore::key(const QString& day, const QString& field) {
+    return kKeyPrefix + day + QLatin1Char('.') + field;
+}
+
+void OvernightWatchStore::pruneOldDays(const QDateTime& now) {
+    const QDate oldestKept = now.toLocalTime().date().addDays(-kRetentionDays);
+    for (const QString& stored : defaults().keys()) {
+        if (!stored.startsWith(kKeyPrefix)) continue;
+        const QDate day = QDate::fromString(stored.mid(kKeyPrefix.size(), 10), QStringLiteral("yyyy-MM-dd"));
+        // Keys that name no day are not ours to judge.
+        if (day.isValid() && day < oldestKept) defaults().remove(stored);
+    }
+}
+
+void OvernightWatchStore::load(const QDateTime& now) {
+    m_dayKey = dayKeyOf(now);
+    Q_EMIT dayKeyChanged();
+    const qint64 samples = defaults().integerValue(key(m_dayKey, kSamples)).value_or(0);
+    assign(storedFigure(key(m_dayKey, kMaxTemp)), storedFigure(key(m_dayKey, kMaxCPU)),
+           storedFigure(key(m_dayKey, kMinsWarn)), std::max<qint64>(samples, 0));
+    pruneOldDays(now);
+}
+
+void OvernightWatchStore::start() {
+    if (m_timer) return;
+    load();
+    m_timer = startRepeatingTimer(this, kSampleInterval, &OvernightWatchStore::sample);
+    sample();
+}
+
+void OvernightWatchStore::stop() {
+    delete m_timer;
+    m_timer = nullptr;
+}
+
+void OvernightWatchStore::sample() {
+    const CPUMonitor& cpu = CPUMonitor::shared();
+    sampleAt(QDateTime::currentDateTime(), cpu.temperature(), cpu.totalUsage());
+}
+
+void OvernightWatchStore::sampleAt(const QDateTime& now, double temperature, double cpuLoad) {
+    const QString today = dayKeyOf(now);
+    if (today != m_dayKey) {
+        m_dayKey = today;
+        Q_EMIT dayKeyChanged();
+        assign(0, 0, 0, 0);
+        pruneOldDays(now);
+    }
+    // std::max keeps the figure when a reading is no number.
+    assign(std::max(m_maxTemp, temperature), std::max(m_maxCPU, cpuLoad),
+           m_minutesAboveWarn + (temperature >= kWarnTemp ? 1 : 0), m_samples + 1);
+    store();
+    Q_EMIT sampled();
+}
+
+void OvernightWatchStore::assign(double maxTemp, double maxCPU, double minutes, qint64 samples) {
+    m_maxTemp = maxTemp;
+    m_maxCPU = maxCPU;
+    m_minutesAboveWarn = minutes;
+    m_samples = samples;
+    Q_EMIT maxTempChanged();
+    Q_EMIT maxCPUChanged();
+    Q_EMIT minutesAboveWarnChanged();
+    Q_EMIT samplesChanged();
+}
+
+void OvernightWatchStore::store() const {
+    defaults().setDouble(key(m_dayKey, kMaxTemp), m_maxTemp);
+    defaults().setDouble(key(m_dayKey, kMaxCPU), m_maxCPU);
+    defaults().setDouble(key(m_dayKey, kMinsWarn), m_minutesAboveWarn);
+    defaults().setInteger(key(m_dayKey, kSamples), m_samples);
+}
+
+QString OvernightWatchStore::morningReport() const {
+    return QStringLiteral("Overnight watch (") + m_dayKey + QStringLiteral(")\nSamples: ") + QString::number(m_samples)
+        + QStringLiteral(" (~min)\nMax temp: ") + NumberText::fixed(m_maxTemp, 1) + QStringLiteral("°C\nMax CPU: ")
+        + NumberText::fixed(m_maxCPU, 0) + QStringLiteral("%\nMinutes ≥ 80°C: ") + NumberText::fixed(m_minutesAboveWarn, 0);
+}
 
 }  // namespace vantle

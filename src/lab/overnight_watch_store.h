@@ -1,21 +1,78 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
 
 namespace vantle {
 
-// Keeps the day's overnight statistics on a 60 s tick. The program starts it at launch; its accounting is not built yet,
-// so starting it only marks it started.
+// The day's maximum temperature and load and its minutes at or above 80 °C,
+// sampled once a minute and stored per calendar day, so a relaunch on the
+// same day continues them. Days older than the retention window are
+// forgotten. Main thread.
 class OvernightWatchStore : public QObject {
     Q_OBJECT
+    Q_PROPERTY(double maxTemp READ maxTemp NOTIFY maxTempChanged)
+    Q_PROPERTY(double maxCPU READ maxCPU NOTIFY maxCPUChanged)
+    Q_PROPERTY(double minutesAboveWarn READ minutesAboveWarn NOTIFY minutesAboveWarnChanged)
+    Q_PROPERTY(qint64 samples READ samples NOTIFY samplesChanged)
+    Q_PROPERTY(QString dayKey READ dayKey NOTIFY dayKeyChanged)
 public:
+    static constexpr double kWarnTemp = 80;
+    static constexpr std::chrono::milliseconds kSampleInterval{60000};
+    static constexpr int kRetentionDays = 30;
+    // The store's family of keys: this prefix, the day, "." and a field word.
+    static inline const QString kKeyPrefix = QStringLiteral("kelvas.overnight.");
+
     static OvernightWatchStore& shared();
+    // Loads the figures of the day of `now` (local calendar).
+    explicit OvernightWatchStore(const QDateTime& now = QDateTime::currentDateTime());
+
+    double maxTemp() const { return m_maxTemp; }
+    double maxCPU() const { return m_maxCPU; }
+    double minutesAboveWarn() const { return m_minutesAboveWarn; }
+    qint64 samples() const { return m_samples; }
+    const QString& dayKey() const { return m_dayKey; }
+
+    // Loads today's figures, samples at once and then every minute; a second
+    // start does nothing.
     void start();
-    bool isStarted() const { return m_started; }
+    void stop();
+    bool isStarted() const { return m_timer != nullptr; }
+    void load(const QDateTime& now = QDateTime::currentDateTime());
+    void sample();
+    void sampleAt(const QDateTime& now, double temperature, double cpuLoad);
+    QString morningReport() const;
+
+    // "yyyy-MM-dd" of the local calendar day of `time`.
+    static QString dayKeyOf(const QDateTime& time);
+    // The key of one field word of a day.
+    static QString key(const QString& day, const QString& field);
+    // Removes the stored days older than the retention window before `now`.
+    static void pruneOldDays(const QDateTime& now);
+
+Q_SIGNALS:
+    void maxTempChanged();
+    void maxCPUChanged();
+    void minutesAboveWarnChanged();
+    void samplesChanged();
+    void dayKeyChanged();
+    // Once after every sample.
+    void sampled();
 
 private:
-    OvernightWatchStore() = default;
-    bool m_started = false;
+    void assign(double maxTemp, double maxCPU, double minutes, qint64 samples);
+    void store() const;
+
+    double m_maxTemp = 0;
+    double m_maxCPU = 0;
+    double m_minutesAboveWarn = 0;
+    qint64 m_samples = 0;
+    QString m_dayKey;
+    QTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

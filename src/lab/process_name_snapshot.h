@@ -1,40 +1,80 @@
 #pragma once
 
+#include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace vantle {
 
+namespace platform {
+class SerialQueue;
+}
+
 // The names of the running processes in the order the process table lists
 // them (at most 4096), as the compile-farm detector, the meeting cloak and
-// the polite peer scan them. The three scans share one reading: a reading
-// younger than `kMaxAge` (a little below the shortest scan period) is handed
-// out again. Main thread.
-class ProcessNameSnapshot {
+// the polite peer scan them. The table is walked on a low-priority queue and
+// the names handed to the main thread; the scans share the newest walk, and
+// asking for names when it is older than `kMaxAge` (a little below the
+// shortest scan period) starts the next one. A process's name is read once,
+// when its pid first shows with its folder, so a walk costs little more than
+// listing the table.
+class ProcessNameSnapshot : public QObject {
+    Q_OBJECT
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kMaxAge{3500};
     static constexpr int kMaxProcesses = 4096;
 
+    // The queue side: the walk and the names it has read.
+    class Walker {
+    public:
+        explicit Walker(QString root);
+        // The names of the table now; none when it cannot be listed or lists
+        // no process.
+        std::optional<QStringList> walk();
+        // How many processes were read since creation (the rest came from memory).
+        quint64 processesRead() const { return m_processesRead; }
+
+    private:
+        struct Known {
+            std::uint64_t inode = 0;
+            QString name;
+        };
+        QString m_root;
+        QHash<int, Known> m_known;
+        quint64 m_processesRead = 0;
+    };
+
     static ProcessNameSnapshot& shared();
     // A snapshot of another root folder's process table (fixture trees in tests).
     explicit ProcessNameSnapshot(QString root = QStringLiteral("/"));
+    ~ProcessNameSnapshot() override;
 
-    // The names as of at most `kMaxAge` before `now`; none when the table
-    // cannot be listed or lists no process.
+    // The names of the newest walk; none before the first walk is in, or when
+    // the table could not be listed. Starts a walk when that one is older
+    // than `kMaxAge` at `now` and none is under way. Main thread.
     const std::optional<QStringList>& names(Clock::time_point now = Clock::now());
+    bool isWalking() const { return m_walking; }
     // One reading of the table, invalid UTF-8 replaced.
     static std::optional<QStringList> read(const QString& root);
     // The text after the last "/", the whole name when there is none.
     static QStringView shortName(const QString& name);
 
+Q_SIGNALS:
+    // A walk's names arrived on the main thread.
+    void namesChanged();
+
 private:
-    QString m_root;
+    std::unique_ptr<platform::SerialQueue> m_queue;
+    std::shared_ptr<Walker> m_walker;  // used on the queue only
     std::optional<QStringList> m_names;
-    std::optional<Clock::time_point> m_readAt;
+    std::optional<Clock::time_point> m_walkedAt;
+    bool m_walking = false;
 };
 
 }  // namespace vantle

@@ -1,7 +1,9 @@
 #include "lab/throttle_cosplay.h"
 
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
+#include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 
 namespace vantle {
@@ -9,6 +11,11 @@ namespace vantle {
 bool ThrottleCosplay::isEnabled() {
     return platform::UserDefaults::shared().boolValue(SettingsKeys::throttleCosplay)
         .value_or(SettingsKeys::throttleCosplayDefault);
+}
+
+void ThrottleCosplay::setEnabled(bool enabled) {
+    platform::UserDefaults::shared().setBool(SettingsKeys::throttleCosplay, enabled);
+    platform::NotificationCenter::shared().post(kMenuBarModeChanged);
 }
 
 std::optional<QStringView> ThrottleCosplay::menuBarBadge() {

@@ -14,6 +14,9 @@ public:
 
     // The stored switch; off when absent.
     static bool isEnabled();
+    // Stores the switch and has the status item re-rendered, also when it
+    // did not change.
+    static void setEnabled(bool enabled);
     // The badge for the CPU monitor's readings; none while the switch is off.
     static std::optional<QStringView> menuBarBadge();
     // The badge for a temperature in °C and a load in percent. Static text.

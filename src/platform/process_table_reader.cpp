@@ -58,6 +58,15 @@ std::string_view ProcessTableReader::readFile(const char* pidText, const char* f
 }
 
 bool ProcessTableReader::next(ProcessStat& process) {
+    ProcessEntry entry;
+    while (nextEntry(entry)) {
+        // A process that exits between the listing and these reads is skipped.
+        if (readEntry(process)) return true;
+    }
+    return false;
+}
+
+bool ProcessTableReader::nextEntry(ProcessEntry& found) {
     if (m_dir == nullptr) return false;
     while (const dirent* entry = ::readdir(m_dir)) {
         const char* pidText = entry->d_name;
@@ -65,12 +74,18 @@ bool ProcessTableReader::next(ProcessStat& process) {
         const char* c = pidText;
         for (; *c >= '0' && *c <= '9' && pid <= 0x7fffffff; ++c) pid = pid * 10 + (*c - '0');
         if (*c != '\0' || c == pidText || pid < 1 || pid > 0x7fffffff) continue;
-
-        // A process that exits between the listing and these reads is skipped.
-        if (readProcess(pidText, pid, process)) return true;
+        std::snprintf(m_entryName, sizeof m_entryName, "%lld", pid);
+        m_entryPid = pid;
+        found.pid = static_cast<int>(pid);
+        found.inode = entry->d_ino;
+        return true;
     }
     end();
     return false;
+}
+
+bool ProcessTableReader::readEntry(ProcessStat& process) {
+    return m_procFd >= 0 && m_entryPid > 0 && readProcess(m_entryName, m_entryPid, process);
 }
 
 bool ProcessTableReader::readProcess(const char* pidText, long long pid, ProcessStat& process) {

@@ -21,6 +21,14 @@ struct ProcessStat {
     std::uint64_t residentBytes = 0;
 };
 
+// One entry of the process table's folder, read from the listing alone: the
+// pid and the inode of its folder, which a new process under a reused pid
+// does not share.
+struct ProcessEntry {
+    int pid = 0;
+    std::uint64_t inode = 0;
+};
+
 // The process table from /proc: per process /proc/PID/stat (name, CPU time,
 // start time, resident pages), and /proc/PID/cmdline only when the kernel cut
 // the name at 15 bytes. One open, read and close per
@@ -36,6 +44,10 @@ public:
     bool begin();
     // The next readable process; false at the end of the table.
     bool next(ProcessStat& process);
+    // The next entry of the listing, nothing read; false at the end.
+    bool nextEntry(ProcessEntry& entry);
+    // Reads the process of the entry nextEntry() gave last; false when it is gone.
+    bool readEntry(ProcessStat& process);
     // One process by its pid, outside a walk; false when it cannot be read.
     bool read(int pid, ProcessStat& process);
 
@@ -56,6 +68,8 @@ private:
     int m_procFd = -1;
     __dirstream* m_dir = nullptr;
     std::uint64_t m_pageSize;
+    char m_entryName[16] = {};
+    long long m_entryPid = 0;
     char m_stat[1024];
     char m_cmdline[512];
 };

@@ -6,6 +6,7 @@
 #include "lab/cooling_confession_store.h"
 #include "lab/lab_status_writer.h"
 #include "lab/lab_weather.h"
+#include "lab_ui/lab_desktop_widget_controller.h"
 #include "lab/meeting_cloak.h"
 #include "lab/overnight_watch_store.h"
 #include "lab/polite_peer.h"
@@ -156,6 +157,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         QTimer::singleShot(0, this, [tab] {
             platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{kOpenMainWindowTabKey, tab}});
         });
+    }
+
+    // Screenshots and checks of the desktop widget start the program with it shown.
+    if (qEnvironmentVariableIsSet("VANTLE_SHOW_DESKTOP_WIDGET")) {
+        QTimer::singleShot(0, this, [] { LabDesktopWidgetController::shared().show(); });
     }
 
     // The updater's alerts and panel live as long as the application object.

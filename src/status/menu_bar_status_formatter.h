@@ -4,7 +4,7 @@
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_slot.h"
 #include "settings/menubar_density.h"
-#include "status/thermal_weather_kind.h"
+#include "sampling/thermal_weather_kind.h"
 #include "status/whisper_engine.h"
 #include "status/whisper_sensitivity.h"
 

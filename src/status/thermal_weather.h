@@ -2,7 +2,7 @@
 
 #include "lab/lab_weather.h"
 #include "platform/thermal_state.h"
-#include "status/thermal_weather_kind.h"
+#include "sampling/thermal_weather_kind.h"
 
 namespace vantle {
 

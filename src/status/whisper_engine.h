@@ -1,6 +1,6 @@
 #pragma once
 
-#include "status/thermal_weather_kind.h"
+#include "sampling/thermal_weather_kind.h"
 #include "status/whisper_sensitivity.h"
 #include "status/whisper_state.h"
 

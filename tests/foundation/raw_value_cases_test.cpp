@@ -19,7 +19,7 @@
 #include "settings/ui_font_category.h"
 #include "settings_ui/settings_section.h"
 #include "shell/app_tab.h"
-#include "status/thermal_weather_kind.h"
+#include "sampling/thermal_weather_kind.h"
 #include "status/whisper_sensitivity.h"
 
 #include "support/defaults_sandbox.h"

@@ -9,7 +9,9 @@
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -22,7 +24,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = ProcessNameSnapshot::Clock;
 
-TEST(ProcessNameSnapshot, ReadsWidenedNamesAndServesOneReadingPerScanPeriod) {
+// The names a walk started at `now` hands to the main thread.
+std::optional<QStringList> walkedNames(ProcessNameSnapshot& snapshot, Clock::time_point now) {
+    snapshot.names(now);
+    EXPECT_TRUE(snapshot.isWalking());
+    EXPECT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
+    return snapshot.names(now);
+}
+
+TEST(ProcessNameSnapshot, WalksOffTheMainThreadAndServesOneWalkPerScanPeriod) {
     test::ProcessTableFixture table;
     table.add(10, "cc1plus");
     // Cut by the kernel at 15 bytes; the command line names the whole program.
@@ -31,19 +41,48 @@ TEST(ProcessNameSnapshot, ReadsWidenedNamesAndServesOneReadingPerScanPeriod) {
     ProcessNameSnapshot snapshot(table.root());
 
     const Clock::time_point t0 = Clock::now();
-    std::optional<QStringList> names = snapshot.names(t0);
+    EXPECT_FALSE(snapshot.names(t0)) << "nothing before the first walk is in";
+    ASSERT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
+    std::optional<QStringList> names = snapshot.names(t0 + 1s);
     ASSERT_TRUE(names);
     std::sort(names->begin(), names->end());
     EXPECT_EQ(*names, QStringList({"cc1plus", "gnome-system-monitor", "memcheck-amd64-"}));
 
     table.remove(10);
-    EXPECT_EQ(snapshot.names(t0 + 3s)->size(), 3) << "the three scans share one reading";
-    EXPECT_EQ(snapshot.names(t0 + ProcessNameSnapshot::kMaxAge)->size(), 2) << "a scan period later it is read again";
+    EXPECT_EQ(snapshot.names(t0 + 3s)->size(), 3) << "the three scans share one walk";
+    EXPECT_FALSE(snapshot.isWalking());
+    EXPECT_EQ(walkedNames(snapshot, t0 + ProcessNameSnapshot::kMaxAge)->size(), 2) << "a scan period later it walks again";
 
     table.remove(11);
     table.remove(12);
-    EXPECT_FALSE(snapshot.names(t0 + 10s)) << "an empty table is no listing";
+    EXPECT_FALSE(walkedNames(snapshot, t0 + 10s)) << "an empty table is no listing";
     EXPECT_FALSE(ProcessNameSnapshot::read(table.root() + "/missing"));
+}
+
+TEST(ProcessNameSnapshot, ReadsAProcessOnlyWhenItsPidFirstShowsWithItsFolder) {
+    test::ProcessTableFixture table;
+    table.add(10, "cc1plus");
+    table.add(11, "ld");
+    ProcessNameSnapshot::Walker walker(table.root());
+    EXPECT_EQ(walker.walk()->size(), 2);
+    EXPECT_EQ(walker.processesRead(), 2u);
+
+    // The same process under the same folder is not read again.
+    table.add(10, "renamed");
+    EXPECT_TRUE(walker.walk()->contains("cc1plus"));
+    EXPECT_EQ(walker.processesRead(), 2u);
+
+    // A new process under a reused pid has a folder of its own; the old one
+    // is kept aside, so its inode cannot be handed on.
+    ASSERT_TRUE(QDir(table.root()).rename("proc/10", "gone-10"));
+    table.add(10, "clang");
+    table.add(12, "make");
+    const std::optional<QStringList> names = walker.walk();
+    ASSERT_TRUE(names);
+    EXPECT_TRUE(names->contains("clang"));
+    EXPECT_FALSE(names->contains("cc1plus"));
+    EXPECT_TRUE(names->contains("make"));
+    EXPECT_EQ(walker.processesRead(), 4u);
 }
 
 TEST(ProcessNameSnapshot, TheScansFindTheirProgramsInAFixtureTable) {

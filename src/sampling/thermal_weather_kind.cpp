@@ -1,4 +1,4 @@
-#include "status/thermal_weather_kind.h"
+#include "sampling/thermal_weather_kind.h"
 
 #include "foundation/raw_value_cases.h"
 
