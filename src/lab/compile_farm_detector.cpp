@@ -115,8 +115,11 @@ void CompileFarmDetector::applyPreference() {
 
 void CompileFarmDetector::tick() {
     if (!isEnabled()) return;
-    const std::optional<QStringList>& names = ProcessNameSnapshot::shared().names();
-    tickAt(QDateTime::currentDateTimeUtc(), names.value_or(QStringList()), CPUMonitor::shared().temperature());
+    ProcessNameSnapshot::shared().withNames(this, [this](const std::optional<QStringList>& names) {
+        // A walk that comes in after a stop is no tick of the detector's.
+        if (!isStarted()) return;
+        tickAt(QDateTime::currentDateTimeUtc(), names.value_or(QStringList()), CPUMonitor::shared().temperature());
+    });
 }
 
 void CompileFarmDetector::tickAt(const QDateTime& now, const QStringList& processNames, double temperature) {

@@ -57,7 +57,11 @@ void MeetingCloak::start() {
 
 void MeetingCloak::scan() {
     // Read only while the switch is on: the shared snapshot costs a walk of the table.
-    scanNames(isEnabled() ? ProcessNameSnapshot::shared().names() : std::nullopt);
+    if (!isEnabled()) {
+        scanNames(std::nullopt);
+        return;
+    }
+    ProcessNameSnapshot::shared().withNames(this, [this](const std::optional<QStringList>& names) { scanNames(names); });
 }
 
 void MeetingCloak::scanNames(const std::optional<QStringList>& processNames) {

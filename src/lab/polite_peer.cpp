@@ -106,7 +106,12 @@ void PolitePeer::start() {
 
 void PolitePeer::scan() {
     // Read only while enabled: the shared snapshot costs a walk of the table.
-    scanNames(isEnabled() ? ProcessNameSnapshot::shared().names() : std::nullopt, &frontmostApplicationName);
+    if (!isEnabled()) {
+        scanNames(std::nullopt, &frontmostApplicationName);
+        return;
+    }
+    ProcessNameSnapshot::shared().withNames(
+        this, [this](const std::optional<QStringList>& names) { scanNames(names, &frontmostApplicationName); });
 }
 
 void PolitePeer::scanNames(const std::optional<QStringList>& processNames,

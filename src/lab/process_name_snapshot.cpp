@@ -58,10 +58,25 @@ const std::optional<QStringList>& ProcessNameSnapshot::names(Clock::time_point n
                 self->m_names = names;
                 self->m_walking = false;
                 Q_EMIT self->namesChanged();
+                // A use may ask again; it then waits for the next walk.
+                std::vector<std::pair<QPointer<QObject>, NamesUse>> waiting;
+                waiting.swap(self->m_waiting);
+                for (const auto& [context, use] : waiting) {
+                    if (context) use(self->m_names);
+                }
             });
         });
     }
     return m_names;
+}
+
+void ProcessNameSnapshot::withNames(QObject* context, NamesUse use, Clock::time_point now) {
+    const std::optional<QStringList>& current = names(now);
+    if (!m_walking) {
+        use(current);
+        return;
+    }
+    m_waiting.emplace_back(context, std::move(use));
 }
 
 std::optional<QStringList> ProcessNameSnapshot::read(const QString& root) { return Walker(root).walk(); }

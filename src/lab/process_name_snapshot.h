@@ -2,10 +2,13 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -18,9 +21,9 @@ class SerialQueue;
 // The names of the running processes in the order the process table lists
 // them (at most 4096), as the compile-farm detector, the meeting cloak and
 // the polite peer scan them. The table is walked on a low-priority queue and
-// the names handed to the main thread; the scans share the newest walk, and
-// asking for names when it is older than `kMaxAge` (a little below the
-// shortest scan period) starts the next one. A process's name is read once,
+// the names handed to the main thread; the scans share a walk younger than
+// `kMaxAge` (a little below the shortest scan period), and asking when the
+// newest is older starts the next one. A process's name is read once,
 // when its pid first shows with its folder, so a walk costs little more than
 // listing the table.
 class ProcessNameSnapshot : public QObject {
@@ -55,10 +58,16 @@ public:
     explicit ProcessNameSnapshot(QString root = QStringLiteral("/"));
     ~ProcessNameSnapshot() override;
 
+    using NamesUse = std::function<void(const std::optional<QStringList>&)>;
+
     // The names of the newest walk; none before the first walk is in, or when
     // the table could not be listed. Starts a walk when that one is older
     // than `kMaxAge` at `now` and none is under way. Main thread.
     const std::optional<QStringList>& names(Clock::time_point now = Clock::now());
+    // Hands `use` the names of a walk younger than `kMaxAge`: at once when
+    // the newest is, else once the walk it starts (or the one under way) is
+    // in, while `context` lives. What a scan calls. Main thread.
+    void withNames(QObject* context, NamesUse use, Clock::time_point now = Clock::now());
     bool isWalking() const { return m_walking; }
     // One reading of the table, invalid UTF-8 replaced.
     static std::optional<QStringList> read(const QString& root);
@@ -75,6 +84,7 @@ private:
     std::optional<QStringList> m_names;
     std::optional<Clock::time_point> m_walkedAt;
     bool m_walking = false;
+    std::vector<std::pair<QPointer<QObject>, NamesUse>> m_waiting;
 };
 
 }  // namespace vantle

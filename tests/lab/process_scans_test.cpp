@@ -59,6 +59,38 @@ TEST(ProcessNameSnapshot, WalksOffTheMainThreadAndServesOneWalkPerScanPeriod) {
     EXPECT_FALSE(ProcessNameSnapshot::read(table.root() + "/missing"));
 }
 
+TEST(ProcessNameSnapshot, AScanGetsAWalkNoOlderThanAScanPeriod) {
+    test::ProcessTableFixture table;
+    table.add(10, "cc1plus");
+    ProcessNameSnapshot snapshot(table.root());
+    const Clock::time_point t0 = Clock::now();
+    QList<QStringList> seen;
+    QObject scan;
+    const auto use = [&](const std::optional<QStringList>& names) { seen.append(names.value_or(QStringList())); };
+
+    snapshot.withNames(&scan, use, t0);
+    EXPECT_TRUE(seen.isEmpty()) << "it waits for the walk it started";
+    ASSERT_TRUE(test::spinUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen.last(), QStringList{"cc1plus"});
+
+    table.add(11, "ld");
+    snapshot.withNames(&scan, use, t0 + 1s);
+    EXPECT_EQ(seen.size(), 2) << "a young walk is handed out at once";
+    EXPECT_EQ(seen.last(), QStringList{"cc1plus"});
+
+    snapshot.withNames(&scan, use, t0 + ProcessNameSnapshot::kMaxAge);
+    ASSERT_TRUE(test::spinUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen.last().size(), 2) << "an old one is walked again first";
+
+    {
+        QObject gone;
+        snapshot.withNames(&gone, use, t0 + 10s);
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
+    test::drainMainThread();
+    EXPECT_EQ(seen.size(), 3) << "a scan that went away is not called";
+}
+
 TEST(ProcessNameSnapshot, ReadsAProcessOnlyWhenItsPidFirstShowsWithItsFolder) {
     test::ProcessTableFixture table;
     table.add(10, "cc1plus");
