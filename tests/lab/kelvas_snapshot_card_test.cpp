@@ -2,6 +2,7 @@
 
 #include "support/event_loop.h"
 #include "support/fake_file_manager.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QClipboard>
@@ -132,7 +133,9 @@ TEST(SnapshotCard, AFailedWriteIsReportedWithNoFile) {
 }
 
 TEST(SnapshotCard, ExportShowsTheFileInTheFileManagerWithItsPathOnTheClipboard) {
-    test::PrivateBus& bus = test::processSessionBus();
+    // Qt keeps the first session bus connection: the file manager must be on it.
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus bus(test::PrivateBus::Kind::Session);
     ASSERT_TRUE(bus.isRunning());
     test::FakeFileManager fileManager(bus.address());
     ASSERT_TRUE(fileManager.isRegistered());
