@@ -11,7 +11,7 @@
 # moves every 0.25 s, so the CPU reading (and with it the text) changes on
 # nearly every tick. VANTLE_IDLE_LOAD=real leaves it the machine's.
 # Builds nothing; takes the build folder (default build/).
-#   bench/idle_cpu.sh [BUILD_DIR]      VANTLE_IDLE_SECONDS (60), VANTLE_IDLE_SETTLE (4),
+#   bench/idle_cpu.sh [BUILD_DIR]      VANTLE_IDLE_SECONDS (60), VANTLE_IDLE_SETTLE (50),
 #                                      VANTLE_IDLE_SETUPS ("strip sni"), VANTLE_IDLE_LOAD (moving)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +20,10 @@ build_dir="${1:-build}"
 program="$build_dir/vantle"
 panel="$build_dir/bench/status_notifier_panel"
 seconds="${VANTLE_IDLE_SECONDS:-60}"
-# Start-up (loading Qt, the first sampling passes, the first renders) is not idling.
-settle="${VANTLE_IDLE_SETTLE:-4}"
+# Start-up is not idling: loading Qt, the first passes and renders, and, 20 s after launch, the update
+# manifest fetch (two tries of at most 12 s) and the hash of the program's file on a
+# pool thread (about a second of CPU for a debug build); the run starts after that.
+settle="${VANTLE_IDLE_SETTLE:-50}"
 setups="${VANTLE_IDLE_SETUPS:-strip sni}"
 load="${VANTLE_IDLE_LOAD:-moving}"
 if [[ "$load" != moving && "$load" != real ]]; then
@@ -183,13 +185,15 @@ measure() {
     "$sandbox/threads.start" "$sandbox/threads.end")"
 
   awk -v setup="$setup" -v ticks="$((ticks_end - ticks_start))" -v hz="$clk_tck" \
-      -v cpu_ns="$((ns_end - ns_start))" -v wall_ns="$((t_end - t_start))" -v threads="$threads" \
+      -v wall_ns="$((t_end - t_start))" -v threads="$threads" \
       -v wakeups="$((wakeups_end - wakeups_start))" -v signals="$((signals_end - signals_start))" \
       -v startup_ns="$ns_start" -v startup_wall_ns="$((t_start - started_ns))" -v status="$status" 'BEGIN {
     wall = wall_ns / 1e9
     split(threads, part, " ")
     p = "idle_" setup "_"
-    printf "%scpu_share: %.4f percent\n", p, cpu_ns / 1e9 / wall * 100
+    # Per thread, so a pool thread that expires during the run takes away
+    # nothing from the other threads (its own time is in the clock ticks).
+    printf "%scpu_share: %.4f percent\n", p, (part[1] + part[2] + part[3]) / 1e9 / wall * 100
     printf "%scpu_share_ticks: %.3f percent\n", p, ticks / hz / wall * 100
     printf "%scpu_ticks: %d count\n", p, ticks
     printf "%smain_thread_share: %.4f percent\n", p, part[1] / 1e9 / wall * 100
