@@ -160,6 +160,46 @@ void chevron(QPainter& p, const QColor&) {
     p.drawPath(path);
 }
 
+void chevronLeft(QPainter& p, const QColor&) {
+    QPainterPath path;
+    path.moveTo(15, 4.5);
+    path.lineTo(7.5, 12);
+    path.lineTo(15, 19.5);
+    p.drawPath(path);
+}
+
+void magnifyingGlass(QPainter& p, const QColor&) {
+    p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+    p.drawLine(QPointF(14.8, 14.8), QPointF(20.5, 20.5));
+}
+
+void checkmark(QPainter& p, const QColor&) {
+    QPainterPath path;
+    path.moveTo(4.5, 12.5);
+    path.lineTo(9.5, 17.5);
+    path.lineTo(19.5, 6.5);
+    p.drawPath(path);
+}
+
+void xmarkCircleFill(QPainter& p, const QColor& c) {
+    // A filled disc with the cross cut out of it.
+    QPainterPath disc;
+    disc.addEllipse(QPointF(12, 12), 9.5, 9.5);
+    QPainterPathStroker cross;
+    cross.setWidth(2.2);
+    cross.setCapStyle(Qt::RoundCap);
+    QPainterPath lines;
+    lines.moveTo(8.5, 8.5);
+    lines.lineTo(15.5, 15.5);
+    lines.moveTo(15.5, 8.5);
+    lines.lineTo(8.5, 15.5);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(disc.subtracted(cross.createStroke(lines)));
+    p.restore();
+}
+
 void paintbrush(QPainter& p, const QColor& c) {
     // A slanted handle ending in a ferrule and a filled tip.
     p.drawLine(QPointF(20.5, 3.5), QPointF(11.5, 12.5));
@@ -231,6 +271,10 @@ const std::unordered_map<QString, Draw>& symbols() {
         {QStringLiteral("gearshape"), gear},
         {QStringLiteral("macwindow"), window},
         {QStringLiteral("chevron.right"), chevron},
+        {QStringLiteral("chevron.left"), chevronLeft},
+        {QStringLiteral("magnifyingglass"), magnifyingGlass},
+        {QStringLiteral("checkmark"), checkmark},
+        {QStringLiteral("xmark.circle.fill"), xmarkCircleFill},
     };
     return table;
 }
