@@ -9,7 +9,7 @@
 #include "chat_ui/plate_field.h"
 #include "chat_ui/provider_chip.h"
 #include "chat_ui/provider_status_indicator.h"
-#include "chat_ui/shown_text.h"
+#include "support/shown_text.h"
 #include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"

@@ -2,7 +2,7 @@
 
 #include "chat/hosted_test_bench.h"
 #include "chat_ui/plate_field.h"
-#include "chat_ui/shown_text.h"
+#include "support/shown_text.h"
 #include "support/own_process.h"
 #include "support/view_test_support.h"
 #include "ui_kit/minimal_button.h"

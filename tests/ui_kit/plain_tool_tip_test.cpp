@@ -1,0 +1,19 @@
+#include "ui_kit/plain_tool_tip.h"
+
+#include "support/shown_text.h"
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+TEST(PlainToolTipTest, OutsideTextIsShownAsWrittenWithItsLineBreaks) {
+    for (const QString text : {QString("<b>Locked</b> <a href=\"https://example.invalid\">here</a>\nsecond line"),
+                               QString("plain & simple"), QString("a < b\n\n  indented"), QString("&amp; stays")}) {
+        EXPECT_EQ(test::shownToolTip(PlainToolTip::from(text)), text) << text.toStdString();
+    }
+    EXPECT_EQ(PlainToolTip::from(QString()), QString());
+}
+
+}  // namespace
+}  // namespace vantle
