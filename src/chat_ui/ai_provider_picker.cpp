@@ -18,7 +18,6 @@ AIProviderPicker::AIProviderPicker(AIChatModel& chat, QWidget* parent) : QScroll
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     auto* row = new QWidget;
-    row->setAutoFillBackground(false);
     auto* chips = new QHBoxLayout(row);
     chips->setContentsMargins(2, 0, 2, 0);
     chips->setSpacing(6);
@@ -29,6 +28,8 @@ AIProviderPicker::AIProviderPicker(AIChatModel& chat, QWidget* parent) : QScroll
     }
     chips->addStretch(1);
     setWidget(row);
+    // setWidget makes the row paint its own background; the page shows through.
+    row->setAutoFillBackground(false);
     setFixedHeight(row->sizeHint().height());
 
     connect(&m_chat, &AIChatModel::selectedProviderChanged, this, &AIProviderPicker::syncSelection);

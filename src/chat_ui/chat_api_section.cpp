@@ -190,7 +190,6 @@ QWidget* ChatAPISection::buildPage() {
     m_scroll->viewport()->setAutoFillBackground(false);
     ViewTheme::useSlimScrollBars(m_scroll);
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(page);
     const int hPad = int(UIMetrics::of(this).hPad);
     rows->setContentsMargins(hPad, 14, hPad, 14);
@@ -249,6 +248,8 @@ QWidget* ChatAPISection::buildPage() {
     rows->addWidget(wrapped(new RoleLabel(kPrivacyNote, FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, page)));
     rows->addStretch(1);
     m_scroll->setWidget(page);
+    // setWidget makes the page paint its own background; the chat's shows through.
+    page->setAutoFillBackground(false);
     return m_scroll;
 }
 

@@ -11,9 +11,11 @@
 #include "chat_ui/provider_status_indicator.h"
 #include "support/shown_text.h"
 #include "platform/user_defaults.h"
+#include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "support/offline_chat.h"
+#include "support/artifacts.h"
 #include "support/own_process.h"
 #include "support/view_test_support.h"
 #include "ui_kit/minimal_button.h"
@@ -306,6 +308,44 @@ TEST_F(ChatAPISectionTest, TheBackButtonIsThereOnlyWithSomewhereToGo) {
     open();
     EXPECT_EQ(section->backButton(), nullptr);
     EXPECT_NEAR(section->picker()->y(), barHeight, 2);
+}
+
+
+// The page stands on the chat's near-black background in every appearance:
+// its texts must read light on dark in the light appearance too.
+TEST_F(ChatAPISectionTest, ThePageReadsLightOnDarkInEveryAppearance) {
+    const QColor chatBackground = QColor::fromRgbF(0.086f, 0.086f, 0.086f);
+    for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+        DisplayPreferencesStore::shared().setAppearanceMode(mode);
+        open([] {});
+        select(AIProvider::groq);
+        test::settleLayouts();
+        const QImage shot = test::render(*section, chatBackground);
+        const QString name = mode == AppAppearanceMode::light ? "light" : "dark";
+        EXPECT_FALSE(test::saveArtifact(shot, "chat-api-groq-" + name + ".png").isEmpty());
+        double sum = 0;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2) sum += shot.pixelColor(x, y).lightnessF();
+        }
+        EXPECT_LT(sum / ((shot.height() / 2) * (shot.width() / 2)), 0.25) << name.toStdString();
+        // Nothing paints over the chat's own background: below the rows and between the chips it shows.
+        EXPECT_TRUE(test::near(shot.pixelColor(shot.width() / 2, shot.height() - 4), chatBackground, 2));
+        const QPoint chipsEnd = section->picker()->mapTo(section.get(), QPoint(section->picker()->width() - 1, 1));
+        EXPECT_TRUE(test::near(shot.pixelColor(chipsEnd), chatBackground, 2));
+        // The title's row holds text much lighter than the page.
+        RoleLabel* title = nullptr;
+        for (RoleLabel* label : section->findChildren<RoleLabel*>()) {
+            if (label->text() == ChatAPISection::kTitle) title = label;
+        }
+        ASSERT_NE(title, nullptr);
+        const QRect box(title->mapTo(section.get(), QPoint()), title->size());
+        double brightest = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) brightest = std::max<double>(brightest, shot.pixelColor(x, y).lightnessF());
+        }
+        EXPECT_GT(brightest, 0.75) << name.toStdString();
+        EXPECT_GT(section->keyField()->edit()->palette().color(QPalette::Text).lightnessF(), 0.75);
+    }
 }
 
 }  // namespace
