@@ -41,7 +41,7 @@ void OpenRouterModelPickerPresenter::sync() {
     style.backdrop = QColor(0, 0, 0, 89);
     style.dismissOnBackdropTap = true;
     style.dismissOnEscape = true;
-    style.maximumWidth = OpenRouterModelPickerSheet::kMinimumWidth;
+    style.maximumWidth = OpenRouterModelPickerSheet::kPreferredWidth;
     auto* sheet = new OpenRouterModelPickerSheet(m_chat);
     m_overlay = new SheetOverlay(sheet, style, m_host->window());
     connect(m_overlay, &SheetOverlay::dismissRequested, this, [this] { m_chat.setShowOpenRouterModelPicker(false); });

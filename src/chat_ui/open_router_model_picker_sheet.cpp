@@ -25,16 +25,18 @@ namespace vantle {
 
 namespace {
 
+// Sizes are given on the scale where 14 is the application font's size, as
+// the other views read them, so the font-size preset of the desktop carries.
 QFont systemFont(double points, QFont::Weight weight = QFont::Normal) {
     QFont font = QApplication::font();
-    font.setPointSizeF(points);
+    font.setPointSizeF(font.pointSizeF() * points / 14);
     font.setWeight(weight);
     return font;
 }
 
 QFont monospacedFont(double points) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
+    font.setPointSizeF(QApplication::font().pointSizeF() * points / 14);
     return font;
 }
 
@@ -143,7 +145,6 @@ QString OpenRouterModelPickerSheet::countText(int count) { return QString::numbe
 
 OpenRouterModelPickerSheet::OpenRouterModelPickerSheet(AIChatModel& chat, QWidget* parent)
     : QWidget(parent), m_chat(chat) {
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     setFocusPolicy(Qt::StrongFocus);
     ViewTheme::repaintOnThemeChanges(this);
     auto* column = new QVBoxLayout(this);

@@ -23,8 +23,9 @@ class PressableView;
 class OpenRouterModelPickerSheet : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMinimumWidth = 560;
-    static constexpr int kMinimumHeight = 520;
+    // Its size where the window leaves room; a smaller window gets a smaller sheet.
+    static constexpr int kPreferredWidth = 560;
+    static constexpr int kPreferredHeight = 520;
     static inline const QString kTitle = QStringLiteral("OpenRouter models");
     static inline const QString kSearchPlaceholder = QStringLiteral("Search by name or id (provider/model)\u2026");
     static inline const QString kLoadingText = QStringLiteral("Loading models from OpenRouter\u2026");
@@ -52,7 +53,7 @@ public:
     void choose(int row);
     void close();
 
-    QSize sizeHint() const override { return {kMinimumWidth, kMinimumHeight}; }
+    QSize sizeHint() const override { return {kPreferredWidth, kPreferredHeight}; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

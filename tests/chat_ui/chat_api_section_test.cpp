@@ -345,6 +345,19 @@ TEST_F(ChatAPISectionTest, ThePageReadsLightOnDarkInEveryAppearance) {
         }
         EXPECT_GT(brightest, 0.75) << name.toStdString();
         EXPECT_GT(section->keyField()->edit()->palette().color(QPalette::Text).lightnessF(), 0.75);
+
+        // The hosted assistant's card, and the model sheet over the page.
+        select(AIProvider::fernquill);
+        test::settleLayouts();
+        EXPECT_FALSE(test::saveArtifact(test::render(*section, chatBackground), "chat-api-fqai-" + name + ".png").isEmpty());
+        select(AIProvider::openRouter);
+        QTest::mouseClick(section->browseButton(), Qt::LeftButton);
+        ASSERT_NE(section->modelPicker()->sheet(), nullptr);
+        test::settleLayouts();
+        // A window narrower than the sheet's own width gets it whole, narrower.
+        EXPECT_TRUE(QRect(QPoint(), section->size()).contains(section->modelPicker()->sheet()->geometry()));
+        EXPECT_FALSE(test::saveArtifact(test::render(*section, chatBackground), "chat-openrouter-sheet-" + name + ".png").isEmpty());
+        chat->setShowOpenRouterModelPicker(false);
     }
 }
 

@@ -155,8 +155,8 @@ TEST_F(OpenRouterModelPickerSheetTest, ThePresenterFollowsTheFlagWhileItsHostIsS
     ASSERT_NE(presenter.sheet(), nullptr);
     EXPECT_TRUE(presenter.sheet()->isVisible());
     const QRect placed = presenter.sheet()->geometry();
-    EXPECT_EQ(placed.width(), OpenRouterModelPickerSheet::kMinimumWidth);
-    EXPECT_EQ(placed.height(), OpenRouterModelPickerSheet::kMinimumHeight);
+    EXPECT_EQ(placed.width(), OpenRouterModelPickerSheet::kPreferredWidth);
+    EXPECT_EQ(placed.height(), OpenRouterModelPickerSheet::kPreferredHeight);
 
     auto* overlay = qobject_cast<SheetOverlay*>(presenter.sheet()->parentWidget());
     ASSERT_NE(overlay, nullptr);
