@@ -16,10 +16,16 @@ QString AutostartEntry::filePath() { return Paths::configHome() + QStringLiteral
 bool AutostartEntry::isRegistered() {
     const auto file = UntrustedFile::read(filePath(), DesktopEntry::kMaxFileBytes);
     if (!file.ok()) return false;
-    // A user who hid the entry in the desktop's own settings turned it off.
+    // A user who turned the entry off in the desktop's own settings: hidden,
+    // or GNOME's own switch set to false. Either way it will not start.
     const QString text = QString::fromUtf8(file.bytes);
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.trimmed() == QStringLiteral("Hidden=true")) return false;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0) continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QStringLiteral("Hidden") && value == QStringLiteral("true")) return false;
+        if (key == QStringLiteral("X-GNOME-Autostart-enabled") && value == QStringLiteral("false")) return false;
     }
     return true;
 }

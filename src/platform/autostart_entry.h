@@ -14,7 +14,7 @@ public:
     AutostartEntry() = delete;
 
     static QString filePath();
-    // Registered while our entry is there and not hidden.
+    // Registered while our entry is there and the desktop would start it.
     static bool isRegistered();
     // Writes the entry atomically; false when the path cannot be carried by an
     // Exec line or the file cannot be written.

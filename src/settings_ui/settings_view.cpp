@@ -138,7 +138,9 @@ SettingsView::SettingsView(const std::optional<QString>& requestedSection, QWidg
 }
 
 void SettingsView::setSection(SettingsSection section) {
-    if (section == SettingsSection::developer && !DeveloperModeStore::shared().isEnabled()) return;
+    // The Developer page asked for while Developer Mode is off shows General.
+    if (section == SettingsSection::developer && !DeveloperModeStore::shared().isEnabled())
+        section = SettingsSection::general;
     if (section == m_section && m_page) return;
     m_section = section;
     for (SettingsChip* chip : m_chips) chip->setSelected(chip->section() == m_section);
@@ -254,6 +256,8 @@ bool SettingsView::event(QEvent* event) {
 void SettingsView::applyMetrics() {
     const int pad = int(UIMetrics::of(this).hPad);
     m_header->layout()->setContentsMargins(pad, 12, pad, 8);
+    // The chips start in line with the title and the divider.
+    m_chipBox->setContentsMargins(pad, 0, pad, 0);
     m_dividerRow->layout()->setContentsMargins(pad, 0, pad, 0);
 }
 

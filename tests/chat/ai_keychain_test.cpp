@@ -82,6 +82,19 @@ TEST_F(AIKeychainTest, MovesLegacyItemsIntoTheBundleAndDeletesThemOnlyOnceItHold
     EXPECT_EQ(Keychain::read(kService, "DeepSeek").data, QByteArray("\xff\xfe not text"));
 }
 
+TEST_F(AIKeychainTest, LegacyItemsStayWhenTheBundleCannotBeWritten) {
+    // A master key of another length is no key of ours: nothing can be sealed.
+    ASSERT_EQ(Keychain::write(AES256SecureStore::kKeychainService, AES256SecureStore::kKeychainAccount, "short"),
+              Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kService, "OpenAI", "sk-plain"), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kService, "Gemini", "AIza-plain"), Keychain::Status::Ok);
+
+    EXPECT_EQ(AIKeychain::loadAll().error, ChatStorageError::unreadable);
+    EXPECT_EQ(Keychain::read(kService, kBundle).status, Keychain::Status::NotFound);
+    EXPECT_EQ(Keychain::read(kService, "OpenAI").data, QByteArray("sk-plain"));
+    EXPECT_EQ(Keychain::read(kService, "Gemini").data, QByteArray("AIza-plain"));
+}
+
 TEST_F(AIKeychainTest, APlainBundleIsReadOnceAndSealedInPlace) {
     ASSERT_EQ(Keychain::write(kService, kBundle, R"({"Anthropic":"sk-ant"})"), Keychain::Status::Ok);
     EXPECT_EQ(AIKeychain::get(AIProvider::anthropic), QString("sk-ant"));

@@ -287,5 +287,50 @@ TEST_F(Removal, AFailedMoveLeavesNoNewTrashFolderOnTheOtherFileSystem) {
     QDir(otherTrash).removeRecursively();
 }
 
+TEST_F(Removal, ABaseSwappedForALinkAfterTheScanMovesNothingThroughIt) {
+    CleanerFixture::entry(f.userApplications(), "org.example.Moved.desktop", "Moved", "/bin/true");
+    CleanerFixture::write(l.cacheHome + "/org.example.Moved/c", "x");
+    load();
+    const InstalledApp app = byName("Moved");
+    ASSERT_EQ(app.leftovers.size(), 1);
+    // The cache folder now leads outside, where an item of the same name waits.
+    CleanerFixture::write(f.outside() + "/cache/org.example.Moved/keep", "keep");
+    ASSERT_TRUE(QDir().rename(l.cacheHome, l.cacheHome + ".before"));
+    CleanerFixture::link(f.outside() + "/cache", l.cacheHome);
+    const auto outside = CleanerFixture::snapshot(f.outside());
+
+    const RemovalResult result = trash(app, idsOf(app), false);
+    EXPECT_FALSE(result.closesDetail);
+    EXPECT_EQ(result.message, l.cacheHome + "/org.example.Moved is no longer where it was found; scan again");
+    EXPECT_EQ(CleanerFixture::snapshot(f.outside()), outside);
+}
+
+TEST_F(Removal, AnotherUsersItemsAreNeitherOfferedNorMoved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "plays another user, which only root may";
+    constexpr uid_t kOtherUser = 65534;
+    const auto giveAway = [](const QString& path) {
+        return ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+    };
+    // Planted by someone else before the scan: a leftover, and a whole base.
+    const QString entry = CleanerFixture::entry(f.userApplications(), "org.example.Owned.desktop", "Owned", "/bin/true");
+    ASSERT_TRUE(giveAway(CleanerFixture::write(l.cacheHome + "/org.example.Owned/c", "x").section('/', 0, -2)));
+    CleanerFixture::write(l.stateHome + "/Owned/s", "x");
+    ASSERT_TRUE(giveAway(l.stateHome));
+    // Given away after the scan.
+    CleanerFixture::write(l.dataHome + "/Owned/d", "x");
+    load();
+    const InstalledApp app = byName("Owned");
+    ASSERT_EQ(app.leftovers.size(), 1);
+    EXPECT_EQ(app.leftovers.value(0).path, l.dataHome + "/Owned");
+    ASSERT_TRUE(giveAway(l.dataHome + "/Owned"));
+    ASSERT_TRUE(giveAway(entry));
+    const auto before = CleanerFixture::snapshot(f.root());
+
+    EXPECT_EQ(trash(app, idsOf(app), false).message,
+              l.dataHome + "/Owned is no longer where it was found; scan again");
+    EXPECT_EQ(trash(app, {}, true).message, "Nothing of Owned can be moved");
+    EXPECT_EQ(CleanerFixture::snapshot(f.root()), before);
+}
+
 }  // namespace
 }  // namespace vantle

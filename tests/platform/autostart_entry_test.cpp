@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,13 +42,27 @@ TEST_F(AutostartEntryTest, LivesInTheConfigHomesAutostartFolderAndComesAndGoesWi
     EXPECT_FALSE(AutostartEntry::isRegistered());
 }
 
-TEST_F(AutostartEntryTest, AnEntryTheUserHidIsNotRegistered) {
+TEST_F(AutostartEntryTest, AnEntryTheUserTurnedOffIsNotRegistered) {
+    // What the desktop's own settings write into our entry to turn it off.
+    const QList<QPair<QString, QString>> edits{
+        {"Terminal=false\n", "Terminal=false\nHidden=true\n"},
+        {"Terminal=false\n", "Terminal=false\nHidden = true\n"},
+        {"X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-enabled=false"},
+        {"X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-enabled= false"},
+    };
+    for (const auto& [from, to] : edits) {
+        ASSERT_TRUE(AutostartEntry::registerProgram("/usr/bin/vantle"));
+        QString text = written();
+        ASSERT_TRUE(text.contains(from)) << qPrintable(text);
+        text.replace(from, to);
+        QFile file(AutostartEntry::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        EXPECT_FALSE(AutostartEntry::isRegistered()) << qPrintable(to);
+    }
     ASSERT_TRUE(AutostartEntry::registerProgram("/usr/bin/vantle"));
-    QFile file(AutostartEntry::filePath());
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("Hidden=true\n");
-    file.close();
-    EXPECT_FALSE(AutostartEntry::isRegistered());
+    EXPECT_TRUE(AutostartEntry::isRegistered()) << "our own entry, written again, is on";
 }
 
 TEST_F(AutostartEntryTest, PathsTheShellOrTheFieldCodesWouldReadComeBackWhole) {

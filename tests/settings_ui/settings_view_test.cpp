@@ -10,6 +10,7 @@
 #include "settings_ui/settings_developer_section.h"
 #include "settings_ui/settings_general_section.h"
 #include "settings_ui/settings_section.h"
+#include "ui_kit/ui_metrics.h"
 
 #include "support/event_loop.h"
 #include "support/view_test_support.h"
@@ -116,6 +117,10 @@ TEST_F(SettingsViewTest, OpensOnTheRequestedPageAndHearsRequestsWhileItExists) {
         }
         platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{kOpenMainWindowTabKey, "Settings"}});
         EXPECT_EQ(view.section(), S::monitor);
+        // The Developer page asked for while Developer Mode is off shows General.
+        request("developer");
+        EXPECT_EQ(view.section(), S::general);
+        EXPECT_TRUE(view.chip(S::general)->isSelected());
     }
     // A new view starts on Appearance whatever was shown before, and on it
     // for a request that names no page.
@@ -123,6 +128,20 @@ TEST_F(SettingsViewTest, OpensOnTheRequestedPageAndHearsRequestsWhileItExists) {
     EXPECT_EQ(SettingsView(QString("Alerts")).section(), S::appearance);
     // The Developer page asked for while Developer Mode is off shows General.
     EXPECT_EQ(SettingsView(QString("developer")).section(), S::general);
+}
+
+TEST_F(SettingsViewTest, TheChipsStandInLineWithTheTitleAndTheDivider) {
+    SettingsView view;
+    view.resize(640, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int pad = int(UIMetrics::of(&view).hPad);
+    ASSERT_GT(pad, 9) << "Qt's own margin would pass unnoticed";
+    const SettingsChip* first = view.chip(S::appearance);
+    EXPECT_EQ(first->mapTo(&view, QPoint(0, 0)).x(), pad);
+    // No room above or below the chips: the strip is as high as they are.
+    EXPECT_EQ(first->y(), 0);
+    EXPECT_EQ(first->parentWidget()->height(), first->height());
 }
 
 TEST_F(SettingsViewTest, TheLanguageRelabelsTitleSubtitleAndChipsAtOnce) {
