@@ -179,7 +179,7 @@ const KeyText kQuotedEnglish[] = {
     {"appearance.theme.system", "System"},
     {"appearance.title", "Display"},
     {"battery.copyDiag", "Copy battery diagnostics"},
-    {"battery.copyDiag.hint", "Copies pmset / IOPS / IOKit / chemical SoC compare for support."},
+    {"battery.copyDiag.hint", "Copies pmset / UPower / sysfs / chemical SoC compare for support."},  // Linux
     {"battery.lowAuto", "Low-battery automation"},
     {"battery.lowAuto.hint", "At 20%/10%: notify, dim monitor panel, mute stress tools (Settings)."},
     {"battery.lowDim", "Dim panel when ≤20%"},
@@ -240,7 +240,7 @@ const KeyText kQuotedEnglish[] = {
     {"general.checkUpdates", "Check for Updates"},
     {"general.clearLogs", "Clear logs"},
     {"general.compileFarm", "Compile-farm mode"},
-    {"general.compileFarm.hint", "Detect swiftc/clang/xcodebuild, boost sampling while building, then cool down."},
+    {"general.compileFarm.hint", "Detect gcc/clang/rustc/ninja, boost sampling while building, then cool down."},  // Linux
     {"general.developerMode", "Developer Mode"},
     {"general.developerMode.hint", "Unlocks the Developer settings tab and process tools."},
     {"general.enableLogging", "Enable Logging"},
@@ -282,7 +282,7 @@ const KeyText kQuotedEnglish[] = {
     {"lab.detective.refresh", "Refresh report"},
     {"lab.duel", "Stress duel (LAN)"},
     {"lab.farm", "Compile-farm"},
-    {"lab.farm.hint", "Detect swiftc / clang / xcodebuild, boost sampling while building, then cool down."},
+    {"lab.farm.hint", "Detect gcc / clang / rustc / ninja, boost sampling while building, then cool down."},  // Linux
     {"lab.forecast", "Thermal forecast"},
     {"lab.forecast.hint", "Naive slope from recent temps — not weather science. Experimental only."},
     {"lab.ghost", "Ghost-load radar"},
