@@ -68,7 +68,7 @@ void DisplayPreferencesStore::setFontFamily(const QString& id) {
     defaults().setString(SettingsKeys::fontFamily, m_fontFamilyID);
 }
 
-void DisplayPreferencesStore::toggleFavorite(const QString& id) {
+void DisplayPreferencesStore::toggleFavoriteFont(const QString& id) {
     const qsizetype index = m_favoriteFontIDs.indexOf(id);
     if (index >= 0) {
         m_favoriteFontIDs.removeAt(index);

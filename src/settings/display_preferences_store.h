@@ -44,7 +44,8 @@ public:
     // An id that is no catalog id stores the default family's id.
     void setFontFamily(const QString& id);
     // Removes the id's first occurrence, or appends it and keeps the last eight.
-    void toggleFavorite(const QString& id);
+    void toggleFavoriteFont(const QString& id);
+    bool isFavoriteFont(const QString& id) const { return m_favoriteFontIDs.contains(id); }
     void setAppearanceMode(AppAppearanceMode mode);
 
 Q_SIGNALS:

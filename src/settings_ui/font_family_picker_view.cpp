@@ -2,28 +2,21 @@
 
 #include "settings/display_preferences_store.h"
 #include "settings/ui_font_category.h"
+#include "settings_ui/font_category_chip.h"
 #include "settings_ui/font_choice_row.h"
-#include "settings_ui/segmented_picker.h"
+#include "settings_ui/font_search_field.h"
+#include "ui_kit/chip_strip.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vantle {
 namespace {
 
 QString localized(const char* key) { return DisplayPreferencesStore::localized(QString::fromLatin1(key)); }
-
-QStringList categoryTitles() {
-    QStringList titles;
-    for (UIFontCategory category : allUIFontCategories())
-        titles << DisplayPreferencesStore::localized(QStringLiteral("font.category.") + rawValue(category));
-    return titles;
-}
 
 }  // namespace
 
@@ -32,29 +25,19 @@ FontFamilyPickerView::FontFamilyPickerView(QWidget* parent) : QWidget(parent) {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
 
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setSpacing(6);
-    m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(localized("appearance.fontSearch"));
-    m_search->setClearButtonEnabled(false);
-    m_clear = new QToolButton(this);
-    m_clear->setText(QStringLiteral("✕"));
-    m_clear->setAutoRaise(true);
-    m_clear->setAccessibleName(QStringLiteral("Clear search"));
-    m_clear->hide();
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_clear);
-    stack->addLayout(searchRow);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_clear->setVisible(!text.isEmpty());
-        rebuildList();
-    });
-    connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
+    m_search = new FontSearchField(this);
+    stack->addWidget(m_search);
+    connect(m_search, &FontSearchField::textChanged, this, &FontFamilyPickerView::rebuildList);
 
-    m_categories = new SegmentedPicker(categoryTitles(), this);
-    m_categories->setCurrentIndex(0);
-    connect(m_categories, &SegmentedPicker::activated, this,
-            [this](int index) { setCategory(allUIFontCategories().value(index, UIFontCategory::all)); });
+    m_categories = new ChipStrip(6, this);
+    for (UIFontCategory category : allUIFontCategories()) {
+        auto* chip = new FontCategoryChip(category, m_categories->widget());
+        chip->setSelected(category == m_category);
+        connect(chip, &QAbstractButton::clicked, this, [this, category] { setCategory(category); });
+        m_categories->row()->addWidget(chip);
+        m_chips.append(chip);
+    }
+    m_categories->row()->addStretch(1);
     stack->addWidget(m_categories);
 
     auto* countRow = new QHBoxLayout;
@@ -96,8 +79,9 @@ QString FontFamilyPickerView::search() const { return m_search->text(); }
 void FontFamilyPickerView::setSearch(const QString& text) { m_search->setText(text); }
 
 void FontFamilyPickerView::setCategory(UIFontCategory category) {
+    if (category == m_category) return;
     m_category = category;
-    m_categories->setCurrentIndex(int(allUIFontCategories().indexOf(category)));
+    for (FontCategoryChip* chip : m_chips) chip->setSelected(chip->category() == category);
     rebuildList();
 }
 
@@ -119,12 +103,12 @@ void FontFamilyPickerView::rebuildList() {
     const QList<UIFontCatalog::Choice> filtered =
         UIFontCatalog::choices(m_search->text(), m_category, store.favoriteFontIDs());
     for (const UIFontCatalog::Choice& choice : filtered) {
-        auto* row = new FontChoiceRow(choice, choice.id == store.fontFamilyID(),
-                                      store.favoriteFontIDs().contains(choice.id), m_list);
+        auto* row =
+            new FontChoiceRow(choice, choice.id == store.fontFamilyID(), store.isFavoriteFont(choice.id), m_list);
         const QString id = choice.id;
         connect(row, &QAbstractButton::clicked, this, [id] { DisplayPreferencesStore::shared().setFontFamily(id); });
         connect(row, &FontChoiceRow::starClicked, this,
-                [id] { DisplayPreferencesStore::shared().toggleFavorite(id); });
+                [id] { DisplayPreferencesStore::shared().toggleFavoriteFont(id); });
         m_listColumn->addWidget(row);
     }
     m_count->setText(localized("appearance.fontCount").replace(QStringLiteral("%d"), QString::number(filtered.size())));
@@ -143,6 +127,6 @@ QList<FontChoiceRow*> FontFamilyPickerView::rows() const {
 QString FontFamilyPickerView::countText() const { return m_count->text(); }
 QString FontFamilyPickerView::currentText() const { return m_current->text(); }
 bool FontFamilyPickerView::showsEmptyText() const { return !m_empty->isHidden(); }
-bool FontFamilyPickerView::showsClearButton() const { return !m_clear->isHidden(); }
+bool FontFamilyPickerView::showsClearButton() const { return m_search->showsClearButton(); }
 
 }  // namespace vantle

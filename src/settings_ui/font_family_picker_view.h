@@ -2,18 +2,19 @@
 
 #include "settings/ui_font_catalog.h"
 
+#include <QList>
 #include <QWidget>
 
-class QLineEdit;
-class QToolButton;
 class QVBoxLayout;
 class QScrollArea;
 
 namespace vantle {
 
+class ChipStrip;
+class FontCategoryChip;
 class FontChoiceRow;
+class FontSearchField;
 class RoleLabel;
-class SegmentedPicker;
 
 // The interface font chosen from the catalogue: a search field, the category
 // chips, the count with the current font, and the list with its stars. The
@@ -44,9 +45,9 @@ private:
     void rebuildList();
 
     UIFontCategory m_category = UIFontCategory::all;
-    QLineEdit* m_search;
-    QToolButton* m_clear;
-    SegmentedPicker* m_categories;
+    FontSearchField* m_search;
+    ChipStrip* m_categories;
+    QList<FontCategoryChip*> m_chips;
     RoleLabel* m_count;
     RoleLabel* m_current;
     QScrollArea* m_listArea;

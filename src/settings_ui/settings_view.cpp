@@ -13,6 +13,7 @@
 #include "settings_ui/settings_general_section.h"
 #include "settings_ui/settings_menubar_section.h"
 #include "settings_ui/settings_monitor_section.h"
+#include "ui_kit/chip_strip.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/ui_metrics.h"
@@ -20,11 +21,9 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -99,19 +98,8 @@ SettingsView::SettingsView(const std::optional<QString>& requestedSection, QWidg
     headerBox->addWidget(m_subtitle);
     m_stack->addWidget(header);
 
-    m_strip = new QScrollArea(this);
-    m_strip->setFrameShape(QFrame::NoFrame);
-    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_strip->setWidgetResizable(true);
-    m_strip->viewport()->setAutoFillBackground(false);
-    m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_chipRow = new QWidget(m_strip);
-    m_chipRow->setAutoFillBackground(false);
-    m_chipBox = new QHBoxLayout(m_chipRow);
-    m_chipBox->setSpacing(6);
-    m_strip->setWidget(m_chipRow);
-    m_strip->viewport()->installEventFilter(this);
+    m_strip = new ChipStrip(6, this);
+    m_chipBox = m_strip->row();
     m_stack->addWidget(m_strip);
     m_stack->addSpacing(8);
 
@@ -171,7 +159,7 @@ void SettingsView::rebuildChips() {
     while (QLayoutItem* rest = m_chipBox->takeAt(0)) delete rest;
     const bool developer = DeveloperModeStore::shared().isEnabled();
     for (SettingsSection section : visibleSettingsSections(developer)) {
-        auto* chip = new SettingsChip(section, m_chipRow);
+        auto* chip = new SettingsChip(section, m_strip->widget());
         chip->setSelected(section == m_section);
         connect(chip, &QAbstractButton::clicked, this, [this, section] { setSection(section); });
         m_chipBox->addWidget(chip);
@@ -179,14 +167,9 @@ void SettingsView::rebuildChips() {
     }
     m_chipBox->addStretch(1);
     m_badge->setVisible(developer);
-    fitStrip();
 }
 
-void SettingsView::revealSelectedChip() {
-    if (SettingsChip* selected = chip(m_section)) m_strip->ensureWidgetVisible(selected, 8, 0);
-}
-
-void SettingsView::fitStrip() { m_strip->setFixedHeight(m_chipRow->sizeHint().height()); }
+void SettingsView::revealSelectedChip() { m_strip->reveal(chip(m_section)); }
 
 void SettingsView::rebuildPage() {
     int scroll = 0;
@@ -233,21 +216,8 @@ bool SettingsView::showsDevBadge() const { return !m_badge->isHidden(); }
 QString SettingsView::title() const { return m_title->text(); }
 QString SettingsView::subtitle() const { return m_subtitle->text(); }
 
-bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
-    // The strip has no indicator: a mouse's wheel scrolls it sideways.
-    if (watched == m_strip->viewport() && event->type() == QEvent::Wheel) {
-        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
-        QScrollBar* bar = m_strip->horizontalScrollBar();
-        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 bool SettingsView::event(QEvent* event) {
     if (ViewTheme::isMetricsChange(event)) applyMetrics();
-    // The chips' height follows their font; the strip is as high as they are.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) fitStrip();
     // Once laid out, the strip shows the chip of the page the view opened on.
     if (event->type() == QEvent::Show) QTimer::singleShot(0, this, &SettingsView::revealSelectedChip);
     return QWidget::event(event);

@@ -11,11 +11,11 @@
 #include <optional>
 
 class QHBoxLayout;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace vantle {
 
+class ChipStrip;
 class RoleLabel;
 class SettingsChip;
 
@@ -51,12 +51,10 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyMetrics();
-    void fitStrip();
     void revealSelectedChip();
     void rebuildChips();
     void rebuildPage();
@@ -68,8 +66,7 @@ private:
     RoleLabel* m_title;
     QWidget* m_badge;
     RoleLabel* m_subtitle;
-    QScrollArea* m_strip;
-    QWidget* m_chipRow;
+    ChipStrip* m_strip;
     QHBoxLayout* m_chipBox;
     QList<SettingsChip*> m_chips;
     QVBoxLayout* m_stack;

@@ -63,18 +63,20 @@ TEST_F(DisplayPreferences, AnUnknownFontFamilyStoresTheDefault) {
 
 TEST_F(DisplayPreferences, FavouritesKeepTheEightLatest) {
     const QStringList ids{"Lato", "Inter", "Nunito", "Rubik", "Roboto", "Poppins", "Oswald", "Anton"};
-    for (const QString& id : ids) store().toggleFavorite(id);
+    for (const QString& id : ids) store().toggleFavoriteFont(id);
     EXPECT_EQ(store().favoriteFontIDs(), ids);
 
     // A ninth drops the oldest; an id not in the catalog is kept like any other.
-    store().toggleFavorite("NotAFont");
+    store().toggleFavoriteFont("NotAFont");
     EXPECT_EQ(store().favoriteFontIDs(), ids.mid(1) + QStringList{"NotAFont"});
     EXPECT_EQ(defaults().stringListValue("kelvas.fontFavorites"), store().favoriteFontIDs());
 
     // Toggling a favourite removes it and never trims.
-    store().toggleFavorite("Rubik");
+    store().toggleFavoriteFont("Rubik");
     EXPECT_EQ(store().favoriteFontIDs(),
               QStringList({"Inter", "Nunito", "Roboto", "Poppins", "Oswald", "Anton", "NotAFont"}));
+    EXPECT_FALSE(store().isFavoriteFont("Rubik"));
+    EXPECT_TRUE(store().isFavoriteFont("NotAFont"));
     EXPECT_EQ(defaults().stringListValue("kelvas.fontFavorites"), store().favoriteFontIDs());
 }
 
@@ -125,8 +127,8 @@ TEST_F(DisplayPreferencesAcrossRestart, KeepEveryChoice) {
     store().setLanguage(AppLanguage::chinese);
     store().setFontSize(FontSizePreset::large);
     store().setFontFamily("Exo2");
-    store().toggleFavorite("Anton");
-    store().toggleFavorite("Lato");
+    store().toggleFavoriteFont("Anton");
+    store().toggleFavoriteFont("Lato");
     store().setAppearanceMode(AppAppearanceMode::miniLED);
     EXPECT_EQ(test::runSecondRun(), 0);
 }

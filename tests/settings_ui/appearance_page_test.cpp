@@ -6,6 +6,7 @@
 #include "settings/ui_customization_store.h"
 #include "settings/ui_font_catalog.h"
 #include "settings_ui/font_choice_row.h"
+#include "settings_ui/font_category_chip.h"
 #include "settings_ui/font_family_picker_view.h"
 #include "settings_ui/segmented_picker.h"
 #include "settings_ui/settings_switch.h"
@@ -38,7 +39,7 @@ protected:
     }
     static DisplayPreferencesStore& display() { return DisplayPreferencesStore::shared(); }
     static void clearFavourites() {
-        while (!display().favoriteFontIDs().isEmpty()) display().toggleFavorite(display().favoriteFontIDs().first());
+        while (!display().favoriteFontIDs().isEmpty()) display().toggleFavoriteFont(display().favoriteFontIDs().first());
     }
     // A user's choice in a menu picker.
     static void choose(QComboBox* menu, int index) {
@@ -134,6 +135,19 @@ TEST_F(AppearancePageTest, FontPickerFiltersChoosesAndStarsFromItsRows) {
     EXPECT_EQ(display().fontFamilyID(), id);
     QCoreApplication::processEvents();
     EXPECT_TRUE(picker.rows().first()->isCurrent());
+
+    // The category chips filter; the list stays in label order there.
+    const QList<FontCategoryChip*> chips = picker.findChildren<FontCategoryChip*>();
+    ASSERT_EQ(chips.size(), allUIFontCategories().size());
+    FontCategoryChip* mono = chips.at(allUIFontCategories().indexOf(UIFontCategory::mono));
+    mono->resize(mono->sizeHint());
+    QTest::mouseClick(mono, Qt::LeftButton);
+    EXPECT_EQ(picker.category(), UIFontCategory::mono);
+    EXPECT_TRUE(mono->isSelected());
+    EXPECT_FALSE(chips.first()->isSelected());
+    ASSERT_FALSE(picker.rows().isEmpty());
+    for (FontChoiceRow* shown : picker.rows()) EXPECT_EQ(shown->choice().category, UIFontCategory::mono);
+    picker.setCategory(UIFontCategory::all);
 
     // Filtered out of the list, the current font is still named.
     picker.setSearch("zzzz");

@@ -13,7 +13,7 @@ void restoreFreshSettings() {
     display.setLanguage(SettingsKeys::languageDefault);
     display.setFontSize(SettingsKeys::fontSizeDefault);
     display.setFontFamily(UIFontCatalog::defaultID);
-    while (!display.favoriteFontIDs().isEmpty()) display.toggleFavorite(display.favoriteFontIDs().first());
+    while (!display.favoriteFontIDs().isEmpty()) display.toggleFavoriteFont(display.favoriteFontIDs().first());
     display.setAppearanceMode(SettingsKeys::appearanceModeDefault);
 
     auto& customization = UICustomizationStore::shared();
