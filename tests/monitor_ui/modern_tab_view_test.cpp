@@ -38,6 +38,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/fixture_monitors.h"
+#include "support/image_checks.h"
 #include "support/own_process.h"
 
 #include <QScrollArea>
@@ -224,7 +225,7 @@ TEST_F(ModernTab, SectionsShowTheMonitorsReadings) {
     EXPECT_EQ(b->row("Remaining source")->value(), bat.remainingSource());
     ASSERT_FALSE(bat.isOnAC());
     EXPECT_EQ(b->topEnergyNames().mid(0, 3), QStringList({"clang", "firefox", "Xorg"}));
-    EXPECT_EQ(b->siblingAppButton()->text(), "See battery drain attribution (Tidewell)  ↗");
+    EXPECT_EQ(b->siblingAppText(), "See battery drain attribution (Tidewell)");
     EXPECT_EQ(b->compareButton()->text(), "Compare with Linux");
     EXPECT_EQ(b->compareButton()->titleColor(), UICustomizationStore::shared().accentColor());
     EXPECT_EQ(b->copyDiagnosticsButton()->titleColor(), UICustomizationStore::shared().accentColor());
@@ -316,6 +317,15 @@ TEST_F(ModernTab, ScreenshotsInPopoverAndWindowLightAndDark) {
                                      .arg(layout == ContentLayout::popover ? "popover" : "window",
                                           mode == AppAppearanceMode::light ? "light" : "dark");
             EXPECT_FALSE(test::saveWidgetArtifact(tab.modernView(), name).isEmpty());
+            // What it shows: the appearance asked for, with the sections' texts and graphs drawn on it.
+            const QImage shot = tab.modernView()->grab().toImage();
+            const double lightness = test::meanLightness(shot);
+            if (mode == AppAppearanceMode::dark) {
+                EXPECT_LT(lightness, 0.3) << qPrintable(name);
+            } else {
+                EXPECT_GT(lightness, 0.7) << qPrintable(name);
+            }
+            EXPECT_GT(test::pixelsDrawnOn(shot, shot.rect()), shot.width() * shot.height() / 50) << qPrintable(name);
         }
     }
     DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);

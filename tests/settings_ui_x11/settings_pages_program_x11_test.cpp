@@ -20,18 +20,6 @@ namespace {
 constexpr QSize kMainWindow{520, 700};
 const QStringList kPages{"appearance", "menubar", "monitor", "alerts", "general", "developer"};
 
-double meanLightness(const QImage& image) {
-    double sum = 0;
-    int count = 0;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) {
-            sum += image.pixelColor(x, y).lightnessF();
-            ++count;
-        }
-    }
-    return count ? sum / count : 0;
-}
-
 // The window's picture once it has drawn its page and holds still (two looks
 // alike); none when it never does.
 std::optional<QImage> settledShot(const QRect& frame) {
@@ -51,8 +39,14 @@ protected:
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
     }
 
-    // The page's window, top and scrolled down; none when the window never came.
-    std::optional<QImage> shootPage(const QString& page, const QString& mode, const QString& language = "en") {
+    struct Shots {
+        QImage top;
+        std::optional<QImage> lower;  // scrolled down, when asked for
+    };
+
+    // The page's window; none when the window never came.
+    std::optional<Shots> shootPage(const QString& page, const QString& mode, const QString& language = "en",
+                                   bool scrollDown = false) {
         ProgramSandbox sandbox;
         sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.developerModeEnabled": true,
                                                 "kelvas.appearanceMode": "%1", "kelvas.language": "%2"})")
@@ -71,17 +65,35 @@ protected:
             }
             return window.has_value();
         }, 20000);
-        std::optional<QImage> top = shown ? settledShot(*window) : std::nullopt;
-        if (top) {
+        std::optional<Shots> shots;
+        if (const std::optional<QImage> top = shown ? settledShot(*window) : std::nullopt) {
+            shots = Shots{*top, std::nullopt};
             top->save(artifactPath(name + ".png"));
-            // Further down the page: the wheel over its left margin, beside every list in it.
-            const QPoint over(window->left() + 165, window->bottom() - 120);
-            for (int step = 0; step < 10; ++step) clickAt(over, 5);
-            if (const auto lower = settledShot(*window)) lower->save(artifactPath(name + "-lower.png"));
+            if (scrollDown) {
+                // Further down the page: the wheel over its left margin, beside every list in it.
+                const QPoint over(window->left() + 165, window->bottom() - 120);
+                for (int step = 0; step < 10; ++step) clickAt(over, 5);
+                shots->lower = settledShot(*window);
+                if (shots->lower) shots->lower->save(artifactPath(name + "-lower.png"));
+            }
         }
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         program.waitForFinished(15000);
-        return top;
+        return shots;
+    }
+
+    static void expectAppearance(const QImage& shot, const QString& mode, const QString& what) {
+        const double lightness = meanLightness(shot);
+        if (mode == "dark") {
+            EXPECT_LT(lightness, 0.35) << qPrintable(what);
+        } else {
+            EXPECT_GT(lightness, 0.65) << qPrintable(what);
+        }
+    }
+
+    // The page's title and subtitle, right of the sidebar.
+    static QImage headerOf(const QImage& shot) {
+        return shot.copy(QRect(shot.width() * 2 / 5, 0, shot.width() * 3 / 5, 50));
     }
 };
 
@@ -89,25 +101,34 @@ TEST_P(SettingsPagesOnX11, EveryPageOpensOnRequestAndTakesTheAppearance) {
     const QString mode = GetParam();
     std::optional<QImage> previous;
     for (const QString& page : kPages) {
-        const std::optional<QImage> shot = shootPage(page, mode);
-        ASSERT_TRUE(shot.has_value()) << "no main window for " << qPrintable(page);
-        const double lightness = meanLightness(*shot);
-        if (mode == "dark") {
-            EXPECT_LT(lightness, 0.35) << qPrintable(page);
-        } else {
-            EXPECT_GT(lightness, 0.65) << qPrintable(page);
+        // The Appearance page, the tallest, is also looked at further down.
+        const bool scrollDown = page == "appearance";
+        const std::optional<Shots> shots = shootPage(page, mode, "en", scrollDown);
+        ASSERT_TRUE(shots.has_value()) << "no main window for " << qPrintable(page);
+        expectAppearance(shots->top, mode, page);
+        if (previous) EXPECT_NE(shots->top, *previous) << qPrintable(page) << " looks like the page before it";
+        previous = shots->top;
+        if (scrollDown) {
+            ASSERT_TRUE(shots->lower.has_value()) << "the scrolled page never held still";
+            EXPECT_NE(*shots->lower, shots->top) << "the page did not scroll";
+            expectAppearance(*shots->lower, mode, page + " scrolled");
         }
-        if (previous) EXPECT_NE(*shot, *previous) << qPrintable(page) << " looks like the page before it";
-        previous = shot;
     }
 }
 
-// The other languages' texts, Chinese with the fonts the install script brings.
+// The other languages' texts, Chinese with the fonts the install script
+// brings: the header reads otherwise than in English.
 TEST_P(SettingsPagesOnX11, PagesInTheOtherLanguages) {
     const QString mode = GetParam();
     for (const auto& [page, language] : {std::pair{"general", "zh"}, std::pair{"appearance", "de"},
-                                         std::pair{"alerts", "es"}})
-        EXPECT_TRUE(shootPage(page, mode, language).has_value()) << page << " " << language;
+                                         std::pair{"alerts", "es"}}) {
+        SCOPED_TRACE(std::string(page) + " " + language);
+        const std::optional<Shots> english = shootPage(page, mode);
+        const std::optional<Shots> translated = shootPage(page, mode, language);
+        ASSERT_TRUE(english.has_value() && translated.has_value());
+        expectAppearance(translated->top, mode, page);
+        EXPECT_NE(headerOf(translated->top), headerOf(english->top)) << "the title is not translated";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SettingsPagesOnX11, ::testing::Values("light", "dark"));

@@ -334,6 +334,12 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
 
         const QString suffix = QStringLiteral("%1-%2.png").arg(run.style, run.appearance);
         const QImage panelShot = saveWindowShot(*panel, "program-panel-" + suffix);
+        const bool dark = QLatin1String(run.appearance) == "dark";
+        const auto expectAppearance = [dark](const QImage& shot, const char* what) {
+            const double lightness = meanLightness(shot);
+            EXPECT_TRUE(dark ? lightness < 0.3 : lightness > 0.7) << what << " lightness " << lightness;
+        };
+        expectAppearance(panelShot, "panel");
         if (QLatin1String(run.style) == "legacy") {
             legacyPanel = panelShot;
         } else if (QLatin1String(run.appearance) == "light") {
@@ -349,7 +355,7 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
             ASSERT_TRUE(openVantleFromTheStatusMenu(pid, *strip)) << "no status menu";
             const std::optional<QRect> window = waitForMainWindowShown(pid);
             ASSERT_TRUE(window) << "no main window";
-            saveWindowShot(*window, "program-main-window-" + suffix);
+            expectAppearance(saveWindowShot(*window, "program-main-window-" + suffix), "main window");
         }
 
         ::kill(static_cast<pid_t>(pid), SIGTERM);

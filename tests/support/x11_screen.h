@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QColor>
+#include "support/image_checks.h"
+
 #include <QImage>
 #include <QPoint>
-#include <QRect>
 #include <QString>
 
 namespace vantle::test {
@@ -17,15 +17,5 @@ QImage grabScreen();
 
 // A real pointer click (xdotool) at a screen point; button 1 left, 3 right.
 bool clickAt(QPoint at, int button);
-
-// Pixels of `image` inside `area` whose lightness is far from `background`'s.
-int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& background);
-
-// The colour most pixels inside `area` have: the backdrop text and graphs sit
-// on, whatever live readings they show.
-QColor backdropOf(const QImage& image, const QRect& area);
-
-// Pixels inside `area` far in lightness from its backdrop: what is drawn on it.
-int pixelsDrawnOn(const QImage& image, const QRect& area);
 
 }  // namespace vantle::test

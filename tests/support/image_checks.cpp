@@ -1,0 +1,48 @@
+#include "support/image_checks.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace vantle::test {
+
+double meanLightness(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            sum += image.pixelColor(x, y).lightnessF();
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& background) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::abs(image.pixelColor(x, y).lightnessF() - background.lightnessF()) > 0.3) ++count;
+        }
+    }
+    return count;
+}
+
+QColor backdropOf(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    QRgb most = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (++counts[pixel] > counts.value(most)) most = pixel;
+        }
+    }
+    return QColor::fromRgb(most);
+}
+
+int pixelsDrawnOn(const QImage& image, const QRect& area) {
+    return pixelsApartFrom(image, area, backdropOf(image, area));
+}
+
+}  // namespace vantle::test

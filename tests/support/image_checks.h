@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+namespace vantle::test {
+
+// What a picture of a view shows, in terms that hold whatever live readings
+// it draws.
+
+// The mean lightness (0 black … 1 white) of every third pixel both ways.
+double meanLightness(const QImage& image);
+
+// Pixels of `image` inside `area` whose lightness is far from `background`'s.
+int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& background);
+
+// The colour most pixels inside `area` have: the backdrop text and graphs sit
+// on, whatever live readings they show.
+QColor backdropOf(const QImage& image, const QRect& area);
+
+// Pixels inside `area` far in lightness from its backdrop: what is drawn on it.
+int pixelsDrawnOn(const QImage& image, const QRect& area);
+
+}  // namespace vantle::test
