@@ -5,6 +5,7 @@
 #include "monitor_ui/battery_parity_panel.h"
 #include "monitor_ui/panel_background.h"
 #include "monitor_ui/power_graph_view.h"
+#include "monitor_ui/pressable_container.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
 #include "settings/display_preferences_store.h"
@@ -160,9 +161,16 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     m_parity = new BatteryParityPanel([this] { m_bat.copyParityReport(); });
     block->addWidget(m_parity);
 
-    m_sibling = new PlainTextButton(QString(), FontRole::caption, [] { TidewellLink::open(); });
-    m_sibling->setWeight(QFont::DemiBold);
-    m_sibling->setTint([] { return kSiblingGreen; });
+    // The text in the sibling's green; the arrow at the far end keeps the secondary colour.
+    m_sibling = new PressableContainer([] { TidewellLink::open(); });
+    auto* sibling = new QHBoxLayout(m_sibling);
+    sibling->setContentsMargins(0, 6, 0, 6);
+    sibling->setSpacing(6);
+    m_siblingText = new RoleLabel(QString(), FontRole::caption, QFont::DemiBold, RoleLabel::Tone::custom);
+    m_siblingText->setColor(kSiblingGreen);
+    sibling->addWidget(m_siblingText);
+    sibling->addStretch(1);
+    sibling->addWidget(new RoleLabel(QStringLiteral("↗"), FontRole::micro, QFont::DemiBold, RoleLabel::Tone::secondary));
     block->addWidget(m_sibling);
     content()->addWidget(m_batteryBlock);
 
@@ -271,9 +279,10 @@ void MonitorBatterySectionView::refreshBatteryBlock() {
     m_compare->setDisabled(m_bat.parityRunning());
     m_parity->setVisible(m_bat.parityReport().has_value());
     if (m_bat.parityReport()) m_parity->setReport(*m_bat.parityReport());
-    m_sibling->setText(localized(TidewellLink::isInstalled() ? "tidewell.open" : "tidewell.discover") +
-                       QStringLiteral("  ↗"));
+    m_siblingText->setText(localized(TidewellLink::isInstalled() ? "tidewell.open" : "tidewell.discover"));
 }
+
+QString MonitorBatterySectionView::siblingAppText() const { return m_siblingText->text(); }
 
 MonitorRow* MonitorBatterySectionView::row(const QString& label) const {
     for (MonitorRow* row : m_rows) {

@@ -14,6 +14,7 @@ class CPUMonitor;
 class MonitorRow;
 class PlainTextButton;
 class PowerGraphView;
+class PressableContainer;
 class ProcessMonitor;
 class RoleLabel;
 
@@ -62,7 +63,8 @@ public:
     PlainTextButton* compareButton() const { return m_compare; }
     PlainTextButton* copyDiagnosticsButton() const { return m_copyDiagnostics; }
     BatteryParityPanel* parityPanel() const { return m_parity; }
-    PlainTextButton* siblingAppButton() const { return m_sibling; }
+    PressableContainer* siblingAppButton() const { return m_sibling; }
+    QString siblingAppText() const;
     QWidget* packBlock() const { return m_packBlock; }
     PowerGraphView* packGraph() const { return m_packGraph; }
     PowerGraphView* cpuGraph() const { return m_cpuGraph; }
@@ -95,7 +97,8 @@ private:
     PlainTextButton* m_compare;
     PlainTextButton* m_copyDiagnostics;
     BatteryParityPanel* m_parity;
-    PlainTextButton* m_sibling;
+    PressableContainer* m_sibling;
+    RoleLabel* m_siblingText;
     QWidget* m_packBlock;
     RoleLabel* m_packCaption;
     PowerGraphView* m_packGraph;

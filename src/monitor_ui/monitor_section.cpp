@@ -15,9 +15,28 @@
 #include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vantle {
+namespace {
+
+// The header's bar, slightly rounded, in its palette's window colour (the accent).
+class AccentBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::Window));
+        p.drawRoundedRect(QRectF(rect()), 1, 1);
+    }
+};
+
+}  // namespace
 
 MonitorSection::MonitorSection(const QString& title, const QColor& accent, const QString& storageKey, QWidget* parent)
     : QWidget(parent), m_storageKey(storageKey) {
@@ -28,9 +47,8 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
     m_header = new PressableContainer([this] { toggle(); }, this);
     auto* row = new QHBoxLayout(m_header);
     row->setSpacing(8);
-    m_accentBar = new QWidget(m_header);
+    m_accentBar = new AccentBar(m_header);
     m_accentBar->setFixedSize(3, 22);
-    m_accentBar->setAutoFillBackground(true);
     row->addWidget(m_accentBar);
     m_title = new RoleLabel(title, FontRole::label, QFont::DemiBold);
     row->addWidget(m_title);
