@@ -3,6 +3,10 @@
 #include "advisor/system_advisor_model.h"
 #include "advisor_ui/system_advisor_view.h"
 #include "battery/low_battery_automation.h"
+#include "chat/ai_chat_model.h"
+#include "chat/fq_ai_auth_store.h"
+#include "chat_ui/ai_chat_view.h"
+#include "chat_ui/chat_tab_view.h"
 #include "cleaner_ui/app_cleaner_view.h"
 #include "foundation/vantle_platform.h"
 #include "monitor_ui/stat_detail_popup.h"
@@ -232,6 +236,13 @@ void ContentView::buildTabContent() {
         m_tabContent = new SystemAdvisorView(SystemAdvisorModel::shared(), m_monitors.cpu, false, m_tabHolder);
     } else if (m_tab == AppTab::settings) {
         m_tabContent = new SettingsView(m_pendingSettingsSection, m_tabHolder);
+    } else if (m_tab == AppTab::chat) {
+        // The popover has room for the chat alone; its API page opens the window.
+        if (m_layout == ContentLayout::popover) {
+            m_tabContent = new AIChatView(AIChatModel::shared(), FQAIAuthStore::shared(), true, {}, m_tabHolder);
+        } else {
+            m_tabContent = new ChatTabView(m_tabHolder);
+        }
     } else if (m_tab == AppTab::cleaner) {
         m_tabContent = new AppCleanerView(m_tabHolder);
     } else {

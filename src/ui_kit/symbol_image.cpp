@@ -255,6 +255,112 @@ void hammer(QPainter& p, const QColor&) {
     p.drawLine(QPointF(13, 9), QPointF(20.5, 20.5));
 }
 
+void sparkle(QPainter& p, const QColor& c) {
+    // A four-pointed star with curved flanks, filled.
+    QPainterPath star;
+    star.moveTo(12, 2);
+    star.quadTo(13, 11, 22, 12);
+    star.quadTo(13, 13, 12, 22);
+    star.quadTo(11, 13, 2, 12);
+    star.quadTo(11, 11, 12, 2);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(star);
+    p.restore();
+}
+
+void keyFill(QPainter& p, const QColor& c) {
+    // A solid bow with a hole, the shaft and two teeth.
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    QPainterPath bow;
+    bow.addEllipse(QPointF(7.5, 12), 5.5, 5.5);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(6, 12), 1.8, 1.8);
+    p.drawPath(bow.subtracted(hole));
+    p.drawRect(QRectF(11, 10.5, 11, 3));
+    p.drawRect(QRectF(16, 13, 2.2, 3.5));
+    p.drawRect(QRectF(19.5, 13, 2.2, 2.5));
+    p.restore();
+}
+
+void squareAndPencil(QPainter& p, const QColor&) {
+    // An open square with a pencil leaving its top right corner.
+    QPainterPath square;
+    square.moveTo(11, 4.5);
+    square.lineTo(6, 4.5);
+    square.quadTo(3.5, 4.5, 3.5, 7);
+    square.lineTo(3.5, 18);
+    square.quadTo(3.5, 20.5, 6, 20.5);
+    square.lineTo(17, 20.5);
+    square.quadTo(19.5, 20.5, 19.5, 18);
+    square.lineTo(19.5, 13);
+    p.drawPath(square);
+    QPainterPath pencil;
+    pencil.moveTo(10, 14);
+    pencil.lineTo(10.6, 11.2);
+    pencil.lineTo(18.6, 3.2);
+    pencil.lineTo(20.8, 5.4);
+    pencil.lineTo(12.8, 13.4);
+    pencil.closeSubpath();
+    p.drawPath(pencil);
+}
+
+void cpu(QPainter& p, const QColor&) {
+    // A chip with three pins on each side.
+    p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
+    p.drawRect(QRectF(9.5, 9.5, 5, 5));
+    for (const double at : {9.0, 12.0, 15.0}) {
+        p.drawLine(QPointF(at, 2), QPointF(at, 5.5));
+        p.drawLine(QPointF(at, 18.5), QPointF(at, 22));
+        p.drawLine(QPointF(2, at), QPointF(5.5, at));
+        p.drawLine(QPointF(18.5, at), QPointF(22, at));
+    }
+}
+
+void chevronUpDown(QPainter& p, const QColor&) {
+    QPainterPath up;
+    up.moveTo(7, 9.5);
+    up.lineTo(12, 4.5);
+    up.lineTo(17, 9.5);
+    QPainterPath down;
+    down.moveTo(7, 14.5);
+    down.lineTo(12, 19.5);
+    down.lineTo(17, 14.5);
+    p.drawPath(up);
+    p.drawPath(down);
+}
+
+void globe(QPainter& p, const QColor&) {
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+    p.drawEllipse(QRectF(8, 3, 8, 18));
+    p.drawLine(QPointF(3, 12), QPointF(21, 12));
+    p.drawLine(QPointF(5, 7.5), QPointF(19, 7.5));
+    p.drawLine(QPointF(5, 16.5), QPointF(19, 16.5));
+}
+
+void arrowUp(QPainter& p, const QColor&) {
+    p.drawLine(QPointF(12, 20), QPointF(12, 4.5));
+    QPainterPath head;
+    head.moveTo(5.5, 11);
+    head.lineTo(12, 4.5);
+    head.lineTo(18.5, 11);
+    p.drawPath(head);
+}
+
+void docOnDoc(QPainter& p, const QColor&) {
+    // The front page whole; of the one behind, its top and left edge.
+    p.drawRoundedRect(QRectF(8.5, 7.5, 12, 14), 2, 2);
+    QPainterPath back;
+    back.moveTo(4, 16.5);
+    back.lineTo(4, 4.5);
+    back.quadTo(4, 2.5, 6, 2.5);
+    back.lineTo(15, 2.5);
+    p.drawPath(back);
+}
+
 const std::unordered_map<QString, Draw>& symbols() {
     static const std::unordered_map<QString, Draw> table{
         {QStringLiteral("gauge.with.dots.needle.67percent"), gauge},
@@ -275,6 +381,14 @@ const std::unordered_map<QString, Draw>& symbols() {
         {QStringLiteral("magnifyingglass"), magnifyingGlass},
         {QStringLiteral("checkmark"), checkmark},
         {QStringLiteral("xmark.circle.fill"), xmarkCircleFill},
+        {QStringLiteral("sparkle"), sparkle},
+        {QStringLiteral("key.fill"), keyFill},
+        {QStringLiteral("square.and.pencil"), squareAndPencil},
+        {QStringLiteral("cpu"), cpu},
+        {QStringLiteral("chevron.up.chevron.down"), chevronUpDown},
+        {QStringLiteral("globe"), globe},
+        {QStringLiteral("arrow.up"), arrowUp},
+        {QStringLiteral("doc.on.doc"), docOnDoc},
     };
     return table;
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace vantle {
+
+// One starter prompt: its text wraps inside the card and the card grows.
+class ChatStarterCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ChatStarterCard(const QString& prompt, QWidget* parent = nullptr);
+    QString prompt() const { return m_prompt; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_prompt;
+};
+
+// What stands in the transcript's place while there is no conversation: the
+// mark, the title and a grid of starter prompts in two columns.
+class ChatEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Vantle Agent");
+    static inline const QString kSubtitle = QStringLiteral("Plan, search, build anything");
+    static constexpr int kGridMaximumWidth = 460;
+
+    struct Spacing {
+        int horizontal;
+        int bottom;
+        int topMinimum;
+        double titleSize;
+        bool operator==(const Spacing&) const = default;
+    };
+    static Spacing spacingFor(bool compact);
+
+    ChatEmptyState(const QStringList& starters, bool compact, std::function<void(const QString&)> onStarter,
+                   QWidget* parent = nullptr);
+    QList<ChatStarterCard*> cards() const { return m_cards; }
+
+private:
+    QList<ChatStarterCard*> m_cards;
+};
+
+}  // namespace vantle

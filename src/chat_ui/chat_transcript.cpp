@@ -1,0 +1,554 @@
+#include "chat_ui/chat_transcript.h"
+
+#include "chat/ai_chat_model.h"
+#include "chat_ui/chat_font.h"
+#include "chat_ui/vantle_cursor.h"
+#include "platform/pasteboard.h"
+#include "ui_kit/symbol_image.h"
+#include "ui_kit/vantle_motion.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolTip>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace vantle {
+namespace {
+
+constexpr double kBubblePadH = 12;
+constexpr double kBubblePadV = 9;
+constexpr double kNameGap = 8;
+constexpr double kCapsulePadH = 7;
+constexpr double kCapsulePadV = 3;
+constexpr double kCapsuleSymbol = 10;
+constexpr double kBottomAnchor = 12;
+constexpr double kSpinner = 16;
+
+QFont nameFont() { return ChatFont::of(11.5, QFont::DemiBold); }
+QFont copyFont() { return ChatFont::of(10.5, QFont::Medium); }
+QFont thinkingFont() { return ChatFont::of(12.5); }
+
+QString copyWord(bool copied) { return copied ? ChatTranscript::kCopied : ChatTranscript::kCopy; }
+
+double capsuleWidth(bool copied) {
+    return kCapsulePadH * 2 + kCapsuleSymbol + 4 + QFontMetricsF(copyFont()).horizontalAdvance(copyWord(copied));
+}
+
+}  // namespace
+
+ChatTranscript::Spacing ChatTranscript::spacingFor(bool compact) {
+    return compact ? Spacing{16, 14, 12, 13} : Spacing{22, 32, 24, 13.5};
+}
+
+QColor ChatTranscript::errorColor() { return QColor::fromRgbF(0.95f, 0.45f, 0.40f); }
+
+bool ChatTranscript::isUserRow(const ChatMessage& message) { return message.role == QLatin1String("user"); }
+
+QString ChatTranscript::shownText(const ChatMessage& message, bool isLoading) {
+    if (!isUserRow(message) && message.text.isEmpty() && isLoading) return kThinking;
+    return message.text;
+}
+
+bool ChatTranscript::offersCopy(const ChatMessage& message) {
+    return !isUserRow(message) && !message.text.isEmpty() && !message.isError;
+}
+
+ChatTranscript::ChatTranscript(AIChatModel& model, bool compact, QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(model), m_compact(compact) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there, so its coming and going never narrows the column and lays
+    // every message out again; thin, in the chat's own colours.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 3px; min-height: 24px;"
+        " margin: 2px 2px 2px 0; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    setFocusPolicy(Qt::ClickFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(24);
+    m_loading = model.isLoading();
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keepEnd = false; });
+    connect(&model, &AIChatModel::messagesChanged, this, [this] {
+        syncMessages();
+        scrollToBottom(true);
+    });
+    connect(&model, &AIChatModel::isLoadingChanged, this, [this] {
+        syncMessages();
+        scrollToBottom(true);
+    });
+    // Every reply carries the name of the provider shown now.
+    connect(&model, &AIChatModel::selectedProviderChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model, &AIChatModel::copiedMessageIDChanged, viewport(), qOverload<>(&QWidget::update));
+    syncMessages();
+}
+
+ChatTranscript::~ChatTranscript() = default;
+
+double ChatTranscript::columnWidth() const {
+    const Spacing spacing = spacingFor(m_compact);
+    return std::max(40.0, std::min<double>(viewport()->width(), kMaximumWidth) - 2 * spacing.horizontal);
+}
+
+double ChatTranscript::columnLeft() const {
+    const double stack = std::min<double>(viewport()->width(), kMaximumWidth);
+    return (viewport()->width() - stack) / 2 + spacingFor(m_compact).horizontal;
+}
+
+double ChatTranscript::nameLineHeight() const {
+    const double capsule = std::max(QFontMetricsF(copyFont()).height(), kCapsuleSymbol) + 2 * kCapsulePadV;
+    return std::ceil(std::max(QFontMetricsF(nameFont()).height(), capsule));
+}
+
+bool ChatTranscript::layOutText(Row& row, double width) {
+    if (row.layout && row.layoutWidth == width) return false;
+    // A line break in a layout is the line separator; same length, so
+    // positions still index the message's own text.
+    QString text = row.shown;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_unique<QTextLayout>(text, ChatFont::of(spacingFor(m_compact).textSize));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    double y = 0;
+    double widest = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        if (y > 0) y += kLineSpacing;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout->endLayout();
+    row.layout = std::move(layout);
+    row.layoutWidth = width;
+    row.textSize = QSizeF(std::ceil(widest), std::ceil(y));
+    ++m_layoutsMade;
+    return true;
+}
+
+void ChatTranscript::placeRows(int from) {
+    const double textWidth = columnWidth() - kAvatar - kAvatarGap;
+    const double nameLine = nameLineHeight();
+    const Spacing spacing = spacingFor(m_compact);
+    double top = from > 0 ? m_rows[from - 1].top + m_rows[from - 1].height + spacing.rows : spacing.vertical;
+    for (int i = from; i < rowCount(); ++i) {
+        Row& row = m_rows[size_t(i)];
+        const bool user = isUserRow(row.message);
+        layOutText(row, user ? textWidth - 2 * kBubblePadH : textWidth);
+        const double block = row.textSize.height() + (user ? 2 * kBubblePadV : 0);
+        row.top = top;
+        row.height = std::max<double>(kAvatar, nameLine + kNameGap + block);
+        top += row.height + spacing.rows;
+    }
+}
+
+double ChatTranscript::thinkingTop() const {
+    const Spacing spacing = spacingFor(m_compact);
+    if (m_rows.empty()) return spacing.vertical;
+    return m_rows.back().top + m_rows.back().height + spacing.rows;
+}
+
+double ChatTranscript::contentHeight() const {
+    const Spacing spacing = spacingFor(m_compact);
+    double bottom = thinkingTop();
+    if (m_loading) bottom += std::max(kSpinner, QFontMetricsF(thinkingFont()).height()) + spacing.rows;
+    return bottom + kBottomAnchor + spacing.vertical;
+}
+
+void ChatTranscript::updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, int(std::ceil(contentHeight())) - viewport()->height()));
+}
+
+void ChatTranscript::syncMessages() {
+    const QList<ChatMessage> messages = m_model.messages();
+    const bool loading = m_model.isLoading();
+    const bool loadingChanged = loading != m_loading;
+    const int oldCount = rowCount();
+    QList<int> changed;
+    std::vector<Row> rows;
+    rows.reserve(size_t(messages.size()));
+    for (int i = 0; i < messages.size(); ++i) {
+        const ChatMessage& message = messages[i];
+        const QString shown = shownText(message, loading);
+        // The same message with the same text keeps its layout.
+        if (i < oldCount) {
+            Row& old = m_rows[size_t(i)];
+            if (old.message.id == message.id && old.shown == shown && old.message.isError == message.isError &&
+                old.message.role == message.role) {
+                rows.push_back(std::move(old));
+                rows.back().message = message;
+                continue;
+            }
+        }
+        Row row;
+        row.message = message;
+        row.shown = shown;
+        rows.push_back(std::move(row));
+        changed.append(i);
+    }
+    // One reply growing in place is the common case while a reply streams.
+    const bool inPlace = int(rows.size()) == oldCount && changed.size() == 1 &&
+                         m_rows[size_t(changed.first())].message.id == rows[size_t(changed.first())].message.id;
+    const QRect before = inPlace ? rowRect(changed.first()) : QRect();
+    const double heightBefore = inPlace ? m_rows[size_t(changed.first())].height : 0;
+    if (m_selection.row >= 0 &&
+        (m_selection.row >= int(rows.size()) || changed.contains(m_selection.row))) {
+        m_selection = {};
+    }
+    m_rows = std::move(rows);
+    m_loading = loading;
+    updateSpinner();
+    // Until the transcript has its width, nothing is laid out.
+    if (!m_sized) return;
+    if (changed.isEmpty() && oldCount == rowCount() && !loadingChanged) return;
+    placeRows(changed.isEmpty() ? rowCount() : changed.first());
+    updateScrollRange();
+    if (inPlace && !loadingChanged && m_rows[size_t(changed.first())].height == heightBefore) {
+        viewport()->update(before.united(rowRect(changed.first())));
+    } else {
+        viewport()->update();
+    }
+}
+
+void ChatTranscript::updateSpinner() {
+    if (m_loading && isVisible()) {
+        if (!m_spinner.isActive()) m_spinner.start(80, this);
+    } else {
+        m_spinner.stop();
+    }
+}
+
+bool ChatTranscript::isAtBottom() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+
+void ChatTranscript::scrollToBottom(bool animated) {
+    m_keepEnd = true;
+    QScrollBar* bar = verticalScrollBar();
+    if (m_scrollAnimation) m_scrollAnimation->stop();
+    if (!animated || !isVisible()) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    // Aims at the end as it is on each frame: the reply may grow meanwhile.
+    m_scrollAnimation = VantleMotion::animate(this, bar->value(), 1.0, VantleMotion::quick(),
+                                              [this, from = double(bar->value())](double progress) {
+                                                  QScrollBar* scroll = verticalScrollBar();
+                                                  const double target = scroll->maximum();
+                                                  const double at = progress >= 1.0 ? target : from + (target - from) * progress;
+                                                  scroll->setValue(int(std::round(at)));
+                                              });
+}
+
+QRect ChatTranscript::toViewport(const QRectF& content) const {
+    return content.translated(0, -verticalScrollBar()->value()).toAlignedRect();
+}
+
+QRectF ChatTranscript::rowRectInContent(int row) const {
+    const Row& r = m_rows[size_t(row)];
+    return QRectF(columnLeft(), r.top, columnWidth(), r.height);
+}
+
+QRectF ChatTranscript::textRectInContent(int row) const {
+    const Row& r = m_rows[size_t(row)];
+    const double x = columnLeft() + kAvatar + kAvatarGap;
+    const double y = r.top + nameLineHeight() + kNameGap;
+    if (isUserRow(r.message)) {
+        return QRectF(x + kBubblePadH, y + kBubblePadV, r.textSize.width(), r.textSize.height());
+    }
+    return QRectF(x, y, r.textSize.width(), r.textSize.height());
+}
+
+QRectF ChatTranscript::copyRectInContent(int row) const {
+    const Row& r = m_rows[size_t(row)];
+    if (!offersCopy(r.message)) return {};
+    const double nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(nameText(row));
+    const double x = columnLeft() + kAvatar + kAvatarGap + std::ceil(nameWidth) + 8;
+    const double height = std::max(QFontMetricsF(copyFont()).height(), kCapsuleSymbol) + 2 * kCapsulePadV;
+    const bool copied = m_model.copiedMessageID() == r.message.id;
+    return QRectF(x, r.top + (nameLineHeight() - height) / 2, std::ceil(capsuleWidth(copied)), height);
+}
+
+QRectF ChatTranscript::thinkingRectInContent() const {
+    if (!m_loading) return {};
+    const double height = std::max(kSpinner, QFontMetricsF(thinkingFont()).height());
+    const double width = kSpinner + 10 + QFontMetricsF(thinkingFont()).horizontalAdvance(kThinking);
+    return QRectF(columnLeft() + kAvatar + kAvatarGap, thinkingTop(), std::ceil(width), height);
+}
+
+QRect ChatTranscript::rowRect(int row) const { return toViewport(rowRectInContent(row)); }
+QRect ChatTranscript::textRect(int row) const { return toViewport(textRectInContent(row)); }
+QRect ChatTranscript::copyButtonRect(int row) const {
+    const QRectF rect = copyRectInContent(row);
+    return rect.isEmpty() ? QRect() : toViewport(rect);
+}
+QRect ChatTranscript::thinkingRect() const { return m_loading ? toViewport(thinkingRectInContent()) : QRect(); }
+bool ChatTranscript::isThinkingShown() const { return m_loading; }
+QString ChatTranscript::rowText(int row) const { return m_rows[size_t(row)].shown; }
+
+QString ChatTranscript::nameText(int row) const {
+    return isUserRow(m_rows[size_t(row)].message) ? kUserName : displayName(m_model.selectedProvider());
+}
+
+QString ChatTranscript::copyLabel(int row) const {
+    const Row& r = m_rows[size_t(row)];
+    if (!offersCopy(r.message)) return {};
+    return copyWord(m_model.copiedMessageID() == r.message.id);
+}
+
+QString ChatTranscript::selectedText() const {
+    if (m_selection.isEmpty() || m_selection.row >= rowCount()) return {};
+    const QString& text = m_rows[size_t(m_selection.row)].shown;
+    const int from = std::min(m_selection.anchor, m_selection.cursor);
+    const int to = std::max(m_selection.anchor, m_selection.cursor);
+    return text.mid(from, to - from);
+}
+
+int ChatTranscript::firstRowBelow(double y) const {
+    const auto found = std::partition_point(m_rows.begin(), m_rows.end(),
+                                            [y](const Row& row) { return row.top + row.height < y; });
+    return int(found - m_rows.begin());
+}
+
+void ChatTranscript::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double offset = verticalScrollBar()->value();
+    painter.translate(0, -offset);
+    const QRectF exposed = QRectF(event->rect()).translated(0, offset);
+    for (int i = firstRowBelow(exposed.top()); i < rowCount() && m_rows[size_t(i)].top <= exposed.bottom(); ++i) {
+        paintRow(painter, i);
+    }
+    if (m_loading && thinkingRectInContent().intersects(exposed)) paintThinking(painter);
+}
+
+void ChatTranscript::paintRow(QPainter& painter, int index) {
+    const Row& row = m_rows[size_t(index)];
+    const bool user = isUserRow(row.message);
+    const QRectF avatar(columnLeft(), row.top, kAvatar, kAvatar);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(user ? VantleCursor::chip() : QColor::fromRgbF(1, 1, 1, 0.12f));
+    painter.drawEllipse(avatar);
+    if (user) {
+        painter.setPen(VantleCursor::textSecondary());
+        painter.setFont(ChatFont::of(10, QFont::Bold));
+        painter.drawText(avatar, Qt::AlignCenter, QStringLiteral("Y"));
+    } else {
+        SymbolImage::paint(painter, QStringLiteral("sparkle"), avatar.adjusted(6.5, 6.5, -6.5, -6.5),
+                           VantleCursor::textPrimary(), 1);
+    }
+
+    const double x = avatar.right() + kAvatarGap;
+    const double nameLine = nameLineHeight();
+    painter.setFont(nameFont());
+    painter.setPen(VantleCursor::textMuted());
+    painter.drawText(QRectF(x, row.top, columnWidth(), nameLine), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     nameText(index));
+
+    if (const QRectF copy = copyRectInContent(index); !copy.isEmpty()) {
+        const bool copied = m_model.copiedMessageID() == row.message.id;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(VantleCursor::chip());
+        painter.drawRoundedRect(copy, copy.height() / 2, copy.height() / 2);
+        const QRectF symbol(copy.left() + kCapsulePadH, copy.center().y() - kCapsuleSymbol / 2, kCapsuleSymbol,
+                            kCapsuleSymbol);
+        SymbolImage::paint(painter, copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), symbol,
+                           VantleCursor::textSecondary(), 1);
+        painter.setFont(copyFont());
+        painter.setPen(VantleCursor::textSecondary());
+        painter.drawText(QRectF(symbol.right() + 4, copy.top(), copy.right() - symbol.right() - 4, copy.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, copyWord(copied));
+    }
+
+    const QRectF text = textRectInContent(index);
+    if (user) {
+        const QRectF bubble = text.adjusted(-kBubblePadH, -kBubblePadV, kBubblePadH, kBubblePadV);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(VantleCursor::bubble());
+        painter.drawRoundedRect(bubble, 10, 10);
+    }
+    QList<QTextLayout::FormatRange> selections;
+    if (m_selection.row == index && !m_selection.isEmpty()) {
+        QTextLayout::FormatRange range;
+        range.start = std::min(m_selection.anchor, m_selection.cursor);
+        range.length = std::abs(m_selection.cursor - m_selection.anchor);
+        QColor highlight = VantleCursor::accent();
+        highlight.setAlphaF(0.45f);
+        range.format.setBackground(highlight);
+        selections.append(range);
+    }
+    painter.setPen(row.message.isError ? errorColor() : VantleCursor::textPrimary());
+    painter.setBrush(Qt::NoBrush);
+    row.layout->draw(&painter, text.topLeft(), selections);
+}
+
+void ChatTranscript::paintThinking(QPainter& painter) {
+    const QRectF area = thinkingRectInContent();
+    const QPointF centre(area.left() + kSpinner / 2, area.center().y());
+    // Twelve spokes, the brightest turning with each step.
+    QColor spoke = VantleCursor::textSecondary();
+    for (int i = 0; i < 12; ++i) {
+        const int age = (m_spinnerStep - i + 12) % 12;
+        spoke.setAlphaF(float(VantleCursor::textSecondary().alphaF() * (1.0 - age / 14.0)));
+        painter.setPen(QPen(spoke, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const double angle = qDegreesToRadians(i * 30.0);
+        const QPointF direction(std::sin(angle), -std::cos(angle));
+        painter.drawLine(centre + direction * 3.6, centre + direction * 7.2);
+    }
+    painter.setFont(thinkingFont());
+    painter.setPen(VantleCursor::textMuted());
+    painter.drawText(QRectF(area.left() + kSpinner + 10, area.top(), area.width(), area.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, kThinking);
+}
+
+void ChatTranscript::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_spinner.timerId()) return QAbstractScrollArea::timerEvent(event);
+    m_spinnerStep = (m_spinnerStep + 1) % 12;
+    const QRectF area = thinkingRectInContent();
+    viewport()->update(toViewport(QRectF(area.left(), area.top(), kSpinner, area.height())));
+}
+
+void ChatTranscript::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const bool keepEnd = m_keepEnd || isAtBottom();
+    m_sized = true;
+    // Only rows whose wrapping width changed are laid out again.
+    if (!m_rows.empty()) placeRows(0);
+    updateScrollRange();
+    if (keepEnd) scrollToBottom(false);
+}
+
+void ChatTranscript::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    updateSpinner();
+    scrollToBottom(false);
+}
+
+void ChatTranscript::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    m_spinner.stop();
+}
+
+std::optional<std::pair<int, int>> ChatTranscript::textPositionAt(const QPoint& viewportPoint) const {
+    const QPointF point = QPointF(viewportPoint) + QPointF(0, verticalScrollBar()->value());
+    const int row = firstRowBelow(point.y());
+    if (row >= rowCount()) return std::nullopt;
+    const QRectF text = textRectInContent(row);
+    if (point.y() < m_rows[size_t(row)].top) return std::nullopt;
+    const QTextLayout& layout = *m_rows[size_t(row)].layout;
+    const QPointF local = point - text.topLeft();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (local.y() < line.y() + line.height() + kLineSpacing || i == layout.lineCount() - 1) {
+            if (local.y() < 0) return std::pair{row, 0};
+            return std::pair{row, line.xToCursor(local.x())};
+        }
+    }
+    return std::nullopt;
+}
+
+int ChatTranscript::rowWithCopyButtonAt(const QPoint& viewportPoint) const {
+    const double y = viewportPoint.y() + verticalScrollBar()->value();
+    const int row = firstRowBelow(y);
+    if (row < rowCount() && copyButtonRect(row).contains(viewportPoint)) return row;
+    return -1;
+}
+
+void ChatTranscript::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    if (const int row = rowWithCopyButtonAt(event->position().toPoint()); row >= 0) {
+        m_model.copyMessage(m_rows[size_t(row)].message);
+        return;
+    }
+    const int previous = m_selection.row;
+    m_selection = {};
+    if (const auto at = textPositionAt(event->position().toPoint());
+        at && textRect(at->first).adjusted(-4, -4, 4, 4).contains(event->position().toPoint())) {
+        m_selection = {at->first, at->second, at->second};
+        m_selecting = true;
+    }
+    if (previous >= 0 && previous < rowCount()) viewport()->update(rowRect(previous));
+}
+
+void ChatTranscript::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (m_selecting && m_selection.row >= 0) {
+        const auto at = textPositionAt(point);
+        const int row = m_selection.row;
+        if (at && at->first == row) {
+            m_selection.cursor = at->second;
+        } else if (point.y() < rowRect(row).top()) {
+            m_selection.cursor = 0;
+        } else {
+            m_selection.cursor = int(m_rows[size_t(row)].shown.size());
+        }
+        viewport()->update(rowRect(row));
+        return;
+    }
+    if (rowWithCopyButtonAt(point) >= 0) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else if (const auto at = textPositionAt(point); at && textRect(at->first).contains(point)) {
+        viewport()->setCursor(Qt::IBeamCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
+void ChatTranscript::mouseReleaseEvent(QMouseEvent* event) {
+    m_selecting = false;
+    if (!m_selection.isEmpty() && QApplication::clipboard()->supportsSelection()) {
+        QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void ChatTranscript::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click selects the word under the pointer.
+    const auto at = textPositionAt(event->position().toPoint());
+    if (!at) return;
+    const QTextLayout& layout = *m_rows[size_t(at->first)].layout;
+    const int start = layout.previousCursorPosition(std::min(at->second + 1, int(layout.text().size())),
+                                                    QTextLayout::SkipWords);
+    const int end = layout.nextCursorPosition(start, QTextLayout::SkipWords);
+    m_selection = {at->first, start, end};
+    viewport()->update(rowRect(at->first));
+}
+
+void ChatTranscript::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) && !m_selection.isEmpty()) {
+        platform::Pasteboard::setString(selectedText());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool ChatTranscript::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (rowWithCopyButtonAt(help->pos()) >= 0) {
+            QToolTip::showText(help->globalPos(), kCopyTooltip, viewport());
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Wheel) m_keepEnd = false;
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+}  // namespace vantle

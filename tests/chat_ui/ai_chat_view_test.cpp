@@ -1,0 +1,110 @@
+#include "chat_ui/ai_chat_view.h"
+
+#include "chat_ui/chat_composer.h"
+#include "chat_ui/chat_empty_state.h"
+#include "chat_ui/chat_header.h"
+#include "chat_ui/chat_label.h"
+#include "chat_ui/chat_transcript.h"
+#include "support/event_loop.h"
+
+#include "chat_view_test_support.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using AIChatViewTest = test::ChatViewTest;
+
+TEST_F(AIChatViewTest, AProviderThatCannotBeUsedYetGivesWayToTheKeySetup) {
+    AIChatView view(*model, *account, false, [] {});
+    view.resize(800, 600);
+    view.show();
+    EXPECT_FALSE(view.isShowingSetup()) << "the hosted plates need nothing";
+    model->selectProvider(AIProvider::openai);
+    EXPECT_TRUE(view.isShowingSetup());
+    model->selectProvider(AIProvider::lmStudio);
+    EXPECT_TRUE(view.isShowingSetup());
+    model->saveKey();  // enabled without a key
+    EXPECT_FALSE(view.isShowingSetup());
+    model->selectProvider(AIProvider::openai);
+    model->setApiKeyDraft("  sk-live-123 \n");
+    model->saveKey();
+    EXPECT_FALSE(view.isShowingSetup());
+    model->removeKey();
+    EXPECT_TRUE(view.isShowingSetup());
+}
+
+TEST_F(AIChatViewTest, TheStartersStandInForAnEmptyConversation) {
+    AIChatView view(*model, *account, true);
+    view.resize(420, 640);
+    view.show();
+    EXPECT_TRUE(view.isEmptyStateShown());
+    const QList<ChatStarterCard*> cards = view.emptyState()->cards();
+    ASSERT_EQ(cards.size(), 6);
+    QStringList prompts;
+    for (ChatStarterCard* card : cards) prompts.append(card->prompt());
+    EXPECT_EQ(prompts, AIChatView::defaultStarters());
+    // Two columns, row by row; a long prompt wraps and its row grows.
+    EXPECT_EQ(cards[0]->y(), cards[1]->y());
+    EXPECT_LT(cards[0]->x(), cards[1]->x());
+    EXPECT_GT(cards[2]->y(), cards[0]->y());
+    EXPECT_GT(cards[4]->y(), cards[2]->y());
+    EXPECT_LE(cards[1]->geometry().right() - cards[0]->x(), ChatEmptyState::kGridMaximumWidth);
+
+    model->setMessages({test::ChatViewTest::user("q")});
+    EXPECT_FALSE(view.isEmptyStateShown());
+    model->setMessages({});
+    model->setIsLoading(true);
+    EXPECT_FALSE(view.isEmptyStateShown()) << "hidden while a reply loads";
+    model->setIsLoading(false);
+    EXPECT_TRUE(view.isEmptyStateShown());
+}
+
+TEST_F(AIChatViewTest, AStarterReplacesTypedTextAndSendsIt) {
+    AIChatView view(*model, *account, false, [] {});
+    view.resize(800, 640);
+    view.show();
+    model->setInputText("something typed");
+    QTest::mouseClick(view.emptyState()->cards()[2], Qt::LeftButton);
+    ASSERT_GE(model->messages().size(), 1);
+    EXPECT_EQ(model->messages()[0].text, "Explain thermal throttling");
+    EXPECT_EQ(model->inputText(), "");
+    EXPECT_FALSE(view.isEmptyStateShown());
+    // The offline knowledge base answers when the hosted assistant is out of reach.
+    EXPECT_TRUE(test::spinUntil([&] { return !model->isLoading(); }, 60'000));
+    ASSERT_EQ(model->messages().size(), 2);
+    EXPECT_FALSE(model->messages()[1].text.isEmpty());
+}
+
+TEST_F(AIChatViewTest, NewAgentEmptiesTheConversationAndFocusesTheComposer) {
+    model->setMessages({test::ChatViewTest::user("q"), test::ChatViewTest::reply("")});
+    model->setInputText("draft");
+    model->setIsLoading(true);
+    AIChatView view(*model, *account, false, [] {});
+    view.resize(800, 600);
+    view.show();
+    view.setFocus();
+    QTest::mouseClick(view.header()->newConversationButton(), Qt::LeftButton);
+    EXPECT_TRUE(model->messages().isEmpty());
+    EXPECT_EQ(model->inputText(), "");
+    EXPECT_EQ(view.window()->focusWidget(), view.composer()->field());
+    EXPECT_FALSE(view.isEmptyStateShown()) << "a reply is still loading";
+}
+
+TEST_F(AIChatViewTest, ShowingTheViewFocusesTheComposerAndPollsTheProviders) {
+    AIChatView view(*model, *account, true);
+    EXPECT_FALSE(model->isChatTabShown());
+    view.resize(420, 600);
+    view.show();
+    EXPECT_TRUE(model->isChatTabShown());
+    EXPECT_TRUE(model->openRouterModelsLoading());
+    EXPECT_EQ(view.window()->focusWidget(), view.composer()->field());
+    view.hide();
+    EXPECT_FALSE(model->isChatTabShown());
+}
+
+}  // namespace
+}  // namespace vantle

@@ -1,0 +1,192 @@
+#include "chat_ui/chat_transcript.h"
+
+#include "chat_ui/vantle_cursor.h"
+#include "support/event_loop.h"
+
+#include "chat_view_test_support.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using T = ChatTranscript;
+
+ChatMessage message(const char* role, const char* text, bool isError = false) {
+    return ChatMessage{.role = role, .text = text, .isError = isError};
+}
+
+TEST(ChatTranscriptRows, ShownTextAndCopyButtonByRoleTextErrorAndLoading) {
+    const struct {
+        ChatMessage message;
+        bool loading;
+        const char* shown;
+        bool user;
+        bool copy;
+    } cases[] = {
+        {message("model", "", false), true, "Thinking…", false, false},
+        {message("model", "", false), false, "", false, false},
+        {message("user", "", false), true, "", true, false},
+        {message("model", "Done.", false), true, "Done.", false, true},
+        {message("User", "", false), true, "Thinking…", false, false},
+        {message("User", "hi", false), false, "hi", false, true},
+        {message("model", "HTTP 500", true), false, "HTTP 500", false, false},
+        {message("model", "", true), true, "Thinking…", false, false},
+        {message("user", "**bold** `code` <b>x</b>", false), false, "**bold** `code` <b>x</b>", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.role.toStdString() + " / " + c.message.text.toStdString());
+        EXPECT_EQ(T::shownText(c.message, c.loading), c.shown);
+        EXPECT_EQ(T::isUserRow(c.message), c.user);
+        EXPECT_EQ(T::offersCopy(c.message), c.copy);
+    }
+}
+
+class ChatTranscriptTest : public test::ChatViewTest {
+protected:
+    void SetUp() override {
+        test::ChatViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        transcript = std::make_unique<T>(*model, false);
+        transcript->resize(700, 400);
+        transcript->show();
+    }
+    void TearDown() override {
+        transcript.reset();
+        test::ChatViewTest::TearDown();
+    }
+    std::unique_ptr<T> transcript;
+};
+
+TEST_F(ChatTranscriptTest, AReplyStreamsIntoItsRowWithTheThinkingLineUntilItEnds) {
+    const ChatMessage asked = user("Why is my laptop warm?");
+    const ChatMessage placeholder = reply("");
+    model->setMessages({asked, placeholder});
+    model->setIsLoading(true);
+    ASSERT_EQ(transcript->rowCount(), 2);
+    EXPECT_EQ(transcript->nameText(0), "You");
+    EXPECT_EQ(transcript->rowText(1), "Thinking…");
+    EXPECT_TRUE(transcript->isThinkingShown());
+    EXPECT_TRUE(transcript->copyButtonRect(1).isEmpty());
+
+    model->appendStreamText(placeholder.id, "Load ");
+    EXPECT_EQ(transcript->rowText(1), "Load ");
+    EXPECT_FALSE(transcript->copyButtonRect(1).isEmpty());
+    EXPECT_EQ(transcript->copyLabel(1), "Copy");
+    model->setIsLoading(false);
+    EXPECT_FALSE(transcript->isThinkingShown());
+    EXPECT_TRUE(transcript->thinkingRect().isEmpty());
+
+    model->replaceMessage(placeholder.id, "HTTP 401: bad key", true);
+    EXPECT_EQ(transcript->rowText(1), "HTTP 401: bad key");
+    EXPECT_TRUE(transcript->copyButtonRect(1).isEmpty());
+    // The error colour is there in the row's pixels.
+    const QImage image = test::render(*transcript, VantleCursor::background());
+    bool errorInk = false;
+    const QRect text = transcript->textRect(1);
+    for (int y = text.top(); y <= text.bottom() && !errorInk; ++y) {
+        for (int x = text.left(); x <= text.right() && !errorInk; ++x) {
+            errorInk = test::near(image.pixelColor(x, y), T::errorColor(), 40);
+        }
+    }
+    EXPECT_TRUE(errorInk);
+}
+
+TEST_F(ChatTranscriptTest, RepliesCarryTheNameOfTheProviderShownNow) {
+    model->setMessages({user("q"), reply("a")});
+    EXPECT_EQ(transcript->nameText(1), "fq.AI");
+    model->selectProvider(AIProvider::ollama);
+    model->setMessages({user("q"), reply("a")});
+    EXPECT_EQ(transcript->nameText(1), "Ollama");
+    EXPECT_EQ(transcript->nameText(0), "You");
+}
+
+// A long conversation stays cheap: a chunk lays out its own row again and
+// repaints only that row, the rest keep their layouts.
+TEST_F(ChatTranscriptTest, AChunkLaysOutAndRepaintsOnlyItsOwnRow) {
+    QList<ChatMessage> history;
+    for (int i = 0; i < 200; ++i) history.append(i % 2 ? reply("An answer that fills a line or two.") : user("A question"));
+    const ChatMessage growing = reply("Part one");
+    history.append(growing);
+    model->setMessages(history);
+    transcript->scrollToBottom(false);
+    QCoreApplication::processEvents();
+    const int laidOut = transcript->layoutsMade();
+    EXPECT_LT(laidOut, 2 * history.size()) << "each message laid out about once";
+
+    QRegion painted;
+    class PaintSpy : public QObject {
+    public:
+        explicit PaintSpy(QRegion& region) : m_region(region) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) m_region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+        QRegion& m_region;
+    } spy(painted);
+    transcript->viewport()->installEventFilter(&spy);
+    model->appendStreamText(growing.id, ", part two");
+    QTest::qWait(0);
+    ASSERT_TRUE(test::spinUntil([&] { return !painted.isEmpty(); }));
+    EXPECT_EQ(transcript->layoutsMade(), laidOut + 1);
+    const QRect row = transcript->rowRect(history.size() - 1);
+    for (const QRect& rect : painted) {
+        EXPECT_TRUE(row.adjusted(-1, -1, 1, 1).contains(rect)) << "painted beyond the reply's row";
+    }
+}
+
+TEST_F(ChatTranscriptTest, CopyingAReplyMarksItAndPutsItsStoredTextOnTheClipboard) {
+    const ChatMessage first = reply("**First** answer\n```\ncode\n```");
+    const ChatMessage second = reply("Second answer");
+    model->setMessages({user("q"), first, second});
+    QTest::mouseClick(transcript->viewport(), Qt::LeftButton, {}, transcript->copyButtonRect(1).center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), first.text);
+    EXPECT_EQ(transcript->copyLabel(1), "Copied");
+    QTest::mouseClick(transcript->viewport(), Qt::LeftButton, {}, transcript->copyButtonRect(2).center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Second answer");
+    EXPECT_EQ(transcript->copyLabel(1), "Copy");
+    EXPECT_EQ(transcript->copyLabel(2), "Copied");
+    EXPECT_TRUE(test::spinUntil([&] { return transcript->copyLabel(2) == "Copy"; }, 5000));
+}
+
+TEST_F(ChatTranscriptTest, TextIsSelectedWithTheMouseAndCopiedAsWritten) {
+    const QString text = "Use <b>bold</b> & *stars*";
+    model->setMessages({reply(text)});
+    const QRect area = transcript->textRect(0);
+    QTest::mousePress(transcript->viewport(), Qt::LeftButton, {}, QPoint(area.left() + 1, area.center().y()));
+    QTest::mouseMove(transcript->viewport(), QPoint(area.right() + 20, area.center().y()));
+    QTest::mouseRelease(transcript->viewport(), Qt::LeftButton, {}, QPoint(area.right() + 20, area.center().y()));
+    EXPECT_EQ(transcript->selectedText(), text);
+    QTest::keyClick(transcript.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+}
+
+TEST_F(ChatTranscriptTest, EveryChangeScrollsBackToTheEnd) {
+    QList<ChatMessage> history;
+    for (int i = 0; i < 60; ++i) history.append(i % 2 ? reply("answer") : user("question"));
+    model->setMessages(history);
+    EXPECT_TRUE(transcript->isAtBottom());
+    EXPECT_GT(transcript->verticalScrollBar()->maximum(), 0);
+    transcript->verticalScrollBar()->setValue(0);
+    model->setIsLoading(true);
+    EXPECT_TRUE(transcript->isAtBottom()) << "animations are off: the scroll ends at once";
+    transcript->verticalScrollBar()->setValue(0);
+    history.append(user("one more"));
+    model->setMessages(history);
+    EXPECT_TRUE(transcript->isAtBottom());
+    // A transcript opened on a conversation starts at its end.
+    T again(*model, true);
+    again.resize(400, 300);
+    again.show();
+    EXPECT_TRUE(again.isAtBottom());
+    EXPECT_GT(again.verticalScrollBar()->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace vantle
