@@ -56,12 +56,15 @@ ChatHeader::ChatHeader(AIChatModel& model, FQAIAuthStore& account, bool compact,
     row->setContentsMargins(padding.horizontal, padding.vertical, padding.horizontal, padding.vertical + 1);
     row->setSpacing(10);
     row->addWidget(new SparkleMark(this));
-    row->addWidget(new ChatLabel(kAgent, 13, QFont::DemiBold, VantleCursor::textPrimary(), this));
+    auto* agent = new ChatLabel(kAgent, 13, QFont::DemiBold, VantleCursor::textPrimary(), this);
     m_provider = new ChatLabel(QString(), 11, QFont::Medium, VantleCursor::textMuted(), this);
-    row->addWidget(m_provider);
-    row->addWidget(new ChatLabel(QStringLiteral("·"), 13, QFont::Normal, VantleCursor::textMuted(), this));
+    auto* dot = new ChatLabel(QStringLiteral("·"), 13, QFont::Normal, VantleCursor::textMuted(), this);
+    // Short of room, only the model's name gives way.
+    for (ChatLabel* whole : {agent, m_provider, dot}) {
+        whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(whole);
+    }
     m_model = new ChatLabel(QString(), 11, QFont::Medium, VantleCursor::textMuted(), this);
-    m_model->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(m_model, 0);
     m_status = new ChatPill(ChatPill::headerStyle(), this);
     m_status->makeStatic();

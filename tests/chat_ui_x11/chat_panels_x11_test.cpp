@@ -1,0 +1,174 @@
+// The Chat tab as the shell shows it on a real X server: compact in the
+// popover, with its two pages in the main window, in the light and the dark
+// appearance, over a conversation. The chat keeps its own dark colours in
+// both; the shell around it follows the appearance.
+#include "chat/ai_chat_model.h"
+#include "chat_ui/ai_chat_view.h"
+#include "chat_ui/chat_tab_view.h"
+#include "chat_ui/chat_transcript.h"
+#include "chat_ui/vantle_cursor.h"
+#include "foundation/open_main_window_request.h"
+#include "platform/notification_center.h"
+#include "platform/user_defaults.h"
+#include "settings/display_preferences_store.h"
+#include "settings/settings_keys.h"
+#include "shell/content_view.h"
+#include "shell/main_window_controller.h"
+#include "shell/popover_controller.h"
+#include "shell/popover_panel.h"
+#include "shell/status_item_controller.h"
+
+#include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/own_process.h"
+#include "support/private_bus.h"
+#include "support/test_keyring.h"
+#include "support/x11_screen.h"
+
+#include "chat_screen_checks.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+namespace vantle {
+namespace {
+
+using test::spinUntil;
+
+const QString kReply = QStringLiteral("The fan spins because two cores are busy: close the tabs you are not using.");
+
+QRect onScreen(const QWidget* widget, const QRect& rect) {
+    return QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+class ChatPanelsOnX11 : public test::DefaultsSandbox {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
+        VANTLE_RUN_IN_OWN_PROCESS();
+        DefaultsSandbox::SetUp();
+        platform::UserDefaults::shared().setBool(SettingsKeys::firstLaunchTipsSeen, true);
+        // A shown panel wakes the shared monitors: no daemon of this machine may answer them.
+        ASSERT_TRUE(test::processSystemBus().isRunning());
+        // The shared chat model polls every provider: only this machine's
+        // loopback, where nothing answers, may hear it.
+        if (unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "cannot make a network namespace";
+        QProcess lo;
+        lo.start("ip", {"link", "set", "lo", "up"});
+        ASSERT_TRUE(lo.waitForFinished(10000) && lo.exitCode() == 0);
+        ASSERT_TRUE(keyring.start());
+        AIChatModel& chat = AIChatModel::shared();
+        chat.setMessages({ChatMessage{.role = "user", .text = "Why is my laptop warm?"},
+                          ChatMessage{.role = "model", .text = kReply}});
+    }
+    void TearDown() override {
+        if (!IsSkipped()) MainWindowController::shared().close();
+        DefaultsSandbox::TearDown();
+    }
+
+    // The screen once `window` has drawn what is queued and two grabs in a row are alike.
+    static QImage settledScreen(QWidget* window) {
+        EXPECT_TRUE(test::drainMainThread());
+        window->repaint();
+        std::optional<QImage> last;
+        spinUntil([&] {
+            const QImage now = test::grabScreen();
+            const bool still = last == now;
+            last = now;
+            return still;
+        });
+        return last.value_or(QImage());
+    }
+
+    // The reply's text stands in its row, on the chat's own dark background.
+    static void expectReplyShown(const QImage& shot, const ChatTranscript* transcript) {
+        ASSERT_EQ(transcript->rowCount(), 2);
+        const QRect reply = onScreen(transcript->viewport(), transcript->textRect(1));
+        EXPECT_GT(test::brightTextPixels(shot, reply), 120) << "no reply text where the reply stands";
+        const QRect bubble = onScreen(transcript->viewport(), transcript->textRect(0));
+        EXPECT_GT(test::brightTextPixels(shot, bubble), 40) << "no question in its bubble";
+        const QColor backdrop = test::backdropOf(shot, onScreen(transcript->viewport(), transcript->viewport()->rect()));
+        EXPECT_LT(qGray(backdrop.rgb()), 40) << "the chat is not on its dark background";
+    }
+
+    test::PrivateBus bus{test::PrivateBus::Kind::Session};
+    test::TestKeyring keyring;
+};
+
+TEST_F(ChatPanelsOnX11, ThePopoverShowsTheCompactChatInBothAppearances) {
+    StatusItemController controller;
+    PopoverController& popover = controller.popover();
+    DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);
+    popover.showPopover(QRect(900, 0, 40, 20), QPoint(920, 10));
+    ASSERT_TRUE(spinUntil([&] { return popover.isVisible() && popover.menuPanel()->content(); }));
+    auto* content = qobject_cast<ContentView*>(popover.popoverHosting());
+    ASSERT_NE(content, nullptr);
+    content->setTab(AppTab::chat);
+    AIChatView* view = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        view = content->findChild<AIChatView*>();
+        return view && view->isVisible() && popover.menuPanel()->windowHandle()->isExposed();
+    }));
+    EXPECT_TRUE(view->isCompact());
+    EXPECT_EQ(content->findChild<ChatTabView*>(), nullptr) << "the popover has no API page";
+    for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+        DisplayPreferencesStore::shared().setAppearanceMode(mode);
+        const QImage shot = settledScreen(popover.menuPanel());
+        const QString name = QString("chat-popover-%1.png").arg(mode == AppAppearanceMode::light ? "light" : "dark");
+        EXPECT_FALSE(test::saveScreenshot(name).isEmpty());
+        expectReplyShown(shot, view->transcript());
+        // The panel's frame around the chat follows the appearance.
+        const QRect frame = popover.menuPanel()->frameGeometry();
+        const QColor chrome = test::backdropOf(shot, QRect(frame.left() + 8, frame.bottom() - 30, frame.width() - 16, 24));
+        if (mode == AppAppearanceMode::light) {
+            EXPECT_GT(qGray(chrome.rgb()), 150) << "the light panel's footer is not light";
+        } else {
+            EXPECT_LT(qGray(chrome.rgb()), 80) << "the dark panel's footer is not dark";
+        }
+    }
+    popover.hidePopover();
+}
+
+TEST_F(ChatPanelsOnX11, TheWindowShowsBothPagesInBothAppearances) {
+    MainWindowController& windows = MainWindowController::shared();
+    for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+        DisplayPreferencesStore::shared().setAppearanceMode(mode);
+        const QString look = mode == AppAppearanceMode::light ? "light" : "dark";
+        windows.show({{"tab", "Chat"}});
+        QWidget* window = windows.window();
+        ChatTabView* tab = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            tab = window->findChild<ChatTabView*>();
+            return tab && tab->isVisible() && window->windowHandle()->isExposed();
+        }));
+        ASSERT_EQ(tab->section(), ChatSection::chat);
+        QImage shot = settledScreen(window);
+        EXPECT_FALSE(test::saveScreenshot("chat-window-chat-" + look + ".png").isEmpty());
+        expectReplyShown(shot, tab->chatView()->transcript());
+        // The sidebar, left of the chat, follows the appearance.
+        const QRect sidebar(window->mapToGlobal(QPoint(4, 200)), QSize(tab->mapTo(window, QPoint()).x() - 8, 200));
+        ASSERT_GT(sidebar.width(), 10);
+        const int sidebarGrey = qGray(test::backdropOf(shot, sidebar).rgb());
+        if (mode == AppAppearanceMode::light) {
+            EXPECT_GT(sidebarGrey, 150) << "the light window's sidebar is not light";
+        } else {
+            EXPECT_LT(sidebarGrey, 80) << "the dark window's sidebar is not dark";
+        }
+
+        platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{"chatSection", "api"}});
+        ASSERT_EQ(tab->section(), ChatSection::api);
+        shot = settledScreen(window);
+        EXPECT_FALSE(test::saveScreenshot("chat-window-api-" + look + ".png").isEmpty());
+        const QColor page = test::backdropOf(shot, onScreen(tab, tab->rect()));
+        EXPECT_LT(qGray(page.rgb()), 60) << "the API page is not on the chat's dark background";
+        windows.close();
+    }
+}
+
+}  // namespace
+}  // namespace vantle

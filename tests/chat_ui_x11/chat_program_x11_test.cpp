@@ -1,0 +1,265 @@
+// The real program's Chat tab talking to LM Studio and Ollama as they answer
+// on this machine's loopback ports, inside a network namespace of the test's
+// own (so their ports are free and nothing reaches beyond the machine): a
+// question typed and sent, the streamed reply appearing in pieces, a switch
+// to Ollama while the reply is still coming and back, the reply copied.
+#include "chat/ai_keychain.h"
+#include "chat_ui/vantle_cursor.h"
+#include "support/artifacts.h"
+#include "support/event_loop.h"
+#include "support/own_process.h"
+#include "support/program_sandbox.h"
+#include "support/provider_stand_in.h"
+#include "support/test_keyring.h"
+#include "support/x11_screen.h"
+
+#include "chat_screen_checks.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <sched.h>
+
+namespace vantle::test {
+namespace {
+
+constexpr QSize kMainWindow{520, 700};
+const QString kQuestion = QStringLiteral("Why is my laptop warm?");
+const QString kFirstPiece = QStringLiteral("Fans spin because ");
+const QString kSecondPiece = QStringLiteral("two cores are busy.");
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Keys pressed one after another ("Down Down Return").
+bool key(const QString& keys) {
+    return run("xdotool", QStringList{"key", "--delay", "60"} + keys.split(' ', Qt::SkipEmptyParts));
+}
+
+bool isChatBackground(const QColor& colour) {
+    const QColor background = VantleCursor::background();
+    return std::abs(colour.red() - background.red()) <= 6 && std::abs(colour.green() - background.green()) <= 6 &&
+           std::abs(colour.blue() - background.blue()) <= 6;
+}
+
+// The copy button of a reply: the first capsule of the chip colour that
+// rises straight from the chat's background right of a name (a user's bubble
+// of the same colour starts under the name, at the text's edge, and the
+// letters inside it break its runs).
+std::optional<QPoint> copyButtonIn(const QImage& image, const QRect& transcript, int textLeft) {
+    const QColor chip = VantleCursor::chip();
+    const auto isChip = [&chip](const QColor& here) {
+        return std::abs(here.red() - chip.red()) <= 3 && std::abs(here.green() - chip.green()) <= 3 &&
+               std::abs(here.blue() - chip.blue()) <= 3;
+    };
+    for (int y = transcript.top(); y < transcript.bottom(); ++y) {
+        int run = 0;
+        bool fromBackground = false;
+        for (int x = transcript.left() + 1; x < transcript.right(); ++x) {
+            const QColor here = image.pixelColor(x, y);
+            if (!isChip(here)) {
+                run = 0;
+                fromBackground = false;
+                continue;
+            }
+            if (run == 0) fromBackground = isChatBackground(image.pixelColor(x - 2, y));
+            ++run;
+            if (run == 30 && fromBackground && x - 29 > textLeft + 30) return QPoint(x - 15, y + 3);
+        }
+    }
+    return std::nullopt;
+}
+
+class ChatProgramOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
+        VANTLE_RUN_IN_OWN_PROCESS();
+        // A loopback of our own: the local servers' real ports are ours, and
+        // the hosted assistant is out of reach.
+        if (unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "cannot make a network namespace";
+        ASSERT_TRUE(run("ip", {"link", "set", "lo", "up"}));
+        ASSERT_TRUE(keyring.start());
+        ASSERT_FALSE(AIKeychain::set("local", AIProvider::lmStudio));
+        ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+        lmStudio.close();
+        ASSERT_TRUE(lmStudio.listen(QHostAddress::LocalHost, 1234));
+        ollama.close();
+        ASSERT_TRUE(ollama.listen(QHostAddress::LocalHost, 11434));
+        ollama.setHandler([](const ProviderStandIn::Request& request) {
+            if (request.path == "/api/tags") return ProviderStandIn::json(R"({"models":[{"name":"llama3.2:latest"}]})");
+            return ProviderStandIn::whole(ProviderStandIn::Wire::ollama, "Ollama here.");
+        });
+        lmStudio.setHandler([](const ProviderStandIn::Request& request) {
+            if (request.method == "GET") return ProviderStandIn::json(R"({"data":[{"id":"local-model"}]})");
+            if (!request.json().value("stream").toBool()) {
+                return ProviderStandIn::whole(ProviderStandIn::Wire::openAi, "ok");
+            }
+            const QByteArray first = ProviderStandIn::delta(kFirstPiece);
+            ProviderStandIn::Reply reply =
+                ProviderStandIn::stream(first + ProviderStandIn::delta(kSecondPiece) + "data: [DONE]\n\n", {first.size()});
+            // The rest waits until the test says so.
+            reply.waitBefore = {1};
+            return reply;
+        });
+    }
+
+    // The program on its Chat tab in `appearance`, its window once drawn.
+    std::optional<QRect> start(QProcess& program, const QString& appearance) {
+        sandbox.writeSettings(QString(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.dev.verboseLogging": true,
+                                         "kelvas.ai.provider": "LM Studio", "kelvas.appearanceMode": "%1"})")
+                                  .arg(appearance)
+                                  .toUtf8());
+        sandbox.environment.insert("VANTLE_OPEN_TAB", "Chat");
+        sandbox.environment.insert("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+        sandbox.start(program);
+        std::optional<QRect> window;
+        spinUntil([&] {
+            for (const QRect& frame : windowsOf(program.processId())) {
+                if (frame.size() == kMainWindow) window = frame;
+            }
+            return window.has_value() || program.state() == QProcess::NotRunning;
+        }, 30000);
+        // The tab is picked once the window is up: wait for the chat's own background.
+        if (window && !spinUntil([&] { return !chatArea(grabScreen().copy(*window)).isEmpty(); }, 20000)) {
+            return std::nullopt;
+        }
+        if (window) settled(*window);
+        return window;
+    }
+
+    // The window once two looks in a row are alike.
+    QImage settled(const QRect& window) {
+        std::optional<QImage> last;
+        spinUntil([&] {
+            const QImage now = grabScreen().copy(window);
+            const bool still = last == now;
+            last = now;
+            return still;
+        }, 20000);
+        return last.value_or(QImage());
+    }
+
+    // The chat's area of the window: right of the sidebar, where the chat's
+    // own background begins on the header's row.
+    static QRect chatArea(const QImage& shot) {
+        const int row = 20;
+        for (int x = 0; x < shot.width(); ++x) {
+            bool chat = true;
+            for (int dx = 0; dx < 12 && chat; ++dx) chat = isChatBackground(shot.pixelColor(std::min(x + dx, shot.width() - 1), row));
+            if (chat) return QRect(x, 0, shot.width() - x, shot.height());
+        }
+        return {};
+    }
+
+    static void stop(QProcess& program) {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    TestKeyring keyring;
+    ProviderStandIn lmStudio;
+    ProviderStandIn ollama;
+    ProgramSandbox sandbox;
+};
+
+TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied) {
+    QProcess program;
+    const std::optional<QRect> window = start(program, "light");
+    ASSERT_TRUE(window.has_value()) << "no main window";
+    QImage shot = settled(*window);
+    shot.save(artifactPath("chat-program-empty-light.png"));
+    const QRect chat = chatArea(shot);
+    ASSERT_FALSE(chat.isEmpty()) << "no chat on the tab";
+    // The window's own chrome follows the light appearance; the chat stays dark.
+    EXPECT_GT(qGray(shot.pixel(chat.left() / 2, shot.height() / 2)), 160) << "the sidebar is not light";
+    EXPECT_TRUE(isChatBackground(backdropOf(shot, chat)));
+
+    // Type into the composer (it has the focus once the tab shows) and send.
+    const QPoint field = window->topLeft() + QPoint(chat.center().x(), chat.bottom() - 80);
+    ASSERT_TRUE(clickAt(field, 1));
+    ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", kQuestion}));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(spinUntil([&] { return lmStudio.waiting() == 1; }, 20000)) << "no streamed request came";
+    QString asked;
+    for (const ProviderStandIn::Request& request : lmStudio.requests()) {
+        if (request.json().value("stream").toBool()) asked = request.json().value("messages").toArray().last()["content"].toString();
+    }
+    EXPECT_EQ(asked, kQuestion);
+
+    // The first piece is shown, under the question, in the transcript.
+    const QRect transcript = chat.adjusted(0, 44, 0, -130);
+    QImage partial;
+    ASSERT_TRUE(spinUntil([&] {
+        partial = grabScreen().copy(*window);
+        return brightTextPixels(partial, transcript) > 0;
+    }));
+    partial = settled(*window);
+    partial.save(artifactPath("chat-program-streaming-light.png"));
+    const int questionAndPiece = brightTextPixels(partial, transcript);
+    EXPECT_GT(questionAndPiece, 150);
+
+    // Mid-reply, the provider menu (bottom left of the composer) picks Ollama.
+    const QPoint providerPill = window->topLeft() + QPoint(chat.left() + 22 + 10 + 30, chat.bottom() - 14 - 10 - 14);
+    const int ollamaChecks = int(ollama.requests().size());
+    ASSERT_TRUE(clickAt(providerPill, 1));
+    ASSERT_TRUE(key(QStringLiteral("Down ").repeated(11).trimmed()));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(spinUntil([&] { return ollama.requests().size() > ollamaChecks; }, 15000))
+        << "Ollama was not selected (no status check reached it)";
+    QImage switched = settled(*window);
+    switched.save(artifactPath("chat-program-switched-light.png"));
+    EXPECT_LT(brightTextPixels(switched, transcript), questionAndPiece) << "Ollama's conversation is empty";
+
+    // The reply ends meanwhile; back on LM Studio it stands whole.
+    lmStudio.resume();
+    ASSERT_TRUE(spinUntil([&] { return lmStudio.waiting() == 0; }));
+    ASSERT_TRUE(clickAt(providerPill, 1));
+    ASSERT_TRUE(key(QStringLiteral("Down ").repeated(10).trimmed()));
+    ASSERT_TRUE(key("Return"));
+    QImage whole;
+    ASSERT_TRUE(spinUntil([&] {
+        whole = grabScreen().copy(*window);
+        return brightTextPixels(whole, transcript) > questionAndPiece;
+    }, 15000)) << "the whole reply is not shown";
+    whole = settled(*window);
+    whole.save(artifactPath("chat-program-reply-light.png"));
+
+    const std::optional<QPoint> copy = copyButtonIn(whole, transcript, chat.left() + 32 + 36);
+    ASSERT_TRUE(copy.has_value()) << "no copy button";
+    ASSERT_TRUE(clickAt(window->topLeft() + *copy, 1));
+    // "Copied" shows for a moment: the button grows to the longer word.
+    grabScreen().copy(*window).save(artifactPath("chat-program-copied-light.png"));
+    EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text() == kFirstPiece + kSecondPiece; }, 10000))
+        << "clicked at " << copy->x() << "," << copy->y() << "; the clipboard holds \""
+        << QGuiApplication::clipboard()->text().toStdString() << "\"";
+    stop(program);
+
+    // The next start, dark: the conversation is still there, the chrome dark.
+    QProcess again;
+    const std::optional<QRect> darkWindow = start(again, "dark");
+    ASSERT_TRUE(darkWindow.has_value());
+    const QImage dark = settled(*darkWindow);
+    dark.save(artifactPath("chat-program-reply-dark.png"));
+    const QRect darkChat = chatArea(dark);
+    ASSERT_FALSE(darkChat.isEmpty());
+    EXPECT_LT(qGray(dark.pixel(darkChat.left() / 2, dark.height() / 2)), 60) << "the sidebar is not dark";
+    EXPECT_GT(brightTextPixels(dark, darkChat.adjusted(0, 44, 0, -130)), questionAndPiece);
+    stop(again);
+}
+
+}  // namespace
+}  // namespace vantle::test
