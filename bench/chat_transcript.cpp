@@ -1,0 +1,95 @@
+// The chat transcript over a 2,000-message history, as the main window shows
+// it (800 × 600, offscreen): the time from building the view to its first
+// frame, and the time of one frame while scrolling through it 40 points at a
+// time. Every message is laid out once when the view opens; a frame paints
+// the rows in view from the kept layouts.
+
+#include "bench_report.h"
+
+#include "chat/ai_chat_model.h"
+#include "chat_ui/chat_transcript.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace vantle;
+
+namespace {
+
+constexpr int kMessages = 2000;
+constexpr int kOpenings = 15;
+const QSize kWindow(800, 600);
+
+QList<ChatMessage> history() {
+    const QString question = QStringLiteral("Why does the fan spin up when I open a few browser tabs and a video call?");
+    const QString answer = QStringLiteral(
+        "Browsers give every tab its own process, and a video call keeps the encoder busy: together they hold "
+        "two or three cores near full load, the package heats up and the fan follows. Closing background tabs "
+        "or turning off the camera's background blur usually brings it back down.\n\nTry the Monitor tab's "
+        "top processes to see which one leads.");
+    QList<ChatMessage> messages;
+    for (int i = 0; i < kMessages; ++i) {
+        messages.append(i % 2 ? ChatMessage{.role = "model", .text = answer + QString::number(i)}
+                              : ChatMessage{.role = "user", .text = question + QString::number(i)});
+    }
+    return messages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    bench::usePrivateHome(home.path().toStdString());
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No Secret Service: the history is not sealed or saved, which this does not measure.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    QApplication app(argc, argv);
+
+    const QUrl closed(QStringLiteral("http://127.0.0.1:9"));
+    AIChatModel::Network network;
+    network.endpoints = {closed, closed, closed, closed, closed, closed, closed, closed, closed};
+    AIChatModel model(network);
+    model.setMessages(history());
+    if (model.messages().size() != kMessages) {
+        std::fprintf(stderr, "chat_transcript: the history did not load\n");
+        return 1;
+    }
+
+    QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
+    bench::Samples open;
+    for (int i = 0; i < kOpenings; ++i) {
+        const auto start = bench::Clock::now();
+        auto transcript = std::make_unique<ChatTranscript>(model, false);
+        transcript->resize(kWindow);
+        transcript->show();
+        transcript->render(&frame);
+        open.add(bench::nanosecondsBetween(start, bench::Clock::now()));
+    }
+
+    ChatTranscript transcript(model, false);
+    transcript.resize(kWindow);
+    transcript.show();
+    transcript.render(&frame);
+    QScrollBar* bar = transcript.verticalScrollBar();
+    if (bar->maximum() <= kWindow.height()) {
+        std::fprintf(stderr, "chat_transcript: nothing to scroll\n");
+        return 1;
+    }
+    bench::Samples scroll;
+    for (int value = bar->maximum(); value > 0; value -= 40) {
+        const auto start = bench::Clock::now();
+        bar->setValue(value);
+        transcript.viewport()->render(&frame);
+        scroll.add(bench::nanosecondsBetween(start, bench::Clock::now()));
+    }
+
+    bench::printFigure("chat_open_2000_messages", open.median() / 1e6, "ms", 2);
+    bench::printFigure("chat_scroll_frame", scroll.median() / 1e6, "ms", 3);
+    bench::printFigure("chat_scroll_frames", double(scroll.size()), "count", 0);
+    return 0;
+}
