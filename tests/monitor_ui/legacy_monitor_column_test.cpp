@@ -274,6 +274,9 @@ TEST_F(LegacyColumn, BenchmarkBlockShowsStageProgressAndScores) {
     EXPECT_FALSE(bench->stageLabel()->isVisible());
 
     bench->button()->click();
+    // Scores reach the view through the main thread: before it turns, none can
+    // have come in, however fast the first stage runs on a loaded machine.
+    EXPECT_EQ(bench->singleCoreLabel()->text(), "—");
     drainMainThread();
     EXPECT_TRUE(fixture->bench.isRunning());
     EXPECT_EQ(bench->button()->text(), "Running…");
@@ -281,7 +284,6 @@ TEST_F(LegacyColumn, BenchmarkBlockShowsStageProgressAndScores) {
     EXPECT_TRUE(bench->progressBar()->isVisible());
     ASSERT_TRUE(spinUntil([&] { return !bench->stageLabel()->text().isEmpty(); }));
     EXPECT_TRUE(bench->stageLabel()->isVisible());
-    EXPECT_EQ(bench->singleCoreLabel()->text(), "—");  // cleared at the start
     test::saveWidgetArtifact(bench, "monitor-legacy-benchmark-running.png");
 
     ASSERT_TRUE(spinUntil([&] { return !fixture->bench.isRunning(); }, 20000));
