@@ -1,6 +1,5 @@
 #include "advisor/advisor_thresholds.h"
 
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
 #include <QJsonDocument>
@@ -59,7 +58,7 @@ std::optional<AdvisorThresholds> AdvisorThresholds::fromJson(const QJsonObject& 
 }
 
 AdvisorThresholds AdvisorThresholds::load() {
-    const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::advisorThresholds);
+    const auto data = SettingsKeys::advisorThresholds.stored();
     if (!data) return {};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
@@ -70,8 +69,7 @@ AdvisorThresholds AdvisorThresholds::load() {
 void AdvisorThresholds::save() const {
     const auto object = toJson();
     if (!object) return;
-    platform::UserDefaults::shared().setData(SettingsKeys::advisorThresholds,
-                                             QJsonDocument(*object).toJson(QJsonDocument::Compact));
+    SettingsKeys::advisorThresholds.set(QJsonDocument(*object).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace vantle

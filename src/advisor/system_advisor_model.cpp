@@ -1,11 +1,10 @@
 #include "advisor/system_advisor_model.h"
 
 #include "advisor/advisor_answers.h"
+#include "advisor/advisor_banners.h"
 #include "advisor/advisor_warning_rules.h"
 #include "battery/battery_monitor.h"
-#include "foundation/advisor_notification_center.h"
 #include "platform/serial_queue.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
 #include "sampling/network_monitor.h"
@@ -46,7 +45,7 @@ SystemAdvisorModel::SystemAdvisorModel(const Monitors& monitors, QObject* parent
 }
 
 void SystemAdvisorModel::loadHistory() {
-    const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::advisorHistory);
+    const auto data = SettingsKeys::advisorHistory.stored();
     if (!data) return;
     // Shown whole; the limit applies at the next append. An unreadable value
     // stays until that append replaces it.
@@ -136,7 +135,7 @@ void SystemAdvisorModel::evaluate(const SystemSnapshot& snapshot, const QDateTim
 void SystemAdvisorModel::appendMessage(const QString& role, const QString& text, bool isError) {
     m_messages.append(ChatMessage{QUuid::createUuid(), role, text, isError});
     if (m_messages.size() > kStoredMessageLimit) m_messages.remove(0, m_messages.size() - kStoredMessageLimit);
-    platform::UserDefaults::shared().setData(SettingsKeys::advisorHistory, ChatMessage::encodeList(m_messages));
+    SettingsKeys::advisorHistory.set(ChatMessage::encodeList(m_messages));
     Q_EMIT messagesChanged();
 }
 
@@ -167,7 +166,7 @@ QString SystemAdvisorModel::answer(const QString& question) const {
 
 void SystemAdvisorModel::clearHistory() {
     m_messages.clear();
-    platform::UserDefaults::shared().remove(SettingsKeys::advisorHistory);
+    SettingsKeys::advisorHistory.remove();
     m_didWelcome = false;
     Q_EMIT messagesChanged();
     welcome();

@@ -4,7 +4,6 @@
 #include "battery/battery_monitor.h"
 
 #include "battery/low_battery_automation.h"
-#include "platform/user_defaults.h"
 #include "sampling/monitor_activity.h"
 #include "settings/settings_keys.h"
 
@@ -132,8 +131,7 @@ void BatteryMonitor::apply(const Snapshot& snapshot, TimePoint now) {
 
 void BatteryMonitor::recordLevelHistory(const Snapshot& snapshot, TimePoint now) {
     const int level = snapshot.levelPercent;
-    const bool sectionExpanded =
-        platform::UserDefaults::shared().boolValue(SettingsKeys::batterySectionExpanded).value_or(false);
+    const bool sectionExpanded = SettingsKeys::batterySectionExpanded.stored().value_or(false);
     if (!MonitorActivity::isUIVisible() && !sectionExpanded) {
         m_history12h = {double(level)};
         Q_EMIT history12hChanged();

@@ -1,7 +1,6 @@
 // The battery monitor's life: creation, its timer and the refresh interval.
 #include "battery/battery_monitor.h"
 
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "settings/settings_keys.h"
@@ -41,7 +40,7 @@ BatteryMonitor::BatteryMonitor(Sources sources)
       m_workQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery"))) {
     seedSectionExpandedDefault();
     // A stored report that does not decode is ignored and left in place.
-    if (const auto data = platform::UserDefaults::shared().dataValue(SettingsKeys::batteryLastParityReport)) {
+    if (const auto data = SettingsKeys::batteryLastParityReport.stored()) {
         m_parityReport = ParityReport::fromJsonData(*data);
     }
 }
@@ -54,10 +53,7 @@ BatteryMonitor::~BatteryMonitor() {
 }
 
 void BatteryMonitor::seedSectionExpandedDefault() {
-    auto& defaults = platform::UserDefaults::shared();
-    if (!defaults.contains(SettingsKeys::batterySectionExpanded)) {
-        defaults.setBool(SettingsKeys::batterySectionExpanded, true);
-    }
+    if (!SettingsKeys::batterySectionExpanded.isStored()) SettingsKeys::batterySectionExpanded.set(true);
 }
 
 void BatteryMonitor::start() {

@@ -3,7 +3,6 @@
 #include "battery/battery_monitor.h"
 
 #include "platform/pasteboard.h"
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
 #include <QPointer>
@@ -50,7 +49,7 @@ void BatteryMonitor::runParityCheck() {
             makeParityReport(level, remaining, source, powerSource, pmset, profiler, QDateTime::currentDateTimeUtc());
         // A report that does not encode is still published; only the stored copy is skipped.
         const QByteArray data = report.toJsonData();
-        if (!data.isEmpty()) platform::UserDefaults::shared().setData(SettingsKeys::batteryLastParityReport, data);
+        if (!data.isEmpty()) SettingsKeys::batteryLastParityReport.set(data);
         platform::onMain([weak, report] {
             if (weak) weak->finishParityCheck(report);
         });

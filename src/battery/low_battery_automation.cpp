@@ -3,7 +3,6 @@
 #include "battery/battery_monitor.h"
 #include "foundation/advisor_notification_center.h"
 #include "platform/serial_queue.h"
-#include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
 
@@ -14,10 +13,6 @@ namespace vantle {
 
 namespace {
 
-bool switchValue(const QString& key) {
-    return platform::UserDefaults::shared().boolValue(key).value_or(SettingsKeys::batteryLowSwitchDefault);
-}
-
 double secondsSince1970() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
 
 }  // namespace
@@ -27,22 +22,14 @@ LowBatteryAutomation& LowBatteryAutomation::shared() {
     return *instance;
 }
 
-bool LowBatteryAutomation::automationEnabled() const { return switchValue(SettingsKeys::batteryLowAutomation); }
-bool LowBatteryAutomation::notifyEnabled() const { return switchValue(SettingsKeys::batteryLowNotify); }
-bool LowBatteryAutomation::dimEnabled() const { return switchValue(SettingsKeys::batteryLowDim); }
-bool LowBatteryAutomation::muteStressEnabled() const { return switchValue(SettingsKeys::batteryLowMuteStress); }
-void LowBatteryAutomation::setAutomationEnabled(bool value) {
-    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowAutomation, value);
-}
-void LowBatteryAutomation::setNotifyEnabled(bool value) {
-    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowNotify, value);
-}
-void LowBatteryAutomation::setDimEnabled(bool value) {
-    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowDim, value);
-}
-void LowBatteryAutomation::setMuteStressEnabled(bool value) {
-    platform::UserDefaults::shared().setBool(SettingsKeys::batteryLowMuteStress, value);
-}
+bool LowBatteryAutomation::automationEnabled() const { return SettingsKeys::batteryLowAutomation.value(); }
+bool LowBatteryAutomation::notifyEnabled() const { return SettingsKeys::batteryLowNotify.value(); }
+bool LowBatteryAutomation::dimEnabled() const { return SettingsKeys::batteryLowDim.value(); }
+bool LowBatteryAutomation::muteStressEnabled() const { return SettingsKeys::batteryLowMuteStress.value(); }
+void LowBatteryAutomation::setAutomationEnabled(bool value) { SettingsKeys::batteryLowAutomation.set(value); }
+void LowBatteryAutomation::setNotifyEnabled(bool value) { SettingsKeys::batteryLowNotify.set(value); }
+void LowBatteryAutomation::setDimEnabled(bool value) { SettingsKeys::batteryLowDim.set(value); }
+void LowBatteryAutomation::setMuteStressEnabled(bool value) { SettingsKeys::batteryLowMuteStress.set(value); }
 
 void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) { evaluate(monitor.snapshot(), secondsSince1970()); }
 
@@ -73,13 +60,12 @@ void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now) 
     });
 
     if (!notifyEnabled() || level > 20) return;
-    auto& defaults = platform::UserDefaults::shared();
     const bool critical = level <= 10;
-    const QString& stampKey = critical ? SettingsKeys::batteryLastNotify10 : SettingsKeys::batteryLastNotify20;
+    const Setting<double>& stamp = critical ? SettingsKeys::batteryLastNotify10 : SettingsKeys::batteryLastNotify20;
     const double spacing = critical ? 1800 : 3600;
-    if (now - defaults.doubleValue(stampKey).value_or(0) <= spacing) return;
+    if (now - stamp.value() <= spacing) return;
     // Stored before the banner goes out: a banner the poster drops still counts as sent.
-    defaults.setDouble(stampKey, now);
+    stamp.set(now);
     postNotification(level, critical, QDateTime::fromMSecsSinceEpoch(qint64(now * 1000), Qt::UTC));
     DeveloperModeStore::shared().log(
         (critical ? QStringLiteral("low battery critical notify level=") : QStringLiteral("low battery notify level=")) +

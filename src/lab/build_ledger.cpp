@@ -1,6 +1,5 @@
 #include "lab/build_ledger.h"
 
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
 #include <QJsonArray>
@@ -17,7 +16,7 @@ BuildLedger& BuildLedger::shared() {
 }
 
 BuildLedger::BuildLedger() {
-    if (const std::optional<QByteArray> data = platform::UserDefaults::shared().dataValue(SettingsKeys::buildLedger)) {
+    if (const std::optional<QByteArray> data = SettingsKeys::buildLedger.stored()) {
         m_entries = decode(*data);
     }
 }
@@ -56,7 +55,7 @@ void BuildLedger::clear() {
     save();
 }
 
-void BuildLedger::save() { platform::UserDefaults::shared().setData(SettingsKeys::buildLedger, encode(m_entries)); }
+void BuildLedger::save() { SettingsKeys::buildLedger.set(encode(m_entries)); }
 
 double BuildLedger::todayMinutes(const QDateTime& now) const {
     const double startOfToday = static_cast<double>(now.toLocalTime().date().startOfDay().toSecsSinceEpoch());

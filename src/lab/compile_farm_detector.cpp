@@ -5,7 +5,6 @@
 #include "lab/build_ledger.h"
 #include "lab/process_name_snapshot.h"
 #include "lab/repeating_timer.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/sampling_demand.h"
 #include "settings/developer_mode_store.h"
@@ -38,9 +37,7 @@ CompileFarmDetector::CompileFarmDetector() {
     publishBoost();
     connect(this, &CompileFarmDetector::isBuildingChanged, this, &CompileFarmDetector::publishBoost);
     connect(this, &CompileFarmDetector::isCoolingDownChanged, this, &CompileFarmDetector::publishBoost);
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::compileFarmMode) publishBoost();
-    });
+    SettingsKeys::compileFarmMode.onChange(this, [this] { publishBoost(); });
 }
 
 const QSet<QString>& CompileFarmDetector::buildNames() {
@@ -74,9 +71,7 @@ void CompileFarmDetector::requestReplan() {
 
 bool CompileFarmDetector::isEnabled() {
     if (!BuildChannel::isPrerelease()) return false;
-    return platform::UserDefaults::shared()
-        .boolValue(SettingsKeys::compileFarmMode)
-        .value_or(SettingsKeys::compileFarmModeDefault);
+    return SettingsKeys::compileFarmMode.value();
 }
 
 bool CompileFarmDetector::isBoosting() const {

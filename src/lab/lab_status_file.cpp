@@ -10,7 +10,6 @@
 #include "lab/soc_budget_store.h"
 #include "platform/own_file.h"
 #include "platform/paths.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/process_monitor.h"
@@ -59,9 +58,7 @@ LabStatusFile::Inputs LabStatusFile::gather() {
     in.packageWatts = cpu.packagePowerWatts();
     in.thermalState = cpu.thermalState();
     in.weather = LabWeather::current();
-    in.whisperOn = platform::UserDefaults::shared()
-                       .boolValue(SettingsKeys::whisperMode)
-                       .value_or(SettingsKeys::whisperModeDefault);
+    in.whisperOn = SettingsKeys::whisperMode.value();
     in.building = detector.isBuilding();
     in.coolingDown = detector.isCoolingDown();
     in.sessionWh = PowerReceiptStore::shared().sessionWh();

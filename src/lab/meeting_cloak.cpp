@@ -3,7 +3,6 @@
 #include "lab/process_name_snapshot.h"
 #include "lab/repeating_timer.h"
 #include "platform/notification_center.h"
-#include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 
@@ -15,9 +14,7 @@ MeetingCloak& MeetingCloak::shared() {
 }
 
 bool MeetingCloak::isEnabled() {
-    return platform::UserDefaults::shared()
-        .boolValue(SettingsKeys::meetingCloak)
-        .value_or(SettingsKeys::meetingCloakDefault);
+    return SettingsKeys::meetingCloak.value();
 }
 
 const QSet<QString>& MeetingCloak::names() {

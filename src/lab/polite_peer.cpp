@@ -3,7 +3,6 @@
 #include "lab/process_name_snapshot.h"
 #include "lab/repeating_timer.h"
 #include "platform/process_table_reader.h"
-#include "platform/user_defaults.h"
 #include "platform/window_system.h"
 #include "sampling/sampling_demand.h"
 #include "settings/settings_keys.h"
@@ -18,9 +17,7 @@ PolitePeer& PolitePeer::shared() {
 PolitePeer::PolitePeer() {
     publishPeer();
     connect(this, &PolitePeer::isPeerActiveChanged, this, &PolitePeer::publishPeer);
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::politePeer) publishPeer();
-    });
+    SettingsKeys::politePeer.onChange(this, [this] { publishPeer(); });
 }
 
 void PolitePeer::publishPeer() { SamplingDemand::setPeerRunning(isEnabled() && isPeerActive()); }
@@ -31,9 +28,7 @@ void PolitePeer::requestReplan() {
 }
 
 bool PolitePeer::isEnabled() {
-    return platform::UserDefaults::shared()
-        .boolValue(SettingsKeys::politePeer)
-        .value_or(SettingsKeys::politePeerDefault);
+    return SettingsKeys::politePeer.value();
 }
 
 const QSet<QString>& PolitePeer::peers() {

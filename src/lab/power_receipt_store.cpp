@@ -4,7 +4,6 @@
 #include "foundation/build_channel.h"
 #include "foundation/number_text.h"
 #include "lab/repeating_timer.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/settings_keys.h"
 
@@ -29,7 +28,7 @@ PowerReceiptStore::PowerReceiptStore(const QDateTime& now) {
 void PowerReceiptStore::beginSession(const QDateTime& now) {
     m_sessionStart = now;
     m_lastTick = now;
-    platform::UserDefaults::shared().setDate(SettingsKeys::powerReceiptSessionStart, now);
+    SettingsKeys::powerReceiptSessionStart.set(now);
     Q_EMIT sessionStartChanged();
 }
 

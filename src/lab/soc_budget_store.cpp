@@ -2,7 +2,6 @@
 
 #include "lab/lab_weather.h"
 #include "lab/repeating_timer.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/settings_keys.h"
 
@@ -13,11 +12,9 @@ namespace vantle {
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
 // A stored counter that is not a finite number of this kind reads as 0.
-double storedCounter(const QString& key) {
-    const double value = defaults().doubleValue(key).value_or(0);
+double storedCounter(const Setting<double>& counter) {
+    const double value = counter.value();
     return std::isfinite(value) && value >= 0 ? value : 0;
 }
 
@@ -29,7 +26,7 @@ SOCBudgetStore& SOCBudgetStore::shared() {
 }
 
 SOCBudgetStore::SOCBudgetStore(const QDateTime& now) : m_lastTick(now) {
-    const double goal = defaults().doubleValue(SettingsKeys::socBudgetWh).value_or(0);
+    const double goal = SettingsKeys::socBudgetWh.value();
     m_goalWh = goal > 0 && std::isfinite(goal) ? goal : kDefaultGoalWh;
     m_usedWh = storedCounter(SettingsKeys::socBudgetUsedWh);
     m_heatMinutes = storedCounter(SettingsKeys::socBudgetHeatMin);
@@ -48,7 +45,7 @@ double SOCBudgetStore::fractionUsed() const {
 void SOCBudgetStore::setGoal(double wh) {
     // A goal that is not a number is no goal: the default.
     m_goalWh = std::isnan(wh) ? kDefaultGoalWh : std::clamp(wh, kMinGoalWh, kMaxGoalWh);
-    defaults().setDouble(SettingsKeys::socBudgetWh, m_goalWh);
+    SettingsKeys::socBudgetWh.set(m_goalWh);
     Q_EMIT goalWhChanged();
 }
 
@@ -63,12 +60,12 @@ void SOCBudgetStore::tick() {
 
 void SOCBudgetStore::rolloverIfNeeded(const QDateTime& now) {
     const QString today = dayText(now);
-    if (defaults().stringValue(SettingsKeys::socBudgetDay).value_or(QString()) == today) return;
+    if (SettingsKeys::socBudgetDay.value() == today) return;
     setUsed(0);
     setHeat(0);
-    defaults().setString(SettingsKeys::socBudgetDay, today);
-    defaults().setDouble(SettingsKeys::socBudgetUsedWh, 0);
-    defaults().setDouble(SettingsKeys::socBudgetHeatMin, 0);
+    SettingsKeys::socBudgetDay.set(today);
+    SettingsKeys::socBudgetUsedWh.set(0);
+    SettingsKeys::socBudgetHeatMin.set(0);
 }
 
 void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot) {
@@ -79,8 +76,8 @@ void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot)
     // A negative reading, or one that is no number, adds nothing.
     if (std::isfinite(packageWatts) && packageWatts >= 0) setUsed(m_usedWh + dt * packageWatts / 3600);
     if (hot) setHeat(m_heatMinutes + dt / 60);
-    defaults().setDouble(SettingsKeys::socBudgetUsedWh, m_usedWh);
-    defaults().setDouble(SettingsKeys::socBudgetHeatMin, m_heatMinutes);
+    SettingsKeys::socBudgetUsedWh.set(m_usedWh);
+    SettingsKeys::socBudgetHeatMin.set(m_heatMinutes);
     Q_EMIT ticked();
 }
 

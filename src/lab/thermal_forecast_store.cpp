@@ -2,7 +2,6 @@
 
 #include "foundation/number_text.h"
 #include "lab/repeating_timer.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/settings_keys.h"
 
@@ -28,13 +27,11 @@ void ThermalForecastStore::stop() {
 }
 
 void ThermalForecastStore::tick() {
-    const double stored = platform::UserDefaults::shared().doubleValue(SettingsKeys::forecastHorizonMin)
-                              .value_or(kDefaultHorizonMin);
-    tickWith(CPUMonitor::shared().temperature(), stored);
+    tickWith(CPUMonitor::shared().temperature(), SettingsKeys::forecastHorizonMin.value());
 }
 
 double ThermalForecastStore::horizonFrom(double stored) {
-    if (!std::isfinite(stored)) return kDefaultHorizonMin;
+    if (!std::isfinite(stored)) return SettingsKeys::forecastHorizonMin.defaultValue();
     return std::clamp(stored, kMinHorizonMin, kMaxHorizonMin);
 }
 

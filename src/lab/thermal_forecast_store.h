@@ -21,7 +21,6 @@ class ThermalForecastStore : public QObject {
 public:
     static constexpr int kMaxSamples = 45;
     static constexpr std::chrono::milliseconds kTickInterval{20000};
-    static constexpr double kDefaultHorizonMin = 30;
     // A horizon outside this range is brought into it: a day ahead is
     // already more than a line through 15 minutes can say.
     static constexpr double kMinHorizonMin = 0;

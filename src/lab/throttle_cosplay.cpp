@@ -1,7 +1,6 @@
 #include "lab/throttle_cosplay.h"
 
 #include "platform/notification_center.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
@@ -9,12 +8,11 @@
 namespace vantle {
 
 bool ThrottleCosplay::isEnabled() {
-    return platform::UserDefaults::shared().boolValue(SettingsKeys::throttleCosplay)
-        .value_or(SettingsKeys::throttleCosplayDefault);
+    return SettingsKeys::throttleCosplay.value();
 }
 
 void ThrottleCosplay::setEnabled(bool enabled) {
-    platform::UserDefaults::shared().setBool(SettingsKeys::throttleCosplay, enabled);
+    SettingsKeys::throttleCosplay.set(enabled);
     platform::NotificationCenter::shared().post(kMenuBarModeChanged);
 }
 

@@ -74,10 +74,6 @@ void setHorizontalInset(QWidget* holder, int horizontal) {
     holder->layout()->setContentsMargins(horizontal, m.top(), horizontal, m.bottom());
 }
 
-bool setting(const QString& key, bool fallback) {
-    return platform::UserDefaults::shared().boolValue(key).value_or(fallback);
-}
-
 // A row repaints, and may animate, on every assignment: assign only what changed.
 bool sameContent(const StatCell::Content& a, const StatCell::Content& b) {
     return a.title == b.title && a.value == b.value && a.unit == b.unit && a.color == b.color;
@@ -176,12 +172,8 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
     changes->observe(&m_monitors.btc);
     // Accent and colour limits are read while rendering: show a change at once.
     connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::showNetworkUI || key == SettingsKeys::showStressUI ||
-            key == SettingsKeys::showBenchmarkUI) {
-            applySettings();
-        }
-    });
+    onAnySettingChange(this, [this] { applySettings(); }, SettingsKeys::showNetworkUI, SettingsKeys::showStressUI,
+                       SettingsKeys::showBenchmarkUI);
     EstimatedTempBanner::showWhileEstimated(m_bannerInset, m_monitors.cpu);
     applySettings();
     applyInsets();
@@ -313,10 +305,10 @@ void LegacyMonitorColumn::refresh() {
 const QList<CoreRow*>& LegacyMonitorColumn::coreRows() const { return m_coreList->rows(); }
 
 void LegacyMonitorColumn::applySettings() {
-    m_networkSection->setVisible(setting(SettingsKeys::showNetworkUI, SettingsKeys::showNetworkUIDefault));
-    m_stressSection->setVisible(setting(SettingsKeys::showStressUI, SettingsKeys::showStressUIDefault));
+    m_networkSection->setVisible(SettingsKeys::showNetworkUI.value());
+    m_stressSection->setVisible(SettingsKeys::showStressUI.value());
     m_benchmarkSection->setVisible(
-        setting(SettingsKeys::showBenchmarkUI, SettingsKeys::showBenchmarkUIDefault));
+        SettingsKeys::showBenchmarkUI.value());
 }
 
 void LegacyMonitorColumn::applyInsets() {

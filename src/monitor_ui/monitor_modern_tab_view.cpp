@@ -21,15 +21,8 @@
 #include <QVBoxLayout>
 
 namespace vantle {
-namespace {
 
-bool setting(const QString& key, bool fallback) {
-    return platform::UserDefaults::shared().boolValue(key).value_or(fallback);
-}
-
-}  // namespace
-
-bool MonitorModernTabView::showsNetwork() { return setting(SettingsKeys::showNetworkUI, SettingsKeys::showNetworkUIDefault); }
+bool MonitorModernTabView::showsNetwork() { return SettingsKeys::showNetworkUI.value(); }
 
 bool MonitorModernTabView::showsSensors() {
     return UICustomizationStore::shared().showFans() || DeveloperModeStore::shared().showRawSensors();
@@ -53,7 +46,7 @@ MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& mo
     m_memory = new MonitorMemorySectionView(m_monitors.cpu, m_monitors.processes, tap(StatDetailKind::memory));
     m_disk = new MonitorDiskSectionView(m_monitors.cpu, m_monitors.disk, tap(StatDetailKind::storage));
     m_network = new MonitorNetworkSectionView(m_monitors.network, m_monitors.weather,
-                                              setting(SettingsKeys::showWeather, SettingsKeys::showWeatherDefault));
+                                              SettingsKeys::showWeather.value());
     m_sensors = new MonitorSensorsSectionView(m_monitors.sensors);
     m_tools = new MonitorToolsSectionView(m_monitors.btc, m_monitors.stress, m_monitors.bench);
     for (QWidget* piece : std::initializer_list<QWidget*>{m_header, m_banner, m_battery, m_cpu, m_gpu, m_memory, m_disk,
@@ -65,9 +58,7 @@ MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& mo
     PanelBackground::fillTree(this);
     PanelBackground::paintColumn(this);
 
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::showNetworkUI || key == SettingsKeys::showWeather) applySettings();
-    });
+    onAnySettingChange(this, [this] { applySettings(); }, SettingsKeys::showNetworkUI, SettingsKeys::showWeather);
     connect(&UICustomizationStore::shared(), &UICustomizationStore::showFansChanged, this, [this] { applySettings(); });
     connect(&DeveloperModeStore::shared(), &DeveloperModeStore::showRawSensorsChanged, this,
             [this] { applySettings(); });
@@ -77,7 +68,7 @@ MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& mo
 
 void MonitorModernTabView::applySettings() {
     m_network->setVisible(showsNetwork());
-    m_network->setShowWeather(setting(SettingsKeys::showWeather, SettingsKeys::showWeatherDefault));
+    m_network->setShowWeather(SettingsKeys::showWeather.value());
     m_sensors->setVisible(showsSensors());
 }
 

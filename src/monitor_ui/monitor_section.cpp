@@ -3,7 +3,6 @@
 #include "monitor_ui/mini_graph_view.h"
 #include "monitor_ui/pressable_container.h"
 #include "monitor_ui/section_chevron.h"
-#include "platform/user_defaults.h"
 #include "settings/display_preferences_store.h"
 #include "settings/section_expansion_store.h"
 #include "settings/ui_customization_store.h"
@@ -38,8 +37,9 @@ protected:
 
 }  // namespace
 
-MonitorSection::MonitorSection(const QString& title, const QColor& accent, const QString& storageKey, QWidget* parent)
-    : QWidget(parent), m_storageKey(storageKey) {
+MonitorSection::MonitorSection(const QString& title, const QColor& accent, const Setting<bool>& expansion,
+                               QWidget* parent)
+    : QWidget(parent), m_expansion(expansion) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -75,10 +75,8 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
     column->addWidget(m_divider);
 
     setAccent(accent);
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == m_storageKey) applyExpansion();
-    });
-    m_expanded = SectionExpansionStore::isExpanded(m_storageKey);
+    m_expansion.onChange(this, [this] { applyExpansion(); });
+    m_expanded = SectionExpansionStore::isExpanded(storageKey());
     m_chevron->setExpanded(m_expanded);
     m_body->setVisible(m_expanded);
     applyInsets();
@@ -147,14 +145,14 @@ void MonitorSection::catchUp() {
 
 void MonitorSection::toggle() {
     if (SectionExpansionStore::isSoloMode()) {
-        SectionExpansionStore::toggle(m_storageKey, true);
+        SectionExpansionStore::toggle(storageKey(), true);
     } else {
-        platform::UserDefaults::shared().setBool(m_storageKey, !m_expanded);
+        m_expansion.set(!m_expanded);
     }
 }
 
 void MonitorSection::applyExpansion() {
-    const bool expanded = SectionExpansionStore::isExpanded(m_storageKey);
+    const bool expanded = SectionExpansionStore::isExpanded(storageKey());
     if (expanded == m_expanded) return;
     m_expanded = expanded;
     m_chevron->setExpanded(expanded);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/setting.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -26,9 +28,9 @@ public:
     static constexpr int kSparkWidth = 44;
     static constexpr int kSparkHeight = 14;
 
-    MonitorSection(const QString& title, const QColor& accent, const QString& storageKey, QWidget* parent = nullptr);
+    MonitorSection(const QString& title, const QColor& accent, const Setting<bool>& expansion, QWidget* parent = nullptr);
 
-    const QString& storageKey() const { return m_storageKey; }
+    const QString& storageKey() const { return m_expansion.key(); }
     bool isExpanded() const { return m_expanded; }
     // The body's column: rows 6 points apart.
     QVBoxLayout* content() const { return m_content; }
@@ -71,7 +73,7 @@ private:
     void applyInsets();
     void refreshIfOnScreen();
 
-    QString m_storageKey;
+    Setting<bool> m_expansion;
     bool m_expanded = true;
     bool m_stale = false;
     QColor m_accent;

@@ -4,7 +4,6 @@
 #include "monitor_ui/glass_deck/monitor_glass_deck_tab_view.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_modern_tab_view.h"
-#include "platform/user_defaults.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/disk_activity_monitor.h"
@@ -55,9 +54,7 @@ MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding sta
     box->addWidget(m_scroll);
 
     applyStyle();
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::uiStyle) applyStyle();
-    });
+    SettingsKeys::uiStyle.onChange(this, [this] { applyStyle(); });
 }
 
 void MonitorTabContent::applyStyle() {

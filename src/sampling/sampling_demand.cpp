@@ -1,7 +1,5 @@
 #include "sampling/sampling_demand.h"
 
-#include "platform/user_defaults.h"
-#include "sampling/idle_profile.h"
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 
@@ -21,8 +19,10 @@ public:
         refreshAll();
         // Direct: the defaults report changes on the writer's thread, and
         // only atomics are written here.
-        QObject::connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed,
-                         [this](const QString& key) { refresh(key); });
+        onAnySettingChange(nullptr, [this] { refreshSlots(); }, SettingsKeys::menuBarSlots, SettingsKeys::menuBarMode);
+        onAnySettingChange(nullptr, [this] { refreshIdleProfile(); }, SettingsKeys::idleProfile);
+        onAnySettingChange(nullptr, [this] { refreshSwitches(); }, SettingsKeys::devForceHighSample,
+                           SettingsKeys::devShowRawSensors);
     }
 
     std::atomic<std::uint32_t> statusSlots{0};
@@ -34,16 +34,6 @@ public:
     std::atomic<bool> peerRunning{false};
 
 private:
-    void refresh(const QString& key) {
-        if (key == SettingsKeys::menuBarSlots || key == SettingsKeys::menuBarMode) {
-            refreshSlots();
-        } else if (key == SettingsKeys::idleProfile) {
-            refreshIdleProfile();
-        } else if (key == SettingsKeys::devForceHighSample || key == SettingsKeys::devShowRawSensors) {
-            refreshSwitches();
-        }
-    }
-
     void refreshAll() {
         refreshSlots();
         refreshIdleProfile();
@@ -63,17 +53,13 @@ private:
 
     void refreshIdleProfile() {
         QMutexLocker lock(&m_refreshing);
-        balancedIdleProfile.store(idle_profile::current() == IdleProfile::balanced);
+        balancedIdleProfile.store(SettingsKeys::idleProfile.value() == IdleProfile::balanced);
     }
 
     void refreshSwitches() {
         QMutexLocker lock(&m_refreshing);
-        const auto& defaults = platform::UserDefaults::shared();
-        const auto stored = [&defaults](const QString& key) {
-            return defaults.boolValue(key).value_or(SettingsKeys::developerSwitchDefault);
-        };
-        forceHighSampleRate.store(stored(SettingsKeys::devForceHighSample));
-        showRawSensors.store(stored(SettingsKeys::devShowRawSensors));
+        forceHighSampleRate.store(SettingsKeys::devForceHighSample.value());
+        showRawSensors.store(SettingsKeys::devShowRawSensors.value());
     }
 
     QMutex m_refreshing;

@@ -128,7 +128,7 @@ QString WeatherService::currentNetworkKey() {
 }
 
 QString WeatherService::cacheKey(const QString& networkKey) {
-    return SettingsKeys::weatherCachePrefix + QString::fromLatin1(networkKey.toUtf8().toHex());
+    return SettingsKeys::weatherCache(QString::fromLatin1(networkKey.toUtf8().toHex())).key();
 }
 
 QString WeatherService::conditionText(qint64 code) {

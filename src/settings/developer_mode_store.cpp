@@ -1,7 +1,6 @@
 #include "settings/developer_mode_store.h"
 
 #include "platform/paths.h"
-#include "platform/user_defaults.h"
 #include "platform/workspace.h"
 #include "settings/settings_keys.h"
 
@@ -18,10 +17,6 @@ namespace {
 // The log rotates once its file has reached this size (before the next line).
 constexpr qint64 kLogRotationBytes = 5 * 1024 * 1024;
 const char kNoteText[] = "Vantle logging moved to kelvas.log (Enable Logging)\n";
-
-bool storedSwitch(const QString& key) {
-    return platform::UserDefaults::shared().boolValue(key).value_or(SettingsKeys::developerSwitchDefault);
-}
 
 QString inLogsFolder(const QString& name) { return DeveloperModeStore::logsDirectory() + "/" + name; }
 
@@ -42,33 +37,33 @@ DeveloperModeStore& DeveloperModeStore::shared() {
 }
 
 DeveloperModeStore::DeveloperModeStore()
-    : m_isEnabled(storedSwitch(SettingsKeys::developerModeEnabled)),
-      m_verboseLogging(storedSwitch(SettingsKeys::devVerboseLogging)),
-      m_showRawSensors(storedSwitch(SettingsKeys::devShowRawSensors)),
-      m_forceHighSampleRate(storedSwitch(SettingsKeys::devForceHighSample)) {}
+    : m_isEnabled(SettingsKeys::developerModeEnabled.value()),
+      m_verboseLogging(SettingsKeys::devVerboseLogging.value()),
+      m_showRawSensors(SettingsKeys::devShowRawSensors.value()),
+      m_forceHighSampleRate(SettingsKeys::devForceHighSample.value()) {}
 
 void DeveloperModeStore::setIsEnabled(bool value) {
     m_isEnabled = value;
-    platform::UserDefaults::shared().setBool(SettingsKeys::developerModeEnabled, value);
+    SettingsKeys::developerModeEnabled.set(value);
     Q_EMIT isEnabledChanged();
 }
 
 void DeveloperModeStore::setVerboseLogging(bool value) {
     m_verboseLogging = value;
-    platform::UserDefaults::shared().setBool(SettingsKeys::devVerboseLogging, value);
+    SettingsKeys::devVerboseLogging.set(value);
     Q_EMIT verboseLoggingChanged();
     if (value) log(QStringLiteral("Enable Logging turned on"), QStringLiteral("lifecycle"));
 }
 
 void DeveloperModeStore::setShowRawSensors(bool value) {
     m_showRawSensors = value;
-    platform::UserDefaults::shared().setBool(SettingsKeys::devShowRawSensors, value);
+    SettingsKeys::devShowRawSensors.set(value);
     Q_EMIT showRawSensorsChanged();
 }
 
 void DeveloperModeStore::setForceHighSampleRate(bool value) {
     m_forceHighSampleRate = value;
-    platform::UserDefaults::shared().setBool(SettingsKeys::devForceHighSample, value);
+    SettingsKeys::devForceHighSample.set(value);
     // The activity gate re-times the monitors on this.
     Q_EMIT forceHighSampleRateChanged();
     log(QStringLiteral("forceHighSampleRate=") + (value ? "true" : "false"), QStringLiteral("monitor"));

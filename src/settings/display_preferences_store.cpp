@@ -2,7 +2,6 @@
 
 #include "foundation/localization_tables.h"
 #include "platform/serial_queue.h"
-#include "platform/user_defaults.h"
 #include "settings/monitor_preferences.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_font_catalog.h"
@@ -11,10 +10,6 @@
 
 namespace vantle {
 namespace {
-
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
-QString storedString(const QString& key) { return defaults().stringValue(key).value_or(QString()); }
 
 bool isCatalogID(const QString& id) { return UIFontCatalog::choice(id).id == id; }
 
@@ -28,14 +23,12 @@ DisplayPreferencesStore& DisplayPreferencesStore::shared() {
 // Stored values that are no longer valid read as their defaults; nothing is
 // written back until the user changes the setting.
 DisplayPreferencesStore::DisplayPreferencesStore()
-    : m_language(appLanguageFromRawValue(storedString(SettingsKeys::language)).value_or(SettingsKeys::languageDefault)),
-      m_fontSize(fontSizePresetFromRawValue(storedString(SettingsKeys::fontSize))
-                     .value_or(SettingsKeys::fontSizeDefault)),
-      m_fontFamilyID(storedString(SettingsKeys::fontFamily)),
-      m_favoriteFontIDs(defaults().stringListValue(SettingsKeys::fontFavorites).value_or(QStringList())),
-      m_appearanceMode(appAppearanceModeFromRawValue(storedString(SettingsKeys::appearanceMode))
-                           .value_or(SettingsKeys::appearanceModeDefault)) {
-    if (!isCatalogID(m_fontFamilyID)) m_fontFamilyID = UIFontCatalog::defaultID;
+    : m_language(SettingsKeys::language.value()),
+      m_fontSize(SettingsKeys::fontSize.value()),
+      m_fontFamilyID(SettingsKeys::fontFamily.value()),
+      m_favoriteFontIDs(SettingsKeys::fontFavorites.value()),
+      m_appearanceMode(SettingsKeys::appearanceMode.value()) {
+    if (!isCatalogID(m_fontFamilyID)) m_fontFamilyID = SettingsKeys::fontFamily.defaultValue();
     // A first text lookup may come from a sampling queue: the store still
     // belongs to the main thread, and the appearance is applied there.
     if (auto* app = QCoreApplication::instance()) moveToThread(app->thread());
@@ -53,19 +46,19 @@ QString DisplayPreferencesStore::localized(const QString& key) {
 void DisplayPreferencesStore::setLanguage(AppLanguage language) {
     m_language = language;
     Q_EMIT languageChanged();
-    defaults().setString(SettingsKeys::language, appLanguageRawValue(language));
+    SettingsKeys::language.set(language);
 }
 
 void DisplayPreferencesStore::setFontSize(FontSizePreset preset) {
     m_fontSize = preset;
     Q_EMIT fontSizeChanged();
-    defaults().setString(SettingsKeys::fontSize, rawValue(preset));
+    SettingsKeys::fontSize.set(preset);
 }
 
 void DisplayPreferencesStore::setFontFamily(const QString& id) {
-    m_fontFamilyID = isCatalogID(id) ? id : UIFontCatalog::defaultID;
+    m_fontFamilyID = isCatalogID(id) ? id : SettingsKeys::fontFamily.defaultValue();
     Q_EMIT fontFamilyIDChanged();
-    defaults().setString(SettingsKeys::fontFamily, m_fontFamilyID);
+    SettingsKeys::fontFamily.set(m_fontFamilyID);
 }
 
 void DisplayPreferencesStore::toggleFavoriteFont(const QString& id) {
@@ -77,13 +70,13 @@ void DisplayPreferencesStore::toggleFavoriteFont(const QString& id) {
         if (m_favoriteFontIDs.size() > kMaxFavorites) m_favoriteFontIDs = m_favoriteFontIDs.mid(m_favoriteFontIDs.size() - kMaxFavorites);
     }
     Q_EMIT favoriteFontIDsChanged();
-    defaults().setStringList(SettingsKeys::fontFavorites, m_favoriteFontIDs);
+    SettingsKeys::fontFavorites.set(m_favoriteFontIDs);
 }
 
 void DisplayPreferencesStore::setAppearanceMode(AppAppearanceMode mode) {
     m_appearanceMode = mode;
     Q_EMIT appearanceModeChanged();
-    defaults().setString(SettingsKeys::appearanceMode, rawValue(mode));
+    SettingsKeys::appearanceMode.set(mode);
     apply(mode);
 }
 

@@ -1,13 +1,10 @@
 #include "settings/menu_bar_config.h"
 
 #include "platform/notification_center.h"
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
 namespace vantle {
 namespace {
-
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 
 void postChanged() { platform::NotificationCenter::shared().post(kMenuBarModeChanged); }
 
@@ -33,7 +30,7 @@ QStringList rawValues(const QList<MenuBarSlot>& slots) {
 // The single-mode setting of older versions, read only when no slot list is stored.
 QList<MenuBarSlot> legacySlots() {
     using S = MenuBarSlot;
-    const QString mode = defaults().stringValue(SettingsKeys::menuBarMode).value_or(QString());
+    const QString mode = SettingsKeys::menuBarMode.value();
     if (mode == QLatin1String("full")) return {S::btc, S::cpu, S::temp};
     if (mode == QLatin1String("cpuTemp")) return {S::cpu, S::temp};
     if (mode == QLatin1String("cpuOnly") || mode == QLatin1String("minimal")) return {S::cpu};
@@ -43,14 +40,14 @@ QList<MenuBarSlot> legacySlots() {
 }
 
 void saveCurrentAsPrevious() {
-    defaults().setStringList(SettingsKeys::menuBarPreviousSlots, rawValues(MenuBarConfig::slots()));
-    defaults().setString(SettingsKeys::menuBarPreviousLayout, rawValue(MenuBarConfig::layout()));
+    SettingsKeys::menuBarPreviousSlots.set(rawValues(MenuBarConfig::slots()));
+    SettingsKeys::menuBarPreviousLayout.set(MenuBarConfig::layout());
 }
 
 }  // namespace
 
 QList<MenuBarSlot> MenuBarConfig::slots() {
-    if (const auto stored = defaults().stringListValue(SettingsKeys::menuBarSlots)) {
+    if (const auto stored = SettingsKeys::menuBarSlots.stored()) {
         const QList<MenuBarSlot> parsed = parseSlots(*stored);
         if (!parsed.isEmpty()) return parsed;
     }
@@ -60,18 +57,15 @@ QList<MenuBarSlot> MenuBarConfig::slots() {
 bool MenuBarConfig::isEnabled(MenuBarSlot slot) { return slots().contains(slot); }
 
 MenuBarLayout MenuBarConfig::layout() {
-    const QString raw = defaults().stringValue(SettingsKeys::menuBarLayout).value_or(QString());
-    return menuBarLayoutFromRawValue(raw).value_or(SettingsKeys::menuBarLayoutDefault);
+    return SettingsKeys::menuBarLayout.value();
 }
 
 std::optional<MenuBarPreset> MenuBarConfig::lastPreset() {
-    const auto raw = defaults().stringValue(SettingsKeys::menuBarLastPreset);
-    return raw ? menuBarPresetFromRawValue(*raw) : std::nullopt;
+    return SettingsKeys::menuBarLastPreset.stored();
 }
 
 bool MenuBarConfig::hasPreviousSlots() {
-    const auto previous = defaults().stringListValue(SettingsKeys::menuBarPreviousSlots);
-    return previous && !previous->isEmpty();
+    return !SettingsKeys::menuBarPreviousSlots.value().isEmpty();
 }
 
 QList<MenuBarSlot> MenuBarConfig::defaultSlots() {
@@ -80,8 +74,7 @@ QList<MenuBarSlot> MenuBarConfig::defaultSlots() {
 
 void MenuBarConfig::setSlots(const QList<MenuBarSlot>& slots) {
     // The menu bar never goes blank: an empty list stands for cpu alone.
-    defaults().setStringList(SettingsKeys::menuBarSlots,
-                             slots.isEmpty() ? QStringList{rawValue(MenuBarSlot::cpu)} : rawValues(slots));
+    SettingsKeys::menuBarSlots.set(slots.isEmpty() ? QStringList{rawValue(MenuBarSlot::cpu)} : rawValues(slots));
     postChanged();
 }
 
@@ -106,7 +99,7 @@ void MenuBarConfig::move(MenuBarSlot slot, int offset) {
 }
 
 void MenuBarConfig::setLayout(MenuBarLayout layout) {
-    defaults().setString(SettingsKeys::menuBarLayout, rawValue(layout));
+    SettingsKeys::menuBarLayout.set(layout);
     postChanged();
 }
 
@@ -114,27 +107,27 @@ void MenuBarConfig::apply(MenuBarPreset preset) {
     saveCurrentAsPrevious();
     setSlots(presetSlots(preset));
     setLayout(presetLayout(preset));
-    defaults().setString(SettingsKeys::menuBarLastPreset, rawValue(preset));
+    SettingsKeys::menuBarLastPreset.set(preset);
 }
 
 void MenuBarConfig::restorePrevious() {
-    const auto previous = defaults().stringListValue(SettingsKeys::menuBarPreviousSlots);
-    if (!previous || previous->isEmpty()) return;
-    const QList<MenuBarSlot> previousSlots = parseSlots(*previous);
-    const QString previousLayout = defaults().stringValue(SettingsKeys::menuBarPreviousLayout).value_or(QString());
+    const QStringList previous = SettingsKeys::menuBarPreviousSlots.value();
+    if (previous.isEmpty()) return;
+    const QList<MenuBarSlot> previousSlots = parseSlots(previous);
+    const MenuBarLayout previousLayout = SettingsKeys::menuBarPreviousLayout.value();
 
     saveCurrentAsPrevious();
     setSlots(previousSlots);
-    setLayout(menuBarLayoutFromRawValue(previousLayout).value_or(SettingsKeys::menuBarLayoutDefault));
-    defaults().remove(SettingsKeys::menuBarLastPreset);
+    setLayout(previousLayout);
+    SettingsKeys::menuBarLastPreset.remove();
 }
 
 void MenuBarConfig::resetToDefaults() {
-    defaults().setStringList(SettingsKeys::menuBarSlots, rawValues(defaultSlots()));
-    defaults().setString(SettingsKeys::menuBarLayout, rawValue(SettingsKeys::menuBarLayoutDefault));
+    SettingsKeys::menuBarSlots.set(rawValues(defaultSlots()));
+    SettingsKeys::menuBarLayout.set(SettingsKeys::menuBarLayout.defaultValue());
     postChanged();
     // Observers of the first post see the defaults without the preset name.
-    defaults().setString(SettingsKeys::menuBarLastPreset, rawValue(MenuBarPreset::laptop));
+    SettingsKeys::menuBarLastPreset.set(MenuBarPreset::laptop);
     postChanged();
 }
 

@@ -1,7 +1,6 @@
 #include "settings/monitor_panel.h"
 
 #include "foundation/raw_value_cases.h"
-#include "platform/user_defaults.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 
@@ -47,21 +46,17 @@ QString symbolName(MonitorPanel panel) {
     return {};
 }
 
-QString expansionKey(MonitorPanel panel) { return SettingsKeys::sectionExpandedPrefix + rawValue(panel); }
+QString expansionKey(MonitorPanel panel) { return SettingsKeys::sectionExpanded(rawValue(panel)).key(); }
 
-QString visibilityKey(MonitorPanel panel) { return SettingsKeys::panelVisiblePrefix + rawValue(panel); }
+QString visibilityKey(MonitorPanel panel) { return SettingsKeys::panelVisible(rawValue(panel)).key(); }
 
-bool isPanelVisible(MonitorPanel panel) {
-    return platform::UserDefaults::shared().boolValue(visibilityKey(panel)).value_or(SettingsKeys::panelVisibleDefault);
-}
+bool isPanelVisible(MonitorPanel panel) { return SettingsKeys::panelVisible(rawValue(panel)).value(); }
 
-void setPanelVisible(MonitorPanel panel, bool visible) {
-    platform::UserDefaults::shared().setBool(visibilityKey(panel), visible);
-}
+void setPanelVisible(MonitorPanel panel, bool visible) { SettingsKeys::panelVisible(rawValue(panel)).set(visible); }
 
 QList<MonitorPanel> visibleMonitorPanels() {
     QStringList order;
-    if (const auto stored = platform::UserDefaults::shared().stringListValue(SettingsKeys::panelOrder)) {
+    if (const auto stored = SettingsKeys::panelOrder.stored()) {
         order = *stored;
     } else {
         for (MonitorPanel panel : allMonitorPanels()) order.append(rawValue(panel));

@@ -9,15 +9,10 @@ namespace vantle {
 namespace MonitorPreferences {
 
 using SettingsKeys::soloMode;
-using SettingsKeys::soloModeDefault;
 using SettingsKeys::showWeather;
-using SettingsKeys::showWeatherDefault;
 using SettingsKeys::showStressUI;
-using SettingsKeys::showStressUIDefault;
 using SettingsKeys::showBenchmarkUI;
-using SettingsKeys::showBenchmarkUIDefault;
 using SettingsKeys::showNetworkUI;
-using SettingsKeys::showNetworkUIDefault;
 using SettingsKeys::menuBarMode;
 using SettingsKeys::menuBarLayout;
 using SettingsKeys::menuBarSlots;

@@ -1,7 +1,6 @@
 #include "settings/monitor_ui_style.h"
 
 #include "foundation/raw_value_cases.h"
-#include "platform/user_defaults.h"
 #include "settings/monitor_preferences.h"
 #include "settings/settings_keys.h"
 
@@ -20,14 +19,14 @@ std::optional<MonitorUIStyle> monitorUIStyleFromRawValue(const QString& raw) { r
 QList<MonitorUIStyle> allMonitorUIStyles() { return allCasesOf(kStyles); }
 
 MonitorUIStyle monitorUIStyleShown(const std::optional<QString>& stored) {
-    const QString text = stored.value_or(rawValue(SettingsKeys::uiStyleDefault));
+    const QString text = stored.value_or(rawValue(SettingsKeys::uiStyle.defaultValue()));
     if (text == QLatin1String("legacy")) return S::legacy;
     if (text == QLatin1String("glassdeck")) return S::glassdeck;
     return S::modern;
 }
 
 MonitorUIStyle currentMonitorUIStyle() {
-    return monitorUIStyleShown(platform::UserDefaults::shared().stringValue(SettingsKeys::uiStyle));
+    return monitorUIStyleShown(SettingsKeys::uiStyle.storedText());
 }
 
 }  // namespace vantle

@@ -1,6 +1,5 @@
 #include "settings/section_expansion_store.h"
 
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
 namespace vantle {
@@ -16,11 +15,9 @@ const QStringList& SectionExpansionStore::allKeys() {
 }
 
 void SectionExpansionStore::migrateLegacyKeys() {
-    auto& defaults = platform::UserDefaults::shared();
-    if (defaults.contains(SettingsKeys::sectionExpandedSettings)) return;
-    if (!defaults.contains(SettingsKeys::sectionExpandedLegacyExtras)) return;
-    defaults.setBool(SettingsKeys::sectionExpandedSettings,
-                     defaults.boolValue(SettingsKeys::sectionExpandedLegacyExtras).value_or(false));
+    const Setting<bool>& extras = SettingsKeys::sectionExpandedLegacyExtras;
+    if (SettingsKeys::sectionExpandedSettings.isStored() || !extras.isStored()) return;
+    SettingsKeys::sectionExpandedSettings.set(extras.stored().value_or(false));
 }
 
 void SectionExpansionStore::toggle(const QString& key, bool solo) {
@@ -36,11 +33,11 @@ void SectionExpansionStore::toggle(const QString& key, bool solo) {
 }
 
 bool SectionExpansionStore::isExpanded(const QString& key) {
-    return platform::UserDefaults::shared().boolValue(key).value_or(SettingsKeys::sectionExpandedDefault);
+    return Setting<bool>(key, SettingsKeys::sectionExpanded.defaultValue()).value();
 }
 
 bool SectionExpansionStore::isSoloMode() {
-    return platform::UserDefaults::shared().boolValue(SettingsKeys::soloMode).value_or(SettingsKeys::soloModeDefault);
+    return SettingsKeys::soloMode.value();
 }
 
 }  // namespace vantle

@@ -4,173 +4,167 @@
 #include "settings/accent_preset.h"
 #include "settings/app_appearance_mode.h"
 #include "settings/font_size_preset.h"
+#include "settings/idle_profile.h"
 #include "settings/menu_bar_layout.h"
+#include "settings/menu_bar_preset.h"
 #include "settings/menubar_click_behavior.h"
 #include "settings/menubar_density.h"
 #include "settings/monitor_ui_style.h"
+#include "settings/setting.h"
+#include "settings/ui_font_catalog.h"
+#include "settings/whisper_sensitivity.h"
 
 #include <QString>
 
 namespace vantle {
 
-// Every user-defaults key of the program, spelled once, grouped by the code
-// that owns it. A default stands beside its key where every reader assumes it;
-// a key without one has readers that differ, or a value whose type lives above
-// this layer (its owner then keeps the default).
+// Every user-defaults key of the program, declared once with its type and
+// default (`Setting`), grouped by the code that owns it. Read and write a
+// setting through its declaration here, and follow it with `onChange`.
 namespace SettingsKeys {
 
-// The Monitor tab: which panels and tools it shows, and in which style.
-inline const QString soloMode = QStringLiteral("kelvas.soloMode");
-inline constexpr bool soloModeDefault = false;
-inline const QString showWeather = QStringLiteral("kelvas.showWeather");
-inline constexpr bool showWeatherDefault = true;
-inline const QString showStressUI = QStringLiteral("kelvas.showStressUI");
-inline constexpr bool showStressUIDefault = true;
-inline const QString showBenchmarkUI = QStringLiteral("kelvas.showBenchmarkUI");
-inline constexpr bool showBenchmarkUIDefault = true;
-inline const QString showNetworkUI = QStringLiteral("kelvas.showNetworkUI");
-inline constexpr bool showNetworkUIDefault = true;
-inline const QString uiStyle = QStringLiteral("kelvas.uiStyle");
-inline constexpr MonitorUIStyle uiStyleDefault = MonitorUIStyle::legacy;
-// A panel's visibility: this prefix and the panel's raw value; absent is shown.
-inline const QString panelVisiblePrefix = QStringLiteral("kelvas.panelVisible.");
-inline constexpr bool panelVisibleDefault = true;
+// The Monitor tab: which panels and tools it shows, and in which style. The
+// style's stored text is read as it is (`monitorUIStyleShown`).
+inline const Setting<bool> soloMode{QStringLiteral("kelvas.soloMode"), false};
+inline const Setting<bool> showWeather{QStringLiteral("kelvas.showWeather"), true};
+inline const Setting<bool> showStressUI{QStringLiteral("kelvas.showStressUI"), true};
+inline const Setting<bool> showBenchmarkUI{QStringLiteral("kelvas.showBenchmarkUI"), true};
+inline const Setting<bool> showNetworkUI{QStringLiteral("kelvas.showNetworkUI"), true};
+inline const Setting<MonitorUIStyle> uiStyle{QStringLiteral("kelvas.uiStyle"), MonitorUIStyle::legacy, rawValue,
+                                             monitorUIStyleFromRawValue};
+// A panel's visibility, under its raw value; absent is shown.
+inline const SettingFamily<bool> panelVisible{QStringLiteral("kelvas.panelVisible."), true};
 
 // The modern style's collapsible sections (SectionExpansionStore): one switch
 // per section, expanded while absent. The tools section keeps the settings
-// panel's key; "extras" is that key's earlier name.
-inline const QString sectionExpandedCPU = QStringLiteral("kelvas.sectionExpanded.cpu");
-inline const QString sectionExpandedGPU = QStringLiteral("kelvas.sectionExpanded.gpu");
-inline const QString sectionExpandedMemory = QStringLiteral("kelvas.sectionExpanded.memory");
-inline const QString sectionExpandedDisk = QStringLiteral("kelvas.sectionExpanded.disk");
-inline const QString sectionExpandedNetwork = QStringLiteral("kelvas.sectionExpanded.network");
-inline const QString sectionExpandedSensors = QStringLiteral("kelvas.sectionExpanded.sensors");
-inline const QString sectionExpandedSettings = QStringLiteral("kelvas.sectionExpanded.settings");
-inline const QString sectionExpandedLegacyExtras = QStringLiteral("kelvas.sectionExpanded.extras");
-inline const QString sectionExpandedPrefix = QStringLiteral("kelvas.sectionExpanded.");
-inline constexpr bool sectionExpandedDefault = true;
+// panel's key; "extras" is that key's earlier name. The battery's switch is
+// below, with the battery's keys.
+inline const SettingFamily<bool> sectionExpanded{QStringLiteral("kelvas.sectionExpanded."), true};
+inline const Setting<bool> sectionExpandedCPU = sectionExpanded(QStringLiteral("cpu"));
+inline const Setting<bool> sectionExpandedGPU = sectionExpanded(QStringLiteral("gpu"));
+inline const Setting<bool> sectionExpandedMemory = sectionExpanded(QStringLiteral("memory"));
+inline const Setting<bool> sectionExpandedDisk = sectionExpanded(QStringLiteral("disk"));
+inline const Setting<bool> sectionExpandedNetwork = sectionExpanded(QStringLiteral("network"));
+inline const Setting<bool> sectionExpandedSensors = sectionExpanded(QStringLiteral("sensors"));
+inline const Setting<bool> sectionExpandedSettings = sectionExpanded(QStringLiteral("settings"));
+inline const Setting<bool> sectionExpandedLegacyExtras = sectionExpanded(QStringLiteral("extras"));
 
-// MonitorPanel: the stored panel order (raw values); the visibility switches
-// are the prefix above.
-inline const QString panelOrder = QStringLiteral("kelvas.panelOrder");
+// MonitorPanel: the stored panel order (raw values); absent is the cases' order.
+inline const Setting<QStringList> panelOrder{QStringLiteral("kelvas.panelOrder"), {}};
 
-// MenuBarConfig: the status item's slots and layout, and what a preset replaced.
-// An absent slot list falls back to the legacy single mode.
-inline const QString menuBarMode = QStringLiteral("kelvas.menuBarMode");
-inline const QString menuBarLayout = QStringLiteral("kelvas.menuBarLayout");
-inline constexpr MenuBarLayout menuBarLayoutDefault = MenuBarLayout::inline_;
-inline const QString menuBarSlots = QStringLiteral("kelvas.menuBarSlots");
-inline const QString menuBarLastPreset = QStringLiteral("kelvas.menubar.lastPreset");
-inline const QString menuBarPreviousSlots = QStringLiteral("kelvas.menubar.previousSlots");
-inline const QString menuBarPreviousLayout = QStringLiteral("kelvas.menubar.previousLayout");
+// MenuBarConfig: the status item's slots and layout, and what a preset
+// replaced. An absent or empty slot list falls back to the legacy single mode.
+inline const Setting<QString> menuBarMode{QStringLiteral("kelvas.menuBarMode"), {}};
+inline const Setting<MenuBarLayout> menuBarLayout{QStringLiteral("kelvas.menuBarLayout"), MenuBarLayout::inline_,
+                                                  rawValue, menuBarLayoutFromRawValue};
+inline const Setting<QStringList> menuBarSlots{QStringLiteral("kelvas.menuBarSlots"), {}};
+// The preset last applied; none while absent.
+inline const Setting<MenuBarPreset> menuBarLastPreset{QStringLiteral("kelvas.menubar.lastPreset"),
+                                                      MenuBarPreset::laptop, rawValue, menuBarPresetFromRawValue};
+inline const Setting<QStringList> menuBarPreviousSlots{QStringLiteral("kelvas.menubar.previousSlots"), {}};
+inline const Setting<MenuBarLayout> menuBarPreviousLayout{QStringLiteral("kelvas.menubar.previousLayout"),
+                                                          MenuBarLayout::inline_, rawValue, menuBarLayoutFromRawValue};
 
 // UICustomizationStore: the menu bar's look, the accent, and the colour limits.
-inline const QString uiDensity = QStringLiteral("kelvas.ui.density");
-inline constexpr MenubarDensity uiDensityDefault = MenubarDensity::comfortable;
-inline const QString uiAccent = QStringLiteral("kelvas.ui.accent");
-inline constexpr AccentPreset uiAccentDefault = AccentPreset::cyan;
-inline const QString uiMenubarClick = QStringLiteral("kelvas.ui.menubarClick");
-inline constexpr MenubarClickBehavior uiMenubarClickDefault = MenubarClickBehavior::popover;
-inline const QString uiShowPerCore = QStringLiteral("kelvas.ui.showPerCore");
-inline constexpr bool uiShowPerCoreDefault = true;
-inline const QString uiShowFans = QStringLiteral("kelvas.ui.showFans");
-inline constexpr bool uiShowFansDefault = true;
-inline const QString uiShowProcesses = QStringLiteral("kelvas.ui.showProcesses");
-inline constexpr bool uiShowProcessesDefault = true;
-inline const QString uiCpuGreenMax = QStringLiteral("kelvas.ui.cpuGreenMax");
-inline constexpr double uiCpuGreenMaxDefault = 40;
-inline const QString uiCpuOrangeMax = QStringLiteral("kelvas.ui.cpuOrangeMax");
-inline constexpr double uiCpuOrangeMaxDefault = 70;
-inline const QString uiCpuRedMin = QStringLiteral("kelvas.ui.cpuRedMin");
-inline constexpr double uiCpuRedMinDefault = 90;
-inline const QString uiTempGreenMax = QStringLiteral("kelvas.ui.tempGreenMax");
-inline constexpr double uiTempGreenMaxDefault = 60;
-inline const QString uiTempOrangeMax = QStringLiteral("kelvas.ui.tempOrangeMax");
-inline constexpr double uiTempOrangeMaxDefault = 80;
+inline const Setting<MenubarDensity> uiDensity{QStringLiteral("kelvas.ui.density"), MenubarDensity::comfortable,
+                                               rawValue, menubarDensityFromRawValue};
+inline const Setting<AccentPreset> uiAccent{QStringLiteral("kelvas.ui.accent"), AccentPreset::cyan, rawValue,
+                                            accentPresetFromRawValue};
+inline const Setting<MenubarClickBehavior> uiMenubarClick{QStringLiteral("kelvas.ui.menubarClick"),
+                                                          MenubarClickBehavior::popover, rawValue,
+                                                          menubarClickBehaviorFromRawValue};
+inline const Setting<bool> uiShowPerCore{QStringLiteral("kelvas.ui.showPerCore"), true};
+inline const Setting<bool> uiShowFans{QStringLiteral("kelvas.ui.showFans"), true};
+inline const Setting<bool> uiShowProcesses{QStringLiteral("kelvas.ui.showProcesses"), true};
+inline const Setting<double> uiCpuGreenMax{QStringLiteral("kelvas.ui.cpuGreenMax"), 40};
+inline const Setting<double> uiCpuOrangeMax{QStringLiteral("kelvas.ui.cpuOrangeMax"), 70};
+inline const Setting<double> uiCpuRedMin{QStringLiteral("kelvas.ui.cpuRedMin"), 90};
+inline const Setting<double> uiTempGreenMax{QStringLiteral("kelvas.ui.tempGreenMax"), 60};
+inline const Setting<double> uiTempOrangeMax{QStringLiteral("kelvas.ui.tempOrangeMax"), 80};
 
-// DisplayPreferencesStore: language, font and appearance. An unknown font
-// reads as UIFontCatalog::defaultID.
-inline const QString fontSize = QStringLiteral("kelvas.fontSize");
-inline constexpr FontSizePreset fontSizeDefault = FontSizePreset::medium;
-inline const QString fontFamily = QStringLiteral("kelvas.fontFamily");
-inline const QString fontFavorites = QStringLiteral("kelvas.fontFavorites");
-inline const QString appearanceMode = QStringLiteral("kelvas.appearanceMode");
-inline constexpr AppAppearanceMode appearanceModeDefault = AppAppearanceMode::system;
-inline const QString language = QStringLiteral("kelvas.language");
-inline constexpr AppLanguage languageDefault = AppLanguage::english;
+// DisplayPreferencesStore: language, font and appearance. A font that is not
+// in the catalogue reads as the default.
+inline const Setting<FontSizePreset> fontSize{QStringLiteral("kelvas.fontSize"), FontSizePreset::medium, rawValue,
+                                              fontSizePresetFromRawValue};
+inline const Setting<QString> fontFamily{QStringLiteral("kelvas.fontFamily"), UIFontCatalog::defaultID};
+inline const Setting<QStringList> fontFavorites{QStringLiteral("kelvas.fontFavorites"), {}};
+inline const Setting<AppAppearanceMode> appearanceMode{QStringLiteral("kelvas.appearanceMode"),
+                                                       AppAppearanceMode::system, rawValue,
+                                                       appAppearanceModeFromRawValue};
+inline const Setting<AppLanguage> language{QStringLiteral("kelvas.language"), AppLanguage::english,
+                                           appLanguageRawValue, appLanguageFromRawValue};
 
 // DeveloperModeStore: the developer switches.
-inline const QString developerModeEnabled = QStringLiteral("kelvas.developerModeEnabled");
-inline const QString devVerboseLogging = QStringLiteral("kelvas.dev.verboseLogging");
-inline const QString devShowRawSensors = QStringLiteral("kelvas.dev.showRawSensors");
-inline const QString devForceHighSample = QStringLiteral("kelvas.dev.forceHighSample");
-inline constexpr bool developerSwitchDefault = false;
+inline const Setting<bool> developerModeEnabled{QStringLiteral("kelvas.developerModeEnabled"), false};
+inline const Setting<bool> devVerboseLogging{QStringLiteral("kelvas.dev.verboseLogging"), false};
+inline const Setting<bool> devShowRawSensors{QStringLiteral("kelvas.dev.showRawSensors"), false};
+inline const Setting<bool> devForceHighSample{QStringLiteral("kelvas.dev.forceHighSample"), false};
 
 // The application shell: one-time steps of the first launch, and the name the
 // main window's frame is saved under (the platform prefixes it to make the key).
-inline const QString launchAtLogin = QStringLiteral("kelvas.launchAtLogin");
-inline const QString firstLaunchTipsSeen = QStringLiteral("kelvas.firstLaunchTipsSeen");
-inline constexpr bool firstLaunchTipsSeenDefault = false;
-inline const QString legacyUIStyleApplied = QStringLiteral("kelvas.uiStyle.useLegacyDefault.152");
-inline constexpr bool legacyUIStyleAppliedDefault = false;
+// Launch at login is stored once the desktop took it; the entry itself is the truth.
+inline const Setting<bool> launchAtLogin{QStringLiteral("kelvas.launchAtLogin"), false};
+inline const Setting<bool> firstLaunchTipsSeen{QStringLiteral("kelvas.firstLaunchTipsSeen"), false};
+inline const Setting<bool> legacyUIStyleApplied{QStringLiteral("kelvas.uiStyle.useLegacyDefault.152"), false};
 inline const QString mainWindowAutosaveName = QStringLiteral("kElvasMainWindow");
 
-// The updater: the last check, the snooze of the update alert, the what's-new
-// note of the running version, and the published SHA-256 of the update ZIP.
-inline const QString updateLastCheckAt = QStringLiteral("kelvas.update.lastCheckAt");
-inline const QString updateSnoozeUntil = QStringLiteral("kelvas.update.snoozeUntil");
-inline const QString updateSnoozeVersions = QStringLiteral("kelvas.update.snoozeVersions");
-inline const QString updateLastSeenVersion = QStringLiteral("kelvas.update.lastSeenVersion");
-inline const QString updateWhatsNewCache = QStringLiteral("kelvas.update.whatsNewCache");
-inline const QString updateRemoteZipSha = QStringLiteral("kelvas.update.remoteZipSha");
+// The updater: the last check and the snooze of the update alert (seconds
+// since 1970), the versions snoozed, the what's-new note of the running
+// version ("version|note"), and the published SHA-256 of the update ZIP.
+inline const Setting<double> updateLastCheckAt{QStringLiteral("kelvas.update.lastCheckAt"), 0};
+inline const Setting<double> updateSnoozeUntil{QStringLiteral("kelvas.update.snoozeUntil"), 0};
+inline const Setting<QStringList> updateSnoozeVersions{QStringLiteral("kelvas.update.snoozeVersions"), {}};
+inline const Setting<QString> updateLastSeenVersion{QStringLiteral("kelvas.update.lastSeenVersion"), {}};
+inline const Setting<QString> updateWhatsNewCache{QStringLiteral("kelvas.update.whatsNewCache"), {}};
+inline const Setting<QString> updateRemoteZipSha{QStringLiteral("kelvas.update.remoteZipSha"), {}};
 
-// Sampling: the idle profile (its default is IdleProfile's) and the weather
-// cache, one key per network: this prefix and the network's key in hex.
-inline const QString idleProfile = QStringLiteral("kelvas.idleProfile");
-inline const QString weatherCachePrefix = QStringLiteral("kelvas.weather.");
+// Sampling: the idle profile and the weather cache, one entry per network
+// under its key in hex.
+inline const Setting<IdleProfile> idleProfile{QStringLiteral("kelvas.idleProfile"), IdleProfile::aggressive,
+                                              idle_profile::rawValue, idle_profile::fromRawValue};
+inline const SettingFamily<QJsonObject> weatherCache{QStringLiteral("kelvas.weather."), {}};
 
-// Whisper mode of the status item (the sensitivity's default is WhisperSensitivity's).
-inline const QString whisperMode = QStringLiteral("kelvas.whisperMode");
-inline constexpr bool whisperModeDefault = false;
-inline const QString whisperSensitivity = QStringLiteral("kelvas.whisperSensitivity");
+// Whisper mode of the status item.
+inline const Setting<bool> whisperMode{QStringLiteral("kelvas.whisperMode"), false};
+inline const Setting<WhisperSensitivity> whisperSensitivity{QStringLiteral("kelvas.whisperSensitivity"),
+                                                            WhisperSensitivity::normal, rawValue,
+                                                            whisperSensitivityFromRawValue};
 
-// The Lab stores.
-inline const QString compileFarmMode = QStringLiteral("kelvas.compileFarmMode");
-inline constexpr bool compileFarmModeDefault = true;
-inline const QString meetingCloak = QStringLiteral("kelvas.meetingCloak");
-inline constexpr bool meetingCloakDefault = false;
-inline const QString buildLedger = QStringLiteral("kelvas.buildLedger");
-inline const QString powerReceiptSessionStart = QStringLiteral("kelvas.powerReceiptSessionStart");
-inline const QString politePeer = QStringLiteral("kelvas.politePeer");
-inline constexpr bool politePeerDefault = true;
-inline const QString socBudgetWh = QStringLiteral("kelvas.socBudgetWh");
-inline const QString socBudgetDay = QStringLiteral("kelvas.socBudgetDay");
-inline const QString socBudgetUsedWh = QStringLiteral("kelvas.socBudgetUsedWh");
-inline const QString socBudgetHeatMin = QStringLiteral("kelvas.socBudgetHeatMin");
-inline const QString throttleCosplay = QStringLiteral("kelvas.exp.throttleCosplay");
-inline constexpr bool throttleCosplayDefault = false;
-inline const QString forecastHorizonMin = QStringLiteral("kelvas.exp.forecastHorizonMin");
+// The Lab stores. The energy budget's day is the local date, "yyyy-MM-dd".
+inline const Setting<bool> compileFarmMode{QStringLiteral("kelvas.compileFarmMode"), true};
+inline const Setting<bool> meetingCloak{QStringLiteral("kelvas.meetingCloak"), false};
+inline const Setting<QByteArray> buildLedger{QStringLiteral("kelvas.buildLedger"), {}};
+inline const Setting<QDateTime> powerReceiptSessionStart{QStringLiteral("kelvas.powerReceiptSessionStart"), {}};
+inline const Setting<bool> politePeer{QStringLiteral("kelvas.politePeer"), true};
+inline const Setting<double> socBudgetWh{QStringLiteral("kelvas.socBudgetWh"), 0};
+inline const Setting<QString> socBudgetDay{QStringLiteral("kelvas.socBudgetDay"), {}};
+inline const Setting<double> socBudgetUsedWh{QStringLiteral("kelvas.socBudgetUsedWh"), 0};
+inline const Setting<double> socBudgetHeatMin{QStringLiteral("kelvas.socBudgetHeatMin"), 0};
+inline const Setting<bool> throttleCosplay{QStringLiteral("kelvas.exp.throttleCosplay"), false};
+// How far ahead the thermal forecast looks, in minutes.
+inline const Setting<double> forecastHorizonMin{QStringLiteral("kelvas.exp.forecastHorizonMin"), 30};
 
-// The battery monitor and the low-battery automation. The monitor seeds the
-// section's switch as expanded at creation; before that it reads as collapsed.
-inline const QString batterySectionExpanded = QStringLiteral("kelvas.sectionExpanded.battery");
-inline const QString batteryLastParityReport = QStringLiteral("kelvas.battery.lastParityReport");
-inline const QString batteryLowAutomation = QStringLiteral("kelvas.battery.lowAutomation");
-inline const QString batteryLowNotify = QStringLiteral("kelvas.battery.lowNotify");
-inline const QString batteryLowDim = QStringLiteral("kelvas.battery.lowDim");
-inline const QString batteryLowMuteStress = QStringLiteral("kelvas.battery.lowMuteStress");
-inline constexpr bool batteryLowSwitchDefault = true;
-inline const QString batteryLastNotify10 = QStringLiteral("kelvas.battery.lastNotify10");
-inline const QString batteryLastNotify20 = QStringLiteral("kelvas.battery.lastNotify20");
+// The battery monitor and the low-battery automation. The monitor stores the
+// section's switch as expanded at creation; the notices' times are seconds
+// since 1970.
+inline const Setting<bool> batterySectionExpanded = sectionExpanded(QStringLiteral("battery"));
+inline const Setting<QByteArray> batteryLastParityReport{QStringLiteral("kelvas.battery.lastParityReport"), {}};
+inline const Setting<bool> batteryLowAutomation{QStringLiteral("kelvas.battery.lowAutomation"), true};
+inline const Setting<bool> batteryLowNotify{QStringLiteral("kelvas.battery.lowNotify"), true};
+inline const Setting<bool> batteryLowDim{QStringLiteral("kelvas.battery.lowDim"), true};
+inline const Setting<bool> batteryLowMuteStress{QStringLiteral("kelvas.battery.lowMuteStress"), true};
+inline const Setting<double> batteryLastNotify10{QStringLiteral("kelvas.battery.lastNotify10"), 0};
+inline const Setting<double> batteryLastNotify20{QStringLiteral("kelvas.battery.lastNotify20"), 0};
 
 // The System Advisor's thresholds, as JSON.
-inline const QString advisorThresholds = QStringLiteral("kelvas.advisor.thresholds");
+inline const Setting<QByteArray> advisorThresholds{QStringLiteral("kelvas.advisor.thresholds"), {}};
 // The System Advisor's transcript: a plain JSON array of chat messages.
-inline const QString advisorHistory = QStringLiteral("kelvas.advisor.history");
+inline const Setting<QByteArray> advisorHistory{QStringLiteral("kelvas.advisor.history"), {}};
 
 // The AI chat: the selected provider (its raw value) and the chosen Groq and
-// OpenRouter models. A provider's history once lived under the history prefix
-// and its raw value; it is read from there once and moved into its file.
+// OpenRouter models; their defaults are the chat's model catalogue, above
+// this layer. A provider's history once lived under the history prefix and
+// its raw value; it is read from there once and moved into its file.
 inline const QString aiProvider = QStringLiteral("kelvas.ai.provider");
 inline const QString aiGroqModel = QStringLiteral("kelvas.ai.groqModel");
 inline const QString aiOpenRouterModel = QStringLiteral("kelvas.ai.openRouterModel");

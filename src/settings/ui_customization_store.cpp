@@ -1,28 +1,11 @@
 #include "settings/ui_customization_store.h"
 
 #include "platform/notification_center.h"
-#include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 
 namespace vantle {
-namespace {
-
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
-template <typename Enum>
-Enum storedCase(const QString& key, std::optional<Enum> (*fromRaw)(const QString&), Enum fallback) {
-    const auto raw = defaults().stringValue(key);
-    return raw ? fromRaw(*raw).value_or(fallback) : fallback;
-}
-
-bool storedSwitch(const QString& key, bool fallback) { return defaults().boolValue(key).value_or(fallback); }
-
-double storedLimit(const QString& key, double fallback) { return defaults().doubleValue(key).value_or(fallback); }
-
-}  // namespace
-
 UICustomizationStore& UICustomizationStore::shared() {
     static UICustomizationStore* instance = new UICustomizationStore;
     return *instance;
@@ -30,24 +13,23 @@ UICustomizationStore& UICustomizationStore::shared() {
 
 // Anything unreadable (missing, another type, an unknown text) is the default.
 UICustomizationStore::UICustomizationStore()
-    : m_density(storedCase(SettingsKeys::uiDensity, menubarDensityFromRawValue, SettingsKeys::uiDensityDefault)),
-      m_accentPreset(storedCase(SettingsKeys::uiAccent, accentPresetFromRawValue, SettingsKeys::uiAccentDefault)),
-      m_menubarClick(storedCase(SettingsKeys::uiMenubarClick, menubarClickBehaviorFromRawValue,
-                                SettingsKeys::uiMenubarClickDefault)),
-      m_showPerCore(storedSwitch(SettingsKeys::uiShowPerCore, SettingsKeys::uiShowPerCoreDefault)),
-      m_showFans(storedSwitch(SettingsKeys::uiShowFans, SettingsKeys::uiShowFansDefault)),
-      m_showProcesses(storedSwitch(SettingsKeys::uiShowProcesses, SettingsKeys::uiShowProcessesDefault)),
-      m_cpuGreenMax(storedLimit(SettingsKeys::uiCpuGreenMax, SettingsKeys::uiCpuGreenMaxDefault)),
-      m_cpuOrangeMax(storedLimit(SettingsKeys::uiCpuOrangeMax, SettingsKeys::uiCpuOrangeMaxDefault)),
-      m_cpuRedMin(storedLimit(SettingsKeys::uiCpuRedMin, SettingsKeys::uiCpuRedMinDefault)),
-      m_tempGreenMax(storedLimit(SettingsKeys::uiTempGreenMax, SettingsKeys::uiTempGreenMaxDefault)),
-      m_tempOrangeMax(storedLimit(SettingsKeys::uiTempOrangeMax, SettingsKeys::uiTempOrangeMaxDefault)) {}
+    : m_density(SettingsKeys::uiDensity.value()),
+      m_accentPreset(SettingsKeys::uiAccent.value()),
+      m_menubarClick(SettingsKeys::uiMenubarClick.value()),
+      m_showPerCore(SettingsKeys::uiShowPerCore.value()),
+      m_showFans(SettingsKeys::uiShowFans.value()),
+      m_showProcesses(SettingsKeys::uiShowProcesses.value()),
+      m_cpuGreenMax(SettingsKeys::uiCpuGreenMax.value()),
+      m_cpuOrangeMax(SettingsKeys::uiCpuOrangeMax.value()),
+      m_cpuRedMin(SettingsKeys::uiCpuRedMin.value()),
+      m_tempGreenMax(SettingsKeys::uiTempGreenMax.value()),
+      m_tempOrangeMax(SettingsKeys::uiTempOrangeMax.value()) {}
 
 void UICustomizationStore::setDensity(MenubarDensity value) {
     m_density = value;
     Q_EMIT densityChanged();
     Q_EMIT changed();
-    defaults().setString(SettingsKeys::uiDensity, rawValue(value));
+    SettingsKeys::uiDensity.set(value);
     platform::NotificationCenter::shared().post(kMenuBarModeChanged);
 }
 
@@ -56,7 +38,7 @@ void UICustomizationStore::setAccentPreset(AccentPreset value) {
     m_accentOverride.reset();
     Q_EMIT accentPresetChanged();
     Q_EMIT changed();
-    defaults().setString(SettingsKeys::uiAccent, rawValue(value));
+    SettingsKeys::uiAccent.set(value);
     Q_EMIT changed();
 }
 
@@ -71,23 +53,23 @@ void UICustomizationStore::setMenubarClick(MenubarClickBehavior value) {
     m_menubarClick = value;
     Q_EMIT menubarClickChanged();
     Q_EMIT changed();
-    defaults().setString(SettingsKeys::uiMenubarClick, rawValue(value));
+    SettingsKeys::uiMenubarClick.set(value);
 }
 
 void UICustomizationStore::assignSwitch(bool& field, bool value, void (UICustomizationStore::*notify)(),
-                                        const QString& key) {
+                                        const Setting<bool>& setting) {
     field = value;
     Q_EMIT(this->*notify)();
     Q_EMIT changed();
-    defaults().setBool(key, value);
+    setting.set(value);
 }
 
 void UICustomizationStore::assignLimit(double& field, double value, void (UICustomizationStore::*notify)(),
-                                       const QString& key) {
+                                       const Setting<double>& setting) {
     field = value;
     Q_EMIT(this->*notify)();
     Q_EMIT changed();
-    defaults().setDouble(key, value);
+    setting.set(value);
 }
 
 void UICustomizationStore::setShowPerCore(bool value) {
@@ -131,25 +113,25 @@ QColor UICustomizationStore::temperatureColor(double celsius) {
 }
 
 void UICustomizationStore::resetMenubarSettings() {
-    setDensity(SettingsKeys::uiDensityDefault);
+    setDensity(SettingsKeys::uiDensity.defaultValue());
     MenuBarConfig::resetToDefaults();
 }
 
 void UICustomizationStore::resetMenuBarConfiguration() { MenuBarConfig::resetToDefaults(); }
 
 void UICustomizationStore::resetAppearanceSettings() {
-    setAccentPreset(SettingsKeys::uiAccentDefault);
-    setShowPerCore(SettingsKeys::uiShowPerCoreDefault);
-    setShowFans(SettingsKeys::uiShowFansDefault);
-    setShowProcesses(SettingsKeys::uiShowProcessesDefault);
+    setAccentPreset(SettingsKeys::uiAccent.defaultValue());
+    setShowPerCore(SettingsKeys::uiShowPerCore.defaultValue());
+    setShowFans(SettingsKeys::uiShowFans.defaultValue());
+    setShowProcesses(SettingsKeys::uiShowProcesses.defaultValue());
 }
 
 void UICustomizationStore::resetColorThresholds() {
-    setCpuGreenMax(SettingsKeys::uiCpuGreenMaxDefault);
-    setCpuOrangeMax(SettingsKeys::uiCpuOrangeMaxDefault);
-    setCpuRedMin(SettingsKeys::uiCpuRedMinDefault);
-    setTempGreenMax(SettingsKeys::uiTempGreenMaxDefault);
-    setTempOrangeMax(SettingsKeys::uiTempOrangeMaxDefault);
+    setCpuGreenMax(SettingsKeys::uiCpuGreenMax.defaultValue());
+    setCpuOrangeMax(SettingsKeys::uiCpuOrangeMax.defaultValue());
+    setCpuRedMin(SettingsKeys::uiCpuRedMin.defaultValue());
+    setTempGreenMax(SettingsKeys::uiTempGreenMax.defaultValue());
+    setTempOrangeMax(SettingsKeys::uiTempOrangeMax.defaultValue());
 }
 
 MenuBarLayout UICustomizationStore::menuBarLayout() const { return MenuBarConfig::layout(); }

@@ -5,6 +5,7 @@
 #include "settings/menu_bar_slot.h"
 #include "settings/menubar_click_behavior.h"
 #include "settings/menubar_density.h"
+#include "settings/setting.h"
 
 #include <QColor>
 #include <QList>
@@ -114,8 +115,9 @@ Q_SIGNALS:
 
 private:
     UICustomizationStore();
-    void assignSwitch(bool& field, bool value, void (UICustomizationStore::*notify)(), const QString& key);
-    void assignLimit(double& field, double value, void (UICustomizationStore::*notify)(), const QString& key);
+    void assignSwitch(bool& field, bool value, void (UICustomizationStore::*notify)(), const Setting<bool>& setting);
+    void assignLimit(double& field, double value, void (UICustomizationStore::*notify)(),
+                     const Setting<double>& setting);
 
     MenubarDensity m_density;
     AccentPreset m_accentPreset;

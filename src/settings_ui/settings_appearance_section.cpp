@@ -1,6 +1,5 @@
 #include "settings_ui/settings_appearance_section.h"
 
-#include "platform/user_defaults.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
@@ -98,7 +97,7 @@ SettingsAppearanceSection::SettingsAppearanceSection(QWidget* parent) : Settings
     addHeader(text("appearance.monitorUI"), 4);
     addHint(text("appearance.monitorUI.hint"));
     m_style = addMenu(text("appearance.monitorUI"), titlesOf(allMonitorUIStyles(), styleTitle), -1, [](int index) {
-        platform::UserDefaults::shared().setString(SettingsKeys::uiStyle, rawValue(allMonitorUIStyles().value(index)));
+        SettingsKeys::uiStyle.set(allMonitorUIStyles().value(index));
     });
 
     addHeader(text("appearance.sections"), 6);
@@ -114,9 +113,7 @@ SettingsAppearanceSection::SettingsAppearanceSection(QWidget* parent) : Settings
                         &DisplayPreferencesStore::languageChanged})
         connect(&display, signal, this, &SettingsAppearanceSection::refresh);
     connect(&ui, &UICustomizationStore::changed, this, &SettingsAppearanceSection::refresh);
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::uiStyle) refresh();
-    });
+    SettingsKeys::uiStyle.onChange(this, [this] { refresh(); });
     refresh();
 }
 
@@ -128,8 +125,7 @@ void SettingsAppearanceSection::refresh() {
     m_accent->setCurrentIndex(int(allAccentPresets().indexOf(ui.accentPreset())));
     m_language->setCurrentIndex(int(allAppLanguages().indexOf(display.language())));
     // A stored style that names none of them selects nothing; absent is Legacy.
-    const std::optional<QString> stored = platform::UserDefaults::shared().stringValue(SettingsKeys::uiStyle);
-    const auto style = stored ? monitorUIStyleFromRawValue(*stored) : std::optional(SettingsKeys::uiStyleDefault);
+    const auto style = monitorUIStyleFromRawValue(SettingsKeys::uiStyle.storedText());
     m_style->setCurrentIndex(style ? int(allMonitorUIStyles().indexOf(*style)) : -1);
     m_perCore->setChecked(ui.showPerCore());
     m_fans->setChecked(ui.showFans());

@@ -6,7 +6,6 @@
 #include "foundation/easter_egg_request.h"
 #include "lab/compile_farm_detector.h"
 #include "platform/pasteboard.h"
-#include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
 #include "settings_ui/segmented_picker.h"
@@ -27,8 +26,6 @@
 namespace vantle {
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
 struct LowBatterySwitch {
     const char* key;
     bool (LowBatteryAutomation::*get)() const;
@@ -46,22 +43,22 @@ const LowBatterySwitch kLowBatterySwitches[] = {
 }  // namespace
 
 IdleProfile SettingsGeneralSection::readIdleProfile() {
-    return idle_profile::current();
+    return SettingsKeys::idleProfile.value();
 }
 
 void SettingsGeneralSection::writeIdleProfile(IdleProfile profile) {
     // The sampling gate re-times the CPU, battery and network monitors when the key changes.
-    defaults().setString(SettingsKeys::idleProfile, idle_profile::rawValue(profile));
+    SettingsKeys::idleProfile.set(profile);
     DeveloperModeStore::shared().log(QStringLiteral("idle profile → ") + idle_profile::rawValue(profile), QStringLiteral("monitor"));
 }
 
 bool SettingsGeneralSection::readCompileFarmMode() {
-    if (!defaults().contains(SettingsKeys::compileFarmMode)) return true;
-    return defaults().boolValue(SettingsKeys::compileFarmMode).value_or(false);
+    const Setting<bool>& mode = SettingsKeys::compileFarmMode;
+    return mode.isStored() ? mode.stored().value_or(false) : mode.defaultValue();
 }
 
 void SettingsGeneralSection::writeCompileFarmMode(bool on) {
-    defaults().setBool(SettingsKeys::compileFarmMode, on);
+    SettingsKeys::compileFarmMode.set(on);
     // Starts the detector, or stops it and forgets the build under way.
     CompileFarmDetector::shared().applyPreference();
 }
@@ -132,11 +129,9 @@ SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(p
 
     connect(&dev, &DeveloperModeStore::verboseLoggingChanged, this, &SettingsGeneralSection::refresh);
     connect(&dev, &DeveloperModeStore::isEnabledChanged, this, &SettingsGeneralSection::refresh);
-    connect(&defaults(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::idleProfile || key == SettingsKeys::compileFarmMode ||
-            key.startsWith(QStringLiteral("kelvas.battery.low")))
-            refresh();
-    });
+    onAnySettingChange(this, [this] { refresh(); }, SettingsKeys::idleProfile, SettingsKeys::compileFarmMode,
+                       SettingsKeys::batteryLowAutomation, SettingsKeys::batteryLowNotify, SettingsKeys::batteryLowDim,
+                       SettingsKeys::batteryLowMuteStress);
     refresh();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampling/idle_profile.h"
+#include "settings/idle_profile.h"
 #include "settings_ui/settings_page.h"
 
 #include <QPointer>

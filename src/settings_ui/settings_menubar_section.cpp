@@ -1,7 +1,6 @@
 #include "settings_ui/settings_menubar_section.h"
 
 #include "foundation/build_channel.h"
-#include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_preset.h"
@@ -11,7 +10,7 @@
 #include "settings_ui/settings_switch.h"
 #include "ui_kit/plain_text_button.h"
 #include "status/menu_bar_status_formatter.h"
-#include "status/whisper_sensitivity.h"
+#include "settings/whisper_sensitivity.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,32 +25,28 @@ const QList<MenuBarLayout> kLayouts{MenuBarLayout::combined, MenuBarLayout::inli
 const QList<WhisperSensitivity> kSensitivities{WhisperSensitivity::chill, WhisperSensitivity::normal,
                                                WhisperSensitivity::paranoid};
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
 QString slotTitle(MenuBarSlot slot) { return SettingsPage::text(titleKey(slot)); }
 
 int storedLayoutIndex() {
-    const QString stored = defaults().stringValue(SettingsKeys::menuBarLayout)
-                               .value_or(rawValue(SettingsKeys::menuBarLayoutDefault));
-    const auto layout = menuBarLayoutFromRawValue(stored);
+    const auto layout = menuBarLayoutFromRawValue(SettingsKeys::menuBarLayout.storedText());
     return layout ? int(kLayouts.indexOf(*layout)) : -1;
 }
 
 }  // namespace
 
 QString SettingsMenubarSection::readWhisperSensitivity() {
-    return defaults().stringValue(SettingsKeys::whisperSensitivity).value_or(rawValue(WhisperSensitivity::normal));
+    return SettingsKeys::whisperSensitivity.storedText();
 }
 
-void SettingsMenubarSection::writeWhisperSensitivity(const QString& raw) {
-    defaults().setString(SettingsKeys::whisperSensitivity, raw);
+void SettingsMenubarSection::writeWhisperSensitivity(WhisperSensitivity sensitivity) {
+    SettingsKeys::whisperSensitivity.set(sensitivity);
 }
 
 bool SettingsMenubarSection::readWhisperMode() {
-    return defaults().boolValue(SettingsKeys::whisperMode).value_or(SettingsKeys::whisperModeDefault);
+    return SettingsKeys::whisperMode.value();
 }
 
-void SettingsMenubarSection::writeWhisperMode(bool on) { defaults().setBool(SettingsKeys::whisperMode, on); }
+void SettingsMenubarSection::writeWhisperMode(bool on) { SettingsKeys::whisperMode.set(on); }
 
 QList<MenuBarSlot> SettingsMenubarSection::enabledSlots() {
     const QList<MenuBarSlot> offered = menuBarSlotOfferedCases();
@@ -124,7 +119,7 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
         addHint(text("menubar.whisper.hint"));
         addText(text("menubar.whisper.sensitivity"), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
         m_sensitivity = addSegmented({"Chill", "Normal", "Paranoid"}, -1, [](int index) {
-            writeWhisperSensitivity(rawValue(kSensitivities.value(index)));
+            writeWhisperSensitivity(kSensitivities.value(index));
         });
     }
     m_reset = addPlainButton(QStringLiteral("Reset menubar defaults"), [this] {
@@ -134,11 +129,8 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
 
     auto& ui = UICustomizationStore::shared();
     connect(&ui, &UICustomizationStore::changed, this, &SettingsMenubarSection::refresh);
-    connect(&defaults(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::menuBarLayout || key == SettingsKeys::whisperMode ||
-            key == SettingsKeys::whisperSensitivity)
-            refresh();
-    });
+    onAnySettingChange(this, [this] { refresh(); }, SettingsKeys::menuBarLayout, SettingsKeys::whisperMode,
+                       SettingsKeys::whisperSensitivity);
     rebuildSlots();
     refresh();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/menu_bar_slot.h"
+#include "settings/whisper_sensitivity.h"
 #include "settings_ui/settings_page.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,7 @@ public:
     // The whisper bindings, shared with the Lab tab. The sensitivity comes
     // back as stored, "normal" when nothing is.
     static QString readWhisperSensitivity();
-    static void writeWhisperSensitivity(const QString& raw);
+    static void writeWhisperSensitivity(WhisperSensitivity sensitivity);
     static bool readWhisperMode();
     static void writeWhisperMode(bool on);
 

@@ -1,7 +1,6 @@
 #include "settings_ui/settings_monitor_section.h"
 
 #include "foundation/build_channel.h"
-#include "platform/user_defaults.h"
 #include "sampling/network_monitor.h"
 #include "sampling/weather_service.h"
 #include "settings/monitor_preferences.h"
@@ -12,14 +11,6 @@
 #include <QShowEvent>
 
 namespace vantle {
-namespace {
-
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
-bool stored(const QString& key, bool fallback) { return defaults().boolValue(key).value_or(fallback); }
-
-}  // namespace
-
 QStringList SettingsMonitorSection::listedPanels() {
     return {"cpu", "gpu", "memory", "disk", "network", "battery", "sensors", "settings"};
 }
@@ -27,46 +18,41 @@ QStringList SettingsMonitorSection::listedPanels() {
 QString SettingsMonitorSection::panelTitle(const QString& panel) { return text(QStringLiteral("panel.") + panel); }
 
 bool SettingsMonitorSection::isPanelVisible(const QString& panel) {
-    return stored(SettingsKeys::panelVisiblePrefix + panel, SettingsKeys::panelVisibleDefault);
+    return SettingsKeys::panelVisible(panel).value();
 }
 
 void SettingsMonitorSection::setPanelVisible(const QString& panel, bool visible) {
-    defaults().setBool(SettingsKeys::panelVisiblePrefix + panel, visible);
+    SettingsKeys::panelVisible(panel).set(visible);
 }
 
 void SettingsMonitorSection::refreshWeather() {
     WeatherService::shared().fetchLocation(
         WeatherService::currentNetworkKey(),
-        stored(MonitorPreferences::showWeather, MonitorPreferences::showWeatherDefault));
+        MonitorPreferences::showWeather.value());
 }
 
 SettingsMonitorSection::SettingsMonitorSection(QWidget* parent) : SettingsPage(parent) {
     addTitle(text("monitor.title"));
     addHint(text("monitor.subtitle"));
-    m_stress = addSwitch(text("monitor.stress"),
-                         stored(MonitorPreferences::showStressUI, MonitorPreferences::showStressUIDefault), [](bool on) {
-                             defaults().setBool(MonitorPreferences::showStressUI, on);
-                             if (!on) StressTester::shared().stop();
-                         });
-    m_benchmark = addSwitch(text("monitor.benchmark"),
-                            stored(MonitorPreferences::showBenchmarkUI, MonitorPreferences::showBenchmarkUIDefault),
-                            [](bool on) { defaults().setBool(MonitorPreferences::showBenchmarkUI, on); });
+    m_stress = addSwitch(text("monitor.stress"), MonitorPreferences::showStressUI.value(), [](bool on) {
+        MonitorPreferences::showStressUI.set(on);
+        if (!on) StressTester::shared().stop();
+    });
+    m_benchmark = addSwitch(text("monitor.benchmark"), MonitorPreferences::showBenchmarkUI.value(),
+                            [](bool on) { MonitorPreferences::showBenchmarkUI.set(on); });
     auto& bench = BenchmarkRunner::shared();
     m_benchmark->setEnabled(!bench.isRunning());
     connect(&bench, &BenchmarkRunner::isRunningChanged, m_benchmark,
             [this] { m_benchmark->setEnabled(!BenchmarkRunner::shared().isRunning()); });
-    m_network = addSwitch(text("monitor.network"),
-                          stored(MonitorPreferences::showNetworkUI, MonitorPreferences::showNetworkUIDefault),
-                          [](bool on) { defaults().setBool(MonitorPreferences::showNetworkUI, on); });
+    m_network = addSwitch(text("monitor.network"), MonitorPreferences::showNetworkUI.value(),
+                          [](bool on) { MonitorPreferences::showNetworkUI.set(on); });
     if (BuildChannel::isPrerelease()) {
-        m_solo = addSwitch(text("monitor.solo"), stored(MonitorPreferences::soloMode, MonitorPreferences::soloModeDefault),
-                           [](bool on) { defaults().setBool(MonitorPreferences::soloMode, on); });
-        m_weather = addSwitch(text("monitor.weather"),
-                              stored(MonitorPreferences::showWeather, MonitorPreferences::showWeatherDefault),
-                              [](bool on) {
-                                  defaults().setBool(MonitorPreferences::showWeather, on);
-                                  refreshWeather();
-                              });
+        m_solo = addSwitch(text("monitor.solo"), MonitorPreferences::soloMode.value(),
+                           [](bool on) { MonitorPreferences::soloMode.set(on); });
+        m_weather = addSwitch(text("monitor.weather"), MonitorPreferences::showWeather.value(), [](bool on) {
+            MonitorPreferences::showWeather.set(on);
+            refreshWeather();
+        });
         addHeader(text("monitor.panels"), 4);
         for (const QString& panel : listedPanels()) {
             SettingsSwitch* toggle = addSwitch(panelTitle(panel), isPanelVisible(panel),

@@ -3,7 +3,6 @@
 #include "battery/battery_monitor.h"
 #include "lab/compile_farm_detector.h"
 #include "platform/status_item.h"
-#include "platform/user_defaults.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
@@ -11,7 +10,7 @@
 #include "settings/settings_keys.h"
 #include "shell/menu_bar_icon_manager.h"
 #include "status/menu_bar_status_formatter.h"
-#include "status/whisper_sensitivity.h"
+#include "settings/whisper_sensitivity.h"
 
 namespace vantle {
 
@@ -59,9 +58,7 @@ void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
     }
     if (enabled(MenuBarSlot::btc)) watch(BTCPriceMonitor::shared(), &BTCPriceMonitor::priceUSDChanged);
     // Read here only: a change of the whisper setting counts from the next rebuild.
-    const bool whisperMode = platform::UserDefaults::shared()
-        .boolValue(SettingsKeys::whisperMode)
-        .value_or(SettingsKeys::whisperModeDefault);
+    const bool whisperMode = SettingsKeys::whisperMode.value();
     if (enabled(MenuBarSlot::weather) || whisperMode) {
         watch(cpu, &CPUMonitor::temperatureChanged);
         watch(CompileFarmDetector::shared(), &CompileFarmDetector::isBuildingChanged);

@@ -5,7 +5,6 @@
 #include "lab/compile_farm_detector.h"
 #include "lab/polite_peer.h"
 #include "platform/serial_queue.h"
-#include "platform/user_defaults.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/disk_activity_monitor.h"
@@ -119,9 +118,7 @@ void followSamplingTriggers() {
     QObject::connect(&DeveloperModeStore::shared(), &DeveloperModeStore::forceHighSampleRateChanged, app,
                      &replanSampling);
     // Queued, so the sampling flags have followed the new idle profile first.
-    QObject::connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, app, [app](const QString& key) {
-        if (key == SettingsKeys::idleProfile) QMetaObject::invokeMethod(app, &replanSampling, Qt::QueuedConnection);
-    });
+    SettingsKeys::idleProfile.onChange(app, [app] { QMetaObject::invokeMethod(app, &replanSampling, Qt::QueuedConnection); });
     QObject::connect(&CompileFarmDetector::shared(), &CompileFarmDetector::samplingReplanNeeded, app,
                      &replanSampling);
     QObject::connect(&PolitePeer::shared(), &PolitePeer::samplingReplanNeeded, app, &replanSampling);

@@ -5,7 +5,6 @@
 #include "lab/compile_farm_detector.h"
 #include "lab/meeting_cloak.h"
 #include "lab/throttle_cosplay.h"
-#include "platform/user_defaults.h"
 #include "sampling/btc_price_monitor.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/network_monitor.h"
@@ -220,10 +219,8 @@ MenuBarStatusFormatter::Context MenuBarStatusFormatter::currentContext() {
     c.forceSpeaking = detector.forceSpeaking();
     c.throttleBadge = ThrottleCosplay::menuBarBadge();
     c.shouldCloak = MeetingCloak::shared().shouldCloak();
-    c.whisperMode = platform::UserDefaults::shared()
-        .boolValue(SettingsKeys::whisperMode)
-        .value_or(SettingsKeys::whisperModeDefault);
-    if (c.whisperMode) c.whisperSensitivity = currentWhisperSensitivity();
+    c.whisperMode = SettingsKeys::whisperMode.value();
+    if (c.whisperMode) c.whisperSensitivity = SettingsKeys::whisperSensitivity.value();
     return c;
 }
 

@@ -6,7 +6,7 @@
 #include "settings/menubar_density.h"
 #include "sampling/thermal_weather_kind.h"
 #include "status/whisper_engine.h"
-#include "status/whisper_sensitivity.h"
+#include "settings/whisper_sensitivity.h"
 
 #include <QList>
 #include <QString>

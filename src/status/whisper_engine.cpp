@@ -1,5 +1,7 @@
 #include "status/whisper_engine.h"
 
+#include "settings/settings_keys.h"
+
 #include <algorithm>
 
 namespace vantle {
@@ -13,7 +15,7 @@ WhisperEngine& WhisperEngine::shared() {
 
 WhisperState WhisperEngine::evaluate(double cpuLoad, double temperature, ThermalWeatherKind weather, bool building,
                                      bool lowBattery) {
-    return evaluate(cpuLoad, temperature, weather, building, lowBattery, currentWhisperSensitivity(), Clock::now());
+    return evaluate(cpuLoad, temperature, weather, building, lowBattery, SettingsKeys::whisperSensitivity.value(), Clock::now());
 }
 
 WhisperState WhisperEngine::evaluate(double cpuLoad, double temperature, ThermalWeatherKind weather, bool building,

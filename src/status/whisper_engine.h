@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sampling/thermal_weather_kind.h"
-#include "status/whisper_sensitivity.h"
+#include "settings/whisper_sensitivity.h"
 #include "status/whisper_state.h"
 
 #include <chrono>

@@ -11,7 +11,6 @@
 #include "platform/user_defaults.h"
 #include "platform/workspace.h"
 #include "sampling/cpu_monitor.h"
-#include "sampling/idle_profile.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"

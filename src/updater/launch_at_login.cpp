@@ -1,7 +1,6 @@
 #include "updater/launch_at_login.h"
 
 #include "platform/autostart_entry.h"
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,7 @@ namespace vantle {
 bool LaunchAtLogin::setLaunchAtLogin(bool enabled) {
     const bool done = enabled ? platform::AutostartEntry::registerProgram(programPath())
                               : platform::AutostartEntry::unregister();
-    if (done) platform::UserDefaults::shared().setBool(SettingsKeys::launchAtLogin, enabled);
+    if (done) SettingsKeys::launchAtLogin.set(enabled);
     return done;
 }
 

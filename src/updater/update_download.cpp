@@ -5,7 +5,6 @@
 #include "foundation/build_channel.h"
 #include "foundation/pinned_session.h"
 #include "platform/serial_queue.h"
-#include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
 #include "updater/bundle_installation.h"
@@ -252,7 +251,7 @@ std::optional<QString> UpdateInstaller::verifyZipHash(const QString& path, const
                page() + u'.';
     }
     appendUpdateLog(QStringLiteral("ZIP SHA-256 OK (") + actual->left(16) + QStringLiteral("…)"));
-    platform::UserDefaults::shared().setString(SettingsKeys::updateRemoteZipSha, *actual);
+    SettingsKeys::updateRemoteZipSha.set(*actual);
     return std::nullopt;
 }
 

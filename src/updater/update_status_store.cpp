@@ -3,7 +3,6 @@
 #include "foundation/build_channel.h"
 #include "foundation/relative_date_text.h"
 #include "platform/serial_queue.h"
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 #include "updater/file_checksum.h"
 #include "updater/launch_at_login.h"
@@ -18,8 +17,6 @@
 
 namespace vantle {
 namespace {
-
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 
 QMutex& executableLock() {
     static QMutex lock;
@@ -48,7 +45,7 @@ UpdateStatusStore& UpdateStatusStore::shared() {
 }
 
 UpdateStatusStore::UpdateStatusStore(QObject* parent) : QObject(parent) {
-    const double stored = defaults().doubleValue(SettingsKeys::updateLastCheckAt).value_or(0);
+    const double stored = SettingsKeys::updateLastCheckAt.value();
     if (stored > 0 && std::isfinite(stored)) {
         m_lastCheckAt = QDateTime::fromMSecsSinceEpoch(qint64(stored * 1000.0), Qt::UTC);
         refreshLastCheckLabel();
@@ -73,7 +70,7 @@ void UpdateStatusStore::refreshLastCheckLabel() {
 void UpdateStatusStore::markChecked() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_lastCheckAt = now;
-    defaults().setDouble(SettingsKeys::updateLastCheckAt, double(now.toMSecsSinceEpoch()) / 1000.0);
+    SettingsKeys::updateLastCheckAt.set(double(now.toMSecsSinceEpoch()) / 1000.0);
     refreshLastCheckLabel();
     refreshChecksums();
     refreshRemoteZipSha();
@@ -102,7 +99,7 @@ void UpdateStatusStore::refreshChecksums() {
         });
     });
 
-    m_remoteZipSha = defaults().stringValue(SettingsKeys::updateRemoteZipSha).value_or(QString());
+    m_remoteZipSha = SettingsKeys::updateRemoteZipSha.value();
     Q_EMIT remoteZipShaChanged();
     m_remoteZipShaShort = shortHash(m_remoteZipSha);
     Q_EMIT remoteZipShaShortChanged();
@@ -133,7 +130,7 @@ void UpdateStatusStore::refreshRemoteZipSha() {
                                                                                      : hashes.experimental_zip;
             const std::optional<QString> hash = publishedHash(listed);
             if (!hash) return;
-            defaults().setString(SettingsKeys::updateRemoteZipSha, *hash);
+            SettingsKeys::updateRemoteZipSha.set(*hash);
             if (self) self->refreshChecksums();
         });
 }
@@ -142,16 +139,16 @@ void UpdateStatusStore::snooze(const QStringList& versions, double hours) {
     QStringList kept;
     for (const QString& version : versions)
         if (!version.isEmpty()) kept << version;
-    defaults().setStringList(SettingsKeys::updateSnoozeVersions, kept);
+    SettingsKeys::updateSnoozeVersions.set(kept);
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    defaults().setDouble(SettingsKeys::updateSnoozeUntil, now + hours * 3600.0);
+    SettingsKeys::updateSnoozeUntil.set(now + hours * 3600.0);
 }
 
 bool UpdateStatusStore::isSnoozed(const QStringList& versions) {
-    const double until = defaults().doubleValue(SettingsKeys::updateSnoozeUntil).value_or(0);
+    const double until = SettingsKeys::updateSnoozeUntil.value();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     if (!(now < until)) return false;
-    const QStringList stored = defaults().stringListValue(SettingsKeys::updateSnoozeVersions).value_or(QStringList());
+    const QStringList stored = SettingsKeys::updateSnoozeVersions.value();
     bool any = false;
     for (const QString& version : versions) {
         if (version.isEmpty()) continue;
@@ -163,10 +160,10 @@ bool UpdateStatusStore::isSnoozed(const QStringList& versions) {
 
 void UpdateStatusStore::loadWhatsNew() {
     const QString running = BuildChannel::appVersion();
-    if (defaults().stringValue(SettingsKeys::updateLastSeenVersion).value_or(QString()) != running)
-        defaults().setString(SettingsKeys::updateLastSeenVersion, running);
+    if (SettingsKeys::updateLastSeenVersion.value() != running)
+        SettingsKeys::updateLastSeenVersion.set(running);
 
-    const QString cached = defaults().stringValue(SettingsKeys::updateWhatsNewCache).value_or(QString());
+    const QString cached = SettingsKeys::updateWhatsNewCache.value();
     const QString marker = running + u'|';
     if (cached.startsWith(marker)) {
         m_whatsNewText = cached.mid(marker.size());
@@ -184,7 +181,7 @@ void UpdateStatusStore::applyWhatsNew(const std::optional<QString>& note) {
     m_whatsNewText = note.value_or(QString());
     Q_EMIT whatsNewTextChanged();
     if (!m_whatsNewText.isEmpty())
-        defaults().setString(SettingsKeys::updateWhatsNewCache, BuildChannel::appVersion() + u'|' + m_whatsNewText);
+        SettingsKeys::updateWhatsNewCache.set(BuildChannel::appVersion() + u'|' + m_whatsNewText);
     setShowWhatsNewBanner(!m_whatsNewText.isEmpty());
 }
 

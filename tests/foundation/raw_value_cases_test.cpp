@@ -8,6 +8,7 @@
 #include "cleaner/app_cleaner_sort.h"
 #include "foundation/localization_tables.h"
 #include "monitor_ui/stat_detail_kind.h"
+#include "sampling/thermal_weather_kind.h"
 #include "settings/accent_preset.h"
 #include "settings/app_appearance_mode.h"
 #include "settings/display_preferences_store.h"
@@ -17,10 +18,9 @@
 #include "settings/monitor_panel.h"
 #include "settings/monitor_ui_style.h"
 #include "settings/ui_font_category.h"
+#include "settings/whisper_sensitivity.h"
 #include "settings_ui/settings_section.h"
 #include "shell/app_tab.h"
-#include "sampling/thermal_weather_kind.h"
-#include "status/whisper_sensitivity.h"
 
 #include "support/defaults_sandbox.h"
 

@@ -7,7 +7,7 @@
 namespace vantle {
 namespace {
 
-constexpr double kDefault = ThermalForecastStore::kDefaultHorizonMin;
+constexpr double kDefault = 30;
 
 // A store fed the temperatures, each with the horizon.
 void feed(ThermalForecastStore& store, const QList<double>& temps, double horizon = kDefault) {

@@ -96,7 +96,7 @@ protected:
     void TearDown() override {
         host.reset();
         UICustomizationStore::shared().setShowProcesses(true);
-        UICustomizationStore::shared().setAccentPreset(SettingsKeys::uiAccentDefault);
+        UICustomizationStore::shared().setAccentPreset(SettingsKeys::uiAccent.defaultValue());
         DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);
         FixtureMonitorsTest::TearDown();
     }

@@ -1,4 +1,4 @@
-#include "sampling/idle_profile.h"
+#include "settings/idle_profile.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/publish_coalesce.h"
 #include "sampling/ring_buffer.h"
@@ -114,13 +114,13 @@ TEST_F(IdleProfileSetting, OnlyTheExactRawValueIsBalanced) {
     EXPECT_FALSE(MonitorActivity::isIdleProfileBalanced());  // absent
     defaults().setString(SettingsKeys::idleProfile, "balanced");
     EXPECT_TRUE(MonitorActivity::isIdleProfileBalanced());
-    EXPECT_EQ(idle_profile::current(), IdleProfile::balanced);
+    EXPECT_EQ(SettingsKeys::idleProfile.value(), IdleProfile::balanced);
     for (const QString& other : {QString("Balanced"), QString(""), QString("aggressive"), QString("fast")}) {
         defaults().setString(SettingsKeys::idleProfile, other);
         EXPECT_FALSE(MonitorActivity::isIdleProfileBalanced()) << other.toStdString();
     }
     defaults().setInteger(SettingsKeys::idleProfile, 1);
-    EXPECT_EQ(idle_profile::current(), IdleProfile::aggressive);
+    EXPECT_EQ(SettingsKeys::idleProfile.value(), IdleProfile::aggressive);
     EXPECT_EQ(idle_profile::fromRawValue("balanced"), IdleProfile::balanced);
     EXPECT_FALSE(idle_profile::fromRawValue("BALANCED"));
 }

@@ -92,9 +92,9 @@ TEST(SettingsKeys, KeepTheNamesEarlierVersionsStoredUnderAndNeverShareOne) {
         {SettingsKeys::aiGroqModel, "kelvas.ai.groqModel"},
         {SettingsKeys::aiOpenRouterModel, "kelvas.ai.openRouterModel"},
         // Parts of keys made per network, per chat provider and per window.
-        {SettingsKeys::weatherCachePrefix, "kelvas.weather."},
-        {SettingsKeys::sectionExpandedPrefix, "kelvas.sectionExpanded."},
-        {SettingsKeys::panelVisiblePrefix, "kelvas.panelVisible."},
+        {SettingsKeys::weatherCache.prefix(), "kelvas.weather."},
+        {SettingsKeys::sectionExpanded.prefix(), "kelvas.sectionExpanded."},
+        {SettingsKeys::panelVisible.prefix(), "kelvas.panelVisible."},
         {SettingsKeys::aiHistoryPrefix, "kelvas.ai.history."},
         {SettingsKeys::mainWindowAutosaveName, "kElvasMainWindow"},
     };

@@ -22,7 +22,7 @@
 #include "settings_ui/settings_monitor_section.h"
 #include "settings_ui/settings_slider_row.h"
 #include "settings_ui/settings_switch.h"
-#include "status/whisper_sensitivity.h"
+#include "settings/whisper_sensitivity.h"
 
 #include "support/second_run.h"
 
@@ -78,10 +78,6 @@ QString shown(const QList<MenuBarSlot>& slots) {
 const DisplayPreferencesStore& display() { return DisplayPreferencesStore::shared(); }
 const UICustomizationStore& ui() { return UICustomizationStore::shared(); }
 const DeveloperModeStore& dev() { return DeveloperModeStore::shared(); }
-
-bool storedSwitch(const QString& key, bool fallback) {
-    return platform::UserDefaults::shared().boolValue(key).value_or(fallback);
-}
 
 // One control of a page: how the first run changes it there, and how either
 // run reads the setting back from its store or key.
@@ -171,8 +167,7 @@ TEST_F(SettingsAcrossRestart, WhatTheAppearancePageSetsComesBack) {
         {"Monitor tab style",
          [](Page& page) { choose(page.stylePicker(), int(allMonitorUIStyles().indexOf(MonitorUIStyle::modern))); },
          [] {
-             return platform::UserDefaults::shared().stringValue(SettingsKeys::uiStyle).value_or(
-                 rawValue(SettingsKeys::uiStyleDefault));
+             return SettingsKeys::uiStyle.storedText();
          },
          rawValue(MonitorUIStyle::modern)},
         {"per-core section", [](Page& page) { click(page.perCoreSwitch()); }, [] { return shown(ui().showPerCore()); },
@@ -285,19 +280,16 @@ TEST_F(SettingsAcrossRestart, WhatTheAlertsPageSetsComesBack) {
 TEST_F(SettingsAcrossRestart, WhatTheMonitorPageSetsComesBack) {
     using Page = SettingsMonitorSection;
     // Each switch turns its setting away from the default.
-    const auto toolSwitch = [](const char* name, SettingsSwitch* (Page::*toggle)() const, const QString& key,
-                               bool fallback) {
+    const auto toolSwitch = [](const char* name, SettingsSwitch* (Page::*toggle)() const, const Setting<bool>& setting) {
         return Control<Page>{name, [=](Page& page) { click((page.*toggle)()); },
-                             [=] { return shown(storedSwitch(key, fallback)); }, shown(!fallback)};
+                             [=] { return shown(setting.value()); }, shown(!setting.defaultValue())};
     };
     QList<Control<Page>> controls{
-        toolSwitch("stress tool", &Page::stressSwitch, SettingsKeys::showStressUI, SettingsKeys::showStressUIDefault),
-        toolSwitch("benchmark", &Page::benchmarkSwitch, SettingsKeys::showBenchmarkUI,
-                   SettingsKeys::showBenchmarkUIDefault),
-        toolSwitch("network tools", &Page::networkSwitch, SettingsKeys::showNetworkUI,
-                   SettingsKeys::showNetworkUIDefault),
-        toolSwitch("solo mode", &Page::soloSwitch, SettingsKeys::soloMode, SettingsKeys::soloModeDefault),
-        toolSwitch("weather", &Page::weatherSwitch, SettingsKeys::showWeather, SettingsKeys::showWeatherDefault),
+        toolSwitch("stress tool", &Page::stressSwitch, SettingsKeys::showStressUI),
+        toolSwitch("benchmark", &Page::benchmarkSwitch, SettingsKeys::showBenchmarkUI),
+        toolSwitch("network tools", &Page::networkSwitch, SettingsKeys::showNetworkUI),
+        toolSwitch("solo mode", &Page::soloSwitch, SettingsKeys::soloMode),
+        toolSwitch("weather", &Page::weatherSwitch, SettingsKeys::showWeather),
     };
     for (const QString& panel : SettingsMonitorSection::listedPanels()) {
         controls.append({"panel " + panel, [=](Page& page) { click(page.panelSwitch(panel)); },

@@ -10,7 +10,7 @@
 #include "settings/settings_keys.h"
 #include "shell/menu_bar_icon_manager.h"
 #include "status/menu_bar_status_formatter.h"
-#include "status/whisper_sensitivity.h"
+#include "settings/whisper_sensitivity.h"
 
 #include "support/cpu_monitor_sandbox.h"
 #include "support/event_loop.h"

@@ -18,7 +18,7 @@ using S = WhisperSensitivity;
 using WhisperSensitivityTest = test::DefaultsSandbox;
 
 TEST_F(WhisperSensitivityTest, StoredValueOrNormal) {
-    EXPECT_EQ(currentWhisperSensitivity(), S::normal);
+    EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), S::normal);
     const struct {
         const char* stored;
         S expected;
@@ -26,10 +26,10 @@ TEST_F(WhisperSensitivityTest, StoredValueOrNormal) {
                  {"Chill", S::normal}, {"loud", S::normal}, {"", S::normal}};
     for (const auto& c : cases) {
         defaults().setString(SettingsKeys::whisperSensitivity, QString::fromUtf8(c.stored));
-        EXPECT_EQ(currentWhisperSensitivity(), c.expected) << c.stored;
+        EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), c.expected) << c.stored;
     }
     defaults().setBool(SettingsKeys::whisperSensitivity, true);
-    EXPECT_EQ(currentWhisperSensitivity(), S::normal);
+    EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), S::normal);
 }
 
 TEST(WhisperSensitivity, Thresholds) {

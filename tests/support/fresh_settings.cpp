@@ -10,15 +10,15 @@ namespace vantle::test {
 
 void restoreFreshSettings() {
     auto& display = DisplayPreferencesStore::shared();
-    display.setLanguage(SettingsKeys::languageDefault);
-    display.setFontSize(SettingsKeys::fontSizeDefault);
+    display.setLanguage(SettingsKeys::language.defaultValue());
+    display.setFontSize(SettingsKeys::fontSize.defaultValue());
     display.setFontFamily(UIFontCatalog::defaultID);
     while (!display.favoriteFontIDs().isEmpty()) display.toggleFavoriteFont(display.favoriteFontIDs().first());
-    display.setAppearanceMode(SettingsKeys::appearanceModeDefault);
+    display.setAppearanceMode(SettingsKeys::appearanceMode.defaultValue());
 
     auto& customization = UICustomizationStore::shared();
-    customization.setDensity(SettingsKeys::uiDensityDefault);
-    customization.setMenubarClick(SettingsKeys::uiMenubarClickDefault);
+    customization.setDensity(SettingsKeys::uiDensity.defaultValue());
+    customization.setMenubarClick(SettingsKeys::uiMenubarClick.defaultValue());
     customization.resetAppearanceSettings();
     customization.resetColorThresholds();
 

@@ -9,7 +9,6 @@
 #include "monitor_ui/glass_deck/deck_text.h"
 #include "monitor_ui/graph_view.h"
 #include "monitor_ui/pressable_container.h"
-#include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
 #include "sampling/network_monitor.h"
@@ -75,10 +74,7 @@ private:
     QColor m_color;
 };
 
-bool showsNetwork() {
-    return platform::UserDefaults::shared().boolValue(SettingsKeys::showNetworkUI).value_or(
-        SettingsKeys::showNetworkUIDefault);
-}
+bool showsNetwork() { return SettingsKeys::showNetworkUI.value(); }
 
 }  // namespace
 
@@ -185,9 +181,7 @@ MonitorGlassDeckTabView::MonitorGlassDeckTabView(const MonitorTabContent::Monito
     changes->observe(&UICustomizationStore::shared());
     connect(&UICustomizationStore::shared(), &UICustomizationStore::showProcessesChanged, this,
             [this] { applySettings(); });
-    connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::showNetworkUI) applySettings();
-    });
+    SettingsKeys::showNetworkUI.onChange(this, [this] { applySettings(); });
     applySettings();
     applyGraphHeight();
     refresh();

@@ -1,7 +1,4 @@
-#include "sampling/idle_profile.h"
-
-#include "platform/user_defaults.h"
-#include "settings/settings_keys.h"
+#include "settings/idle_profile.h"
 
 namespace vantle::idle_profile {
 
@@ -21,10 +18,5 @@ QString titleKey(IdleProfile profile) {
 }
 
 QList<IdleProfile> allCases() { return {IdleProfile::aggressive, IdleProfile::balanced}; }
-
-IdleProfile current() {
-    const auto stored = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
-    return stored ? fromRawValue(*stored).value_or(IdleProfile::aggressive) : IdleProfile::aggressive;
-}
 
 }  // namespace vantle::idle_profile

@@ -15,8 +15,6 @@ QString rawValue(IdleProfile profile);
 std::optional<IdleProfile> fromRawValue(const QString& raw);
 QString titleKey(IdleProfile profile);
 QList<IdleProfile> allCases();
-// The stored profile; absent, not a string or unknown means aggressive.
-IdleProfile current();
 }  // namespace idle_profile
 
 }  // namespace vantle

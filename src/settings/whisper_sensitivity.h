@@ -13,8 +13,6 @@ enum class WhisperSensitivity { chill, normal, paranoid };
 QString rawValue(WhisperSensitivity sensitivity);
 std::optional<WhisperSensitivity> whisperSensitivityFromRawValue(const QString& raw);
 
-// The stored choice, read at each call; absent or unrecognised is normal.
-WhisperSensitivity currentWhisperSensitivity();
 // CPU load in percent from which whisper mode speaks.
 double speakingCpuLoad(WhisperSensitivity sensitivity);
 // Temperature rise in °C per minute from which whisper mode speaks.

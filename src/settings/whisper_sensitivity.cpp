@@ -1,8 +1,6 @@
-#include "status/whisper_sensitivity.h"
+#include "settings/whisper_sensitivity.h"
 
 #include "foundation/raw_value_cases.h"
-#include "platform/user_defaults.h"
-#include "settings/settings_keys.h"
 
 namespace vantle {
 namespace {
@@ -27,11 +25,6 @@ QString rawValue(WhisperSensitivity sensitivity) { return rawValueOf(kCases, sen
 
 std::optional<WhisperSensitivity> whisperSensitivityFromRawValue(const QString& raw) {
     return caseForRawValue(kCases, raw);
-}
-
-WhisperSensitivity currentWhisperSensitivity() {
-    const auto stored = platform::UserDefaults::shared().stringValue(SettingsKeys::whisperSensitivity);
-    return stored ? whisperSensitivityFromRawValue(*stored).value_or(S::normal) : S::normal;
 }
 
 double speakingCpuLoad(WhisperSensitivity sensitivity) { return thresholds(sensitivity).cpuLoad; }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/advisor_notification_center.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace vantle {
+
+// The advisor's own banners, posted through the rate-limited poster.
+namespace AdvisorNotificationCenter {
+
+// "Vantle — Critical Temperature", posted as "kelvas.temp.critical".
+void notifyCriticalTemp(double temperature, double limit, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// "Vantle — Thermal Critical", posted as "kelvas.thermal.critical".
+void notifyThermalCritical(const QString& stateName, double temperature,
+                           const QDateTime& now = QDateTime::currentDateTimeUtc());
+QString criticalTempBody(double temperature, double limit);
+QString thermalCriticalBody(const QString& stateName, double temperature);
+
+inline const QString kCriticalTempIdentifier = QStringLiteral("kelvas.temp.critical");
+inline const QString kThermalCriticalIdentifier = QStringLiteral("kelvas.thermal.critical");
+
+}  // namespace AdvisorNotificationCenter
+
+}  // namespace vantle
