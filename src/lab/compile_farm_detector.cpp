@@ -62,7 +62,10 @@ QStringList CompileFarmDetector::buildToolNames(const QStringList& processNames)
     return sortedUnique(std::move(found));
 }
 
-void CompileFarmDetector::publishBoost() { SamplingDemand::setBuildBoosting(isBoosting()); }
+void CompileFarmDetector::publishBoost() {
+    SamplingDemand::setBuilding(isBuilding());
+    SamplingDemand::setBuildBoosting(isBoosting());
+}
 
 void CompileFarmDetector::requestReplan() {
     publishBoost();

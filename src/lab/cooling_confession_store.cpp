@@ -1,10 +1,10 @@
 #include "lab/cooling_confession_store.h"
 
 #include "foundation/number_text.h"
-#include "lab/lab_weather.h"
 #include "lab/repeating_timer.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
+#include "sampling/thermal_weather.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ void CoolingConfessionStore::dismiss() {
 
 void CoolingConfessionStore::start() {
     if (m_timer) return;
-    m_lastWeather = LabWeather::current().kind();
+    m_lastWeather = ThermalWeather::current();
     m_timer = startRepeatingTimer(this, kTickInterval, &CoolingConfessionStore::tick);
 }
 
@@ -39,7 +39,7 @@ void CoolingConfessionStore::tick() {
     const ProcessMonitor& processes = ProcessMonitor::shared();
     // A list the stopped monitor left behind names no culprit of now.
     const QList<ProcessSnapshot> busiest = processes.areListsCurrent() ? processes.topByCPU() : QList<ProcessSnapshot>{};
-    tickWith(LabWeather::current().kind(), CPUMonitor::shared().temperature(), busiest);
+    tickWith(ThermalWeather::current(), CPUMonitor::shared().temperature(), busiest);
 }
 
 void CoolingConfessionStore::tickWith(ThermalWeatherKind weather, double temperature,

@@ -1,9 +1,9 @@
 #include "lab/heat_haiku.h"
 
 #include "foundation/number_text.h"
-#include "lab/lab_weather.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
+#include "sampling/thermal_weather.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ QString HeatHaiku::compose() {
     const QString busiest = processes.areListsCurrent() && !processes.topByCPU().isEmpty()
         ? processes.topByCPU().first().name
         : QString();
-    return compose(cpu.temperature(), cpu.totalUsage(), LabWeather::current().kind(), busiest);
+    return compose(cpu.temperature(), cpu.totalUsage(), ThermalWeather::current(), busiest);
 }
 
 QString HeatHaiku::compose(double temperature, double cpuLoad, ThermalWeatherKind weather, const QString& busiest) {

@@ -4,7 +4,6 @@
 #include "foundation/build_channel.h"
 #include "foundation/number_text.h"
 #include "lab/lab_status_file.h"
-#include "lab/lab_weather.h"
 #include "platform/host_name.h"
 #include "platform/own_file.h"
 #include "platform/pasteboard.h"
@@ -12,6 +11,7 @@
 #include "platform/workspace.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
+#include "sampling/thermal_weather.h"
 
 namespace vantle {
 
@@ -28,7 +28,7 @@ KelvasCardPayload KelvasSnapshotCard::buildPayload() {
     card.temperature = cpu.temperature();
     card.cpuPercent = cpu.totalUsage();
     card.packageWatts = cpu.packagePowerWatts();
-    card.weather = title(LabWeather::current().kind());
+    card.weather = title(ThermalWeather::current());
     card.thermalState = LabStatusFile::thermalStateText(cpu.thermalState());
     if (battery.isPresent()) card.batteryPercent = battery.levelPercent();
     // A list the stopped monitor left behind is no state of now.

@@ -13,6 +13,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/process_monitor.h"
+#include "sampling/thermal_weather.h"
 #include "settings/settings_keys.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ LabStatusFile::Inputs LabStatusFile::gather() {
     in.temperature = cpu.temperature();
     in.packageWatts = cpu.packagePowerWatts();
     in.thermalState = cpu.thermalState();
-    in.weather = LabWeather::current();
+    in.weather = ThermalWeather::current();
     in.whisperOn = SettingsKeys::whisperMode.value();
     in.building = detector.isBuilding();
     in.coolingDown = detector.isCoolingDown();
@@ -101,8 +102,8 @@ QJsonObject LabStatusFile::document(const Inputs& in) {
         {QStringLiteral("top_cpu"), top},
         {QStringLiteral("updated_at"), in.now.toUTC().toString(Qt::ISODate)},
         {QStringLiteral("version"), BuildChannel::appVersion()},
-        {QStringLiteral("weather"), in.weather.rawValue},
-        {QStringLiteral("weather_label"), in.weather.title},
+        {QStringLiteral("weather"), rawValue(in.weather)},
+        {QStringLiteral("weather_label"), title(in.weather)},
         {QStringLiteral("whisper_on"), in.whisperOn},
     };
     if (in.battery) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lab/lab_weather.h"
 #include "platform/thermal_state.h"
 #include "sampling/process_snapshot.h"
+#include "sampling/thermal_weather_kind.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -35,7 +35,7 @@ public:
         double temperature = 0;
         double packageWatts = 0;
         platform::ThermalState thermalState = platform::ThermalState::Nominal;
-        LabWeather weather;
+        ThermalWeatherKind weather = ThermalWeatherKind::clear;
         bool whisperOn = false;
         bool building = false;
         bool coolingDown = false;

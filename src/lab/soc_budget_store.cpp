@@ -1,8 +1,8 @@
 #include "lab/soc_budget_store.h"
 
-#include "lab/lab_weather.h"
 #include "lab/repeating_timer.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/thermal_weather.h"
 #include "settings/settings_keys.h"
 
 #include <algorithm>
@@ -55,7 +55,8 @@ void SOCBudgetStore::start() {
 }
 
 void SOCBudgetStore::tick() {
-    tickAt(QDateTime::currentDateTime(), CPUMonitor::shared().packagePowerWatts(), LabWeather::current().isHot);
+    tickAt(QDateTime::currentDateTime(), CPUMonitor::shared().packagePowerWatts(),
+           ThermalWeather::current() >= ThermalWeatherKind::humid);
 }
 
 void SOCBudgetStore::rolloverIfNeeded(const QDateTime& now) {

@@ -4,9 +4,9 @@
 #include "foundation/number_text.h"
 #include "lab/compile_farm_detector.h"
 #include "lab/lab_status_file.h"
-#include "lab/lab_weather.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
+#include "sampling/thermal_weather.h"
 
 namespace vantle {
 
@@ -16,7 +16,7 @@ ThermalDetective::Evidence ThermalDetective::currentEvidence() {
     const CompileFarmDetector& detector = CompileFarmDetector::shared();
     const ProcessMonitor& processes = ProcessMonitor::shared();
     Evidence e;
-    e.weather = LabWeather::current().kind();
+    e.weather = ThermalWeather::current();
     e.totalUsage = cpu.totalUsage();
     e.temperature = cpu.temperature();
     e.thermalState = cpu.thermalState();

@@ -1,8 +1,8 @@
 #include "lab_ui/lab_desktop_widget_view.h"
 
 #include "foundation/number_text.h"
-#include "lab/lab_weather.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/thermal_weather.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -45,7 +45,7 @@ LabDesktopWidgetView::Texts LabDesktopWidgetView::textsFor(double temperature, d
 
 void LabDesktopWidgetView::paintEvent(QPaintEvent*) {
     const Texts texts =
-        textsFor(m_cpu.temperature(), m_cpu.totalUsage(), LabWeather::current().kind(), m_cpu.cpuName());
+        textsFor(m_cpu.temperature(), m_cpu.totalUsage(), ThermalWeather::current(), m_cpu.cpuName());
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Without a compositor the window cannot be see-through: the plate is whole.

@@ -32,6 +32,9 @@ public:
     std::atomic<bool> balancedIdleProfile{false};
     std::atomic<bool> buildBoosting{false};
     std::atomic<bool> peerRunning{false};
+    std::atomic<bool> stressTestRunning{false};
+    std::atomic<bool> benchmarkRunning{false};
+    std::atomic<bool> building{false};
 
 private:
     void refreshAll() {
@@ -81,5 +84,10 @@ bool SamplingDemand::buildBoosting() { return flags().buildBoosting.load(); }
 void SamplingDemand::setBuildBoosting(bool boosting) { flags().buildBoosting.store(boosting); }
 bool SamplingDemand::peerRunning() { return flags().peerRunning.load(); }
 void SamplingDemand::setPeerRunning(bool running) { flags().peerRunning.store(running); }
+bool SamplingDemand::toolRunning() { return flags().stressTestRunning.load() || flags().benchmarkRunning.load(); }
+void SamplingDemand::setStressTestRunning(bool running) { flags().stressTestRunning.store(running); }
+void SamplingDemand::setBenchmarkRunning(bool running) { flags().benchmarkRunning.store(running); }
+bool SamplingDemand::building() { return flags().building.load(); }
+void SamplingDemand::setBuilding(bool building) { flags().building.store(building); }
 
 }  // namespace vantle

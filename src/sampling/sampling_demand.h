@@ -8,7 +8,8 @@ namespace vantle {
 // without locking the user defaults. The flags that follow settings (the
 // status text's readings, the forced rate, raw sensors, the idle profile) are
 // refreshed when the defaults report a change of their key; the Lab stores
-// write theirs when their state changes. Every read is safe from any thread.
+// and the tools write theirs when their state changes. Every read is safe
+// from any thread.
 class SamplingDemand {
 public:
     SamplingDemand() = delete;
@@ -24,6 +25,13 @@ public:
     // A build is boosting sampling (written by the compile-farm detector).
     static bool buildBoosting();
     static void setBuildBoosting(bool boosting);
+    // The stress test or the benchmark runs (written by each tool).
+    static bool toolRunning();
+    static void setStressTestRunning(bool running);
+    static void setBenchmarkRunning(bool running);
+    // A build is under way, boosting or not (written by the compile-farm detector).
+    static bool building();
+    static void setBuilding(bool building);
     // Polite-peer mode is on and another monitor runs (written by the polite peer).
     static bool peerRunning();
     static void setPeerRunning(bool running);

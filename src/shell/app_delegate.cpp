@@ -5,7 +5,6 @@
 #include "lab/compile_farm_detector.h"
 #include "lab/cooling_confession_store.h"
 #include "lab/lab_status_writer.h"
-#include "lab/lab_weather.h"
 #include "lab_ui/lab_desktop_widget_controller.h"
 #include "lab/meeting_cloak.h"
 #include "lab/overnight_watch_store.h"
@@ -36,7 +35,6 @@
 #include "shell/quit_key_filter.h"
 #include "shell/status_item_controller.h"
 #include "shell/ui_visibility.h"
-#include "status/thermal_weather.h"
 #include "tools/stress_duel_service.h"
 #include "tools/stress_tester.h"
 #include "updater/update_checker.h"
@@ -96,7 +94,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 
     if (BuildChannel::isPrerelease()) {
-        LabWeather::install(&ThermalWeather::labReading);
         CompileFarmDetector::shared().start();
         PowerReceiptStore::shared().start();
         LabStatusWriter::shared().start();

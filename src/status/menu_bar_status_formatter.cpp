@@ -11,7 +11,7 @@
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
-#include "status/thermal_weather.h"
+#include "sampling/thermal_weather.h"
 
 #include <QLatin1String>
 

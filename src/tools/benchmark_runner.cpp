@@ -2,6 +2,7 @@
 
 #include "platform/serial_queue.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/sampling_demand.h"
 #include "tools/work_sink.h"
 
 #include <QCoreApplication>
@@ -203,6 +204,7 @@ BenchmarkRunner::Measurement BenchmarkRunner::measureMultiCore(int workers, doub
 
 void BenchmarkRunner::setIsRunning(bool value) {
     m_isRunning = value;
+    SamplingDemand::setBenchmarkRunning(value);
     Q_EMIT isRunningChanged();
 }
 

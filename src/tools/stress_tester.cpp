@@ -3,6 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "battery/low_battery_automation.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/sampling_demand.h"
 #include "settings/developer_mode_store.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ void StressTester::stop() {
 
 void StressTester::setIsRunning(bool value) {
     m_isRunning = value;
+    SamplingDemand::setStressTestRunning(value);
     Q_EMIT isRunningChanged();
 }
 

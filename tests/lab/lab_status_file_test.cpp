@@ -1,10 +1,8 @@
 #include "battery/battery_monitor.h"
 #include "lab/lab_status_file.h"
 #include "lab/lab_status_writer.h"
-#include "lab/lab_weather.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
-#include "status/thermal_weather.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/own_process.h"
@@ -38,7 +36,7 @@ LabStatusFile::Inputs sampleInputs() {
     in.cpuPercent = 12.5;
     in.temperature = 61;
     in.packageWatts = 8.25;
-    in.weather = LabWeather{"humid", "Humid", true};
+    in.weather = ThermalWeatherKind::humid;
     in.budgetGoalWh = 25;
     return in;
 }
@@ -207,7 +205,6 @@ TEST(LabStatusFile, AWriteIntoAFolderThatCannotBeMadeFails) {
 TEST(LabStatusFile, TheWriterWritesThisMachinesStatusInTheFormatOnceAtItsFirstStart) {
     VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus systemBus{test::PrivateBus::Kind::System};  // no daemon of this machine answers
-    LabWeather::install(&ThermalWeather::labReading);
     CPUMonitor::shared().start();
     ProcessMonitor::shared().start();
     ASSERT_TRUE(test::spinUntil([] { return ProcessMonitor::shared().areListsCurrent(); }));
@@ -231,7 +228,6 @@ TEST(LabStatusFile, TheWriterWritesThisMachinesStatusInTheFormatOnceAtItsFirstSt
     ProcessMonitor::shared().stop();
     EXPECT_EQ(LabStatusFile::document(LabStatusFile::gather()).value("top_cpu"), QJsonArray());
     CPUMonitor::shared().stop();
-    LabWeather::install({});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "status/thermal_weather.h"
+#include "sampling/thermal_weather.h"
 
 #include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "lab/lab_weather.h"
 #include "platform/thermal_state.h"
 #include "sampling/thermal_weather_kind.h"
 
 namespace vantle {
 
-// Condenses heat and load into one weather step. Stateless.
+// Condenses heat and load into one weather step. Stateless. The tools and the
+// build it looks at sit above sampling: they hand their state down as
+// `SamplingDemand` flags.
 class ThermalWeather {
 public:
     // What the classification looks at.
@@ -23,8 +24,6 @@ public:
     // The present step from the live readings. Main thread.
     static ThermalWeatherKind current();
     static Inputs currentInputs();
-    // The present step as the Lab stores read it (installed at launch).
-    static LabWeather labReading();
     // First rule that holds wins; a load that is not a number counts as humid.
     static ThermalWeatherKind classify(const Inputs& in);
 };

@@ -1,9 +1,7 @@
-#include "status/thermal_weather.h"
+#include "sampling/thermal_weather.h"
 
-#include "lab/compile_farm_detector.h"
 #include "sampling/cpu_monitor.h"
-#include "tools/benchmark_runner.h"
-#include "tools/stress_tester.h"
+#include "sampling/sampling_demand.h"
 
 #include <cmath>
 
@@ -13,16 +11,10 @@ using platform::ThermalState;
 
 ThermalWeatherKind ThermalWeather::current() { return classify(currentInputs()); }
 
-LabWeather ThermalWeather::labReading() {
-    const ThermalWeatherKind kind = current();
-    return LabWeather{rawValue(kind), title(kind), kind >= ThermalWeatherKind::humid};
-}
-
 ThermalWeather::Inputs ThermalWeather::currentInputs() {
     const CPUMonitor& cpu = CPUMonitor::shared();
-    return {cpu.temperature(), cpu.totalUsage(), cpu.thermalState(),
-            StressTester::shared().isRunning() || BenchmarkRunner::shared().isRunning(),
-            CompileFarmDetector::shared().isBuilding()};
+    return {cpu.temperature(), cpu.totalUsage(), cpu.thermalState(), SamplingDemand::toolRunning(),
+            SamplingDemand::building()};
 }
 
 ThermalWeatherKind ThermalWeather::classify(const Inputs& in) {
