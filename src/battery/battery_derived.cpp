@@ -7,8 +7,6 @@
 #include "sampling/monitor_activity.h"
 #include "settings/settings_keys.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <cmath>
 
@@ -41,10 +39,7 @@ void BatteryMonitor::collectSnapshot() {
     const TimePoint now = Clock::now();
     const Snapshot collected = readSnapshot(m_prevLevel, m_prevSampleTime, drain, now);
     const Snapshot applied = smoothCollected(collected, now);
-    QPointer<BatteryMonitor> weak(this);
-    platform::onMain([weak, applied] {
-        if (weak) weak->apply(applied);
-    });
+    toMain([this, applied] { apply(applied); });
 }
 
 BatteryMonitor::Snapshot BatteryMonitor::smoothCollected(const Snapshot& collected, TimePoint now) {

@@ -5,8 +5,6 @@
 #include "sampling/monitor_activity.h"
 #include "settings/settings_keys.h"
 
-#include <QPointer>
-
 namespace vantle {
 
 namespace {
@@ -34,10 +32,10 @@ BatteryMonitor& BatteryMonitor::shared() {
 BatteryMonitor::BatteryMonitor() : BatteryMonitor(Sources{}) {}
 
 BatteryMonitor::BatteryMonitor(Sources sources)
-    : m_snapshot(beforeFirstApplication()),
+    : SamplingMonitor(QStringLiteral("kelvas.battery")),
+      m_snapshot(beforeFirstApplication()),
       m_registryReader(sources.sysfsRoot),
-      m_sources(std::move(sources)),
-      m_workQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery"))) {
+      m_sources(std::move(sources)) {
     seedSectionExpandedDefault();
     // A stored report that does not decode is ignored and left in place.
     if (const auto data = SettingsKeys::batteryLastParityReport.stored()) {
@@ -46,10 +44,9 @@ BatteryMonitor::BatteryMonitor(Sources sources)
 }
 
 BatteryMonitor::~BatteryMonitor() {
-    stop();
     // Join the queues first: a collection or a parity check in flight still uses the readers.
+    shutDown();
     m_parityQueue.reset();
-    m_workQueue.reset();
 }
 
 void BatteryMonitor::seedSectionExpandedDefault() {
@@ -62,28 +59,14 @@ void BatteryMonitor::start() {
 }
 
 void BatteryMonitor::startTimer() {
-    stop();
-    QPointer<BatteryMonitor> weak(this);
-    m_timerSource = platform::TimerSource::start(*m_workQueue, pollInterval(), [weak] {
-        if (weak) weak->refresh();
-    });
-    // The timer's first deadline is now, and a start refreshes directly as
-    // well: two collections, one after the other.
+    // The start's own collection stands for a first firing that is due now;
+    // a restart also refreshes directly: two collections, one after the other.
+    SamplingMonitor::start();
     refresh();
-    refresh();
-}
-
-void BatteryMonitor::stop() {
-    if (!m_timerSource) return;
-    m_timerSource->cancel();
-    m_timerSource.reset();
 }
 
 void BatteryMonitor::refresh() {
-    QPointer<BatteryMonitor> weak(this);
-    m_workQueue->async([weak] {
-        if (weak) weak->collectSnapshot();
-    });
+    onQueue([this] { collectSnapshot(); });
 }
 
 double BatteryMonitor::pollInterval() const {

@@ -4,6 +4,7 @@
 #include "battery/battery_snapshot.h"
 #include "platform/serial_queue.h"
 #include "platform/smart_battery_reader.h"
+#include "sampling/sampling_monitor.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,14 +24,14 @@
 
 namespace vantle {
 
-// The internal battery and the power source. A repeating timer on the
-// "kelvas.battery" queue starts one collection per firing: the power-source
-// API (UPower), pmset, the smart-battery registry entry (sysfs) and ioreg are
-// merged into one snapshot, completed, smoothed and published on the main
-// thread, which keeps the histories, runs the low-battery automation and
-// re-times the timer. Collections run one at a time on that queue, so they
-// never share the collection state and are applied in the order they started.
-class BatteryMonitor : public QObject {
+// The internal battery and the power source. Each pass on the
+// "kelvas.battery" queue is one collection: the power-source API (UPower),
+// pmset, the smart-battery registry entry (sysfs) and ioreg are merged into
+// one snapshot, completed, smoothed and published on the main thread, which
+// keeps the histories, runs the low-battery automation and re-times the timer.
+// Collections run one at a time on that queue, so they never share the
+// collection state and are applied in the order they started.
+class BatteryMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(bool isPresent READ isPresent NOTIFY isPresentChanged)
     Q_PROPERTY(int levelPercent READ levelPercent NOTIFY levelPercentChanged)
@@ -113,15 +114,12 @@ public:
     explicit BatteryMonitor(Sources sources);
     ~BatteryMonitor() override;
 
-    // Lifecycle (main thread).
+    // Lifecycle (main thread): seeds the section's default, then `startTimer`.
     void start();
+    // Restarts the timer at the policy's interval, with two collections at once.
     void startTimer();
-    void stop();
     // Schedules one collection; returns at once. Any thread.
     void refresh();
-    bool isRunning() const { return m_timerSource != nullptr; }
-    double timerInterval() const { return m_timerSource ? m_timerSource->intervalSeconds() : 0; }
-    platform::SerialQueue& workQueue() { return *m_workQueue; }
 
     static void seedSectionExpandedDefault();
     double pollInterval() const;
@@ -265,6 +263,10 @@ Q_SIGNALS:
     void isLevelKnownChanged();
     void snapshotChanged();
 
+protected:
+    double interval() const override { return pollInterval(); }
+    void pass() override { collectSnapshot(); }
+
 private:
     void publish(const Snapshot& snapshot);
     void recordLevelHistory(const Snapshot& snapshot, TimePoint now);
@@ -282,7 +284,6 @@ private:
     QDateTime m_powerStateSince = QDateTime::currentDateTimeUtc();
 
     // Application state: main thread only.
-    std::shared_ptr<platform::TimerSource> m_timerSource;
     std::vector<std::pair<TimePoint, int>> m_historyPoints;
     std::optional<TimePoint> m_lastHistorySample;
     std::vector<std::pair<TimePoint, double>> m_powerWattPoints;
@@ -309,7 +310,6 @@ private:
     mutable QSet<QString> m_missingTools;
 
     std::unique_ptr<platform::SerialQueue> m_parityQueue;
-    std::unique_ptr<platform::SerialQueue> m_workQueue;
 };
 
 }  // namespace vantle

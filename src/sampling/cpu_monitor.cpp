@@ -4,8 +4,6 @@
 #include "platform/paths.h"
 #include "sampling/monitor_activity.h"
 
-#include <QPointer>
-
 #include <cmath>
 
 namespace vantle {
@@ -21,7 +19,8 @@ CPUMonitor& CPUMonitor::shared() {
 }
 
 CPUMonitor::CPUMonitor(const QString& root, const QString& homeFolder)
-    : m_root(root),
+    : SamplingMonitor(QStringLiteral("kelvas.cpu.monitor")),
+      m_root(root),
       m_homeFolder(homeFolder.isEmpty() ? platform::Paths::home() : homeFolder),
       m_ticksReader(root),
       m_memoryReader(root),
@@ -31,17 +30,12 @@ CPUMonitor::CPUMonitor(const QString& root, const QString& homeFolder)
       m_ownSmc(root == QLatin1String("/") ? nullptr : std::make_unique<SMCReader>(root)),
       m_smc(m_ownSmc ? *m_ownSmc : SMCReader::shared()),
       m_thermalReader(root),
-      m_lowPowerReader(root),
-      m_workQueue(std::make_unique<platform::SerialQueue>("kelvas.cpu.monitor")) {
+      m_lowPowerReader(root) {
     m_pollInterval = desiredPollInterval();
     loadHardwareInfo();
 }
 
-CPUMonitor::~CPUMonitor() {
-    stop();
-    // Join the queue first: a tick in flight still uses the readers.
-    m_workQueue.reset();
-}
+CPUMonitor::~CPUMonitor() { shutDown(); }
 
 void CPUMonitor::loadHardwareInfo() {
     const platform::HardwareInfo info = platform::HardwareInfoReader::read(m_root);
@@ -67,23 +61,9 @@ void CPUMonitor::loadHardwareInfo() {
     }
 }
 
-void CPUMonitor::start() {
-    stop();
+void CPUMonitor::starting() {
     applyVisibilityToHistories();
     m_pollInterval = desiredPollInterval();
-    QPointer<CPUMonitor> weak(this);
-    m_workQueue->async([weak] {
-        if (weak) weak->tick();
-    });
-    m_pollSource = platform::TimerSource::start(*m_workQueue, m_pollInterval, [weak] {
-        if (weak) weak->tick();
-    });
-}
-
-void CPUMonitor::stop() {
-    if (!m_pollSource) return;
-    m_pollSource->cancel();
-    m_pollSource.reset();
 }
 
 void CPUMonitor::setPollInterval(double seconds) {

@@ -6,7 +6,6 @@
 #include "platform/low_power_mode_reader.h"
 #include "platform/memory_info_reader.h"
 #include "platform/memory_pressure_reader.h"
-#include "platform/serial_queue.h"
 #include "platform/thermal_state.h"
 #include "platform/thermal_state_reader.h"
 #include "sampling/core_info.h"
@@ -14,6 +13,7 @@
 #include "sampling/memory_sample.h"
 #include "sampling/ring_buffer.h"
 #include "sampling/sampling_conditions.h"
+#include "sampling/sampling_monitor.h"
 #include "sampling/sampling_tier.h"
 #include "sampling/sensor_sample.h"
 #include "sampling/smc_reader.h"
@@ -30,9 +30,10 @@
 
 namespace vantle {
 
-// The heart of system sampling: a repeating timer on its own serial queue takes
-// one sampling pass (the tick) and publishes every reading on the main thread.
-class CPUMonitor : public QObject {
+// The heart of system sampling: its pass (the tick) reads load, memory, disk
+// space, load averages, temperature and power, and publishes every reading on
+// the main thread.
+class CPUMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(double totalUsage READ totalUsage NOTIFY totalUsageChanged)
     Q_PROPERTY(double temperature READ temperature NOTIFY temperatureChanged)
@@ -96,12 +97,11 @@ public:
     explicit CPUMonitor(const QString& root = QStringLiteral("/"), const QString& homeFolder = QString());
     ~CPUMonitor() override;
 
-    void start();
-    void stop();
+    // Restarts only when the interval moved by more than 0.01 s; the policy,
+    // not the argument, decides the new interval.
     void setPollInterval(double seconds);
     void applyVisibilityToHistories();
     double pollInterval() const { return m_pollInterval.load(); }
-    bool isRunning() const { return m_pollSource != nullptr; }
 
     // Interval policies, in seconds; each reads the sampling conditions afresh.
     static double desiredPollInterval();
@@ -153,7 +153,6 @@ public:
     static QString formatUptime(double seconds);
     static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB,
                                 double totalGB);
-    platform::SerialQueue& workQueue() { return *m_workQueue; }
     // The power-saving mode's source, and its publication when the shell hears
     // of a change between ticks (main thread).
     platform::LowPowerModeReader& lowPowerModeReader() { return m_lowPowerReader; }
@@ -244,6 +243,11 @@ Q_SIGNALS:
     void efficiencyCoreCountChanged();
     void isLowPowerModeEnabledChanged();
 
+protected:
+    double interval() const override { return m_pollInterval; }
+    void pass() override { tick(); }
+    void starting() override;
+
 private:
     struct TickResult;
     // A load in percent as a fraction 0...1; anything not finite counts as idle.
@@ -299,7 +303,6 @@ private:
     double m_smoothedUsage = 0;
     double m_smoothedTemperature = 0;
     bool m_hasSmoothedSamples = false;
-    std::shared_ptr<platform::TimerSource> m_pollSource;
     std::atomic<double> m_pollInterval{0};
 
     // Work-queue state.
@@ -322,8 +325,6 @@ private:
     SMCReader& m_smc;
     platform::ThermalStateReader m_thermalReader;
     platform::LowPowerModeReader m_lowPowerReader;  // a main-thread object, read from the work queue
-
-    std::unique_ptr<platform::SerialQueue> m_workQueue;
 };
 
 }  // namespace vantle

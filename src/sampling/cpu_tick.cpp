@@ -7,8 +7,6 @@
 #include "sampling/publish_coalesce.h"
 #include "sampling/sampling_demand.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <cmath>
 
@@ -65,10 +63,7 @@ void CPUMonitor::tick() {
     result.sensors = sampleTemperature();
     result.uiVisible = MonitorActivity::isUIVisible();
 
-    QPointer<CPUMonitor> weak(this);
-    platform::onMain([weak, result = std::move(result)] {
-        if (weak) weak->publish(result);
-    });
+    toMain([this, result = std::move(result)] { publish(result); });
 }
 
 void CPUMonitor::publish(const TickResult& result) {

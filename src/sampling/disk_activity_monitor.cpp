@@ -2,9 +2,6 @@
 
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
-#include "sampling/monitor_queue.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -21,28 +18,15 @@ DiskActivityMonitor& DiskActivityMonitor::shared() {
 }
 
 DiskActivityMonitor::DiskActivityMonitor(const QString& root)
-    : m_reader(root), m_queue(makeMonitorQueue(QStringLiteral("kelvas.disk"))) {}
+    : SamplingMonitor(QStringLiteral("kelvas.disk")), m_reader(root) {}
 
-DiskActivityMonitor::~DiskActivityMonitor() {
-    stop();
-    // Join the queue first: a pass in flight still uses the reader.
-    m_queue.reset();
-}
+DiskActivityMonitor::~DiskActivityMonitor() { shutDown(); }
 
-void DiskActivityMonitor::start() {
-    stop();
-    const QPointer<DiskActivityMonitor> weak(this);
-    // The baseline is dropped on the queue, so a pass already under way cannot interleave.
-    hopToMonitorQueue(weak, &DiskActivityMonitor::restartAndSample);
-    m_timer = startMainLoopTimer(this, CPUMonitor::diskSampleInterval(),
-                                 [weak] { hopToMonitorQueue(weak, &DiskActivityMonitor::sample); });
-}
+double DiskActivityMonitor::interval() const { return CPUMonitor::diskSampleInterval(); }
 
-void DiskActivityMonitor::stop() { m_timer.reset(); }
-
-void DiskActivityMonitor::restartAndSample() {
-    m_lastIOSample.reset();
-    sample();
+void DiskActivityMonitor::starting() {
+    // Dropped on the queue, before the start's pass, so a pass already under way cannot interleave.
+    onQueue([this] { m_lastIOSample.reset(); });
 }
 
 void DiskActivityMonitor::sample() { sampleAt(Clock::now()); }
@@ -55,10 +39,7 @@ void DiskActivityMonitor::sampleAt(Clock::time_point now) {
         // A long gap (sleep) or a very short one only takes a new baseline.
         if (dt > 0.2 && dt < 30) {
             const Rates rates = ratesBetween(m_lastCounters, m_counters, dt);
-            const QPointer<DiskActivityMonitor> weak(this);
-            platform::onMain([weak, rates] {
-                if (weak) weak->publish(rates);
-            });
+            toMain([this, rates] { publish(rates); });
         }
     }
     std::swap(m_lastCounters, m_counters);

@@ -1,9 +1,6 @@
 #include "sampling/gpu_monitor.h"
 
 #include "sampling/monitor_activity.h"
-#include "sampling/monitor_queue.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -16,31 +13,16 @@ GPUMonitor& GPUMonitor::shared() {
     return *instance;
 }
 
-GPUMonitor::GPUMonitor(const QString& root) : m_reader(root), m_queue(makeMonitorQueue(QStringLiteral("kelvas.gpu"))) {}
+GPUMonitor::GPUMonitor(const QString& root) : SamplingMonitor(QStringLiteral("kelvas.gpu")), m_reader(root) {}
 
-GPUMonitor::~GPUMonitor() {
-    stop();
-    // Join the queue first: a pass in flight still uses the reader.
-    m_queue.reset();
-}
+GPUMonitor::~GPUMonitor() { shutDown(); }
 
-void GPUMonitor::start() {
-    stop();
-    const QPointer<GPUMonitor> weak(this);
-    hopToMonitorQueue(weak, &GPUMonitor::sample);
-    m_timer = startMainLoopTimer(this, MonitorActivity::intervalFactor(),
-                                 [weak] { hopToMonitorQueue(weak, &GPUMonitor::sample); });
-}
-
-void GPUMonitor::stop() { m_timer.reset(); }
+double GPUMonitor::interval() const { return MonitorActivity::intervalFactor(); }
 
 void GPUMonitor::sample() {
     // Every pass publishes, also when no card reports anything.
     const double best = utilizationOf(m_reader.read());
-    const QPointer<GPUMonitor> weak(this);
-    platform::onMain([weak, best] {
-        if (weak) weak->publish(best);
-    });
+    toMain([this, best] { publish(best); });
 }
 
 double GPUMonitor::utilizationOf(const std::vector<QVariantMap>& statistics) {

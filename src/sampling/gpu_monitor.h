@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/gpu_busy_reader.h"
-#include "platform/serial_queue.h"
 #include "sampling/ring_buffer.h"
+#include "sampling/sampling_monitor.h"
 
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
@@ -15,9 +14,9 @@
 namespace vantle {
 
 // How busy the graphics processor is, 0 to 100 %, with a history: the highest
-// utilisation figure any card reports. A main-loop timer hands each pass to
-// the monitor's queue; readings are published on the main thread.
-class GPUMonitor : public QObject {
+// utilisation figure any card reports, sampled every
+// `MonitorActivity::intervalFactor()` seconds.
+class GPUMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(double usage READ usage NOTIFY usageChanged)
     Q_PROPERTY(QList<double> usageHistory READ usageHistory NOTIFY usageHistoryChanged)
@@ -28,14 +27,9 @@ public:
     explicit GPUMonitor(const QString& root = QStringLiteral("/"));
     ~GPUMonitor() override;
 
-    virtual void applyVisibilityToHistories();
-    virtual void start();
-    virtual void stop();
+    void applyVisibilityToHistories();
     // One sampling pass; on the queue only.
-    virtual void sample();
-    bool isRunning() const { return m_timer != nullptr; }
-    double timerInterval() const { return m_timer ? m_timer->interval() / 1000.0 : 0; }
-    platform::SerialQueue& queue() { return *m_queue; }
+    void sample();
 
     // The largest figure over all cards' statistics whose key holds
     // "utilization" (any letter case) and whose value is a number from 0 to
@@ -49,6 +43,10 @@ Q_SIGNALS:
     void usageChanged();
     void usageHistoryChanged();
 
+protected:
+    double interval() const override;
+    void pass() override { sample(); }
+
 private:
     void publish(double usage);
 
@@ -56,10 +54,8 @@ private:
     double m_usage = 0;
     QList<double> m_usageHistory;
     RingBuffer<double> m_usageRing;
-    std::unique_ptr<QTimer> m_timer;
 
     platform::GpuBusyReader m_reader;  // queue only
-    std::unique_ptr<platform::SerialQueue> m_queue;
 };
 
 }  // namespace vantle

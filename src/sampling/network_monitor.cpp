@@ -2,9 +2,6 @@
 
 #include "platform/interface_address_reader.h"
 #include "sampling/monitor_activity.h"
-#include "sampling/monitor_queue.h"
-
-#include <QPointer>
 
 #include <charconv>
 #include <cmath>
@@ -19,29 +16,11 @@ NetworkMonitor& NetworkMonitor::shared() {
 }
 
 NetworkMonitor::NetworkMonitor(const QString& root)
-    : m_root(root),
-      m_routes(root),
-      m_counters(root),
-      m_wireless(root),
-      m_queue(makeMonitorQueue(QStringLiteral("kelvas.network"))) {}
+    : SamplingMonitor(QStringLiteral("kelvas.network")), m_root(root), m_routes(root), m_counters(root), m_wireless(root) {}
 
-NetworkMonitor::~NetworkMonitor() {
-    stop();
-    // Join the queue first: a pass in flight still uses the readers.
-    m_queue.reset();
-}
+NetworkMonitor::~NetworkMonitor() { shutDown(); }
 
-void NetworkMonitor::start() { startTimer(); }
-
-void NetworkMonitor::startTimer() {
-    stop();
-    const QPointer<NetworkMonitor> weak(this);
-    hopToMonitorQueue(weak, &NetworkMonitor::sample);
-    m_timer = startMainLoopTimer(this, MonitorActivity::intervalFactor(),
-                                 [weak] { hopToMonitorQueue(weak, &NetworkMonitor::sample); });
-}
-
-void NetworkMonitor::stop() { m_timer.reset(); }
+double NetworkMonitor::interval() const { return MonitorActivity::intervalFactor(); }
 
 void NetworkMonitor::sample() { sampleAt(Clock::now()); }
 
@@ -86,10 +65,7 @@ void NetworkMonitor::sampleAt(Clock::time_point now) {
     sample.localIP = m_cachedIP;
     sample.wifiSSID = m_cachedSSID;
 
-    const QPointer<NetworkMonitor> weak(this);
-    platform::onMain([weak, sample = std::move(sample)] {
-        if (weak) weak->publishSample(sample);
-    });
+    toMain([this, sample = std::move(sample)] { publishSample(sample); });
 }
 
 std::optional<QString> NetworkMonitor::primaryInterface() {
@@ -113,17 +89,15 @@ double NetworkMonitor::rateMbps(std::uint64_t now, std::uint64_t before, double 
 }
 
 void NetworkMonitor::publishUnavailable() {
-    const QPointer<NetworkMonitor> weak(this);
-    platform::onMain([weak] {
-        if (!weak) return;
-        weak->m_interfaceName = QStringLiteral("—");
-        Q_EMIT weak->interfaceNameChanged();
-        weak->m_downloadMbps = 0;
-        Q_EMIT weak->downloadMbpsChanged();
-        weak->m_uploadMbps = 0;
-        Q_EMIT weak->uploadMbpsChanged();
-        weak->m_isAvailable = false;
-        Q_EMIT weak->isAvailableChanged();
+    toMain([this] {
+        m_interfaceName = QStringLiteral("—");
+        Q_EMIT interfaceNameChanged();
+        m_downloadMbps = 0;
+        Q_EMIT downloadMbpsChanged();
+        m_uploadMbps = 0;
+        Q_EMIT uploadMbpsChanged();
+        m_isAvailable = false;
+        Q_EMIT isAvailableChanged();
     });
 }
 

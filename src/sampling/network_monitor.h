@@ -2,14 +2,13 @@
 
 #include "platform/interface_counters_reader.h"
 #include "platform/network_route_reader.h"
-#include "platform/serial_queue.h"
 #include "platform/wireless_network_reader.h"
 #include "sampling/ring_buffer.h"
+#include "sampling/sampling_monitor.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -20,9 +19,8 @@
 namespace vantle {
 
 // Throughput of the primary network interface, with its name, IPv4 address and
-// Wi-Fi network name. A main-loop timer hands each pass to the monitor's queue;
-// readings are published on the main thread.
-class NetworkMonitor : public QObject {
+// Wi-Fi network name, sampled every `MonitorActivity::intervalFactor()` seconds.
+class NetworkMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(QString interfaceName READ interfaceName NOTIFY interfaceNameChanged)
     Q_PROPERTY(double downloadMbps READ downloadMbps NOTIFY downloadMbpsChanged)
@@ -42,16 +40,12 @@ public:
     explicit NetworkMonitor(const QString& root = QStringLiteral("/"));
     ~NetworkMonitor() override;
 
-    virtual void applyVisibilityToHistories();
-    virtual void start();
-    virtual void startTimer();
-    virtual void stop();
+    void applyVisibilityToHistories();
+    // A restart that takes the interval afresh: `start`.
+    void startTimer() { start(); }
     // One sampling pass; on the queue only.
-    virtual void sample();
+    void sample();
     void sampleAt(Clock::time_point now);
-    bool isRunning() const { return m_timer != nullptr; }
-    double timerInterval() const { return m_timer ? m_timer->interval() / 1000.0 : 0; }
-    platform::SerialQueue& queue() { return *m_queue; }
 
     // The primary interface: the default route's, else the first of en0, en1,
     // en2 with traffic. On the queue only.
@@ -86,6 +80,10 @@ Q_SIGNALS:
     void downloadHistoryChanged();
     void uploadHistoryChanged();
 
+protected:
+    double interval() const override;
+    void pass() override { sample(); }
+
 private:
     struct Sample {
         QString interfaceName;
@@ -109,7 +107,6 @@ private:
     QList<double> m_uploadHistory;
     RingBuffer<double> m_downloadRing;
     RingBuffer<double> m_uploadRing;
-    std::unique_ptr<QTimer> m_timer;
 
     // Queue state.
     const QString m_root;
@@ -124,8 +121,6 @@ private:
     QString m_cachedIP = QStringLiteral("—");
     QString m_cachedSSID;
     int m_metadataTick = 0;
-
-    std::unique_ptr<platform::SerialQueue> m_queue;
 };
 
 }  // namespace vantle

@@ -2,8 +2,6 @@
 
 #include "sampling/monitor_activity.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace vantle {
@@ -20,43 +18,23 @@ ProcessMonitor& ProcessMonitor::shared() {
 }
 
 ProcessMonitor::ProcessMonitor(const QString& root)
-    : m_reader(root), m_queue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.processes"))) {}
+    : SamplingMonitor(QStringLiteral("kelvas.processes")), m_reader(root) {}
 
-ProcessMonitor::~ProcessMonitor() {
-    if (m_timer) m_timer->cancel();
-    // Join the queue first: a pass in flight still uses the reader.
-    m_queue.reset();
-}
+ProcessMonitor::~ProcessMonitor() { shutDown(); }
 
 double ProcessMonitor::intervalFor(bool uiVisible) { return uiVisible ? 1.2 : 3.0; }
 
-void ProcessMonitor::start() {
-    stop();
+double ProcessMonitor::interval() const { return intervalFor(MonitorActivity::isUIVisible()); }
+
+void ProcessMonitor::starting() {
     m_startedAt = Clock::now();
     setIsSampling(true);
-    const QPointer<ProcessMonitor> weak(this);
-    m_queue->async([weak] {
-        if (weak) weak->sample();
-    });
-    m_timer = platform::TimerSource::start(*m_queue, intervalFor(MonitorActivity::isUIVisible()), [weak] {
-        if (weak) weak->sample();
-    });
 }
 
-void ProcessMonitor::stop() {
-    if (m_timer) {
-        m_timer->cancel();
-        m_timer.reset();
-    }
-    const QPointer<ProcessMonitor> weak(this);
-    platform::onMain([weak] {
-        if (!weak) return;
-        weak->publish({}, {});
-    });
+void ProcessMonitor::stopped() {
+    toMain([this] { publish({}, {}); });
     // On the queue, so a pass already under way finishes with its own baseline first.
-    m_queue->async([weak] {
-        if (weak) weak->resetBaseline();
-    });
+    onQueue([this] { resetBaseline(); });
 }
 
 void ProcessMonitor::resetBaseline() {
@@ -70,9 +48,8 @@ void ProcessMonitor::sampleAt(Clock::time_point now) {
     const std::vector<ProcessSnapshot> processes = collect(now);
     QList<ProcessSnapshot> byCPU = topBy(processes, &ProcessSnapshot::cpuPercent);
     QList<ProcessSnapshot> byMemory = topBy(processes, &ProcessSnapshot::memoryMB);
-    const QPointer<ProcessMonitor> weak(this);
-    platform::onMain([weak, byCPU = std::move(byCPU), byMemory = std::move(byMemory)]() mutable {
-        if (weak) weak->publish(std::move(byCPU), std::move(byMemory));
+    toMain([this, byCPU = std::move(byCPU), byMemory = std::move(byMemory)]() mutable {
+        publish(std::move(byCPU), std::move(byMemory));
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/process_table_reader.h"
-#include "platform/serial_queue.h"
 #include "sampling/process_snapshot.h"
+#include "sampling/sampling_monitor.h"
 
 #include <QList>
 #include <QObject>
@@ -16,9 +16,9 @@
 namespace vantle {
 
 // The five processes with the highest CPU share and the five with the most
-// resident memory. A timer on the monitor's own queue takes the passes; the
-// lists are published on the main thread.
-class ProcessMonitor : public QObject {
+// resident memory, sampled every `intervalFor(visible)` seconds. A stop
+// empties the lists.
+class ProcessMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(QList<ProcessSnapshot> topByCPU READ topByCPU NOTIFY topByCPUChanged)
     Q_PROPERTY(QList<ProcessSnapshot> topByMemory READ topByMemory NOTIFY topByMemoryChanged)
@@ -33,17 +33,12 @@ public:
     explicit ProcessMonitor(const QString& root = QStringLiteral("/"));
     ~ProcessMonitor() override;
 
-    void start();
-    void stop();
     // One sampling pass; on the queue only.
     void sample();
     void sampleAt(Clock::time_point now);
     // The kept processes of one pass at `now`, in listing order, and the
     // baseline moved on; on the queue only.
     std::vector<ProcessSnapshot> collect(Clock::time_point now);
-    bool isRunning() const { return m_timer != nullptr; }
-    double timerInterval() const { return m_timer ? m_timer->intervalSeconds() : 0; }
-    platform::SerialQueue& queue() { return *m_queue; }
 
     // 1.2 s while the UI is visible, else 3 s.
     static double intervalFor(bool uiVisible);
@@ -65,6 +60,12 @@ Q_SIGNALS:
     void topByMemoryChanged();
     void isSamplingChanged();
 
+protected:
+    double interval() const override;
+    void pass() override { sample(); }
+    void starting() override;
+    void stopped() override;
+
 private:
     // CPU time already counted for one process; the start time tells a reused pid apart.
     struct Ticks {
@@ -82,15 +83,12 @@ private:
     bool m_isSampling = false;
     std::optional<Clock::time_point> m_startedAt;
     std::optional<Clock::time_point> m_publishedAt;
-    std::shared_ptr<platform::TimerSource> m_timer;
 
     // Queue state. The tick table holds exactly the processes of the last pass.
     platform::ProcessTableReader m_reader;
     std::vector<Ticks> m_lastTicks;
     std::vector<Ticks> m_ticks;
     std::optional<Clock::time_point> m_lastSampleTime;  // none: no previous pass
-
-    std::unique_ptr<platform::SerialQueue> m_queue;
 };
 
 }  // namespace vantle

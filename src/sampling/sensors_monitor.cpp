@@ -2,10 +2,6 @@
 
 #include "sampling/hardware_label_mapper.h"
 #include "sampling/monitor_activity.h"
-#include "sampling/monitor_queue.h"
-
-#include <QPointer>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -47,9 +43,10 @@ SensorsMonitor& SensorsMonitor::shared() {
     return *instance;
 }
 
-SensorsMonitor::SensorsMonitor(std::shared_ptr<SMCReader> reader) : m_reader(std::move(reader)) {}
+SensorsMonitor::SensorsMonitor(std::shared_ptr<SMCReader> reader)
+    : SamplingMonitor(QStringLiteral("kelvas.sensors")), m_reader(std::move(reader)) {}
 
-SensorsMonitor::~SensorsMonitor() { stop(); }
+SensorsMonitor::~SensorsMonitor() { shutDown(); }
 
 const QStringList& SensorsMonitor::fanKeys() {
     static const QStringList keys = {"F0Ac", "F1Ac", "F2Ac", "F0Mn", "F1Mn", "F0Md", "F1Md"};
@@ -62,27 +59,14 @@ double SensorsMonitor::pollInterval() {
     return 4;
 }
 
-void SensorsMonitor::start() {
-    stop();
-    refresh();
-    const QPointer<SensorsMonitor> weak(this);
-    m_timer = startMainLoopTimer(this, pollInterval(), [weak] {
-        if (weak) weak->refresh();
-    });
+void SensorsMonitor::refresh() {
+    onQueue([this] { pass(); });
 }
 
-void SensorsMonitor::stop() { m_timer.reset(); }
-
-void SensorsMonitor::refresh() {
-    // The reader travels with the job, so it outlives the job; refreshes may overlap and the later post wins.
-    const QPointer<SensorsMonitor> weak(this);
-    QThreadPool::globalInstance()->start([weak, reader = m_reader] {
-        QList<Entry> entries = collectEntries(*reader);
-        platform::onMain([weak, entries = std::move(entries)]() mutable {
-            if (!weak) return;
-            weak->m_entries = std::move(entries);
-            Q_EMIT weak->entriesChanged();
-        });
+void SensorsMonitor::pass() {
+    toMain([this, entries = collectEntries(*m_reader)]() mutable {
+        m_entries = std::move(entries);
+        Q_EMIT entriesChanged();
     });
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "sampling/sampling_monitor.h"
 #include "sampling/smc_reader.h"
 
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -14,10 +14,8 @@
 namespace vantle {
 
 // The labelled list of SMC temperatures (the first 14 the reader found) and
-// fan speeds for the sensors section. A main-loop timer starts each refresh;
-// the SMC is read on the global thread pool; the list is replaced on the main
-// thread.
-class SensorsMonitor : public QObject {
+// fan speeds for the sensors section, read every `pollInterval()` seconds.
+class SensorsMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(QList<Entry> entries READ entries NOTIFY entriesChanged)
 
@@ -40,12 +38,8 @@ public:
     explicit SensorsMonitor(std::shared_ptr<SMCReader> reader);
     ~SensorsMonitor() override;
 
-    void start();
-    void stop();
     // Returns at once; the list arrives on the main thread.
     void refresh();
-    bool isRunning() const { return m_timer != nullptr; }
-    double timerInterval() const { return m_timer ? m_timer->interval() / 1000.0 : 0; }
 
     // 1.5 s while the UI is visible; 8 s while yielding to a peer; else 4 s.
     static double pollInterval();
@@ -59,9 +53,12 @@ public:
 Q_SIGNALS:
     void entriesChanged();
 
+protected:
+    double interval() const override { return pollInterval(); }
+    void pass() override;
+
 private:
     QList<Entry> m_entries;  // main thread only
-    std::unique_ptr<QTimer> m_timer;
     const std::shared_ptr<SMCReader> m_reader;
 };
 

@@ -193,7 +193,7 @@ TEST_F(LegacyColumn, EachReadingTogglesItsDetailPopup) {
 TEST_F(LegacyColumn, WithoutABatteryTheBatteryPanelsAreDisabledAndCpuPowerStillOpens) {
     test::FixtureTree removed(QStringLiteral("battery/sysfs/removed"));
     BatteryMonitor noBattery(BatteryMonitor::Sources{removed.root(), removed.root() + "/no-tools", 2000});
-    noBattery.workQueue().sync([&] { noBattery.collectSnapshot(); });
+    noBattery.queue().sync([&] { noBattery.collectSnapshot(); });
     drainMainThread();
     ASSERT_FALSE(noBattery.isPresent());
     MonitorTabContent::Monitors monitors = fixture->monitors();

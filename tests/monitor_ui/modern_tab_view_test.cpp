@@ -235,7 +235,7 @@ TEST_F(ModernTab, SectionsShowTheMonitorsReadings) {
 TEST_F(ModernTab, ThePackPowerOfADischargeIsDrawnAsItsMagnitude) {
     // A discharging pack publishes a negative power; the graph must not lie flat on zero.
     for (int i = 0; i < 3; ++i) {
-        fixture->battery.workQueue().sync([this] { fixture->battery.collectSnapshot(); });
+        fixture->battery.queue().sync([this] { fixture->battery.collectSnapshot(); });
         drainMainThread();
     }
     ASSERT_LT(fixture->battery.packWattsSigned(), 0);

@@ -302,7 +302,7 @@ protected:
                 stat += QString("cpu%1 %2 0 0 %3 0 0 0 0 0 0\n").arg(core).arg(m_busy[core]).arg(m_idle[core]).toUtf8();
             }
             tree.write("proc/stat", stat + "intr 1 2 3\nctxt 10\n");
-            cpu->workQueue().sync([&] { cpu->tick(); });
+            cpu->queue().sync([&] { cpu->tick(); });
             ASSERT_TRUE(test::drainMainThread());  // the tick's publication
             ++m_ticks;
         }

@@ -293,7 +293,7 @@ TEST_F(CPUMonitorLifecycle, StartTicksAtOnceThenOnEveryInterval) {
     ASSERT_TRUE(test::spinUntil([&] { return uptime.count() >= 4; }));
     monitor.stop();
     test::drainMainThread();
-    monitor.workQueue().sync([] {});
+    monitor.queue().sync([] {});
     test::drainMainThread();
     const int afterStop = static_cast<int>(uptime.count());
     test::spinFor(700);
@@ -319,9 +319,9 @@ TEST_F(CPUMonitorLifecycle, HistoriesFollowVisibility) {
 TEST(CPUMonitorOnThisMachine, ReadingsAreSane) {
     CPUMonitor monitor;
     MonitorActivity::setIsUIVisible(true);
-    monitor.workQueue().sync([&] { monitor.tick(); });
+    monitor.queue().sync([&] { monitor.tick(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    monitor.workQueue().sync([&] { monitor.tick(); });
+    monitor.queue().sync([&] { monitor.tick(); });
     ASSERT_TRUE(test::drainMainThread());
     MonitorActivity::setIsUIVisible(false);
 

@@ -123,7 +123,7 @@ protected:
         // Let the start's collections land (each may restart the timer once,
         // which collects again), so none re-times the battery mid-test.
         for (int i = 0; i < 3; ++i) {
-            battery->workQueue().sync([] {});
+            battery->queue().sync([] {});
             test::drainMainThread();
         }
     }

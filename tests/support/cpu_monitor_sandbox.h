@@ -23,7 +23,7 @@ protected:
     }
     // One tick on the work queue, then its main-thread half.
     static void tickAndPublish(CPUMonitor& monitor) {
-        monitor.workQueue().sync([&] { monitor.tick(); });
+        monitor.queue().sync([&] { monitor.tick(); });
         drainMainThread();
     }
     PrivateBus systemBus{PrivateBus::Kind::System};

@@ -46,7 +46,7 @@ FixtureMonitors::FixtureMonitors()
     }
     sampleLoad(QList<double>(kCores, 0));  // the first tick only sets the baseline
 
-    battery.workQueue().sync([this] { battery.collectSnapshot(); });
+    battery.queue().sync([this] { battery.collectSnapshot(); });
     drainMainThread();
 
     using namespace std::chrono_literals;
@@ -100,7 +100,7 @@ void FixtureMonitors::sampleLoad(const QList<double>& perCore) {
     }
     text += "intr 1 2 3\nctxt 10\n";
     machine.write(QStringLiteral("proc/stat"), text);
-    cpu.workQueue().sync([this] { cpu.tick(); });
+    cpu.queue().sync([this] { cpu.tick(); });
     drainMainThread();
 }
 
