@@ -57,23 +57,12 @@ struct State {
 };
 State state;
 
-// The main thread's half: the same calls and notifications as the monitor's publish block.
+// The main thread's half: the monitor's three publishing steps, each taking its
+// readings into a snapshot, assigning it and announcing what changed (the tick
+// itself does this once for all three, with the disk, load and uptime fields).
 void publish(CPUMonitor& monitor, const Result& result) {
     if (result.load) monitor.applyCPUUsage(result.load->total, result.load->perCore, result.uiVisible);
     if (result.memory) monitor.applyMemorySample(*result.memory);
-    if (result.disk) {
-        Q_EMIT monitor.diskTotalGBChanged();
-        Q_EMIT monitor.diskUsedGBChanged();
-        Q_EMIT monitor.diskFreeGBChanged();
-        Q_EMIT monitor.diskUsedPercentChanged();
-        Q_EMIT monitor.diskVolumeNameChanged();
-    }
-    if (result.loadAverages) {
-        Q_EMIT monitor.loadAverage1Changed();
-        Q_EMIT monitor.loadAverage5Changed();
-        Q_EMIT monitor.loadAverage15Changed();
-    }
-    if (result.uptime) Q_EMIT monitor.systemUptimeChanged();
     monitor.samplePower(result.sensors);
     ++state.published;
 }

@@ -69,11 +69,11 @@ Figures live;
 // short of the cloak: the throttle badge, the build prefix and whisper mode.
 F::Readings readings() {
     F::Readings r;
-    r.cpuUsage = 37.4;
-    r.temperature = 71.6;
-    r.temperatureEstimated = true;
-    r.memoryUsedPercent = 64.2;
-    r.packagePowerWatts = 18.35;
+    r.cpu.totalUsage = 37.4;
+    r.cpu.temperature = 71.6;
+    r.cpu.tempSource = QStringLiteral("Thermal Estimate");
+    r.cpu.memoryUsedPercent = 64.2;
+    r.cpu.packagePowerWatts = 18.35;
     r.networkAvailable = true;
     r.downloadMbps = 123.4;
     r.battery.isPresent = true;

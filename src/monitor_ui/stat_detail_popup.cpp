@@ -107,8 +107,8 @@ void StatDetailPopup::refresh() {
     const Readings readings = readingsOf(m_monitor, m_battery);
     if (m_graph) {
         m_graph->setHistory(readings.powerHistory);
-        m_graph->setColor(UICustomizationStore::cpuColor(readings.totalUsage));
-        m_graph->setMaxWatts(powerGraphMaximum(readings.cpuName, readings.powerHistory));
+        m_graph->setColor(UICustomizationStore::cpuColor(readings.cpu.totalUsage));
+        m_graph->setMaxWatts(powerGraphMaximum(readings.cpu.cpuName, readings.powerHistory));
     }
     m_rows = rows(m_kind, readings);
     // Rows are kept and re-labelled; only a change of their number adds or drops some.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battery/battery_snapshot.h"
+#include "sampling/cpu_snapshot.h"
 #include "monitor_ui/stat_detail_kind.h"
 #include "platform/thermal_state.h"
 #include "sampling/core_info.h"
@@ -46,39 +47,9 @@ public:
 
     // What the rows read of the monitors at one moment.
     struct Readings {
-        QString cpuName;
-        double baseClock = 0;
-        double boostClock = 0;
-        QString clockSource;
-        QList<CoreInfo> cores;
-        double temperature = 0;
-        platform::ThermalState thermalState = platform::ThermalState::Nominal;
-        QString tempSource;
-        int smcSensorCount = 0;
-        bool isMacOS26OrLater = false;
-        int physicalCores = 0;
-        int logicalCores = 0;
-        double totalUsage = 0;
-        double memoryTotalGB = 0;
-        double memoryUsedGB = 0;
-        double memoryUsedPercent = 0;
-        double memoryFreeGB = 0;
-        QString memoryPressure;
-        double memoryWiredGB = 0;
-        double memoryCompressedGB = 0;
-        double memorySwapGB = 0;
-        QString diskVolumeName;
-        double diskTotalGB = 0;
-        double diskUsedGB = 0;
-        double diskUsedPercent = 0;
-        double diskFreeGB = 0;
-        double packagePowerWatts = 0;
-        double gpuPowerWatts = 0;
-        double anePowerWatts = 0;
-        double socPowerWatts = 0;
-        QString packagePowerSource;
+        CPUSnapshot cpu;
         QList<double> powerHistory;
-        bool isLowPowerModeEnabled = false;
+        bool isMacOS26OrLater = false;
         BatterySnapshot battery;
         std::optional<QString> compactRemainingText;
     };

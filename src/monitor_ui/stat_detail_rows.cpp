@@ -24,19 +24,19 @@ bool between(const std::optional<int>& minutes, int low, int high) {
 }
 
 QList<Row> clockRows(const Readings& r) {
-    double average = r.boostClock;
-    if (!r.cores.isEmpty()) {
+    double average = r.cpu.boostClock;
+    if (!r.cpu.cores.isEmpty()) {
         double sum = 0;
-        for (const CoreInfo& core : r.cores) sum += core.clockMHz;
-        average = sum / double(r.cores.size());
+        for (const CoreInfo& core : r.cpu.cores) sum += core.clockMHz;
+        average = sum / double(r.cpu.cores.size());
     }
     return {
-        {"CPU", r.cpuName},
-        {"Base Clock", ReadingText::format("%.0f MHz", r.baseClock)},
-        {"Boost Clock", ReadingText::format("%.0f MHz", r.boostClock)},
-        {"Max Theoretical", ReadingText::format("%.0f MHz", r.baseClock * 1.28)},
+        {"CPU", r.cpu.cpuName},
+        {"Base Clock", ReadingText::format("%.0f MHz", r.cpu.baseClock)},
+        {"Boost Clock", ReadingText::format("%.0f MHz", r.cpu.boostClock)},
+        {"Max Theoretical", ReadingText::format("%.0f MHz", r.cpu.baseClock * 1.28)},
         {"Avg Per-Core", ReadingText::format("%.0f MHz", average)},
-        {"Source", r.clockSource},
+        {"Source", r.cpu.clockSource},
         {"Load Scaling", "Boost rises with per-core usage (up to ~28% above base)"},
     };
 }
@@ -45,13 +45,13 @@ QList<Row> temperatureRows(const Readings& r) {
     QString sensors = QStringLiteral("None (using estimate)");
     if (r.isMacOS26OrLater) {
         sensors = QStringLiteral("Disabled on this macOS");
-    } else if (r.smcSensorCount >= 1) {
-        sensors = number(r.smcSensorCount) + QStringLiteral(" active");
+    } else if (r.cpu.smcSensorCount >= 1) {
+        sensors = number(r.cpu.smcSensorCount) + QStringLiteral(" active");
     }
     return {
-        {"Current", ReadingText::format("%.1f °C", r.temperature)},
-        {"Thermal State", CPUMonitor::thermalStateText(r.thermalState)},
-        {"Data Source", r.tempSource},
+        {"Current", ReadingText::format("%.1f °C", r.cpu.temperature)},
+        {"Thermal State", CPUMonitor::thermalStateText(r.cpu.thermalState)},
+        {"Data Source", r.cpu.tempSource},
         {"SMC Sensors", sensors},
         {"Nominal Range", "42–97 °C (scales with CPU load)"},
         {"Fair Range", "48–86 °C under moderate thermal pressure"},
@@ -61,19 +61,19 @@ QList<Row> temperatureRows(const Readings& r) {
 
 QList<Row> coreRows(const Readings& r) {
     QList<Row> rows{
-        {"Physical Cores", number(r.physicalCores)},
-        {"Logical Threads", number(r.logicalCores)},
-        {"Active Cores", number(int(r.cores.size())) + QStringLiteral(" monitored")},
-        {"Total CPU Load", ReadingText::format("%.1f%%", r.totalUsage)},
+        {"Physical Cores", number(r.cpu.physicalCores)},
+        {"Logical Threads", number(r.cpu.logicalCores)},
+        {"Active Cores", number(int(r.cpu.cores.size())) + QStringLiteral(" monitored")},
+        {"Total CPU Load", ReadingText::format("%.1f%%", r.cpu.totalUsage)},
     };
-    const int shown = int(std::min<qsizetype>(r.cores.size(), StatDetailPopup::kMaximumCoreRows));
+    const int shown = int(std::min<qsizetype>(r.cpu.cores.size(), StatDetailPopup::kMaximumCoreRows));
     for (int i = 0; i < shown; ++i) {
         rows.append(Row{QStringLiteral("Core ") + number(i),
-                        ReadingText::format("%.0f%% @ %.0f MHz", r.cores[i].usage, r.cores[i].clockMHz)});
+                        ReadingText::format("%.0f%% @ %.0f MHz", r.cpu.cores[i].usage, r.cpu.cores[i].clockMHz)});
     }
-    if (r.cores.size() > StatDetailPopup::kMaximumCoreRows) {
+    if (r.cpu.cores.size() > StatDetailPopup::kMaximumCoreRows) {
         rows.append(Row{QStringLiteral("…"), QStringLiteral("+") +
-                                                 number(int(r.cores.size()) - StatDetailPopup::kMaximumCoreRows) +
+                                                 number(int(r.cpu.cores.size()) - StatDetailPopup::kMaximumCoreRows) +
                                                  QStringLiteral(" more cores in breakdown below")});
     }
     return rows;
@@ -81,23 +81,23 @@ QList<Row> coreRows(const Readings& r) {
 
 QList<Row> memoryRows(const Readings& r) {
     return {
-        {"Total RAM", ReadingText::format("%.1f GB", r.memoryTotalGB)},
-        {"Used", ReadingText::format("%.1f GB (%.0f%%)", r.memoryUsedGB, r.memoryUsedPercent)},
-        {"Free", ReadingText::format("%.1f GB", r.memoryFreeGB)},
-        {"Pressure", r.memoryPressure},
-        {"Wired", ReadingText::format("%.1f GB", r.memoryWiredGB)},
-        {"Compressed", ReadingText::format("%.1f GB", r.memoryCompressedGB)},
-        {"Swap", ReadingText::format("%.1f GB", r.memorySwapGB)},
+        {"Total RAM", ReadingText::format("%.1f GB", r.cpu.memoryTotalGB)},
+        {"Used", ReadingText::format("%.1f GB (%.0f%%)", r.cpu.memoryUsedGB, r.cpu.memoryUsedPercent)},
+        {"Free", ReadingText::format("%.1f GB", r.cpu.memoryFreeGB)},
+        {"Pressure", r.cpu.memoryPressure},
+        {"Wired", ReadingText::format("%.1f GB", r.cpu.memoryWiredGB)},
+        {"Compressed", ReadingText::format("%.1f GB", r.cpu.memoryCompressedGB)},
+        {"Swap", ReadingText::format("%.1f GB", r.cpu.memorySwapGB)},
         {"Source", "/proc/meminfo (MemTotal − MemAvailable)"},
     };
 }
 
 QList<Row> storageRows(const Readings& r) {
     return {
-        {"Volume", r.diskVolumeName},
-        {"Total", ReadingText::format("%.1f GB", r.diskTotalGB)},
-        {"Used", ReadingText::format("%.1f GB (%.0f%%)", r.diskUsedGB, r.diskUsedPercent)},
-        {"Free", ReadingText::format("%.1f GB", r.diskFreeGB)},
+        {"Volume", r.cpu.diskVolumeName},
+        {"Total", ReadingText::format("%.1f GB", r.cpu.diskTotalGB)},
+        {"Used", ReadingText::format("%.1f GB (%.0f%%)", r.cpu.diskUsedGB, r.cpu.diskUsedPercent)},
+        {"Free", ReadingText::format("%.1f GB", r.cpu.diskFreeGB)},
         {"Mount", "/ (system volume)"},
     };
 }
@@ -141,39 +141,39 @@ QList<Row> batteryRows(const Readings& r) {
     if (b.diagIOKitCurrentCapacity) {
         rows.append(Row{battery_source::registry + QStringLiteral(" capacity"), number(*b.diagIOKitCurrentCapacity)});
     }
-    if (r.isLowPowerModeEnabled) rows.append(Row{"Power Saver", "On — clocks/background work may be reduced"});
+    if (r.cpu.isLowPowerModeEnabled) rows.append(Row{"Power Saver", "On — clocks/background work may be reduced"});
     rows.append(Row{"Source", b.diagSourceLabel});
     rows.append(Row{"Note", "UI % matches menu bar; chemical gauge can trail."});
     return rows;
 }
 
 QList<Row> cpuPowerRows(const Readings& r) {
-    const bool measured = r.packagePowerSource.contains(QLatin1String("measured"));
-    QList<Row> rows{{"CPU Power", ReadingText::format("%.1f W", r.packagePowerWatts)}};
+    const bool measured = r.cpu.packagePowerSource.contains(QLatin1String("measured"));
+    QList<Row> rows{{"CPU Power", ReadingText::format("%.1f W", r.cpu.packagePowerWatts)}};
     if (measured) {
-        rows.append(Row{"GPU Power", ReadingText::format("%.1f W", r.gpuPowerWatts)});
-        rows.append(Row{"ANE Power", ReadingText::format("%.1f W", r.anePowerWatts)});
-        rows.append(Row{"SoC Total", ReadingText::format("%.1f W", r.socPowerWatts)});
+        rows.append(Row{"GPU Power", ReadingText::format("%.1f W", r.cpu.gpuPowerWatts)});
+        rows.append(Row{"ANE Power", ReadingText::format("%.1f W", r.cpu.anePowerWatts)});
+        rows.append(Row{"SoC Total", ReadingText::format("%.1f W", r.cpu.socPowerWatts)});
     }
     rows.append(QList<Row>{
         {"Reading", measured ? "Measured (IOReport)" : "Estimated from load"},
-        {"Data Source", r.packagePowerSource},
-        {"CPU Load", ReadingText::format("%.1f%%", r.totalUsage)},
-        {"Thermal State", CPUMonitor::thermalStateText(r.thermalState)},
-        {"Chip", r.cpuName},
-        {"Typical Ceiling", ReadingText::format("~%.0f W", CPUMonitor::referencePowerWatts(r.cpuName))},
+        {"Data Source", r.cpu.packagePowerSource},
+        {"CPU Load", ReadingText::format("%.1f%%", r.cpu.totalUsage)},
+        {"Thermal State", CPUMonitor::thermalStateText(r.cpu.thermalState)},
+        {"Chip", r.cpu.cpuName},
+        {"Typical Ceiling", ReadingText::format("~%.0f W", CPUMonitor::referencePowerWatts(r.cpu.cpuName))},
         // No energy-counter reader exists here: every power figure is the load estimate.
         {"IOReport", "Unavailable (using estimate)"},
         {"Method",
          measured ? "Apple Energy Model (CPU + GPU + ANE, no sudo)" : "Load × clock × chip profile estimate"},
-        {"Boost Clock", ReadingText::format("%.0f MHz", r.boostClock)},
+        {"Boost Clock", ReadingText::format("%.0f MHz", r.cpu.boostClock)},
     });
     if (r.battery.isPresent) {
         rows.append(Row{"Power Context", r.battery.isOnAC       ? "Plugged in"
                                          : r.battery.isCharging ? "Charging"
                                                                 : "On battery"});
     }
-    if (r.isLowPowerModeEnabled) rows.append(Row{"Power Saver", "On — expect lower clocks under load"});
+    if (r.cpu.isLowPowerModeEnabled) rows.append(Row{"Power Saver", "On — expect lower clocks under load"});
     return rows;
 }
 
@@ -181,39 +181,9 @@ QList<Row> cpuPowerRows(const Readings& r) {
 
 StatDetailPopup::Readings StatDetailPopup::readingsOf(const CPUMonitor& m, const BatteryMonitor& battery) {
     Readings r;
-    r.cpuName = m.cpuName();
-    r.baseClock = m.baseClock();
-    r.boostClock = m.boostClock();
-    r.clockSource = m.clockSource();
-    r.cores = m.cores();
-    r.temperature = m.temperature();
-    r.thermalState = m.thermalState();
-    r.tempSource = m.tempSource();
-    r.smcSensorCount = m.smcSensorCount();
-    r.isMacOS26OrLater = VantlePlatform::isMacOS26OrLater();
-    r.physicalCores = m.physicalCores();
-    r.logicalCores = m.logicalCores();
-    r.totalUsage = m.totalUsage();
-    r.memoryTotalGB = m.memoryTotalGB();
-    r.memoryUsedGB = m.memoryUsedGB();
-    r.memoryUsedPercent = m.memoryUsedPercent();
-    r.memoryFreeGB = m.memoryFreeGB();
-    r.memoryPressure = m.memoryPressure();
-    r.memoryWiredGB = m.memoryWiredGB();
-    r.memoryCompressedGB = m.memoryCompressedGB();
-    r.memorySwapGB = m.memorySwapGB();
-    r.diskVolumeName = m.diskVolumeName();
-    r.diskTotalGB = m.diskTotalGB();
-    r.diskUsedGB = m.diskUsedGB();
-    r.diskUsedPercent = m.diskUsedPercent();
-    r.diskFreeGB = m.diskFreeGB();
-    r.packagePowerWatts = m.packagePowerWatts();
-    r.gpuPowerWatts = m.gpuPowerWatts();
-    r.anePowerWatts = m.anePowerWatts();
-    r.socPowerWatts = m.socPowerWatts();
-    r.packagePowerSource = m.packagePowerSource();
+    r.cpu = m.snapshot();
     r.powerHistory = m.powerHistory();
-    r.isLowPowerModeEnabled = m.isLowPowerModeEnabled();
+    r.isMacOS26OrLater = VantlePlatform::isMacOS26OrLater();
     r.battery = battery.snapshot();
     r.compactRemainingText = battery.timeRemainingShortText();
     return r;

@@ -39,25 +39,26 @@ CPUMonitor::~CPUMonitor() { shutDown(); }
 
 void CPUMonitor::loadHardwareInfo() {
     const platform::HardwareInfo info = platform::HardwareInfoReader::read(m_root);
-    if (info.brandString && !info.brandString->isEmpty()) m_cpuName = *info.brandString;
-    if (m_cpuName == QLatin1String("Processor")) m_cpuName = "Processor (" + info.model.value_or(QString()) + ")";
-    m_physicalCores = info.physicalCores.value_or(0);
-    m_logicalCores = info.logicalCores.value_or(0);
+    CPUSnapshot& s = m_snapshot;
+    if (info.brandString && !info.brandString->isEmpty()) s.cpuName = *info.brandString;
+    if (s.cpuName == QLatin1String("Processor")) s.cpuName = "Processor (" + info.model.value_or(QString()) + ")";
+    s.physicalCores = info.physicalCores.value_or(0);
+    s.logicalCores = info.logicalCores.value_or(0);
     // The views take this many leading entries of `cores` for efficiency cores.
-    m_efficiencyCoreCount = info.leadingEfficiencyCores;
+    s.efficiencyCoreCount = info.leadingEfficiencyCores;
     if (info.baseClockHz && *info.baseClockHz != 0) {
-        m_baseClock = static_cast<double>(*info.baseClockHz) / 1'000'000.0;
-        m_clockSource = "cpufreq " + info.baseClockFile;
+        s.baseClock = static_cast<double>(*info.baseClockHz) / 1'000'000.0;
+        s.clockSource = "cpufreq " + info.baseClockFile;
     } else {
         const QString model = info.model.value_or(QString()).toLower();
-        m_baseClock = model.contains("m3") ? 4050 : model.contains("m2") ? 3490 : 3200;
-        m_clockSource = QStringLiteral("Model table");
+        s.baseClock = model.contains("m3") ? 4050 : model.contains("m2") ? 3490 : 3200;
+        s.clockSource = QStringLiteral("Model table");
     }
-    m_cores.clear();
-    for (int i = 0; i < std::max(m_logicalCores, 1); ++i) m_cores.append(CoreInfo{i, 0, m_baseClock});
+    s.cores.clear();
+    for (int i = 0; i < std::max(s.logicalCores, 1); ++i) s.cores.append(CoreInfo{i, 0, s.baseClock});
     if (info.memoryBytes && *info.memoryBytes != 0) {
         m_cachedMemsizeGB = static_cast<double>(*info.memoryBytes) / kGiB;
-        m_memoryTotalGB = m_cachedMemsizeGB;
+        s.memoryTotalGB = m_cachedMemsizeGB;
     }
 }
 

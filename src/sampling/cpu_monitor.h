@@ -9,6 +9,7 @@
 #include "platform/thermal_state.h"
 #include "platform/thermal_state_reader.h"
 #include "sampling/core_info.h"
+#include "sampling/cpu_snapshot.h"
 #include "sampling/disk_space_sample.h"
 #include "sampling/memory_sample.h"
 #include "sampling/ring_buffer.h"
@@ -31,8 +32,9 @@
 namespace vantle {
 
 // The heart of system sampling: its pass (the tick) reads load, memory, disk
-// space, load averages, temperature and power, and publishes every reading on
-// the main thread.
+// space, load averages, temperature and power; the main thread takes them
+// into the next `CPUSnapshot`, assigns it whole and then notifies each
+// property whose value changed, and `snapshotChanged` once.
 class CPUMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(double totalUsage READ totalUsage NOTIFY totalUsageChanged)
@@ -74,6 +76,7 @@ class CPUMonitor : public SamplingMonitor {
     Q_PROPERTY(QList<double> memoryHistory READ memoryHistory NOTIFY memoryHistoryChanged)
     Q_PROPERTY(int efficiencyCoreCount READ efficiencyCoreCount NOTIFY efficiencyCoreCountChanged)
     Q_PROPERTY(bool isLowPowerModeEnabled READ isLowPowerModeEnabled NOTIFY isLowPowerModeEnabledChanged)
+    Q_PROPERTY(CPUSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
 
 public:
     // The total load and the per-core loads of one tick.
@@ -124,7 +127,8 @@ public:
     std::optional<MemorySample> sampleMemory();
     std::optional<DiskSpaceSample> sampleDiskSpace();
     SensorSample sampleTemperature();
-    // Publishing; main thread only.
+    // Publishing, each step on its own; main thread only. A tick publishes its
+    // steps together.
     void applyCPUUsage(double total, const std::vector<double>& perCore, bool uiVisible);
     void applyMemorySample(const MemorySample& sample);
     void samplePower(const SensorSample& sample);
@@ -140,10 +144,8 @@ public:
     static QString thermalStateText(platform::ThermalState state);
     // Whether a temperature source text names an estimate rather than a sensor.
     static bool isEstimateSource(QStringView tempSource);
-    // The published temperature is an estimate: its source says so, or the
-    // platform stands in for a macOS that has no sensors to read. The status
-    // text's "~" and the Monitor tab's banner follow this one rule.
-    bool isTemperatureEstimated() const;
+    // The published temperature is an estimate (`CPUSnapshot::isTemperatureEstimated`).
+    bool isTemperatureEstimated() const { return m_snapshot.isTemperatureEstimated(); }
     // The chip class's power in watts, from the processor name.
     static double referencePowerWatts(const QString& cpuName);
     // The package power model, before the cap.
@@ -162,45 +164,48 @@ public:
     const RingBuffer<double>& memoryRing() const { return m_memoryRing; }
     const RingBuffer<double>& powerRing() const { return m_powerRing; }
 
-    double totalUsage() const { return m_totalUsage; }
-    double temperature() const { return m_temperature; }
-    platform::ThermalState thermalState() const { return m_thermalState; }
-    double baseClock() const { return m_baseClock; }
-    double boostClock() const { return m_boostClock; }
-    const QList<CoreInfo>& cores() const { return m_cores; }
+    // The last tick's readings whole, and each as its property publishes it.
+    const CPUSnapshot& snapshot() const { return m_snapshot; }
+    double totalUsage() const { return m_snapshot.totalUsage; }
+    double temperature() const { return m_snapshot.temperature; }
+    platform::ThermalState thermalState() const { return m_snapshot.thermalState; }
+    double baseClock() const { return m_snapshot.baseClock; }
+    double boostClock() const { return m_snapshot.boostClock; }
+    const QList<CoreInfo>& cores() const { return m_snapshot.cores; }
     const QList<double>& usageHistory() const { return m_usageHistory; }
-    const QString& cpuName() const { return m_cpuName; }
-    int physicalCores() const { return m_physicalCores; }
-    int logicalCores() const { return m_logicalCores; }
-    double memoryUsedGB() const { return m_memoryUsedGB; }
-    double memoryFreeGB() const { return m_memoryFreeGB; }
-    double memoryTotalGB() const { return m_memoryTotalGB; }
-    double memoryUsedPercent() const { return m_memoryUsedPercent; }
-    double diskUsedGB() const { return m_diskUsedGB; }
-    double diskFreeGB() const { return m_diskFreeGB; }
-    double diskTotalGB() const { return m_diskTotalGB; }
-    double diskUsedPercent() const { return m_diskUsedPercent; }
-    const QString& diskVolumeName() const { return m_diskVolumeName; }
-    const QString& tempSource() const { return m_tempSource; }
-    int smcSensorCount() const { return m_smcSensorCount; }
-    const QString& clockSource() const { return m_clockSource; }
-    double packagePowerWatts() const { return m_packagePowerWatts; }
-    double gpuPowerWatts() const { return m_gpuPowerWatts; }
-    double anePowerWatts() const { return m_anePowerWatts; }
-    double socPowerWatts() const { return m_socPowerWatts; }
-    const QString& packagePowerSource() const { return m_packagePowerSource; }
+    const QString& cpuName() const { return m_snapshot.cpuName; }
+    int physicalCores() const { return m_snapshot.physicalCores; }
+    int logicalCores() const { return m_snapshot.logicalCores; }
+    double memoryUsedGB() const { return m_snapshot.memoryUsedGB; }
+    double memoryFreeGB() const { return m_snapshot.memoryFreeGB; }
+    double memoryTotalGB() const { return m_snapshot.memoryTotalGB; }
+    double memoryUsedPercent() const { return m_snapshot.memoryUsedPercent; }
+    double diskUsedGB() const { return m_snapshot.diskUsedGB; }
+    double diskFreeGB() const { return m_snapshot.diskFreeGB; }
+    double diskTotalGB() const { return m_snapshot.diskTotalGB; }
+    double diskUsedPercent() const { return m_snapshot.diskUsedPercent; }
+    const QString& diskVolumeName() const { return m_snapshot.diskVolumeName; }
+    const QString& tempSource() const { return m_snapshot.tempSource; }
+    int smcSensorCount() const { return m_snapshot.smcSensorCount; }
+    const QString& clockSource() const { return m_snapshot.clockSource; }
+    double packagePowerWatts() const { return m_snapshot.packagePowerWatts; }
+    double gpuPowerWatts() const { return m_snapshot.gpuPowerWatts; }
+    double anePowerWatts() const { return m_snapshot.anePowerWatts; }
+    double socPowerWatts() const { return m_snapshot.socPowerWatts; }
+    const QString& packagePowerSource() const { return m_snapshot.packagePowerSource; }
     const QList<double>& powerHistory() const { return m_powerHistory; }
-    double loadAverage1() const { return m_loadAverage1; }
-    double loadAverage5() const { return m_loadAverage5; }
-    double loadAverage15() const { return m_loadAverage15; }
-    double systemUptime() const { return m_systemUptime; }
-    double memoryWiredGB() const { return m_memoryWiredGB; }
-    double memoryCompressedGB() const { return m_memoryCompressedGB; }
-    double memorySwapGB() const { return m_memorySwapGB; }
-    const QString& memoryPressure() const { return m_memoryPressure; }
+    double loadAverage1() const { return m_snapshot.loadAverage1; }
+    double loadAverage5() const { return m_snapshot.loadAverage5; }
+    double loadAverage15() const { return m_snapshot.loadAverage15; }
+    double systemUptime() const { return m_snapshot.systemUptime; }
+    double memoryWiredGB() const { return m_snapshot.memoryWiredGB; }
+    double memoryCompressedGB() const { return m_snapshot.memoryCompressedGB; }
+    double memorySwapGB() const { return m_snapshot.memorySwapGB; }
+    const QString& memoryPressure() const { return m_snapshot.memoryPressure; }
     const QList<double>& memoryHistory() const { return m_memoryHistory; }
-    int efficiencyCoreCount() const { return m_efficiencyCoreCount; }
-    bool isLowPowerModeEnabled() const { return m_isLowPowerModeEnabled; }
+    int efficiencyCoreCount() const { return m_snapshot.efficiencyCoreCount; }
+    bool isLowPowerModeEnabled() const { return m_snapshot.isLowPowerModeEnabled; }
+
 
 Q_SIGNALS:
     void totalUsageChanged();
@@ -242,6 +247,7 @@ Q_SIGNALS:
     void memoryHistoryChanged();
     void efficiencyCoreCountChanged();
     void isLowPowerModeEnabledChanged();
+    void snapshotChanged();
 
 protected:
     double interval() const override { return m_pollInterval; }
@@ -250,51 +256,24 @@ protected:
 
 private:
     struct TickResult;
+    // Which histories a step appended to.
+    enum History { usageHistoryMoved = 1, powerHistoryMoved = 2, memoryHistoryMoved = 4 };
     // A load in percent as a fraction 0...1; anything not finite counts as idle.
     static double loadFraction(double percent);
     void loadHardwareInfo();
     void publish(const TickResult& result);
+    // The steps of publishing, each into the next snapshot; they return the histories they moved.
+    int takeCPUUsage(CPUSnapshot& next, double total, const std::vector<double>& perCore, bool uiVisible);
+    int takeMemorySample(CPUSnapshot& next, const MemorySample& sample);
+    int takePower(CPUSnapshot& next, const SensorSample& sample);
+    // Assigns the snapshot, then tells what changed.
+    void publish(CPUSnapshot next, int movedHistories);
 
     // Published readings: main thread only.
-    double m_totalUsage = 0;
-    double m_temperature = 0;
-    platform::ThermalState m_thermalState = platform::ThermalState::Nominal;
-    double m_baseClock = 0;
-    double m_boostClock = 0;
-    QList<CoreInfo> m_cores{};
-    QList<double> m_usageHistory{};
-    QString m_cpuName = QStringLiteral("Processor");
-    int m_physicalCores = 0;
-    int m_logicalCores = 0;
-    double m_memoryUsedGB = 0;
-    double m_memoryFreeGB = 0;
-    double m_memoryTotalGB = 0;
-    double m_memoryUsedPercent = 0;
-    double m_diskUsedGB = 0;
-    double m_diskFreeGB = 0;
-    double m_diskTotalGB = 0;
-    double m_diskUsedPercent = 0;
-    QString m_diskVolumeName = QStringLiteral("File System");
-    QString m_tempSource = QStringLiteral("Thermal Estimate");
-    int m_smcSensorCount = 0;
-    QString m_clockSource = QStringLiteral("Model Estimate");
-    double m_packagePowerWatts = 0;
-    double m_gpuPowerWatts = 0;
-    double m_anePowerWatts = 0;
-    double m_socPowerWatts = 0;
-    QString m_packagePowerSource = QStringLiteral("Load estimate");
-    QList<double> m_powerHistory{};
-    double m_loadAverage1 = 0;
-    double m_loadAverage5 = 0;
-    double m_loadAverage15 = 0;
-    double m_systemUptime = 0;
-    double m_memoryWiredGB = 0;
-    double m_memoryCompressedGB = 0;
-    double m_memorySwapGB = 0;
-    QString m_memoryPressure = QStringLiteral("Normal");
-    QList<double> m_memoryHistory{};
-    int m_efficiencyCoreCount = 0;
-    bool m_isLowPowerModeEnabled = false;
+    CPUSnapshot m_snapshot;
+    QList<double> m_usageHistory;
+    QList<double> m_powerHistory;
+    QList<double> m_memoryHistory;
 
     // Main-thread state.
     RingBuffer<double> m_usageRing;

@@ -50,7 +50,13 @@ double CPUMonitor::estimatePackageWatts(const QString& cpuName, ThermalState sta
 }
 
 void CPUMonitor::samplePower(const SensorSample& sample) {
-    const double usage = m_totalUsage;
+    CPUSnapshot next = m_snapshot;
+    const int moved = takePower(next, sample);
+    publish(std::move(next), moved);
+}
+
+int CPUMonitor::takePower(CPUSnapshot& next, const SensorSample& sample) {
+    const double usage = next.totalUsage;
     const double gpuLoad = GPUMonitor::shared().usage();
     const TemperatureChoice choice = selectTemperature(usage, gpuLoad, sample.thermalState, sample.readings);
     double value = choice.celsius;
@@ -63,51 +69,38 @@ void CPUMonitor::samplePower(const SensorSample& sample) {
     }
     m_smoothedTemperature = std::clamp(value, 15.0, 112.0);
 
-    const double effectiveClock = m_baseClock * (1 + 0.28 * usage / 100);
-    const double estimate = estimatePackageWatts(m_cpuName, sample.thermalState, sample.isLowPowerModeEnabled, usage,
-                                                 m_baseClock, effectiveClock, gpuLoad);
-    const double cap = 1.15 * referencePowerWatts(m_cpuName);
+    const double effectiveClock = next.baseClock * (1 + 0.28 * usage / 100);
+    const double estimate = estimatePackageWatts(next.cpuName, sample.thermalState, sample.isLowPowerModeEnabled,
+                                                 usage, next.baseClock, effectiveClock, gpuLoad);
+    const double cap = 1.15 * referencePowerWatts(next.cpuName);
 
-    // Plain assignments, each announced on every tick.
     const bool newerSystem = VantlePlatform::isMacOS26OrLater();
-    m_isLowPowerModeEnabled = sample.isLowPowerModeEnabled;
-    Q_EMIT isLowPowerModeEnabledChanged();
-    m_thermalState = sample.thermalState;
-    Q_EMIT thermalStateChanged();
-    m_tempSource = newerSystem ? kNewerSystemSource : choice.source;
-    Q_EMIT tempSourceChanged();
-    m_smcSensorCount = newerSystem ? 0 : static_cast<int>(sample.readings.size());
-    Q_EMIT smcSensorCountChanged();
-    m_temperature = m_smoothedTemperature;
-    Q_EMIT temperatureChanged();
-    m_boostClock = effectiveClock;
-    Q_EMIT boostClockChanged();
+    next.isLowPowerModeEnabled = sample.isLowPowerModeEnabled;
+    next.thermalState = sample.thermalState;
+    next.tempSource = newerSystem ? kNewerSystemSource : choice.source;
+    next.smcSensorCount = newerSystem ? 0 : static_cast<int>(sample.readings.size());
+    next.temperature = m_smoothedTemperature;
+    next.boostClock = effectiveClock;
 
     // No energy counter is read: every figure is the load estimate.
-    m_packagePowerWatts = std::min(cap, estimate);
-    Q_EMIT packagePowerWattsChanged();
-    m_gpuPowerWatts = 0;
-    Q_EMIT gpuPowerWattsChanged();
-    m_anePowerWatts = 0;
-    Q_EMIT anePowerWattsChanged();
-    m_socPowerWatts = m_packagePowerWatts;
-    Q_EMIT socPowerWattsChanged();
-    m_packagePowerSource = QStringLiteral("Load estimate");
-    Q_EMIT packagePowerSourceChanged();
+    next.packagePowerWatts = std::min(cap, estimate);
+    next.gpuPowerWatts = 0;
+    next.anePowerWatts = 0;
+    next.socPowerWatts = next.packagePowerWatts;
+    next.packagePowerSource = QStringLiteral("Load estimate");
 
-    if (!MonitorActivity::isUIVisible()) return;
-    m_powerRing.append(m_packagePowerWatts);
+    if (!MonitorActivity::isUIVisible()) return 0;
+    m_powerRing.append(next.packagePowerWatts);
     m_powerHistory = m_powerRing.toArray();
-    Q_EMIT powerHistoryChanged();
-    if (m_cores.isEmpty()) return;
     // Each core's clock: the base clock raised by up to 28 % at its full load.
-    for (CoreInfo& core : m_cores) core.clockMHz = m_baseClock + (1.28 * m_baseClock - m_baseClock) * core.usage / 100;
-    Q_EMIT coresChanged();
+    for (CoreInfo& core : next.cores) core.clockMHz = next.baseClock + (1.28 * next.baseClock - next.baseClock) * core.usage / 100;
+    return powerHistoryMoved;
 }
 
 void CPUMonitor::publishLowPowerMode(bool enabled) {
-    m_isLowPowerModeEnabled = enabled;
-    Q_EMIT isLowPowerModeEnabledChanged();
+    CPUSnapshot next = m_snapshot;
+    next.isLowPowerModeEnabled = enabled;
+    publish(std::move(next), 0);
 }
 
 }  // namespace vantle

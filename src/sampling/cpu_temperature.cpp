@@ -136,8 +136,4 @@ QString CPUMonitor::thermalStateText(ThermalState state) {
     return QStringLiteral("UNKNOWN");
 }
 
-bool CPUMonitor::isTemperatureEstimated() const {
-    return VantlePlatform::isMacOS26OrLater() || isEstimateSource(tempSource());
-}
-
 }  // namespace vantle

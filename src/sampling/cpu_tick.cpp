@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vantle {
 
@@ -67,33 +68,78 @@ void CPUMonitor::tick() {
 }
 
 void CPUMonitor::publish(const TickResult& result) {
-    if (result.load) applyCPUUsage(result.load->total, result.load->perCore, result.uiVisible);
-    if (result.memory) applyMemorySample(*result.memory);
+    CPUSnapshot next = m_snapshot;
+    int moved = 0;
+    if (result.load) moved |= takeCPUUsage(next, result.load->total, result.load->perCore, result.uiVisible);
+    if (result.memory) moved |= takeMemorySample(next, *result.memory);
     if (result.disk) {
-        m_diskTotalGB = result.disk->totalGB;
-        Q_EMIT diskTotalGBChanged();
-        m_diskUsedGB = result.disk->usedGB;
-        Q_EMIT diskUsedGBChanged();
-        m_diskFreeGB = result.disk->freeGB;
-        Q_EMIT diskFreeGBChanged();
-        m_diskUsedPercent = result.disk->usedPct;
-        Q_EMIT diskUsedPercentChanged();
-        m_diskVolumeName = result.disk->volumeName;
-        Q_EMIT diskVolumeNameChanged();
+        next.diskTotalGB = result.disk->totalGB;
+        next.diskUsedGB = result.disk->usedGB;
+        next.diskFreeGB = result.disk->freeGB;
+        next.diskUsedPercent = result.disk->usedPct;
+        next.diskVolumeName = result.disk->volumeName;
     }
     if (result.loadAverages) {
-        m_loadAverage1 = (*result.loadAverages)[0];
-        Q_EMIT loadAverage1Changed();
-        m_loadAverage5 = (*result.loadAverages)[1];
-        Q_EMIT loadAverage5Changed();
-        m_loadAverage15 = (*result.loadAverages)[2];
-        Q_EMIT loadAverage15Changed();
+        next.loadAverage1 = (*result.loadAverages)[0];
+        next.loadAverage5 = (*result.loadAverages)[1];
+        next.loadAverage15 = (*result.loadAverages)[2];
     }
-    if (result.uptime) {
-        m_systemUptime = *result.uptime;
-        Q_EMIT systemUptimeChanged();
-    }
-    samplePower(result.sensors);
+    if (result.uptime) next.systemUptime = *result.uptime;
+    moved |= takePower(next, result.sensors);
+    publish(std::move(next), moved);
+}
+
+void CPUMonitor::publish(CPUSnapshot next, int movedHistories) {
+    // Assigned whole before any change is told, so that an observer of one
+    // reading finds the others of the same tick beside it.
+    const CPUSnapshot before = std::exchange(m_snapshot, std::move(next));
+    const CPUSnapshot& now = m_snapshot;
+    bool changed = false;
+    const auto tell = [&](const auto& was, const auto& is, void (CPUMonitor::*signal)()) {
+        if (was == is) return;
+        changed = true;
+        Q_EMIT(this->*signal)();
+    };
+    tell(before.totalUsage, now.totalUsage, &CPUMonitor::totalUsageChanged);
+    tell(before.temperature, now.temperature, &CPUMonitor::temperatureChanged);
+    tell(before.thermalState, now.thermalState, &CPUMonitor::thermalStateChanged);
+    tell(before.baseClock, now.baseClock, &CPUMonitor::baseClockChanged);
+    tell(before.boostClock, now.boostClock, &CPUMonitor::boostClockChanged);
+    tell(before.cores, now.cores, &CPUMonitor::coresChanged);
+    tell(before.cpuName, now.cpuName, &CPUMonitor::cpuNameChanged);
+    tell(before.physicalCores, now.physicalCores, &CPUMonitor::physicalCoresChanged);
+    tell(before.logicalCores, now.logicalCores, &CPUMonitor::logicalCoresChanged);
+    tell(before.memoryUsedGB, now.memoryUsedGB, &CPUMonitor::memoryUsedGBChanged);
+    tell(before.memoryFreeGB, now.memoryFreeGB, &CPUMonitor::memoryFreeGBChanged);
+    tell(before.memoryTotalGB, now.memoryTotalGB, &CPUMonitor::memoryTotalGBChanged);
+    tell(before.memoryUsedPercent, now.memoryUsedPercent, &CPUMonitor::memoryUsedPercentChanged);
+    tell(before.diskUsedGB, now.diskUsedGB, &CPUMonitor::diskUsedGBChanged);
+    tell(before.diskFreeGB, now.diskFreeGB, &CPUMonitor::diskFreeGBChanged);
+    tell(before.diskTotalGB, now.diskTotalGB, &CPUMonitor::diskTotalGBChanged);
+    tell(before.diskUsedPercent, now.diskUsedPercent, &CPUMonitor::diskUsedPercentChanged);
+    tell(before.diskVolumeName, now.diskVolumeName, &CPUMonitor::diskVolumeNameChanged);
+    tell(before.tempSource, now.tempSource, &CPUMonitor::tempSourceChanged);
+    tell(before.smcSensorCount, now.smcSensorCount, &CPUMonitor::smcSensorCountChanged);
+    tell(before.clockSource, now.clockSource, &CPUMonitor::clockSourceChanged);
+    tell(before.packagePowerWatts, now.packagePowerWatts, &CPUMonitor::packagePowerWattsChanged);
+    tell(before.gpuPowerWatts, now.gpuPowerWatts, &CPUMonitor::gpuPowerWattsChanged);
+    tell(before.anePowerWatts, now.anePowerWatts, &CPUMonitor::anePowerWattsChanged);
+    tell(before.socPowerWatts, now.socPowerWatts, &CPUMonitor::socPowerWattsChanged);
+    tell(before.packagePowerSource, now.packagePowerSource, &CPUMonitor::packagePowerSourceChanged);
+    tell(before.loadAverage1, now.loadAverage1, &CPUMonitor::loadAverage1Changed);
+    tell(before.loadAverage5, now.loadAverage5, &CPUMonitor::loadAverage5Changed);
+    tell(before.loadAverage15, now.loadAverage15, &CPUMonitor::loadAverage15Changed);
+    tell(before.systemUptime, now.systemUptime, &CPUMonitor::systemUptimeChanged);
+    tell(before.memoryWiredGB, now.memoryWiredGB, &CPUMonitor::memoryWiredGBChanged);
+    tell(before.memoryCompressedGB, now.memoryCompressedGB, &CPUMonitor::memoryCompressedGBChanged);
+    tell(before.memorySwapGB, now.memorySwapGB, &CPUMonitor::memorySwapGBChanged);
+    tell(before.memoryPressure, now.memoryPressure, &CPUMonitor::memoryPressureChanged);
+    tell(before.efficiencyCoreCount, now.efficiencyCoreCount, &CPUMonitor::efficiencyCoreCountChanged);
+    tell(before.isLowPowerModeEnabled, now.isLowPowerModeEnabled, &CPUMonitor::isLowPowerModeEnabledChanged);
+    if (movedHistories & usageHistoryMoved) Q_EMIT usageHistoryChanged();
+    if (movedHistories & powerHistoryMoved) Q_EMIT powerHistoryChanged();
+    if (movedHistories & memoryHistoryMoved) Q_EMIT memoryHistoryChanged();
+    if (changed) Q_EMIT snapshotChanged();
 }
 
 std::optional<CPUMonitor::PerCoreLoad> CPUMonitor::samplePerCore() {
@@ -187,6 +233,18 @@ std::optional<DiskSpaceSample> CPUMonitor::sampleDiskSpace() {
 }
 
 void CPUMonitor::applyCPUUsage(double total, const std::vector<double>& perCore, bool uiVisible) {
+    CPUSnapshot next = m_snapshot;
+    const int moved = takeCPUUsage(next, total, perCore, uiVisible);
+    publish(std::move(next), moved);
+}
+
+void CPUMonitor::applyMemorySample(const MemorySample& sample) {
+    CPUSnapshot next = m_snapshot;
+    const int moved = takeMemorySample(next, sample);
+    publish(std::move(next), moved);
+}
+
+int CPUMonitor::takeCPUUsage(CPUSnapshot& next, double total, const std::vector<double>& perCore, bool uiVisible) {
     const bool visibleNow = MonitorActivity::isUIVisible();
     if (!m_hasSmoothedSamples) {
         m_smoothedUsage = total;
@@ -196,33 +254,30 @@ void CPUMonitor::applyCPUUsage(double total, const std::vector<double>& perCore,
         m_smoothedUsage = total * alpha + m_smoothedUsage * (1 - alpha);
     }
     const double value = std::isnan(m_smoothedUsage) ? 0 : std::clamp(m_smoothedUsage, 0.0, 100.0);
-    if (PublishCoalesce::assign(m_totalUsage, value, 0.04)) Q_EMIT totalUsageChanged();
-    if (visibleNow) {
-        m_usageRing.append(value);
-        m_usageHistory = m_usageRing.toArray();
-        Q_EMIT usageHistoryChanged();
-    }
+    PublishCoalesce::assign(next.totalUsage, value, 0.04);
     if (uiVisible) {
-        const qsizetype count = std::min<qsizetype>(m_cores.size(), static_cast<qsizetype>(perCore.size()));
-        for (qsizetype i = 0; i < count; ++i) m_cores[i].usage = perCore[static_cast<size_t>(i)];
-        if (count > 0) Q_EMIT coresChanged();
+        const qsizetype count = std::min<qsizetype>(next.cores.size(), static_cast<qsizetype>(perCore.size()));
+        for (qsizetype i = 0; i < count; ++i) next.cores[i].usage = perCore[static_cast<size_t>(i)];
     }
+    if (!visibleNow) return 0;
+    m_usageRing.append(value);
+    m_usageHistory = m_usageRing.toArray();
+    return usageHistoryMoved;
 }
 
-void CPUMonitor::applyMemorySample(const MemorySample& sample) {
-    if (PublishCoalesce::assign(m_memoryTotalGB, sample.totalGB, 0.02)) Q_EMIT memoryTotalGBChanged();
-    if (PublishCoalesce::assign(m_memoryUsedGB, sample.usedGB, 0.02)) Q_EMIT memoryUsedGBChanged();
-    if (PublishCoalesce::assign(m_memoryFreeGB, sample.freeGB, 0.02)) Q_EMIT memoryFreeGBChanged();
-    if (PublishCoalesce::assign(m_memoryUsedPercent, sample.usedPct, 0.2)) Q_EMIT memoryUsedPercentChanged();
-    if (PublishCoalesce::assign(m_memoryWiredGB, sample.wiredGB, 0.02)) Q_EMIT memoryWiredGBChanged();
-    if (PublishCoalesce::assign(m_memoryCompressedGB, sample.compressedGB, 0.02)) Q_EMIT memoryCompressedGBChanged();
-    if (PublishCoalesce::assign(m_memorySwapGB, sample.swapUsedGB, 0.02)) Q_EMIT memorySwapGBChanged();
-    if (PublishCoalesce::assign(m_memoryPressure, sample.pressure)) Q_EMIT memoryPressureChanged();
-    if (MonitorActivity::isUIVisible()) {
-        m_memoryRing.append(sample.usedPct);
-        m_memoryHistory = m_memoryRing.toArray();
-        Q_EMIT memoryHistoryChanged();
-    }
+int CPUMonitor::takeMemorySample(CPUSnapshot& next, const MemorySample& sample) {
+    PublishCoalesce::assign(next.memoryTotalGB, sample.totalGB, 0.02);
+    PublishCoalesce::assign(next.memoryUsedGB, sample.usedGB, 0.02);
+    PublishCoalesce::assign(next.memoryFreeGB, sample.freeGB, 0.02);
+    PublishCoalesce::assign(next.memoryUsedPercent, sample.usedPct, 0.2);
+    PublishCoalesce::assign(next.memoryWiredGB, sample.wiredGB, 0.02);
+    PublishCoalesce::assign(next.memoryCompressedGB, sample.compressedGB, 0.02);
+    PublishCoalesce::assign(next.memorySwapGB, sample.swapUsedGB, 0.02);
+    PublishCoalesce::assign(next.memoryPressure, sample.pressure);
+    if (!MonitorActivity::isUIVisible()) return 0;
+    m_memoryRing.append(sample.usedPct);
+    m_memoryHistory = m_memoryRing.toArray();
+    return memoryHistoryMoved;
 }
 
 }  // namespace vantle

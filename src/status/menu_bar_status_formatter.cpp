@@ -108,12 +108,12 @@ QStringView MenuBarStatusFormatter::weatherWord(ThermalWeatherKind kind) {
 
 void MenuBarStatusFormatter::appendText(QString& out, MenuBarSlot slot, const Readings& r) {
     switch (slot) {
-    case MenuBarSlot::cpu: appendNumber(out, {}, rounded(r.cpuUsage), u"%"); break;
+    case MenuBarSlot::cpu: appendNumber(out, {}, rounded(r.cpu.totalUsage), u"%"); break;
     case MenuBarSlot::temp:
-        appendNumber(out, {}, rounded(r.temperature), r.temperatureEstimated ? u"°~" : u"°");
+        appendNumber(out, {}, rounded(r.cpu.temperature), r.cpu.isTemperatureEstimated() ? u"°~" : u"°");
         break;
-    case MenuBarSlot::ram: appendNumber(out, {}, rounded(r.memoryUsedPercent), u"%"); break;
-    case MenuBarSlot::power: appendNumber(out, {}, FixedText(r.packagePowerWatts, 1), u"W"); break;
+    case MenuBarSlot::ram: appendNumber(out, {}, rounded(r.cpu.memoryUsedPercent), u"%"); break;
+    case MenuBarSlot::power: appendNumber(out, {}, FixedText(r.cpu.packagePowerWatts, 1), u"W"); break;
     case MenuBarSlot::network: appendNetwork(out, r); break;
     case MenuBarSlot::battery: appendBattery(out, r); break;
     case MenuBarSlot::btc: appendBitcoin(out, r.btcPriceUSD); break;
@@ -175,7 +175,7 @@ QString MenuBarStatusFormatter::title(const Readings& r, const Context& c, Whisp
     if (!c.whisperMode) return out;
 
     const bool lowBattery = r.battery.isPresent && !r.battery.isCharging && r.battery.levelPercent < 25;
-    const WhisperState state = whisper.evaluate(r.cpuUsage, r.temperature, r.weather, c.isBuilding || c.forceSpeaking,
+    const WhisperState state = whisper.evaluate(r.cpu.totalUsage, r.cpu.temperature, r.weather, c.isBuilding || c.forceSpeaking,
                                                 lowBattery, c.whisperSensitivity, now);
     if (!state.isSpeaking()) {
         out.clear();
@@ -190,14 +190,9 @@ QString MenuBarStatusFormatter::title(const Readings& r, const Context& c, Whisp
 }
 
 MenuBarStatusFormatter::Readings MenuBarStatusFormatter::currentReadings() {
-    const CPUMonitor& cpu = CPUMonitor::shared();
     const NetworkMonitor& network = NetworkMonitor::shared();
     Readings r;
-    r.cpuUsage = cpu.totalUsage();
-    r.temperature = cpu.temperature();
-    r.temperatureEstimated = cpu.isTemperatureEstimated();
-    r.memoryUsedPercent = cpu.memoryUsedPercent();
-    r.packagePowerWatts = cpu.packagePowerWatts();
+    r.cpu = CPUMonitor::shared().snapshot();
     r.networkAvailable = network.isAvailable();
     r.downloadMbps = network.downloadMbps();
     r.battery = BatteryMonitor::shared().snapshot();

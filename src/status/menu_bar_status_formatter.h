@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battery/battery_snapshot.h"
+#include "sampling/cpu_snapshot.h"
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_slot.h"
 #include "settings/menubar_density.h"
@@ -24,11 +25,7 @@ class MenuBarStatusFormatter {
 public:
     // The readings a title shows, taken at one moment.
     struct Readings {
-        double cpuUsage = 0;  // percent
-        double temperature = 0;  // °C
-        bool temperatureEstimated = false;
-        double memoryUsedPercent = 0;
-        double packagePowerWatts = 0;
+        CPUSnapshot cpu;
         bool networkAvailable = false;
         double downloadMbps = 0;
         BatterySnapshot battery;

@@ -47,13 +47,8 @@ DeveloperReports::Readings DeveloperReports::Readings::current() {
     const BatterySnapshot& battery = BatteryMonitor::shared().snapshot();
     const DeveloperModeStore& store = DeveloperModeStore::shared();
     Readings r;
-    r.cpuPercent = cpu.totalUsage();
-    r.temperature = cpu.temperature();
-    r.memoryUsedPercent = cpu.memoryUsedPercent();
-    r.packagePowerWatts = cpu.packagePowerWatts();
-    r.batteryPresent = battery.isPresent;
-    r.batteryLevel = battery.levelPercent;
-    r.batteryCharging = battery.isCharging;
+    r.cpu = cpu.snapshot();
+    r.battery = battery;
     r.developerMode = store.isEnabled();
     r.forceHighSampleRate = store.forceHighSampleRate();
     return r;
@@ -62,12 +57,12 @@ DeveloperReports::Readings DeveloperReports::Readings::current() {
 QString DeveloperReports::sensorDumpText(const Readings& r) {
     return QStringList{
         QStringLiteral("Vantle ") + BuildChannel::appVersion() + QStringLiteral(" sensor dump"),
-        QStringLiteral("CPU: ") + NumberText::fixed(r.cpuPercent, 1) + QStringLiteral("%  temp: ") +
-            NumberText::fixed(r.temperature, 1) + QStringLiteral("°C  power: ") +
-            NumberText::fixed(r.packagePowerWatts, 2) + QStringLiteral("W"),
-        QStringLiteral("RAM: ") + NumberText::fixed(r.memoryUsedPercent, 1) + QStringLiteral("%"),
-        QStringLiteral("Battery present: ") + boolText(r.batteryPresent) + QStringLiteral("  level: ") +
-            QString::number(r.batteryLevel) + QStringLiteral("%  charging: ") + boolText(r.batteryCharging),
+        QStringLiteral("CPU: ") + NumberText::fixed(r.cpu.totalUsage, 1) + QStringLiteral("%  temp: ") +
+            NumberText::fixed(r.cpu.temperature, 1) + QStringLiteral("°C  power: ") +
+            NumberText::fixed(r.cpu.packagePowerWatts, 2) + QStringLiteral("W"),
+        QStringLiteral("RAM: ") + NumberText::fixed(r.cpu.memoryUsedPercent, 1) + QStringLiteral("%"),
+        QStringLiteral("Battery present: ") + boolText(r.battery.isPresent) + QStringLiteral("  level: ") +
+            QString::number(r.battery.levelPercent) + QStringLiteral("%  charging: ") + boolText(r.battery.isCharging),
         QStringLiteral("Channel: ") + BuildChannel::current(),
         QStringLiteral("DevMode: ") + boolText(r.developerMode),
     }
@@ -75,18 +70,18 @@ QString DeveloperReports::sensorDumpText(const Readings& r) {
 }
 
 std::optional<QString> DeveloperReports::jsonSnapshotText(const Readings& r, const QDateTime& now) {
-    for (double number : {r.cpuPercent, r.temperature, r.packagePowerWatts, r.memoryUsedPercent}) {
+    for (double number : {r.cpu.totalUsage, r.cpu.temperature, r.cpu.packagePowerWatts, r.cpu.memoryUsedPercent}) {
         if (!std::isfinite(number)) return std::nullopt;
     }
     const QJsonObject snapshot{
         {QStringLiteral("version"), BuildChannel::appVersion()},
         {QStringLiteral("channel"), BuildChannel::current()},
-        {QStringLiteral("cpuPercent"), r.cpuPercent},
-        {QStringLiteral("tempC"), r.temperature},
-        {QStringLiteral("powerW"), r.packagePowerWatts},
-        {QStringLiteral("ramPercent"), r.memoryUsedPercent},
-        {QStringLiteral("batteryPercent"), r.batteryLevel},
-        {QStringLiteral("batteryPresent"), r.batteryPresent},
+        {QStringLiteral("cpuPercent"), r.cpu.totalUsage},
+        {QStringLiteral("tempC"), r.cpu.temperature},
+        {QStringLiteral("powerW"), r.cpu.packagePowerWatts},
+        {QStringLiteral("ramPercent"), r.cpu.memoryUsedPercent},
+        {QStringLiteral("batteryPercent"), r.battery.levelPercent},
+        {QStringLiteral("batteryPresent"), r.battery.isPresent},
         {QStringLiteral("timestamp"), now.toUTC().toString(Qt::ISODate)},
     };
     return json_writing::pretty(snapshot);
@@ -131,9 +126,9 @@ QString DeveloperReports::environmentManifestText() {
 
 QString DeveloperReports::sampleLoopLine(const Readings& r) {
     const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
-    return QStringLiteral("sampleLoop  cpu=") + NumberText::fixed(r.cpuPercent, 1) + QStringLiteral("%  temp=") +
-           NumberText::fixed(r.temperature, 1) + QStringLiteral("°C  power=") +
-           NumberText::fixed(r.packagePowerWatts, 2) +
+    return QStringLiteral("sampleLoop  cpu=") + NumberText::fixed(r.cpu.totalUsage, 1) + QStringLiteral("%  temp=") +
+           NumberText::fixed(r.cpu.temperature, 1) + QStringLiteral("°C  power=") +
+           NumberText::fixed(r.cpu.packagePowerWatts, 2) +
            QStringLiteral("W  highRate=") + boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") +
            profile.value_or(kDash);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
 #include "foundation/pinned_session.h"
+#include "sampling/cpu_snapshot.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,13 +23,8 @@ public:
 
     // The readings the reports show, as the shared monitors and the developer store hold them.
     struct Readings {
-        double cpuPercent = 0;
-        double temperature = 0;
-        double memoryUsedPercent = 0;
-        double packagePowerWatts = 0;
-        bool batteryPresent = false;
-        int batteryLevel = 0;
-        bool batteryCharging = false;
+        CPUSnapshot cpu;
+        BatterySnapshot battery;
         bool developerMode = false;
         bool forceHighSampleRate = false;
         static Readings current();

@@ -60,8 +60,8 @@ TEST(DetailRows, CoresListTheFirstEightAndCountTheRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cores);
         Readings r;
-        r.cores = coresOf(c.cores);
-        r.totalUsage = 37.24;
+        r.cpu.cores = coresOf(c.cores);
+        r.cpu.totalUsage = 37.24;
         const QList<Row> rows = StatDetailPopup::rows(Kind::cores, r);
         EXPECT_EQ(valueOf(rows, "Active Cores"), QString::number(c.cores) + " monitored");
         EXPECT_EQ(valueOf(rows, "Total CPU Load"), "37.2%");
@@ -70,22 +70,22 @@ TEST(DetailRows, CoresListTheFirstEightAndCountTheRest) {
         EXPECT_EQ(valueOf(rows, "…"), c.more);
     }
     Readings r;
-    r.cores = {{0, 42.4, 2987.6}};
+    r.cpu.cores = {{0, 42.4, 2987.6}};
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::cores, r), "Core 0"), "42% @ 2988 MHz");
 }
 
 TEST(DetailRows, TheAverageClockFallsBackToTheBoostClockBeforeTheFirstSample) {
     Readings r;
-    r.cpuName = "12th Gen Intel(R) Core(TM) i3-1215U";
-    r.baseClock = 1200;
-    r.boostClock = 4400;
+    r.cpu.cpuName = "12th Gen Intel(R) Core(TM) i3-1215U";
+    r.cpu.baseClock = 1200;
+    r.cpu.boostClock = 4400;
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::clock, r), "Avg Per-Core"), "4400 MHz");
-    r.cores = {{0, 0, 1000}, {1, 0, 2001}};
+    r.cpu.cores = {{0, 0, 1000}, {1, 0, 2001}};
     const QList<Row> rows = StatDetailPopup::rows(Kind::clock, r);
     EXPECT_EQ(valueOf(rows, "Avg Per-Core"), "1501 MHz");
     EXPECT_EQ(valueOf(rows, "Max Theoretical"), "1536 MHz");
-    EXPECT_EQ(valueOf(rows, "CPU"), r.cpuName);
-    r.baseClock = nan;
+    EXPECT_EQ(valueOf(rows, "CPU"), r.cpu.cpuName);
+    r.cpu.baseClock = nan;
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::clock, r), "Max Theoretical"), "—");
 }
 
@@ -100,9 +100,9 @@ TEST(DetailRows, SensorsSayWhereTheTemperatureComesFrom) {
     for (const Case& c : cases) {
         Readings r;
         r.isMacOS26OrLater = c.newerSystem;
-        r.smcSensorCount = c.sensors;
-        r.temperature = 52.04;
-        r.thermalState = platform::ThermalState::Serious;
+        r.cpu.smcSensorCount = c.sensors;
+        r.cpu.temperature = 52.04;
+        r.cpu.thermalState = platform::ThermalState::Serious;
         const QList<Row> rows = StatDetailPopup::rows(Kind::temperature, r);
         EXPECT_EQ(valueOf(rows, "SMC Sensors"), c.text);
         EXPECT_EQ(valueOf(rows, "Current"), "52.0 °C");
@@ -112,12 +112,12 @@ TEST(DetailRows, SensorsSayWhereTheTemperatureComesFrom) {
 
 TEST(DetailRows, MemoryAndStorageFigures) {
     Readings r;
-    r.memoryUsedGB = 9.96;
-    r.memoryUsedPercent = 62.4;
-    r.memoryPressure = "Warning";
-    r.diskVolumeName = "My Data";
-    r.diskUsedGB = 310.04;
-    r.diskUsedPercent = nan;
+    r.cpu.memoryUsedGB = 9.96;
+    r.cpu.memoryUsedPercent = 62.4;
+    r.cpu.memoryPressure = "Warning";
+    r.cpu.diskVolumeName = "My Data";
+    r.cpu.diskUsedGB = 310.04;
+    r.cpu.diskUsedPercent = nan;
     const QList<Row> memory = StatDetailPopup::rows(Kind::memory, r);
     EXPECT_EQ(labels(memory),
               QStringList({"Total RAM", "Used", "Free", "Pressure", "Wired", "Compressed", "Swap", "Source"}));
@@ -169,7 +169,7 @@ TEST(DetailRows, ALaptopShowsEveryKnownFigureInOrder) {
     b.diagIOKitCurrentCapacity = 84;
     b.diagSourceLabel = "sysfs + pmset";
     r.compactRemainingText = "4h 20m";
-    r.isLowPowerModeEnabled = true;
+    r.cpu.isLowPowerModeEnabled = true;
     EXPECT_EQ(StatDetailPopup::rows(Kind::battery, r),
               QList<Row>({{"Level (menu bar)", "85%"},
                           {"Chemical gauge", "83%"},
@@ -227,12 +227,12 @@ TEST(DetailRows, PackPowerAndTheLiveEstimate) {
 
 TEST(DetailRows, TheCpuPowerIsAnEstimateUnlessItsSourceSaysMeasured) {
     Readings r;
-    r.cpuName = "Apple M1 Pro";
-    r.packagePowerWatts = 11.26;
-    r.gpuPowerWatts = 3.1;
-    r.packagePowerSource = "Load estimate";
-    r.totalUsage = 37.25;
-    r.boostClock = 3228;
+    r.cpu.cpuName = "Apple M1 Pro";
+    r.cpu.packagePowerWatts = 11.26;
+    r.cpu.gpuPowerWatts = 3.1;
+    r.cpu.packagePowerSource = "Load estimate";
+    r.cpu.totalUsage = 37.25;
+    r.cpu.boostClock = 3228;
     const QList<Row> estimated = StatDetailPopup::rows(Kind::cpuPower, r);
     EXPECT_EQ(labels(estimated), QStringList({"CPU Power", "Reading", "Data Source", "CPU Load", "Thermal State",
                                               "Chip", "Typical Ceiling", "IOReport", "Method", "Boost Clock"}));
@@ -242,11 +242,11 @@ TEST(DetailRows, TheCpuPowerIsAnEstimateUnlessItsSourceSaysMeasured) {
     EXPECT_EQ(valueOf(estimated, "Typical Ceiling"), "~30 W");
     EXPECT_EQ(valueOf(estimated, "IOReport"), "Unavailable (using estimate)");
 
-    r.packagePowerSource = "IOReport measured";
+    r.cpu.packagePowerSource = "IOReport measured";
     r.battery.isPresent = true;
     r.battery.isOnAC = true;
     r.battery.isCharging = true;
-    r.isLowPowerModeEnabled = true;
+    r.cpu.isLowPowerModeEnabled = true;
     const QList<Row> measured = StatDetailPopup::rows(Kind::cpuPower, r);
     EXPECT_EQ(labels(measured).mid(0, 5), QStringList({"CPU Power", "GPU Power", "ANE Power", "SoC Total", "Reading"}));
     EXPECT_EQ(valueOf(measured, "GPU Power"), "3.1 W");
@@ -254,7 +254,7 @@ TEST(DetailRows, TheCpuPowerIsAnEstimateUnlessItsSourceSaysMeasured) {
     EXPECT_EQ(valueOf(measured, "Power Context"), "Plugged in") << "on AC wins over charging";
     EXPECT_EQ(measured.last(), (Row{"Power Saver", "On — expect lower clocks under load"}));
 
-    r.packagePowerSource = "Measured";
+    r.cpu.packagePowerSource = "Measured";
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::cpuPower, r), "Reading"), "Estimated from load") << "case-sensitive";
     r.battery.isOnAC = false;
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::cpuPower, r), "Power Context"), "Charging");

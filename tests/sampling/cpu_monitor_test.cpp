@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -181,6 +182,32 @@ TEST_F(CPUMonitorTick, PublishesMemoryDiskLoadAveragesAndUptime) {
     EXPECT_FALSE(monitor.diskVolumeName().isEmpty());
 }
 
+TEST_F(CPUMonitorTick, ReadingsThatDidNotMoveAreNotAnnouncedAgain) {
+    MonitorActivity::setIsUIVisible(false);
+    defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu", "ram"});
+    CPUMonitor monitor(machine.root(), machine.root());
+    tickAndPublish(monitor);
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto signal : {&CPUMonitor::loadAverage1Changed, &CPUMonitor::loadAverage5Changed,
+                              &CPUMonitor::loadAverage15Changed, &CPUMonitor::systemUptimeChanged,
+                              &CPUMonitor::thermalStateChanged, &CPUMonitor::isLowPowerModeEnabledChanged}) {
+        spies.push_back(std::make_unique<QSignalSpy>(&monitor, signal));
+    }
+    tickAndPublish(monitor);
+    tickAndPublish(monitor);
+    for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
+
+    // What moved is announced, after the whole snapshot holds it.
+    machine.write("proc/uptime", "90071.50 1000.00\n");
+    double seen = 0;
+    QObject::connect(&monitor, &CPUMonitor::systemUptimeChanged, &monitor,
+                     [&] { seen = monitor.snapshot().systemUptime; });
+    tickAndPublish(monitor);
+    EXPECT_EQ(spies[3]->count(), 1);
+    EXPECT_DOUBLE_EQ(seen, 90071.5);
+    EXPECT_EQ(spies[0]->count(), 0);
+}
+
 TEST_F(CPUMonitorTick, AFailedReadKeepsTheLastPublishedValues) {
     CPUMonitor monitor(machine.root(), machine.root());
     tickAndPublish(monitor);
@@ -279,6 +306,13 @@ TEST_F(CPUMonitorLifecycle, StartTicksAtOnceThenOnEveryInterval) {
     MonitorActivity::setIsUIVisible(false);
     CPUMonitor monitor(machine.root(), machine.root());
     QSignalSpy uptime(&monitor, &CPUMonitor::systemUptimeChanged);
+    // Only a reading that moved is announced: the clock moves on after each
+    // announcement, so every tick announces the uptime it read.
+    double seconds = 90061.5;
+    QObject::connect(&monitor, &CPUMonitor::systemUptimeChanged, &monitor, [&] {
+        seconds += 1;
+        machine.write("proc/uptime", QByteArray::number(seconds, 'f', 2) + " 1000.00\n");
+    });
     // Stopped right away, long before the first timer fire (1.5 s hidden): the
     // tick queued by the start still runs, and it is the only one.
     monitor.start();

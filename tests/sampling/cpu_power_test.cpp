@@ -73,13 +73,19 @@ TEST_F(CPUPowerPublishing, PowerClocksAndHistoryOfOneStep) {
     ASSERT_EQ(monitor.baseClock(), 3490);
     monitor.applyCPUUsage(100, {100, 50}, true);
 
+    // A figure is announced only when the step changed it.
+    const struct {
+        void (CPUMonitor::*signal)();
+        int announced;
+    } figures[] = {
+        {&CPUMonitor::packagePowerWattsChanged, 2}, {&CPUMonitor::gpuPowerWattsChanged, 0},
+        {&CPUMonitor::anePowerWattsChanged, 0},     {&CPUMonitor::socPowerWattsChanged, 2},
+        {&CPUMonitor::packagePowerSourceChanged, 0}, {&CPUMonitor::boostClockChanged, 1},
+        {&CPUMonitor::isLowPowerModeEnabledChanged, 2}, {&CPUMonitor::thermalStateChanged, 0},
+        {&CPUMonitor::snapshotChanged, 2},
+    };
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const auto signal : {&CPUMonitor::packagePowerWattsChanged, &CPUMonitor::gpuPowerWattsChanged,
-                              &CPUMonitor::anePowerWattsChanged, &CPUMonitor::socPowerWattsChanged,
-                              &CPUMonitor::packagePowerSourceChanged, &CPUMonitor::boostClockChanged,
-                              &CPUMonitor::isLowPowerModeEnabledChanged, &CPUMonitor::thermalStateChanged}) {
-        spies.push_back(std::make_unique<QSignalSpy>(&monitor, signal));
-    }
+    for (const auto& figure : figures) spies.push_back(std::make_unique<QSignalSpy>(&monitor, figure.signal));
     monitor.samplePower({true, ThermalState::Nominal, {}});
     // 0.82 × 48.272 W (no GPU load) is under the 46 W cap of the 40 W class.
     EXPECT_NEAR(monitor.packagePowerWatts(), 48.272 * 0.82, 1e-9);
@@ -94,7 +100,7 @@ TEST_F(CPUPowerPublishing, PowerClocksAndHistoryOfOneStep) {
     EXPECT_DOUBLE_EQ(monitor.cores()[0].clockMHz, 3490 * 1.28);
     EXPECT_DOUBLE_EQ(monitor.cores()[1].clockMHz, 3490 * 1.14);
     EXPECT_EQ(monitor.powerHistory(), QList<double>({48.272 * 0.82, 46}));
-    for (const auto& spy : spies) EXPECT_EQ(spy->count(), 2);  // every step announces every figure
+    for (size_t i = 0; i < spies.size(); ++i) EXPECT_EQ(spies[i]->count(), figures[i].announced) << "figure " << i;
 
     // Hidden: the figures go on, the history and the per-core clocks stand still.
     MonitorActivity::setIsUIVisible(false);

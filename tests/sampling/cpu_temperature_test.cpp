@@ -238,9 +238,11 @@ TEST_F(CPUTemperatureSettings, SmoothingFollowsRisesFastAndFallsSlowly) {
     monitor.samplePower(sample(40));  // a fall at 10 % load
     EXPECT_DOUBLE_EQ(monitor.temperature(), 40 * 0.48 + risen * 0.52);
     const double fallen = monitor.temperature();
-    monitor.samplePower(sample(fallen));  // unchanged: still assigned and announced
-    EXPECT_EQ(temperature.count(), 4);
-    EXPECT_EQ(source.count(), 4);
+    EXPECT_EQ(temperature.count(), 3);
+    // A step that lands on the same value (to the last bit) announces nothing.
+    monitor.samplePower(sample(fallen));
+    EXPECT_EQ(temperature.count(), monitor.temperature() == fallen ? 3 : 4);
+    EXPECT_EQ(source.count(), 1) << "the source text never changed after the first step";
 }
 
 TEST_F(CPUTemperatureSettings, OnThisMachineTheEstimateIsPlausibleAndSaysSo) {

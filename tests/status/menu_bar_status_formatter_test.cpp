@@ -34,10 +34,11 @@ const QList<S> kEverySlot{S::cpu, S::temp, S::ram, S::power, S::network, S::batt
 // A calm laptop on battery, every reading known.
 Readings calm() {
     Readings r;
-    r.cpuUsage = 7.4;
-    r.temperature = 54.5;
-    r.memoryUsedPercent = 61.5;
-    r.packagePowerWatts = 4.25;
+    r.cpu.totalUsage = 7.4;
+    r.cpu.temperature = 54.5;
+    r.cpu.tempSource = QStringLiteral("Die idle (7)");
+    r.cpu.memoryUsedPercent = 61.5;
+    r.cpu.packagePowerWatts = 4.25;
     r.networkAvailable = true;
     r.downloadMbps = 12.5;
     r.battery.isPresent = true;
@@ -54,26 +55,26 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         const char16_t* text;
     } cases[] = {
         {"cpu rounds", S::cpu, [](Readings&) {}, u"7%"},
-        {"cpu half rounds up", S::cpu, [](Readings& r) { r.cpuUsage = 6.5; }, u"7%"},
-        {"cpu 99.5 shows 100", S::cpu, [](Readings& r) { r.cpuUsage = 99.5; }, u"100%"},
-        {"cpu not a number", S::cpu, [](Readings& r) { r.cpuUsage = nan; }, u"—"},
-        {"cpu infinite", S::cpu, [](Readings& r) { r.cpuUsage = inf; }, u"—"},
+        {"cpu half rounds up", S::cpu, [](Readings& r) { r.cpu.totalUsage = 6.5; }, u"7%"},
+        {"cpu 99.5 shows 100", S::cpu, [](Readings& r) { r.cpu.totalUsage = 99.5; }, u"100%"},
+        {"cpu not a number", S::cpu, [](Readings& r) { r.cpu.totalUsage = nan; }, u"—"},
+        {"cpu infinite", S::cpu, [](Readings& r) { r.cpu.totalUsage = inf; }, u"—"},
         {"measured temperature", S::temp, [](Readings&) {}, u"55°"},
-        {"estimated temperature", S::temp, [](Readings& r) { r.temperatureEstimated = true; }, u"55°~"},
-        {"temperature 54.4", S::temp, [](Readings& r) { r.temperature = 54.4; }, u"54°"},
+        {"estimated temperature", S::temp, [](Readings& r) { r.cpu.tempSource = QStringLiteral("Thermal Estimate"); }, u"55°~"},
+        {"temperature 54.4", S::temp, [](Readings& r) { r.cpu.temperature = 54.4; }, u"54°"},
         {"temperature not a number, no tilde",
          S::temp,
          [](Readings& r) {
-             r.temperature = nan;
-             r.temperatureEstimated = true;
+             r.cpu.temperature = nan;
+             r.cpu.tempSource = QStringLiteral("Thermal Estimate");
          },
          u"—"},
         {"ram", S::ram, [](Readings&) {}, u"62%"},
-        {"ram not a number", S::ram, [](Readings& r) { r.memoryUsedPercent = nan; }, u"—"},
-        {"power one decimal", S::power, [](Readings& r) { r.packagePowerWatts = 4.26; }, u"4.3W"},
+        {"ram not a number", S::ram, [](Readings& r) { r.cpu.memoryUsedPercent = nan; }, u"—"},
+        {"power one decimal", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 4.26; }, u"4.3W"},
         {"power as %.1f rounds an exact tie", S::power, [](Readings&) {}, u"4.2W"},
-        {"power zero", S::power, [](Readings& r) { r.packagePowerWatts = 0; }, u"0.0W"},
-        {"power infinite", S::power, [](Readings& r) { r.packagePowerWatts = -inf; }, u"—"},
+        {"power zero", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 0; }, u"0.0W"},
+        {"power infinite", S::power, [](Readings& r) { r.cpu.packagePowerWatts = -inf; }, u"—"},
         {"network", S::network, [](Readings&) {}, u"↓12.5Mbps"},
         {"network tiny", S::network, [](Readings& r) { r.downloadMbps = 0.004; }, u"↓0Mbps"},
         {"network two decimals", S::network, [](Readings& r) { r.downloadMbps = 0.5; }, u"↓0.50Mbps"},
@@ -110,8 +111,8 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"bitcoin before the first price", S::btc, [](Readings& r) { r.btcPriceUSD.reset(); }, u"…"},
         {"bitcoin not a number", S::btc, [](Readings& r) { r.btcPriceUSD = nan; }, u"—"},
         {"bitcoin absurdly large", S::btc, [](Readings& r) { r.btcPriceUSD = 1e300; }, u"—"},
-        {"power absurdly large", S::power, [](Readings& r) { r.packagePowerWatts = 1e300; }, u"—"},
-        {"cpu absurdly large", S::cpu, [](Readings& r) { r.cpuUsage = 1e300; }, u"—"},
+        {"power absurdly large", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 1e300; }, u"—"},
+        {"cpu absurdly large", S::cpu, [](Readings& r) { r.cpu.totalUsage = 1e300; }, u"—"},
         {"charging at an absurd power",
          S::battery,
          [](Readings& r) {
@@ -136,7 +137,7 @@ TEST(MenuBarStatusFormatterText, NumbersIgnoreTheUsersLocale) {
     test::GermanNumberLocale german;
     if (!german.active()) GTEST_SKIP() << "no de_DE.UTF-8 locale on this system (scripts/install-deps makes it)";
     Readings r = calm();
-    r.packagePowerWatts = 4.26;
+    r.cpu.packagePowerWatts = 4.26;
     EXPECT_EQ(F::text(S::power, r), "4.3W");
     EXPECT_EQ(F::text(S::network, r), "↓12.5Mbps");
 }
@@ -265,14 +266,14 @@ TEST(MenuBarStatusFormatterTitle, Decorations) {
          u"Clear · 7% · 55°"},
         {"busy CPU speaks at the chosen sensitivity",
          [](Readings& r, Context& c) {
-             r.cpuUsage = 40;
+             r.cpu.totalUsage = 40;
              c.whisperMode = true;
              c.whisperSensitivity = WhisperSensitivity::paranoid;
          },
          u"Clear · 40% · 55°"},
         {"the same load is quiet when normal",
          [](Readings& r, Context& c) {
-             r.cpuUsage = 40;
+             r.cpu.totalUsage = 40;
              c.whisperMode = true;
          },
          u"○"},

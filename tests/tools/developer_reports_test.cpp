@@ -39,13 +39,13 @@ QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 // exact tie in binary, rounded to even as printf rounds it.
 Readings busyMachine() {
     Readings r;
-    r.cpuPercent = 42.25;
-    r.temperature = 71.04;
-    r.memoryUsedPercent = 63.96;
-    r.packagePowerWatts = 12.345;
-    r.batteryPresent = true;
-    r.batteryLevel = 87;
-    r.batteryCharging = true;
+    r.cpu.totalUsage = 42.25;
+    r.cpu.temperature = 71.04;
+    r.cpu.memoryUsedPercent = 63.96;
+    r.cpu.packagePowerWatts = 12.345;
+    r.battery.isPresent = true;
+    r.battery.levelPercent = 87;
+    r.battery.isCharging = true;
     r.developerMode = true;
     r.forceHighSampleRate = true;
     return r;
@@ -73,7 +73,7 @@ TEST_F(ClipboardReports, SensorDumpShowsTheReadingsInSixLines) {
               "Channel: experimental\n"
               "DevMode: true");
     Readings unknown = busyMachine();
-    unknown.temperature = std::numeric_limits<double>::quiet_NaN();
+    unknown.cpu.temperature = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(DeveloperReports::sensorDumpText(unknown).contains("temp: —°C")) << "never a made-up number";
 }
 
@@ -104,7 +104,7 @@ TEST_F(ClipboardReports, JSONSnapshotHasNineSortedMembersAtFullPrecision) {
               "}");
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         Readings r = busyMachine();
-        r.packagePowerWatts = bad;
+        r.cpu.packagePowerWatts = bad;
         EXPECT_EQ(DeveloperReports::jsonSnapshotText(r, at), std::nullopt) << "JSON has no such number";
     }
 

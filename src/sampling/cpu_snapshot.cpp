@@ -1,0 +1,12 @@
+#include "sampling/cpu_snapshot.h"
+
+#include "foundation/vantle_platform.h"
+#include "sampling/cpu_monitor.h"
+
+namespace vantle {
+
+bool CPUSnapshot::isTemperatureEstimated() const {
+    return VantlePlatform::isMacOS26OrLater() || CPUMonitor::isEstimateSource(tempSource);
+}
+
+}  // namespace vantle

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/thermal_state.h"
+#include "sampling/core_info.h"
+
+#include <QList>
+#include <QString>
+
+namespace vantle {
+
+// The CPU monitor's readings at one moment, each under the name of the
+// property that publishes it (histories aside: they follow the UI's
+// visibility). Starts as the monitor's readings before its first tick. Units:
+// percent, °C, MHz, GiB, W, seconds.
+struct CPUSnapshot {
+    double totalUsage = 0;
+    double temperature = 0;
+    platform::ThermalState thermalState = platform::ThermalState::Nominal;
+    double baseClock = 0;
+    double boostClock = 0;
+    QList<CoreInfo> cores;
+    QString cpuName = QStringLiteral("Processor");
+    int physicalCores = 0;
+    int logicalCores = 0;
+    double memoryUsedGB = 0;
+    double memoryFreeGB = 0;
+    double memoryTotalGB = 0;
+    double memoryUsedPercent = 0;
+    double diskUsedGB = 0;
+    double diskFreeGB = 0;
+    double diskTotalGB = 0;
+    double diskUsedPercent = 0;
+    QString diskVolumeName = QStringLiteral("File System");
+    QString tempSource = QStringLiteral("Thermal Estimate");
+    int smcSensorCount = 0;
+    QString clockSource = QStringLiteral("Model Estimate");
+    double packagePowerWatts = 0;
+    double gpuPowerWatts = 0;
+    double anePowerWatts = 0;
+    double socPowerWatts = 0;
+    QString packagePowerSource = QStringLiteral("Load estimate");
+    double loadAverage1 = 0;
+    double loadAverage5 = 0;
+    double loadAverage15 = 0;
+    double systemUptime = 0;
+    double memoryWiredGB = 0;
+    double memoryCompressedGB = 0;
+    double memorySwapGB = 0;
+    QString memoryPressure = QStringLiteral("Normal");
+    int efficiencyCoreCount = 0;
+    bool isLowPowerModeEnabled = false;
+
+    // The temperature is an estimate: its source says so, or the platform
+    // stands in for a macOS that has no sensors to read. The status text's "~"
+    // and the Monitor tab's banner follow this one rule.
+    bool isTemperatureEstimated() const;
+
+    bool operator==(const CPUSnapshot&) const = default;
+};
+
+}  // namespace vantle
