@@ -72,6 +72,7 @@ F::Readings readings() {
     r.cpu.totalUsage = 37.4;
     r.cpu.temperature = 71.6;
     r.cpu.tempSource = QStringLiteral("Thermal Estimate");
+    r.cpu.temperatureEstimated = true;
     r.cpu.memoryUsedPercent = 64.2;
     r.cpu.packagePowerWatts = 18.35;
     r.networkAvailable = true;

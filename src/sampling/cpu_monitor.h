@@ -144,8 +144,8 @@ public:
     static QString thermalStateText(platform::ThermalState state);
     // Whether a temperature source text names an estimate rather than a sensor.
     static bool isEstimateSource(QStringView tempSource);
-    // The published temperature is an estimate (`CPUSnapshot::isTemperatureEstimated`).
-    bool isTemperatureEstimated() const { return m_snapshot.isTemperatureEstimated(); }
+    // The published temperature is an estimate (`CPUSnapshot::isEstimatedTemperature`).
+    bool isTemperatureEstimated() const { return m_snapshot.temperatureEstimated; }
     // The chip class's power in watts, from the processor name.
     static double referencePowerWatts(const QString& cpuName);
     // The package power model, before the cap.

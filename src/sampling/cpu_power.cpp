@@ -78,6 +78,7 @@ int CPUMonitor::takePower(CPUSnapshot& next, const SensorSample& sample) {
     next.isLowPowerModeEnabled = sample.isLowPowerModeEnabled;
     next.thermalState = sample.thermalState;
     next.tempSource = newerSystem ? kNewerSystemSource : choice.source;
+    next.temperatureEstimated = CPUSnapshot::isEstimatedTemperature(next.tempSource);
     next.smcSensorCount = newerSystem ? 0 : static_cast<int>(sample.readings.size());
     next.temperature = m_smoothedTemperature;
     next.boostClock = effectiveClock;

@@ -5,7 +5,7 @@
 
 namespace vantle {
 
-bool CPUSnapshot::isTemperatureEstimated() const {
+bool CPUSnapshot::isEstimatedTemperature(QStringView tempSource) {
     return VantlePlatform::isMacOS26OrLater() || CPUMonitor::isEstimateSource(tempSource);
 }
 

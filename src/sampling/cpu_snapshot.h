@@ -49,11 +49,14 @@ struct CPUSnapshot {
     QString memoryPressure = QStringLiteral("Normal");
     int efficiencyCoreCount = 0;
     bool isLowPowerModeEnabled = false;
+    // The temperature is an estimate (`isEstimatedTemperature`), decided once
+    // with `tempSource` so the status text's "~" costs a flag, not a search.
+    bool temperatureEstimated = true;
 
-    // The temperature is an estimate: its source says so, or the platform
-    // stands in for a macOS that has no sensors to read. The status text's "~"
-    // and the Monitor tab's banner follow this one rule.
-    bool isTemperatureEstimated() const;
+    // Its source says so, or the platform stands in for a macOS that has no
+    // sensors to read. The status text's "~" and the Monitor tab's banner
+    // follow this one rule.
+    static bool isEstimatedTemperature(QStringView tempSource);
 
     bool operator==(const CPUSnapshot&) const = default;
 };

@@ -110,7 +110,7 @@ void MenuBarStatusFormatter::appendText(QString& out, MenuBarSlot slot, const Re
     switch (slot) {
     case MenuBarSlot::cpu: appendNumber(out, {}, rounded(r.cpu.totalUsage), u"%"); break;
     case MenuBarSlot::temp:
-        appendNumber(out, {}, rounded(r.cpu.temperature), r.cpu.isTemperatureEstimated() ? u"°~" : u"°");
+        appendNumber(out, {}, rounded(r.cpu.temperature), r.cpu.temperatureEstimated ? u"°~" : u"°");
         break;
     case MenuBarSlot::ram: appendNumber(out, {}, rounded(r.cpu.memoryUsedPercent), u"%"); break;
     case MenuBarSlot::power: appendNumber(out, {}, FixedText(r.cpu.packagePowerWatts, 1), u"W"); break;

@@ -37,6 +37,7 @@ Readings calm() {
     r.cpu.totalUsage = 7.4;
     r.cpu.temperature = 54.5;
     r.cpu.tempSource = QStringLiteral("Die idle (7)");
+    r.cpu.temperatureEstimated = false;
     r.cpu.memoryUsedPercent = 61.5;
     r.cpu.packagePowerWatts = 4.25;
     r.networkAvailable = true;
@@ -60,13 +61,13 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"cpu not a number", S::cpu, [](Readings& r) { r.cpu.totalUsage = nan; }, u"—"},
         {"cpu infinite", S::cpu, [](Readings& r) { r.cpu.totalUsage = inf; }, u"—"},
         {"measured temperature", S::temp, [](Readings&) {}, u"55°"},
-        {"estimated temperature", S::temp, [](Readings& r) { r.cpu.tempSource = QStringLiteral("Thermal Estimate"); }, u"55°~"},
+        {"estimated temperature", S::temp, [](Readings& r) { r.cpu.temperatureEstimated = true; }, u"55°~"},
         {"temperature 54.4", S::temp, [](Readings& r) { r.cpu.temperature = 54.4; }, u"54°"},
         {"temperature not a number, no tilde",
          S::temp,
          [](Readings& r) {
              r.cpu.temperature = nan;
-             r.cpu.tempSource = QStringLiteral("Thermal Estimate");
+             r.cpu.temperatureEstimated = true;
          },
          u"—"},
         {"ram", S::ram, [](Readings&) {}, u"62%"},
