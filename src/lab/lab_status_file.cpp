@@ -46,18 +46,13 @@ QString LabStatusFile::thermalStateText(platform::ThermalState state) {
 }
 
 LabStatusFile::Inputs LabStatusFile::gather() {
-    const CPUMonitor& cpu = CPUMonitor::shared();
-    const BatteryMonitor& battery = BatteryMonitor::shared();
     const CompileFarmDetector& detector = CompileFarmDetector::shared();
     const SOCBudgetStore& budget = SOCBudgetStore::shared();
     const ProcessMonitor& processes = ProcessMonitor::shared();
     Inputs in;
     in.now = QDateTime::currentDateTimeUtc();
-    in.cpuName = cpu.cpuName();
-    in.cpuPercent = cpu.totalUsage();
-    in.temperature = cpu.temperature();
-    in.packageWatts = cpu.packagePowerWatts();
-    in.thermalState = cpu.thermalState();
+    in.cpu = CPUMonitor::shared().snapshot();
+    in.battery = BatteryMonitor::shared().snapshot();
     in.weather = ThermalWeather::current();
     in.whisperOn = SettingsKeys::whisperMode.value();
     in.building = detector.isBuilding();
@@ -71,7 +66,6 @@ LabStatusFile::Inputs LabStatusFile::gather() {
     in.peerName = PolitePeer::shared().peerName();
     // A list the stopped monitor left behind is no status of now.
     if (processes.areListsCurrent()) in.topCPU = processes.topByCPU();
-    if (battery.isPresent()) in.battery = Battery{battery.levelPercent(), battery.isOnAC() || battery.isCharging()};
     return in;
 }
 
@@ -89,16 +83,16 @@ QJsonObject LabStatusFile::document(const Inputs& in) {
         {QStringLiteral("budget_used_wh"), number(in.budgetUsedWh)},
         {QStringLiteral("compile_farm_building"), in.building},
         {QStringLiteral("compile_farm_cooldown"), in.coolingDown},
-        {QStringLiteral("cpu_name"), in.cpuName},
-        {QStringLiteral("cpu_percent"), number(in.cpuPercent)},
+        {QStringLiteral("cpu_name"), in.cpu.cpuName},
+        {QStringLiteral("cpu_percent"), number(in.cpu.totalUsage)},
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("meeting_cloak_active"), in.meetingCloakActive},
-        {QStringLiteral("package_watts"), number(in.packageWatts)},
+        {QStringLiteral("package_watts"), number(in.cpu.packagePowerWatts)},
         {QStringLiteral("peer_name"), in.peerName},
         {QStringLiteral("polite_peer_active"), in.politePeerActive},
         {QStringLiteral("session_wh_est"), number(in.sessionWh)},
-        {QStringLiteral("temperature_c"), number(in.temperature)},
-        {QStringLiteral("thermal_state"), thermalStateText(in.thermalState)},
+        {QStringLiteral("temperature_c"), number(in.cpu.temperature)},
+        {QStringLiteral("thermal_state"), thermalStateText(in.cpu.thermalState)},
         {QStringLiteral("top_cpu"), top},
         {QStringLiteral("updated_at"), in.now.toUTC().toString(Qt::ISODate)},
         {QStringLiteral("version"), BuildChannel::appVersion()},
@@ -106,9 +100,10 @@ QJsonObject LabStatusFile::document(const Inputs& in) {
         {QStringLiteral("weather_label"), title(in.weather)},
         {QStringLiteral("whisper_on"), in.whisperOn},
     };
-    if (in.battery) {
-        object.insert(QStringLiteral("battery_percent"), in.battery->levelPercent);
-        object.insert(QStringLiteral("on_ac"), in.battery->onAC);
+    if (in.battery.isPresent) {
+        object.insert(QStringLiteral("battery_percent"), in.battery.levelPercent);
+        // External power, or charging.
+        object.insert(QStringLiteral("on_ac"), in.battery.isOnAC || in.battery.isCharging);
     }
     return object;
 }

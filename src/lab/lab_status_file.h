@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/thermal_state.h"
+#include "battery/battery_snapshot.h"
+#include "sampling/cpu_snapshot.h"
 #include "sampling/process_snapshot.h"
 #include "sampling/thermal_weather_kind.h"
 
@@ -8,8 +9,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace vantle {
 
@@ -22,19 +21,11 @@ public:
     static inline const QString kFileName = QStringLiteral("lab-status.json");
     static constexpr int kMaxTopProcesses = 5;
 
-    struct Battery {
-        int levelPercent = 0;
-        bool onAC = false;  // external power, or charging
-    };
-
     // Everything one write reads, at one moment.
     struct Inputs {
         QDateTime now;
-        QString cpuName;
-        double cpuPercent = 0;
-        double temperature = 0;
-        double packageWatts = 0;
-        platform::ThermalState thermalState = platform::ThermalState::Nominal;
+        CPUSnapshot cpu;
+        BatterySnapshot battery;  // its members only while present
         ThermalWeatherKind weather = ThermalWeatherKind::clear;
         bool whisperOn = false;
         bool building = false;
@@ -47,7 +38,6 @@ public:
         bool politePeerActive = false;
         QString peerName;
         QList<ProcessSnapshot> topCPU;  // the process monitor's current list only
-        std::optional<Battery> battery;
     };
 
     LabStatusFile() = delete;

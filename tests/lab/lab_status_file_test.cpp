@@ -32,10 +32,10 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 LabStatusFile::Inputs sampleInputs() {
     LabStatusFile::Inputs in;
     in.now = QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9, 700), Qt::UTC);
-    in.cpuName = "Intel(R) Core(TM) i7";
-    in.cpuPercent = 12.5;
-    in.temperature = 61;
-    in.packageWatts = 8.25;
+    in.cpu.cpuName = "Intel(R) Core(TM) i7";
+    in.cpu.totalUsage = 12.5;
+    in.cpu.temperature = 61;
+    in.cpu.packagePowerWatts = 8.25;
     in.weather = ThermalWeatherKind::humid;
     in.budgetGoalWh = 25;
     return in;
@@ -103,23 +103,28 @@ TEST(LabStatusFile, TheDocumentHasEveryMemberAndTheBatterysOnlyWithABattery) {
 
     const struct {
         bool onAC;
-    } cases[] = {{true}, {false}};
+        bool charging;
+        bool shownOnAC;
+    } cases[] = {{true, false, true}, {false, true, true}, {false, false, false}};
     for (const auto& c : cases) {
-        in.battery = LabStatusFile::Battery{87, c.onAC};
+        in.battery.isPresent = true;
+        in.battery.levelPercent = 87;
+        in.battery.isOnAC = c.onAC;
+        in.battery.isCharging = c.charging;
         status = LabStatusFile::document(in);
         expectFormat(status, true);
         EXPECT_EQ(status.value("battery_percent"), 87);
-        EXPECT_EQ(status.value("on_ac"), c.onAC);
+        EXPECT_EQ(status.value("on_ac"), c.shownOnAC);
     }
 }
 
 TEST(LabStatusFile, NumbersThatAreNoNumbersAreNullAndTheTopListIsCutAtFive) {
     LabStatusFile::Inputs in = sampleInputs();
-    in.temperature = nan;
-    in.packageWatts = std::numeric_limits<double>::infinity();
+    in.cpu.temperature = nan;
+    in.cpu.packagePowerWatts = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 7; ++i) in.topCPU.append(ProcessSnapshot{100 + i, QString("p%1").arg(i), 90.0 - i, 1});
     in.topCPU[1].cpuPercent = nan;
-    in.thermalState = static_cast<platform::ThermalState>(7);
+    in.cpu.thermalState = static_cast<platform::ThermalState>(7);
     const QJsonObject status = LabStatusFile::document(in);
     EXPECT_TRUE(status.value("temperature_c").isNull());
     EXPECT_TRUE(status.value("package_watts").isNull());
@@ -162,7 +167,7 @@ TEST(LabStatusFile, AFileThatCannotBeReplacedKeepsItsContent) {
     const QString folder = QFileInfo(path).absolutePath();
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     LabStatusFile::Inputs changed = sampleInputs();
-    changed.cpuName = "changed";
+    changed.cpu.cpuName = "changed";
     {
         const WithoutFileModeOverride asAUser;
         EXPECT_FALSE(LabStatusFile::writeTo(path, LabStatusFile::document(changed)));
