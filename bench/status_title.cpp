@@ -75,8 +75,8 @@ F::Readings readings() {
     r.cpu.temperatureEstimated = true;
     r.cpu.memoryUsedPercent = 64.2;
     r.cpu.packagePowerWatts = 18.35;
-    r.networkAvailable = true;
-    r.downloadMbps = 123.4;
+    r.network.isAvailable = true;
+    r.network.downloadMbps = 123.4;
     r.battery.isPresent = true;
     r.battery.isCharging = true;
     r.battery.chargeWatts = 27.6;

@@ -25,11 +25,7 @@ QString rateText(double mbps) { return std::isfinite(mbps) ? NetworkMonitor::for
 
 }  // namespace
 
-NetworkMonitorRow::Readings NetworkMonitorRow::readingsOf(const NetworkMonitor& net) {
-    return {net.interfaceName(), net.isAvailable(), net.downloadMbps(), net.uploadMbps()};
-}
-
-NetworkMonitorRow::Texts NetworkMonitorRow::textsFor(const Readings& readings) {
+NetworkMonitorRow::Texts NetworkMonitorRow::textsFor(const NetworkSnapshot& readings) {
     return {HardwareLabelMapper::interfaceLabel(readings.interfaceName),
             readings.isAvailable ? readings.interfaceName : QStringLiteral("No link"), rateText(readings.downloadMbps),
             rateText(readings.uploadMbps)};
@@ -49,7 +45,7 @@ NetworkMonitorRow::NetworkMonitorRow(NetworkMonitor& net, QWidget* parent) : QWi
 
 void NetworkMonitorRow::refresh() {
     const GeometryChange resize(this);
-    m_texts = textsFor(readingsOf(m_net));
+    m_texts = textsFor(m_net.snapshot());
     update();
 }
 

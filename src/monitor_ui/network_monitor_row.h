@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sampling/network_snapshot.h"
+
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -18,12 +20,6 @@ public:
     static constexpr double kArrowSpacing = 4;
     static constexpr double kRateMinimumScale = 0.85;
 
-    struct Readings {
-        QString interfaceName;
-        bool isAvailable = false;
-        double downloadMbps = 0;
-        double uploadMbps = 0;
-    };
     struct Texts {
         QString label;   // "Wi-Fi" for a wireless interface
         QString detail;  // the interface's name, or "No link"
@@ -38,8 +34,7 @@ public:
         QRectF upArrow;
         QRectF upload;
     };
-    static Readings readingsOf(const NetworkMonitor& net);
-    static Texts textsFor(const Readings& readings);
+    static Texts textsFor(const NetworkSnapshot& readings);
     static double spacing(bool compact);
     static double groupSpacing(bool compact);
 

@@ -35,8 +35,9 @@ void NetworkMonitor::sampleAt(Clock::time_point now) {
     }
     const QString iface = *m_cachedIface;
 
-    Sample sample;
+    NetworkSnapshot sample;
     sample.interfaceName = iface;
+    sample.isAvailable = true;
     const auto counters = m_counters.read(iface);
     if (!counters) {
         // No baseline across a failed read: the next reading is not compared
@@ -48,8 +49,8 @@ void NetworkMonitor::sampleAt(Clock::time_point now) {
         if (m_lastSample && m_lastSampleInterface == iface) {
             const double dt = std::chrono::duration<double>(now - *m_lastSample).count();
             if (dt > 0.2) {
-                sample.download = rateMbps(counters->receivedBytes, m_lastDown, dt);
-                sample.upload = rateMbps(counters->sentBytes, m_lastUp, dt);
+                sample.downloadMbps = rateMbps(counters->receivedBytes, m_lastDown, dt);
+                sample.uploadMbps = rateMbps(counters->sentBytes, m_lastUp, dt);
             }
         }
         m_lastDown = counters->receivedBytes;
@@ -65,7 +66,7 @@ void NetworkMonitor::sampleAt(Clock::time_point now) {
     sample.localIP = m_cachedIP;
     sample.wifiSSID = m_cachedSSID;
 
-    toMain([this, sample = std::move(sample)] { publishSample(sample); });
+    toMain([this, sample = std::move(sample)] { publish(sample); });
 }
 
 std::optional<QString> NetworkMonitor::primaryInterface() {
@@ -90,37 +91,40 @@ double NetworkMonitor::rateMbps(std::uint64_t now, std::uint64_t before, double 
 
 void NetworkMonitor::publishUnavailable() {
     toMain([this] {
-        m_interfaceName = QStringLiteral("—");
-        Q_EMIT interfaceNameChanged();
-        m_downloadMbps = 0;
-        Q_EMIT downloadMbpsChanged();
-        m_uploadMbps = 0;
-        Q_EMIT uploadMbpsChanged();
-        m_isAvailable = false;
-        Q_EMIT isAvailableChanged();
+        // The address and network name stay as last read.
+        NetworkSnapshot next = m_snapshot;
+        next.interfaceName = QStringLiteral("—");
+        next.downloadMbps = 0;
+        next.uploadMbps = 0;
+        next.isAvailable = false;
+        publish(next);
     });
 }
 
-void NetworkMonitor::publishSample(const Sample& sample) {
-    m_interfaceName = sample.interfaceName;
+void NetworkMonitor::publish(const NetworkSnapshot& next) {
+    const bool available = next.isAvailable;
+    m_snapshot = next;
+    // Every reading is announced at each pass, also when unchanged: followers
+    // take an announcement as a pass.
     Q_EMIT interfaceNameChanged();
-    m_downloadMbps = sample.download;
     Q_EMIT downloadMbpsChanged();
-    m_uploadMbps = sample.upload;
     Q_EMIT uploadMbpsChanged();
-    m_isAvailable = true;
     Q_EMIT isAvailableChanged();
-    m_localIP = sample.localIP;
-    Q_EMIT localIPChanged();
-    m_wifiSSID = sample.wifiSSID;
-    Q_EMIT wifiSSIDChanged();
-    if (!MonitorActivity::isUIVisible()) return;
-    m_downloadRing.append(sample.download);
-    m_uploadRing.append(sample.upload);
-    m_downloadHistory = m_downloadRing.toArray();
-    Q_EMIT downloadHistoryChanged();
-    m_uploadHistory = m_uploadRing.toArray();
-    Q_EMIT uploadHistoryChanged();
+    // A pass without an interface leaves the address, the network name and
+    // the histories as they were.
+    if (available) {
+        Q_EMIT localIPChanged();
+        Q_EMIT wifiSSIDChanged();
+    }
+    if (available && MonitorActivity::isUIVisible()) {
+        m_downloadRing.append(next.downloadMbps);
+        m_uploadRing.append(next.uploadMbps);
+        m_downloadHistory = m_downloadRing.toArray();
+        Q_EMIT downloadHistoryChanged();
+        m_uploadHistory = m_uploadRing.toArray();
+        Q_EMIT uploadHistoryChanged();
+    }
+    Q_EMIT snapshotChanged();
 }
 
 void NetworkMonitor::applyVisibilityToHistories() {

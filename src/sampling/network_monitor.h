@@ -3,6 +3,7 @@
 #include "platform/interface_counters_reader.h"
 #include "platform/network_route_reader.h"
 #include "platform/wireless_network_reader.h"
+#include "sampling/network_snapshot.h"
 #include "sampling/ring_buffer.h"
 #include "sampling/sampling_monitor.h"
 
@@ -61,12 +62,14 @@ public:
     static constexpr int kRateTextCapacity = 32;
     static int formatRate(double mbps, std::span<char, kRateTextCapacity> buffer);
 
-    const QString& interfaceName() const { return m_interfaceName; }
-    double downloadMbps() const { return m_downloadMbps; }
-    double uploadMbps() const { return m_uploadMbps; }
-    bool isAvailable() const { return m_isAvailable; }
-    const QString& localIP() const { return m_localIP; }
-    const QString& wifiSSID() const { return m_wifiSSID; }
+    // Every reading of the last pass; assigned whole before its signals go out.
+    const NetworkSnapshot& snapshot() const { return m_snapshot; }
+    const QString& interfaceName() const { return m_snapshot.interfaceName; }
+    double downloadMbps() const { return m_snapshot.downloadMbps; }
+    double uploadMbps() const { return m_snapshot.uploadMbps; }
+    bool isAvailable() const { return m_snapshot.isAvailable; }
+    const QString& localIP() const { return m_snapshot.localIP; }
+    const QString& wifiSSID() const { return m_snapshot.wifiSSID; }
     const QList<double>& downloadHistory() const { return m_downloadHistory; }
     const QList<double>& uploadHistory() const { return m_uploadHistory; }
 
@@ -79,30 +82,20 @@ Q_SIGNALS:
     void wifiSSIDChanged();
     void downloadHistoryChanged();
     void uploadHistoryChanged();
+    // After every pass, once its readings' own signals went out.
+    void snapshotChanged();
 
 protected:
     double interval() const override;
     void pass() override { sample(); }
 
 private:
-    struct Sample {
-        QString interfaceName;
-        double download = 0;
-        double upload = 0;
-        QString localIP;
-        QString wifiSSID;
-    };
-    void publishSample(const Sample& sample);
+    void publish(const NetworkSnapshot& next);
     void publishUnavailable();
     std::optional<QString> readWiFiSSID(const QString& interfaceName);
 
     // Published readings: main thread only.
-    QString m_interfaceName = QStringLiteral("—");
-    double m_downloadMbps = 0;
-    double m_uploadMbps = 0;
-    bool m_isAvailable = false;
-    QString m_localIP = QStringLiteral("—");
-    QString m_wifiSSID;
+    NetworkSnapshot m_snapshot;
     QList<double> m_downloadHistory;
     QList<double> m_uploadHistory;
     RingBuffer<double> m_downloadRing;

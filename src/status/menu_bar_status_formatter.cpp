@@ -60,8 +60,9 @@ void appendNumber(QString& out, QStringView prefix, const FixedText& number, QSt
 
 void appendNetwork(QString& out, const MenuBarStatusFormatter::Readings& r) {
     char buffer[NetworkMonitor::kRateTextCapacity];
-    const int length = std::isfinite(r.downloadMbps) ? NetworkMonitor::formatRate(r.downloadMbps, buffer) : 0;
-    if (!r.networkAvailable || length == 0) {
+    const double mbps = r.network.downloadMbps;
+    const int length = std::isfinite(mbps) ? NetworkMonitor::formatRate(mbps, buffer) : 0;
+    if (!r.network.isAvailable || length == 0) {
         out.append(kDash);
         return;
     }
@@ -190,11 +191,9 @@ QString MenuBarStatusFormatter::title(const Readings& r, const Context& c, Whisp
 }
 
 MenuBarStatusFormatter::Readings MenuBarStatusFormatter::currentReadings() {
-    const NetworkMonitor& network = NetworkMonitor::shared();
     Readings r;
     r.cpu = CPUMonitor::shared().snapshot();
-    r.networkAvailable = network.isAvailable();
-    r.downloadMbps = network.downloadMbps();
+    r.network = NetworkMonitor::shared().snapshot();
     r.battery = BatteryMonitor::shared().snapshot();
     r.btcPriceUSD = BTCPriceMonitor::shared().priceUSD();
     r.weather = ThermalWeather::current();

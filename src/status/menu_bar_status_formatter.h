@@ -2,6 +2,7 @@
 
 #include "battery/battery_snapshot.h"
 #include "sampling/cpu_snapshot.h"
+#include "sampling/network_snapshot.h"
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_slot.h"
 #include "settings/menubar_density.h"
@@ -26,8 +27,7 @@ public:
     // The readings a title shows, taken at one moment.
     struct Readings {
         CPUSnapshot cpu;
-        bool networkAvailable = false;
-        double downloadMbps = 0;
+        NetworkSnapshot network;
         BatterySnapshot battery;
         std::optional<double> btcPriceUSD;
         ThermalWeatherKind weather = ThermalWeatherKind::clear;

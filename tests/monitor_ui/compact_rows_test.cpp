@@ -130,14 +130,14 @@ TEST_F(PowerRowOnMonitors, FollowsTheBatteryAndRunsTheTapOfEachPanel) {
 
 TEST(NetworkRowTexts, InterfaceLabelNameAndRates) {
     struct Case {
-        NetworkMonitorRow::Readings readings;
+        NetworkSnapshot readings;
         NetworkMonitorRow::Texts texts;
     };
     const Case cases[] = {
-        {{"wlp0s20f3", true, 12.34, 0.5}, {"Wi-Fi", "wlp0s20f3", "12.3 Mbps", "0.50 Mbps"}},
-        {{"enp3s0", true, 1240, 0}, {"Ethernet", "enp3s0", "1.2 Gbps", "0 Mbps"}},
-        {{"enp3s0", false, 0, 0}, {"Ethernet", "No link", "0 Mbps", "0 Mbps"}},
-        {{"", false, nan, -nan}, {"", "No link", "—", "—"}},
+        {{"wlp0s20f3", 12.34, 0.5, true}, {"Wi-Fi", "wlp0s20f3", "12.3 Mbps", "0.50 Mbps"}},
+        {{"enp3s0", 1240, 0, true}, {"Ethernet", "enp3s0", "1.2 Gbps", "0 Mbps"}},
+        {{"enp3s0", 0, 0, false}, {"Ethernet", "No link", "0 Mbps", "0 Mbps"}},
+        {{"", nan, -nan, false}, {"", "No link", "—", "—"}},
     };
     for (const Case& c : cases) {
         const NetworkMonitorRow::Texts texts = NetworkMonitorRow::textsFor(c.readings);

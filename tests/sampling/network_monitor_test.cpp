@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace vantle {
 namespace {
@@ -60,7 +61,16 @@ protected:
 TEST_F(NetworkMonitorPass, FirstPassFindsTheInterfaceWithZeroRates) {
     NetworkMonitor monitor(tree.root());
     QSignalSpy download(&monitor, &NetworkMonitor::downloadMbpsChanged);
+    QSignalSpy snapshots(&monitor, &NetworkMonitor::snapshotChanged);
+    // The first signal of a pass already sees every reading of it.
+    std::optional<NetworkSnapshot> seenAtFirstSignal;
+    QObject::connect(&monitor, &NetworkMonitor::interfaceNameChanged, &monitor, [&] {
+        if (!seenAtFirstSignal) seenAtFirstSignal = monitor.snapshot();
+    });
     pass(monitor, 0s);
+    ASSERT_TRUE(seenAtFirstSignal);
+    EXPECT_EQ(*seenAtFirstSignal, monitor.snapshot());
+    EXPECT_EQ(snapshots.count(), 1);
     EXPECT_EQ(monitor.interfaceName(), "wlp0s20f3");
     EXPECT_TRUE(monitor.isAvailable());
     EXPECT_EQ(monitor.downloadMbps(), 0.0);

@@ -40,8 +40,8 @@ Readings calm() {
     r.cpu.temperatureEstimated = false;
     r.cpu.memoryUsedPercent = 61.5;
     r.cpu.packagePowerWatts = 4.25;
-    r.networkAvailable = true;
-    r.downloadMbps = 12.5;
+    r.network.isAvailable = true;
+    r.network.downloadMbps = 12.5;
     r.battery.isPresent = true;
     r.battery.levelPercent = 80;
     r.btcPriceUSD = 64321;
@@ -77,13 +77,13 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"power zero", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 0; }, u"0.0W"},
         {"power infinite", S::power, [](Readings& r) { r.cpu.packagePowerWatts = -inf; }, u"—"},
         {"network", S::network, [](Readings&) {}, u"↓12.5Mbps"},
-        {"network tiny", S::network, [](Readings& r) { r.downloadMbps = 0.004; }, u"↓0Mbps"},
-        {"network two decimals", S::network, [](Readings& r) { r.downloadMbps = 0.5; }, u"↓0.50Mbps"},
-        {"network hundreds", S::network, [](Readings& r) { r.downloadMbps = 250.4; }, u"↓250Mbps"},
-        {"network gigabit", S::network, [](Readings& r) { r.downloadMbps = 1234; }, u"↓1.2Gbps"},
-        {"no network", S::network, [](Readings& r) { r.networkAvailable = false; }, u"—"},
-        {"network not a number", S::network, [](Readings& r) { r.downloadMbps = nan; }, u"—"},
-        {"network infinite", S::network, [](Readings& r) { r.downloadMbps = inf; }, u"—"},
+        {"network tiny", S::network, [](Readings& r) { r.network.downloadMbps = 0.004; }, u"↓0Mbps"},
+        {"network two decimals", S::network, [](Readings& r) { r.network.downloadMbps = 0.5; }, u"↓0.50Mbps"},
+        {"network hundreds", S::network, [](Readings& r) { r.network.downloadMbps = 250.4; }, u"↓250Mbps"},
+        {"network gigabit", S::network, [](Readings& r) { r.network.downloadMbps = 1234; }, u"↓1.2Gbps"},
+        {"no network", S::network, [](Readings& r) { r.network.isAvailable = false; }, u"—"},
+        {"network not a number", S::network, [](Readings& r) { r.network.downloadMbps = nan; }, u"—"},
+        {"network infinite", S::network, [](Readings& r) { r.network.downloadMbps = inf; }, u"—"},
         {"battery discharging", S::battery, [](Readings&) {}, u"80%"},
         {"no battery", S::battery, [](Readings& r) { r.battery.isPresent = false; }, u"—"},
         {"charging with power",
