@@ -38,11 +38,11 @@ using Deck = MonitorGlassDeckTabView;
 
 TEST(GlassDeckTiles, FourthTileIsTheBatteryWhileOneIsPresentElseTheGpuWithoutATap) {
     Deck::Readings r;
-    r.totalUsage = 0;
-    r.temperature = 61.4;
-    r.memoryUsedPercent = 42.6;
+    r.cpu.totalUsage = 0;
+    r.cpu.temperature = 61.4;
+    r.cpu.memoryUsedPercent = 42.6;
     r.gpuUsage = 17.5;
-    r.batteryLevel = 83;
+    r.battery.levelPercent = 83;
     const auto noBattery = Deck::tilesFor(r);
     EXPECT_EQ(noBattery[0].content, (DeckMetricTile::Content{"CPU", "0", "%", UICustomizationStore::cpuColor(0)}));
     EXPECT_EQ(noBattery[0].tap, StatDetailKind::cpuPower);
@@ -54,11 +54,11 @@ TEST(GlassDeckTiles, FourthTileIsTheBatteryWhileOneIsPresentElseTheGpuWithoutATa
     EXPECT_EQ(noBattery[3].content, (DeckMetricTile::Content{"GPU", "18", "%", ThemePalette::green()}));
     EXPECT_FALSE(noBattery[3].tap.has_value());
 
-    r.batteryPresent = true;
+    r.battery.isPresent = true;
     EXPECT_EQ(Deck::tilesFor(r)[3].content,
               (DeckMetricTile::Content{"Battery", "83", "%", UICustomizationStore::shared().accentColor()}));
     EXPECT_EQ(Deck::tilesFor(r)[3].tap, StatDetailKind::battery);
-    r.batteryCharging = true;
+    r.battery.isCharging = true;
     EXPECT_EQ(Deck::tilesFor(r)[3].content.color, ThemePalette::green());
 }
 

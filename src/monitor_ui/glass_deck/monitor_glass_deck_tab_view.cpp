@@ -79,48 +79,27 @@ bool showsNetwork() { return SettingsKeys::showNetworkUI.value(); }
 }  // namespace
 
 MonitorGlassDeckTabView::Readings MonitorGlassDeckTabView::readingsOf(const MonitorTabContent::Monitors& monitors) {
-    const CPUMonitor& m = monitors.cpu;
-    Readings r;
-    r.totalUsage = m.totalUsage();
-    r.temperature = m.temperature();
-    r.usageHistory = m.usageHistory();
-    r.memoryUsedPercent = m.memoryUsedPercent();
-    r.memoryUsedGB = m.memoryUsedGB();
-    r.memoryTotalGB = m.memoryTotalGB();
-    r.memoryWiredGB = m.memoryWiredGB();
-    r.memorySwapGB = m.memorySwapGB();
-    r.memoryPressure = m.memoryPressure();
-    r.loadAverage1 = m.loadAverage1();
-    r.loadAverage5 = m.loadAverage5();
-    r.loadAverage15 = m.loadAverage15();
-    r.packagePowerWatts = m.packagePowerWatts();
-    r.batteryPresent = monitors.battery.isPresent();
-    r.batteryLevel = monitors.battery.levelPercent();
-    r.batteryCharging = monitors.battery.isCharging();
-    r.gpuUsage = monitors.gpu.usage();
-    r.downloadMbps = monitors.network.downloadMbps();
-    r.uploadMbps = monitors.network.uploadMbps();
-    r.topByCPU = monitors.processes.topByCPU();
-    return r;
+    return {monitors.cpu.snapshot(), monitors.cpu.usageHistory(), monitors.battery.snapshot(),
+            monitors.gpu.usage(),    monitors.network.snapshot(),  monitors.processes.topByCPU()};
 }
 
 std::array<MonitorGlassDeckTabView::Tile, 4> MonitorGlassDeckTabView::tilesFor(const Readings& r) {
     const QString percent = QStringLiteral("%");
-    Tile fourth = r.batteryPresent
-                      ? Tile{{QStringLiteral("Battery"), QString::number(r.batteryLevel), percent,
-                              r.batteryCharging ? ThemePalette::green() : UICustomizationStore::shared().accentColor()},
+    Tile fourth = r.battery.isPresent
+                      ? Tile{{QStringLiteral("Battery"), QString::number(r.battery.levelPercent), percent,
+                              r.battery.isCharging ? ThemePalette::green() : UICustomizationStore::shared().accentColor()},
                              StatDetailKind::battery}
                       : Tile{{QStringLiteral("GPU"), ReadingText::format("%.0f", r.gpuUsage), percent,
                               ThemePalette::green()},
                              std::nullopt};
     return {{
-        {{QStringLiteral("CPU"), ReadingText::format("%.0f", r.totalUsage), percent,
-          UICustomizationStore::cpuColor(r.totalUsage)},
+        {{QStringLiteral("CPU"), ReadingText::format("%.0f", r.cpu.totalUsage), percent,
+          UICustomizationStore::cpuColor(r.cpu.totalUsage)},
          StatDetailKind::cpuPower},
-        {{QStringLiteral("Temp"), ReadingText::format("%.0f", r.temperature), QStringLiteral("°C"),
-          UICustomizationStore::temperatureColor(r.temperature)},
+        {{QStringLiteral("Temp"), ReadingText::format("%.0f", r.cpu.temperature), QStringLiteral("°C"),
+          UICustomizationStore::temperatureColor(r.cpu.temperature)},
          StatDetailKind::temperature},
-        {{QStringLiteral("RAM"), ReadingText::format("%.0f", r.memoryUsedPercent), percent, ThemePalette::purple()},
+        {{QStringLiteral("RAM"), ReadingText::format("%.0f", r.cpu.memoryUsedPercent), percent, ThemePalette::purple()},
          StatDetailKind::memory},
         fourth,
     }};
@@ -376,28 +355,28 @@ void MonitorGlassDeckTabView::refresh() {
     m_tileButtons[3]->setVisible(battery);
     m_tiles[4]->setVisible(!battery);
 
-    const QColor cpuColor = UICustomizationStore::cpuColor(r.totalUsage);
-    m_cpuPercent->setText(ReadingText::format("%.1f%%", r.totalUsage));
+    const QColor cpuColor = UICustomizationStore::cpuColor(r.cpu.totalUsage);
+    m_cpuPercent->setText(ReadingText::format("%.1f%%", r.cpu.totalUsage));
     m_cpuPercent->setColor(cpuColor);
-    m_cpuBar->set(r.totalUsage / 100, cpuColor);
+    m_cpuBar->set(r.cpu.totalUsage / 100, cpuColor);
     m_graph->setHistory(r.usageHistory);
     m_graph->setColor(cpuColor);
-    m_loadAverage->setValue(ReadingText::format("%.2f", r.loadAverage1) + QStringLiteral(" · ") +
-                            ReadingText::format("%.2f", r.loadAverage5) + QStringLiteral(" · ") +
-                            ReadingText::format("%.2f", r.loadAverage15));
-    m_power->setValue(ReadingText::format("%.1f W", r.packagePowerWatts));
+    m_loadAverage->setValue(ReadingText::format("%.2f", r.cpu.loadAverage1) + QStringLiteral(" · ") +
+                            ReadingText::format("%.2f", r.cpu.loadAverage5) + QStringLiteral(" · ") +
+                            ReadingText::format("%.2f", r.cpu.loadAverage15));
+    m_power->setValue(ReadingText::format("%.1f W", r.cpu.packagePowerWatts));
 
-    m_memoryUsed->setText(ReadingText::format("%.1f", r.memoryUsedGB) + QStringLiteral(" / ") +
-                          ReadingText::format("%.0f GB", r.memoryTotalGB));
-    m_memoryBar->set(r.memoryUsedPercent / 100, ThemePalette::purple());
-    m_pressure->setValue(r.memoryPressure);
-    m_pressure->setValueColor(pressureColor(r.memoryPressure));
-    m_wired->setValue(ReadingText::format("%.1f GB", r.memoryWiredGB));
-    m_swap->setValue(ReadingText::format("%.1f GB", r.memorySwapGB));
+    m_memoryUsed->setText(ReadingText::format("%.1f", r.cpu.memoryUsedGB) + QStringLiteral(" / ") +
+                          ReadingText::format("%.0f GB", r.cpu.memoryTotalGB));
+    m_memoryBar->set(r.cpu.memoryUsedPercent / 100, ThemePalette::purple());
+    m_pressure->setValue(r.cpu.memoryPressure);
+    m_pressure->setValueColor(pressureColor(r.cpu.memoryPressure));
+    m_wired->setValue(ReadingText::format("%.1f GB", r.cpu.memoryWiredGB));
+    m_swap->setValue(ReadingText::format("%.1f GB", r.cpu.memorySwapGB));
 
-    m_down->setText(NetworkMonitor::formatRate(r.downloadMbps));
+    m_down->setText(NetworkMonitor::formatRate(r.network.downloadMbps));
     m_down->setColor(ThemePalette::green());
-    m_up->setText(NetworkMonitor::formatRate(r.uploadMbps));
+    m_up->setText(NetworkMonitor::formatRate(r.network.uploadMbps));
     m_up->setColor(UICustomizationStore::shared().accentColor());
 
     const QList<ProcessLine> lines = processLinesFor(r.topByCPU);

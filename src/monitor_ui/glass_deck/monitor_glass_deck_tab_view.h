@@ -1,9 +1,12 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
 #include "monitor_ui/glass_deck/deck_backdrop.h"
 #include "monitor_ui/glass_deck/deck_metric_tile.h"
 #include "monitor_ui/monitor_tab_content.h"
 #include "monitor_ui/stat_detail_kind.h"
+#include "sampling/cpu_snapshot.h"
+#include "sampling/network_snapshot.h"
 #include "sampling/process_snapshot.h"
 
 #include <QList>
@@ -29,27 +32,13 @@ class PressableContainer;
 class MonitorGlassDeckTabView : public DeckBackdrop {
     Q_OBJECT
 public:
-    // What the deck shows, read from its monitors.
+    // What the deck shows: the monitors' snapshots, taken whole.
     struct Readings {
-        double totalUsage = 0;
-        double temperature = 0;
+        CPUSnapshot cpu;
         QList<double> usageHistory;
-        double memoryUsedPercent = 0;
-        double memoryUsedGB = 0;
-        double memoryTotalGB = 0;
-        double memoryWiredGB = 0;
-        double memorySwapGB = 0;
-        QString memoryPressure;
-        double loadAverage1 = 0;
-        double loadAverage5 = 0;
-        double loadAverage15 = 0;
-        double packagePowerWatts = 0;
-        bool batteryPresent = false;
-        int batteryLevel = 0;
-        bool batteryCharging = false;
+        BatterySnapshot battery;
         double gpuUsage = 0;
-        double downloadMbps = 0;
-        double uploadMbps = 0;
+        NetworkSnapshot network;
         QList<ProcessSnapshot> topByCPU;
     };
     static Readings readingsOf(const MonitorTabContent::Monitors& monitors);
