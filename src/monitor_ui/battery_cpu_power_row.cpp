@@ -14,8 +14,7 @@
 namespace vantle {
 
 BatteryCpuPowerRow::Readings BatteryCpuPowerRow::readingsOf(const BatteryMonitor& bat, const CPUMonitor& monitor) {
-    return {bat.snapshot(), bat.timeRemainingShortText(), bat.gaugeText(), monitor.packagePowerWatts(),
-            monitor.totalUsage()};
+    return {bat.snapshot(), bat.timeRemainingShortText(), bat.gaugeText(), monitor.snapshot()};
 }
 
 std::array<ExpandedStatPanel::Content, 3> BatteryCpuPowerRow::panelsFor(const Readings& r) {
@@ -37,14 +36,14 @@ std::array<ExpandedStatPanel::Content, 3> BatteryCpuPowerRow::panelsFor(const Re
     ExpandedStatPanel::Content charge{QStringLiteral("CHARGE"), b.isPresent ? b.chargeRateText : QStringLiteral("N/A"),
                                       QString(), chargeSubtitle, b.isCharging ? ThemePalette::orange() : QColor()};
 
-    QString cpuSubtitle = ReadingText::format("%.0f%% load", r.totalUsage);
+    QString cpuSubtitle = ReadingText::format("%.0f%% load", r.cpu.totalUsage);
     if (b.isPresent) {
         cpuSubtitle = b.isCharging ? QStringLiteral("charging")
                       : b.isOnAC   ? QStringLiteral("on AC")
                                    : QStringLiteral("on battery");
     }
-    ExpandedStatPanel::Content cpu{QStringLiteral("CPU"), ReadingText::format("%.1f", r.packagePowerWatts),
-                                   QStringLiteral("W"), cpuSubtitle, UICustomizationStore::cpuColor(r.totalUsage)};
+    ExpandedStatPanel::Content cpu{QStringLiteral("CPU"), ReadingText::format("%.1f", r.cpu.packagePowerWatts),
+                                   QStringLiteral("W"), cpuSubtitle, UICustomizationStore::cpuColor(r.cpu.totalUsage)};
     return {battery, charge, cpu};
 }
 

@@ -2,6 +2,7 @@
 
 #include "battery/battery_snapshot.h"
 #include "monitor_ui/expanded_stat_panel.h"
+#include "sampling/cpu_snapshot.h"
 
 #include <QWidget>
 
@@ -26,8 +27,7 @@ public:
         BatterySnapshot battery;
         std::optional<QString> compactRemainingText;
         std::optional<QString> gaugeText;
-        double packagePowerWatts = 0;
-        double totalUsage = 0;
+        CPUSnapshot cpu;
     };
     static Readings readingsOf(const BatteryMonitor& bat, const CPUMonitor& monitor);
     // BATTERY, CHARGE and CPU, in this order.

@@ -84,8 +84,7 @@ TEST_F(Gallery, EveryViewDrawsInsideItsFrame) {
              BatteryCpuPowerRow::panelsFor({{.isPresent = true, .levelPercent = 85, .chargeRateText = "−18.0 W"},
                                             "4h 20m",
                                             std::nullopt,
-                                            15.0,
-                                            53.3})) {
+                                            {.totalUsage = 53.3, .packagePowerWatts = 15.0}})) {
             auto* panel = new ExpandedStatPanel(content, [] {});
             views.append(panel);
             panels->addWidget(panel);
