@@ -6,6 +6,7 @@
 #include "chat_ui/chat_empty_state.h"
 #include "chat_ui/chat_header.h"
 #include "chat_ui/chat_transcript.h"
+#include "chat_ui/open_router_model_picker_presenter.h"
 #include "chat_ui/vantle_cursor.h"
 #include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
@@ -91,6 +92,8 @@ AIChatView::AIChatView(AIChatModel& model, FQAIAuthStore& account, bool compact,
     m_composer = new ChatComposer(model, compact, m_chatPage);
     frame->addWidget(m_composer);
     m_pages->addWidget(m_chatPage);
+    // The sheet shows over this view while it is on screen and the model asks for it.
+    m_modelPicker = new OpenRouterModelPickerPresenter(model, this);
 
     for (auto signal : {&AIChatModel::selectedProviderChanged, &AIChatModel::providerStatusesChanged,
                         &AIChatModel::apiKeyDraftChanged, &AIChatModel::keyNoticeChanged,

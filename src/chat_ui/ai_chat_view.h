@@ -17,6 +17,7 @@ class ChatEmptyState;
 class ChatHeader;
 class ChatTranscript;
 class FQAIAuthStore;
+class OpenRouterModelPickerPresenter;
 
 // The chat screen, in the popover (compact) and in the main window: the
 // header, the transcript with the starter prompts over it while there is no
@@ -44,6 +45,7 @@ public:
     // The key setup's page, shown while the selected provider is not configured.
     QWidget* setupPage() const { return m_setupPage; }
     bool isShowingSetup() const;
+    OpenRouterModelPickerPresenter* modelPicker() const { return m_modelPicker; }
     void handleAppear();
 
 protected:
@@ -67,6 +69,7 @@ private:
     ChatTranscript* m_transcript = nullptr;
     ChatEmptyState* m_empty = nullptr;
     ChatComposer* m_composer = nullptr;
+    OpenRouterModelPickerPresenter* m_modelPicker = nullptr;
 };
 
 }  // namespace vantle

@@ -3,6 +3,7 @@
 #include "chat/ai_chat_model.h"
 #include "chat/fq_ai_auth_store.h"
 #include "chat_ui/ai_chat_view.h"
+#include "chat_ui/chat_api_section.h"
 #include "chat_ui/vantle_cursor.h"
 #include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
@@ -24,7 +25,7 @@ ChatTabView::ChatTabView(AIChatModel& model, FQAIAuthStore& account, QWidget* pa
     m_pages = new QStackedLayout(this);
     m_chat = new AIChatView(model, account, false, [this] { setSection(ChatSection::api); }, this);
     m_pages->addWidget(m_chat);
-    m_api = new QWidget(this);
+    m_api = new ChatAPISection(model, account, [this] { setSection(ChatSection::chat); }, this);
     m_pages->addWidget(m_api);
     m_pages->setCurrentWidget(m_chat);
     // Heard for as long as the tab exists.

@@ -13,6 +13,7 @@ namespace vantle {
 
 class AIChatModel;
 class AIChatView;
+class ChatAPISection;
 class FQAIAuthStore;
 
 // The main window's Chat tab: the chat or the API setup, one at a time. It
@@ -33,7 +34,7 @@ public:
     void setSection(ChatSection section);
     void handleOpenMainWindow(const QVariantMap& userInfo);
     AIChatView* chatView() const { return m_chat; }
-    QWidget* apiPage() const { return m_api; }
+    ChatAPISection* apiPage() const { return m_api; }
 
 Q_SIGNALS:
     void sectionChanged();
@@ -44,7 +45,7 @@ protected:
 private:
     QStackedLayout* m_pages = nullptr;
     AIChatView* m_chat = nullptr;
-    QWidget* m_api = nullptr;
+    ChatAPISection* m_api = nullptr;
     ChatSection m_section = ChatSection::chat;
 };
 

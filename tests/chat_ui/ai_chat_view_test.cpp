@@ -4,7 +4,9 @@
 #include "chat_ui/chat_empty_state.h"
 #include "chat_ui/chat_header.h"
 #include "chat_ui/chat_label.h"
+#include "chat_ui/chat_pill.h"
 #include "chat_ui/chat_transcript.h"
+#include "chat_ui/open_router_model_picker_presenter.h"
 #include "support/event_loop.h"
 
 #include "chat_view_test_support.h"
@@ -104,6 +106,22 @@ TEST_F(AIChatViewTest, ShowingTheViewFocusesTheComposerAndPollsTheProviders) {
     EXPECT_EQ(view.window()->focusWidget(), view.composer()->field());
     view.hide();
     EXPECT_FALSE(model->isChatTabShown());
+}
+
+TEST_F(AIChatViewTest, TheOpenRouterButtonOpensTheModelSheetOverTheChat) {
+    AIChatView view(*model, *account, false, [] {});
+    view.resize(800, 600);
+    view.show();
+    model->selectProvider(AIProvider::openRouter);
+    model->setApiKeyDraft("sk-or-test");
+    model->saveKey();
+    ASSERT_FALSE(view.isShowingSetup());
+    EXPECT_EQ(view.modelPicker()->sheet(), nullptr);
+    QTest::mouseClick(view.composer()->openRouterButton(), Qt::LeftButton);
+    EXPECT_TRUE(model->showOpenRouterModelPicker());
+    EXPECT_NE(view.modelPicker()->sheet(), nullptr);
+    model->setShowOpenRouterModelPicker(false);
+    EXPECT_EQ(view.modelPicker()->sheet(), nullptr);
 }
 
 }  // namespace

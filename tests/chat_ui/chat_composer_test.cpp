@@ -2,6 +2,7 @@
 
 #include "chat_ui/chat_pill.h"
 #include "platform/user_defaults.h"
+#include "settings/settings_keys.h"
 
 #include "chat_view_test_support.h"
 
@@ -108,7 +109,7 @@ TEST_F(ChatComposerTest, MenusListTheProvidersAndGroqModelsAndChangeTheModel) {
     groq.last()->trigger();
     EXPECT_EQ(model->groqModel(), "compound-mini");
     EXPECT_EQ(composer->groqMenuButton()->label(), "compound-mini");
-    EXPECT_EQ(platform::UserDefaults::shared().stringValue("kelvas.ai.groqModel"), "compound-mini");
+    EXPECT_EQ(platform::UserDefaults::shared().stringValue(SettingsKeys::aiGroqModel), "compound-mini");
 
     // A model set elsewhere and outside the list: shown, and no item checked.
     model->setGroqModel("my-own-model");

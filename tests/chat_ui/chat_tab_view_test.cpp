@@ -1,14 +1,18 @@
 #include "chat_ui/chat_tab_view.h"
 
 #include "chat_ui/ai_chat_view.h"
+#include "chat_ui/chat_api_section.h"
 #include "chat_ui/chat_header.h"
 #include "chat_ui/chat_label.h"
 #include "chat_ui/chat_section.h"
 #include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
 #include "settings/display_preferences_store.h"
+#include "ui_kit/pressable_view.h"
 
 #include "chat_view_test_support.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,9 +84,12 @@ TEST_F(ChatTabViewTest, StartsOnTheChatAndFollowsRequestsFromAnySender) {
         post({{"tab", "Chat"}, {"chatSection", "chat"}});
         EXPECT_EQ(tab.section(), ChatSection::chat);
 
-        // The chat's own way to the API page.
+        // The chat's own way to the API page, and the page's way back.
         tab.chatView()->header()->keyButton()->click();
         EXPECT_EQ(tab.section(), ChatSection::api);
+        ASSERT_NE(tab.apiPage()->backButton(), nullptr);
+        QTest::mouseClick(tab.apiPage()->backButton(), Qt::LeftButton);
+        EXPECT_EQ(tab.section(), ChatSection::chat);
     }
     // A tab built again starts on the chat, and nothing of the chat was lost.
     ChatTabView again(*model, *account);

@@ -9,7 +9,6 @@
 #include "chat_ui/vantle_cursor.h"
 #include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
-#include "platform/user_defaults.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "shell/content_view.h"
@@ -52,7 +51,7 @@ protected:
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
         VANTLE_RUN_IN_OWN_PROCESS();
         DefaultsSandbox::SetUp();
-        platform::UserDefaults::shared().setBool(SettingsKeys::firstLaunchTipsSeen, true);
+        SettingsKeys::firstLaunchTipsSeen.set(true);
         // A shown panel wakes the shared monitors: no daemon of this machine may answer them.
         ASSERT_TRUE(test::processSystemBus().isRunning());
         // The shared chat model polls every provider: only this machine's
