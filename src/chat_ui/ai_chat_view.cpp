@@ -6,6 +6,7 @@
 #include "chat_ui/chat_empty_state.h"
 #include "chat_ui/chat_header.h"
 #include "chat_ui/chat_transcript.h"
+#include "chat_ui/inline_key_setup.h"
 #include "chat_ui/open_router_model_picker_presenter.h"
 #include "chat_ui/vantle_cursor.h"
 #include "foundation/open_main_window_request.h"
@@ -63,11 +64,7 @@ AIChatView::AIChatView(AIChatModel& model, FQAIAuthStore& account, bool compact,
       m_onOpenAPISetup(std::move(onOpenAPISetup)) {
     m_pages = new QStackedLayout(this);
 
-    m_setupPage = new QWidget(this);
-    auto* setupColumn = new QVBoxLayout(m_setupPage);
-    const int setupPadding = compact ? 12 : 24;
-    setupColumn->setContentsMargins(setupPadding, setupPadding, setupPadding, setupPadding);
-    setupColumn->setSpacing(16);
+    m_setupPage = new InlineKeySetup(model, compact, m_onOpenAPISetup, &AIChatView::openAPISetupInMainWindow, this);
     m_pages->addWidget(m_setupPage);
 
     m_chatPage = new QWidget(this);

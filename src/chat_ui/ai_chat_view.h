@@ -17,6 +17,7 @@ class ChatEmptyState;
 class ChatHeader;
 class ChatTranscript;
 class FQAIAuthStore;
+class InlineKeySetup;
 class OpenRouterModelPickerPresenter;
 
 // The chat screen, in the popover (compact) and in the main window: the
@@ -42,8 +43,8 @@ public:
     ChatComposer* composer() const { return m_composer; }
     ChatEmptyState* emptyState() const { return m_empty; }
     bool isEmptyStateShown() const;
-    // The key setup's page, shown while the selected provider is not configured.
-    QWidget* setupPage() const { return m_setupPage; }
+    // Shown in place of the rest while the selected provider is not configured.
+    InlineKeySetup* setupPage() const { return m_setupPage; }
     bool isShowingSetup() const;
     OpenRouterModelPickerPresenter* modelPicker() const { return m_modelPicker; }
     void handleAppear();
@@ -63,7 +64,7 @@ private:
     const bool m_compact;
     std::function<void()> m_onOpenAPISetup;
     QStackedLayout* m_pages = nullptr;
-    QWidget* m_setupPage = nullptr;
+    InlineKeySetup* m_setupPage = nullptr;
     QWidget* m_chatPage = nullptr;
     ChatHeader* m_header = nullptr;
     ChatTranscript* m_transcript = nullptr;

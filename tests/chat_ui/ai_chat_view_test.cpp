@@ -6,11 +6,16 @@
 #include "chat_ui/chat_label.h"
 #include "chat_ui/chat_pill.h"
 #include "chat_ui/chat_transcript.h"
+#include "chat_ui/inline_key_setup.h"
 #include "chat_ui/open_router_model_picker_presenter.h"
+#include "foundation/open_main_window_request.h"
+#include "platform/notification_center.h"
+#include "ui_kit/pressable_view.h"
 #include "support/event_loop.h"
 
 #include "chat_view_test_support.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +42,43 @@ TEST_F(AIChatViewTest, AProviderThatCannotBeUsedYetGivesWayToTheKeySetup) {
     EXPECT_FALSE(view.isShowingSetup());
     model->removeKey();
     EXPECT_TRUE(view.isShowingSetup());
+}
+
+// The popover's setup asks for the window's API page; the window's switches
+// its own tab and asks the shell for nothing.
+TEST_F(AIChatViewTest, TheKeySetupLeadsToTheAPIPageWhereverTheViewIs) {
+    QObject listener;
+    QList<QVariantMap> requests;
+    platform::NotificationCenter::shared().addObserver(
+        kOpenMainWindow, &listener, [&](const platform::Notification& note) { requests.append(note.userInfo); });
+    model->selectProvider(AIProvider::anthropic);
+
+    AIChatView popover(*model, *account, true);
+    popover.resize(360, 560);
+    popover.show();
+    ASSERT_TRUE(popover.isShowingSetup());
+    EXPECT_EQ(popover.setupPage()->openAPISetupButton(), nullptr);
+    ASSERT_NE(popover.setupPage()->mainWindowLink(), nullptr);
+    QTest::mouseClick(popover.setupPage()->mainWindowLink(), Qt::LeftButton);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0], (QVariantMap{{"tab", "Chat"}, {"chatSection", "api"}}));
+    EXPECT_TRUE(popover.isShowingSetup()) << "the popover stays as it was";
+
+    int opened = 0;
+    AIChatView window(*model, *account, false, [&opened] { ++opened; });
+    window.resize(800, 600);
+    window.show();
+    EXPECT_EQ(window.setupPage()->keyField(), nullptr);
+    ASSERT_NE(window.setupPage()->openAPISetupButton(), nullptr);
+    QTest::mouseClick(window.setupPage()->openAPISetupButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(requests.size(), 1);
+
+    // A key saved in the popover's setup gives both views their chat.
+    QTest::keyClicks(popover.setupPage()->keyField(), "sk-ant-1");
+    QTest::mouseClick(popover.setupPage()->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(popover.isShowingSetup());
+    EXPECT_FALSE(window.isShowingSetup());
 }
 
 TEST_F(AIChatViewTest, TheStartersStandInForAnEmptyConversation) {
