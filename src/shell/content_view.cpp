@@ -9,6 +9,7 @@
 #include "chat_ui/chat_tab_view.h"
 #include "cleaner_ui/app_cleaner_view.h"
 #include "foundation/vantle_platform.h"
+#include "lab_ui/lab_tab_view.h"
 #include "monitor_ui/stat_detail_popup.h"
 #include "platform/notification_center.h"
 #include "settings/display_preferences_store.h"
@@ -245,6 +246,8 @@ void ContentView::buildTabContent() {
         }
     } else if (m_tab == AppTab::cleaner) {
         m_tabContent = new AppCleanerView(m_tabHolder);
+    } else if (m_tab == AppTab::lab) {
+        m_tabContent = new LabTabView(m_tabHolder);
     } else {
         m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
     }

@@ -200,6 +200,22 @@ void xmarkCircleFill(QPainter& p, const QColor& c) {
     p.restore();
 }
 
+void chevronUp(QPainter& p, const QColor&) {
+    QPainterPath path;
+    path.moveTo(4.5, 15.5);
+    path.lineTo(12, 8);
+    path.lineTo(19.5, 15.5);
+    p.drawPath(path);
+}
+
+void chevronDown(QPainter& p, const QColor&) {
+    QPainterPath path;
+    path.moveTo(4.5, 8.5);
+    path.lineTo(12, 16);
+    path.lineTo(19.5, 8.5);
+    p.drawPath(path);
+}
+
 void paintbrush(QPainter& p, const QColor& c) {
     // A slanted handle ending in a ferrule and a filled tip.
     p.drawLine(QPointF(20.5, 3.5), QPointF(11.5, 12.5));
@@ -389,6 +405,8 @@ const std::unordered_map<QString, Draw>& symbols() {
         {QStringLiteral("globe"), globe},
         {QStringLiteral("arrow.up"), arrowUp},
         {QStringLiteral("doc.on.doc"), docOnDoc},
+        {QStringLiteral("chevron.up"), chevronUp},
+        {QStringLiteral("chevron.down"), chevronDown},
     };
     return table;
 }
