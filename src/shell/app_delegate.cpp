@@ -133,11 +133,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     connect(&MainWindowController::shared(), &MainWindowController::openChanged, this,
             [](bool open) { UIVisibility::shared().setMainWindowOpen(open); });
-    // Benchmarks measure the program with its panel open from the start.
+    // Benchmarks and screenshots take the program with its panel open from
+    // the start, on the tab named ("Lab"), else on Monitor.
     if (qEnvironmentVariableIsSet("VANTLE_OPEN_PANEL")) {
-        QTimer::singleShot(0, this, [weak] {
+        const std::optional<AppTab> tab = appTabFromRawValue(qEnvironmentVariable("VANTLE_OPEN_PANEL"));
+        QTimer::singleShot(0, this, [weak, tab] {
             if (!weak || !weak->m_statusItem) return;
-            weak->m_statusItem->popover().showPopover(weak->m_statusItem->statusItem().buttonRect(), QPoint());
+            PopoverController& popover = weak->m_statusItem->popover();
+            popover.ensurePanel();
+            auto* content = qobject_cast<ContentView*>(popover.popoverHosting());
+            if (tab && content && content->tabs().contains(*tab)) content->setTab(*tab);
+            popover.showPopover(weak->m_statusItem->statusItem().buttonRect(), QPoint());
         });
     }
 
