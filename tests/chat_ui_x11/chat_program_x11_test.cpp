@@ -2,9 +2,14 @@
 // on this machine's loopback ports, inside a network namespace of the test's
 // own (so their ports are free and nothing reaches beyond the machine): a
 // question typed and sent, the streamed reply appearing in pieces, a switch
-// to Ollama while the reply is still coming and back, the reply copied.
+// to Ollama while the reply is still coming and back, the reply copied; and
+// keys stored and removed in the keyring from the popover's key setup and
+// the window's API page.
+#include "chat/aes256_secure_store.h"
 #include "chat/ai_keychain.h"
+#include "chat_ui/chat_appearance.h"
 #include "chat_ui/vantle_cursor.h"
+#include "platform/keychain.h"
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/own_process.h"
@@ -19,11 +24,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sched.h>
 
@@ -31,6 +39,7 @@ namespace vantle::test {
 namespace {
 
 constexpr QSize kMainWindow{520, 700};
+constexpr QSize kPanel{360, 580};
 const QString kQuestion = QStringLiteral("Why is my laptop warm?");
 const QString kFirstPiece = QStringLiteral("Fans spin because ");
 const QString kSecondPiece = QStringLiteral("two cores are busy.");
@@ -46,10 +55,66 @@ bool key(const QString& keys) {
     return run("xdotool", QStringList{"key", "--delay", "60"} + keys.split(' ', Qt::SkipEmptyParts));
 }
 
-bool isChatBackground(const QColor& colour) {
-    const QColor background = VantleCursor::background();
-    return std::abs(colour.red() - background.red()) <= 6 && std::abs(colour.green() - background.green()) <= 6 &&
-           std::abs(colour.blue() - background.blue()) <= 6;
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool isChatBackground(const QColor& colour) { return near(colour, VantleCursor::background(), 6); }
+
+using PixelTest = std::function<bool(const QColor&)>;
+
+// The pixels of `area` that pass, as one rectangle.
+QRect boundsOf(const QImage& image, const QRect& area, const PixelTest& passes) {
+    QRect bounds;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (passes(image.pixelColor(x, y))) bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+// A key field's plate: the rows of `area` with a long run of its fill.
+QRect plateOf(const QImage& image, const QRect& area, const QColor& fill) {
+    QRect plate;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int run = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            run = near(image.pixelColor(x, y), fill, 2) ? run + 1 : 0;
+            if (run == 150) plate |= QRect(x - 149, y, 150, 1);
+        }
+    }
+    return plate;
+}
+
+// The first line of passing pixels under `top`, across `column`: a button's title.
+QRect firstLineBelow(const QImage& image, const QRect& column, int top, int depth, const PixelTest& passes) {
+    QRect line;
+    for (int y = top; y < top + depth && y < image.height(); ++y) {
+        const QRect row = boundsOf(image, QRect(column.left(), y, column.width(), 1), passes);
+        if (row.isEmpty() && !line.isEmpty()) break;
+        line |= row;
+    }
+    return line;
+}
+
+// The keys the keyring holds now, read afresh: the program wrote them, and
+// this process's own reads are cached.
+QHash<QString, QString> keysInTheKeyring() {
+    const platform::Keychain::Item item =
+        platform::Keychain::read(AIKeychain::kKeychainService, AIKeychain::kBundleAccount);
+    if (item.status != platform::Keychain::Status::Ok) return {};
+    const ChatStorageResult<QByteArray> opened = AES256SecureStore::open(item.data);
+    if (!opened.ok()) return {};
+    QHash<QString, QString> keys;
+    const QJsonObject object = QJsonDocument::fromJson(*opened.value).object();
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        keys.insert(member.key(), member.value().toString());
+    }
+    return keys;
 }
 
 // The copy button of a reply: the first capsule of the chip colour that
@@ -57,11 +122,7 @@ bool isChatBackground(const QColor& colour) {
 // of the same colour starts under the name, at the text's edge, and the
 // letters inside it break its runs).
 std::optional<QPoint> copyButtonIn(const QImage& image, const QRect& transcript, int textLeft) {
-    const QColor chip = VantleCursor::chip();
-    const auto isChip = [&chip](const QColor& here) {
-        return std::abs(here.red() - chip.red()) <= 3 && std::abs(here.green() - chip.green()) <= 3 &&
-               std::abs(here.blue() - chip.blue()) <= 3;
-    };
+    const auto isChip = [](const QColor& here) { return near(here, VantleCursor::chip(), 3); };
     for (int y = transcript.top(); y < transcript.bottom(); ++y) {
         int run = 0;
         bool fromBackground = false;
@@ -114,26 +175,36 @@ protected:
         });
     }
 
-    // The program on its Chat tab in `appearance`, its window once drawn.
-    std::optional<QRect> start(QProcess& program, const QString& appearance) {
+    enum class Place { window, popover };
+
+    // The program on its Chat tab in `appearance` with `provider` selected,
+    // in the main window or its panel, that window once drawn.
+    std::optional<QRect> start(QProcess& program, const QString& appearance,
+                               const QString& provider = QStringLiteral("LM Studio"), Place place = Place::window) {
         sandbox.writeSettings(QString(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.dev.verboseLogging": true,
-                                         "kelvas.ai.provider": "LM Studio", "kelvas.appearanceMode": "%1"})")
-                                  .arg(appearance)
+                                         "kelvas.ai.provider": "%1", "kelvas.appearanceMode": "%2"})")
+                                  .arg(provider, appearance)
                                   .toUtf8());
-        sandbox.environment.insert("VANTLE_OPEN_TAB", "Chat");
+        sandbox.environment.remove("VANTLE_OPEN_TAB");
+        sandbox.environment.remove("VANTLE_OPEN_PANEL");
+        sandbox.environment.insert(place == Place::window ? "VANTLE_OPEN_TAB" : "VANTLE_OPEN_PANEL", "Chat");
         sandbox.environment.insert("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
         sandbox.start(program);
+        const QSize size = place == Place::window ? kMainWindow : kPanel;
         std::optional<QRect> window;
         spinUntil([&] {
             for (const QRect& frame : windowsOf(program.processId())) {
-                if (frame.size() == kMainWindow) window = frame;
+                if (frame.size() == size) window = frame;
             }
             return window.has_value() || program.state() == QProcess::NotRunning;
         }, 30000);
         // The tab is picked once the window is up: wait for the chat's own background.
-        if (window && !spinUntil([&] { return !chatArea(grabScreen().copy(*window)).isEmpty(); }, 20000)) {
-            return std::nullopt;
-        }
+        const auto chatShown = [&] {
+            const QImage shot = grabScreen().copy(*window);
+            if (place == Place::window) return !chatArea(shot).isEmpty();
+            return boundsOf(shot, shot.rect(), isChatBackground).height() > shot.height() / 2;
+        };
+        if (window && !spinUntil(chatShown, 20000)) return std::nullopt;
         if (window) settled(*window);
         return window;
     }
@@ -259,6 +330,81 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     EXPECT_LT(qGray(dark.pixel(darkChat.left() / 2, dark.height() / 2)), 60) << "the sidebar is not dark";
     EXPECT_GT(brightTextPixels(dark, darkChat.adjusted(0, 44, 0, -130)), questionAndPiece);
     stop(again);
+}
+
+TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndTheAPIPage) {
+    const QString openai = rawValue(AIProvider::openai);
+    const QString deepseek = rawValue(AIProvider::deepseek);
+    const auto isWhite = [](const QColor& c) { return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; };
+
+    // The panel, OpenAI without a key: the key is typed and saved in place.
+    QProcess panelProgram;
+    const std::optional<QRect> panel = start(panelProgram, "light", openai, Place::popover);
+    ASSERT_TRUE(panel.has_value()) << "no panel on the Chat tab";
+    QImage shot = settled(*panel);
+    shot.save(artifactPath("chat-program-setup-popover-light.png"));
+    const QRect field = plateOf(shot, shot.rect(), VantleCursor::panel());
+    ASSERT_GT(field.width(), 150) << "no key field in the panel's key setup";
+    const QRect save = firstLineBelow(shot, field, field.bottom() + 1, 60, isWhite);
+    ASSERT_FALSE(save.isEmpty()) << "no Save Key under the field";
+    ASSERT_TRUE(clickAt(panel->topLeft() + field.center(), 1));
+    ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", " sk-panel-1 "}));
+    ASSERT_TRUE(clickAt(panel->topLeft() + save.center(), 1));
+    EXPECT_TRUE(spinUntil([&] { return keysInTheKeyring().value(openai) == "sk-panel-1"; }, 15000))
+        << "the panel's key did not reach the keyring as typed, trimmed";
+    // With its key the provider's chat takes the setup's place.
+    const QRect setupArea = field.united(save);
+    ASSERT_TRUE(spinUntil([&] { return boundsOf(grabScreen().copy(*panel), setupArea, isWhite).isEmpty(); }, 10000))
+        << "the key setup is still shown";
+    settled(*panel).save(artifactPath("chat-program-saved-popover-light.png"));
+    stop(panelProgram);
+
+    // The window, DeepSeek without a key: its setup leads to the API page,
+    // where the key is stored and removed.
+    QProcess windowProgram;
+    const std::optional<QRect> window = start(windowProgram, "dark", deepseek);
+    ASSERT_TRUE(window.has_value()) << "no main window";
+    shot = settled(*window);
+    shot.save(artifactPath("chat-program-setup-window-dark.png"));
+    const QRect chat = chatArea(shot);
+    ASSERT_FALSE(chat.isEmpty());
+    const QRect openSetup = boundsOf(shot, chat, isWhite);
+    ASSERT_GT(openSetup.width(), 60) << "no Open API Setup button";
+    ASSERT_TRUE(clickAt(window->topLeft() + openSetup.center(), 1));
+    QRect keyField;
+    ASSERT_TRUE(spinUntil([&] {
+        keyField = plateOf(grabScreen().copy(*window), chat, ChatAppearance::surface());
+        return keyField.width() > 150;
+    }, 15000)) << "the API page did not show its key field";
+    shot = settled(*window);
+    shot.save(artifactPath("chat-program-api-dark.png"));
+    const auto isAccent = [](const QColor& c) { return c.red() < 80 && c.green() > 150 && c.blue() > 180; };
+    const QRect saveKey = firstLineBelow(shot, keyField, keyField.bottom() + 1, 60, isAccent);
+    ASSERT_FALSE(saveKey.isEmpty()) << "no Save Key under the field";
+    ASSERT_TRUE(clickAt(window->topLeft() + keyField.center(), 1));
+    ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", "sk-window-2"}));
+    ASSERT_TRUE(clickAt(window->topLeft() + saveKey.center(), 1));
+    ASSERT_TRUE(spinUntil([&] { return keysInTheKeyring().value(deepseek) == "sk-window-2"; }, 15000))
+        << "the API page's key did not reach the keyring";
+    EXPECT_EQ(keysInTheKeyring().value(openai), "sk-panel-1");
+
+    // "Remove Key" stands red beside the save button once a key is stored.
+    const auto isRed = [](const QColor& c) { return c.red() > 200 && c.green() < 110 && c.blue() < 110; };
+    const QRect besideSave(saveKey.right() + 1, saveKey.top() - 6, chat.right() - saveKey.right(), saveKey.height() + 12);
+    QRect remove;
+    ASSERT_TRUE(spinUntil([&] {
+        shot = grabScreen().copy(*window);
+        remove = boundsOf(shot, besideSave, isRed);
+        return !remove.isEmpty();
+    }, 10000)) << "no Remove Key";
+    shot.save(artifactPath("chat-program-api-saved-dark.png"));
+    ASSERT_TRUE(clickAt(window->topLeft() + remove.center(), 1));
+    EXPECT_TRUE(spinUntil([&] { return !keysInTheKeyring().contains(deepseek); }, 15000)) << "the key was not removed";
+    EXPECT_EQ(keysInTheKeyring().value(openai), "sk-panel-1") << "another provider's key went with it";
+    EXPECT_TRUE(spinUntil([&] { return boundsOf(grabScreen().copy(*window), besideSave, isRed).isEmpty(); }, 10000))
+        << "Remove Key stays without a key";
+    settled(*window).save(artifactPath("chat-program-api-removed-dark.png"));
+    stop(windowProgram);
 }
 
 }  // namespace
