@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # The CPU Vantle costs while its panel is open on the Monitor tab, in each
-# style asked for, or on the Lab tab ("lab"), next to the CPU of
+# style asked for, or on the Lab ("lab") or Chat ("chat") tab, next to the CPU of
 # `top -b -d 0.5` over the same time. The program runs on a private Xvfb with
 # a session bus of its own and a throw-away home per run; it is asked to open
 # its panel at start with VANTLE_OPEN_PANEL (honoured by the application
-# delegate: 1 for Monitor, Lab for the Lab tab). Every section of the modern
+# delegate: 1 for Monitor, else the tab's name). Every section of the modern
 # style is expanded (nothing stored). Builds nothing; takes the build folder
-# (default build/) and the runs (default: legacy modern glassdeck lab).
+# (default build/) and the runs (default: legacy modern glassdeck lab chat).
 #   bench/panel_cpu.sh [BUILD_DIR] [RUN ...]   VANTLE_PANEL_SECONDS (30), VANTLE_PANEL_SETTLE (5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="build"
-known_styles=(legacy modern glassdeck lab)
+known_styles=(legacy modern glassdeck lab chat)
 is_style() { [[ " ${known_styles[*]} " == *" $1 "* ]]; }
 if [[ $# -gt 0 ]] && ! is_style "$1"; then
   build_dir="$1"
@@ -76,9 +76,10 @@ launch() {
   start_session_bus "$dir/bus"
   # The welcome sheet is for the first launch only, and the one-time legacy
   # default was applied, so the stored style stays: the tab as it is used
-  # every day. The Lab run keeps the legacy style behind its tab.
+  # every day. The Lab and Chat runs keep the legacy style behind their tab.
   local stored_style="$style" open_panel=1
   if [[ "$style" == lab ]]; then stored_style=legacy open_panel=Lab; fi
+  if [[ "$style" == chat ]]; then stored_style=legacy open_panel=Chat; fi
   printf '{"kelvas.firstLaunchTipsSeen": true, "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "%s"}\n' \
     "$stored_style" >"$home/config/Vantle/defaults.json"
   run_sandboxed "$home" "$program" DBUS_SESSION_BUS_ADDRESS="$session_bus" DISPLAY="$xvfb_display" \
@@ -152,7 +153,7 @@ for style in "${styles[@]}"; do
   share[$style]="$(awk -v cpu_ns="$((ns_end[$style] - ns_start[$style]))" -v wall_ns="$((t_end - t_start))" \
     'BEGIN { printf "%.6f", cpu_ns / wall_ns * 100 }')"
 done
-for style in modern glassdeck lab; do
+for style in modern glassdeck lab chat; do
   if [[ -n "${share[legacy]:-}" && -n "${share[$style]:-}" ]]; then
     awk -v style="$style" -v share="${share[$style]}" -v legacy="${share[legacy]}" \
       'BEGIN { if (legacy > 0) printf "ratio %s_to_legacy: %.3f\n", style, share / legacy }'
