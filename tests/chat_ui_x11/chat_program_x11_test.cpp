@@ -21,6 +21,7 @@
 #include "chat_screen_checks.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -233,6 +234,14 @@ protected:
         return {};
     }
 
+    // The provider the program stored as selected (it writes its settings
+    // within half a second of a change).
+    QString storedProvider() const {
+        QFile file(sandbox.settingsPath());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value("kelvas.ai.provider").toString();
+    }
+
     static void stop(QProcess& program) {
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         if (!program.waitForFinished(5000)) {
@@ -289,8 +298,10 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     ASSERT_TRUE(clickAt(providerPill, 1));
     ASSERT_TRUE(key(QStringLiteral("Down ").repeated(11).trimmed()));
     ASSERT_TRUE(key("Return"));
-    ASSERT_TRUE(spinUntil([&] { return ollama.requests().size() > ollamaChecks; }, 15000))
-        << "Ollama was not selected (no status check reached it)";
+    // Stored once chosen: the menu is closed by then, whatever the load.
+    ASSERT_TRUE(spinUntil([&] { return storedProvider() == "Ollama"; }, 15000)) << "Ollama was not selected";
+    EXPECT_TRUE(spinUntil([&] { return ollama.requests().size() > ollamaChecks; }, 15000))
+        << "no status check reached Ollama";
     QImage switched = settled(*window);
     switched.save(artifactPath("chat-program-switched-light.png"));
     EXPECT_LT(brightTextPixels(switched, transcript), questionAndPiece) << "Ollama's conversation is empty";
@@ -301,6 +312,7 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     ASSERT_TRUE(clickAt(providerPill, 1));
     ASSERT_TRUE(key(QStringLiteral("Down ").repeated(10).trimmed()));
     ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(spinUntil([&] { return storedProvider() == "LM Studio"; }, 15000)) << "LM Studio was not selected";
     QImage whole;
     ASSERT_TRUE(spinUntil([&] {
         whole = grabScreen().copy(*window);
