@@ -4,8 +4,10 @@
 // both; the shell around it follows the appearance.
 #include "chat/ai_chat_model.h"
 #include "chat_ui/ai_chat_view.h"
+#include "chat_ui/chat_api_section.h"
 #include "chat_ui/chat_tab_view.h"
 #include "chat_ui/chat_transcript.h"
+#include "chat_ui/fq_ai_sign_in_card.h"
 #include "chat_ui/vantle_cursor.h"
 #include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
@@ -165,6 +167,10 @@ TEST_F(ChatPanelsOnX11, TheWindowShowsBothPagesInBothAppearances) {
         EXPECT_FALSE(test::saveScreenshot("chat-window-api-" + look + ".png").isEmpty());
         const QColor page = test::backdropOf(shot, onScreen(tab, tab->rect()));
         EXPECT_LT(qGray(page.rgb()), 60) << "the API page is not on the chat's dark background";
+        // The hosted assistant is selected: its sign-in card stands drawn on the page.
+        const FQAISignInCard* card = tab->apiPage()->signInCard();
+        ASSERT_TRUE(card && card->isVisible());
+        EXPECT_GT(test::pixelsDrawnOn(shot, onScreen(card, card->rect())), 500) << "the sign-in card is not drawn";
         windows.close();
     }
 }
