@@ -348,7 +348,13 @@ void ContentView::openMainWindowRequested(const QVariantMap& userInfo) {
             if (*tab == AppTab::settings && m_tab != AppTab::settings && section.typeId() == QMetaType::QString) {
                 m_pendingSettingsSection = section.toString();
             }
+            const bool building = *tab != m_tab;
             setTab(*tab);
+            // A Chat tab built by this request began listening too late to hear
+            // the page it names.
+            if (auto* chat = qobject_cast<ChatTabView*>(m_tabContent); chat && building) {
+                chat->handleOpenMainWindow(userInfo);
+            }
         }
     }
     // Whether or not a tab was named, the program's windows come forward.

@@ -417,6 +417,31 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
         << "Remove Key stays without a key";
     settled(*window).save(artifactPath("chat-program-api-removed-dark.png"));
     stop(windowProgram);
+
+    // The panel's link under the key setup opens the window on the API page.
+    QProcess linkProgram;
+    const std::optional<QRect> linkPanel = start(linkProgram, "light", rawValue(AIProvider::anthropic), Place::popover);
+    ASSERT_TRUE(linkPanel.has_value());
+    shot = settled(*linkPanel);
+    const QRect linkField = plateOf(shot, shot.rect(), VantleCursor::panel());
+    const QRect linkSave = firstLineBelow(shot, linkField, linkField.bottom() + 1, 60, isWhite);
+    ASSERT_FALSE(linkSave.isEmpty());
+    const auto isLink = [](const QColor& c) { return c.red() < 90 && c.green() > 70 && c.green() < 160 && c.blue() > 180; };
+    const QRect link = firstLineBelow(shot, linkField, linkSave.bottom() + 1, 60, isLink);
+    ASSERT_GT(link.width(), 60) << "no link to the window's API page";
+    ASSERT_TRUE(clickAt(linkPanel->topLeft() + link.center(), 1));
+    std::optional<QRect> opened;
+    ASSERT_TRUE(spinUntil([&] {
+        for (const QRect& frame : windowsOf(linkProgram.processId())) {
+            if (frame.size() == kMainWindow && plateOf(grabScreen().copy(frame), QRect(QPoint(), kMainWindow),
+                                                       ChatAppearance::surface()).width() > 150) {
+                opened = frame;
+            }
+        }
+        return opened.has_value();
+    }, 20000)) << "the main window did not open on the API page";
+    settled(*opened).save(artifactPath("chat-program-api-from-popover-light.png"));
+    stop(linkProgram);
 }
 
 }  // namespace
