@@ -23,8 +23,9 @@ void GhostLoadTracker::stop() {
     m_timer = nullptr;
 }
 
-void GhostLoadTracker::sample() {
-    ProcessMonitor& monitor = ProcessMonitor::shared();
+void GhostLoadTracker::sample() { sampleFrom(ProcessMonitor::shared()); }
+
+void GhostLoadTracker::sampleFrom(ProcessMonitor& monitor) {
     if (!monitor.areListsCurrent()) {
         // Its answer comes later, from the monitor's queue.
         if (!monitor.isRunning()) monitor.start();

@@ -14,6 +14,8 @@
 
 namespace vantle {
 
+class ProcessMonitor;
+
 // The ghost-load radar: integrates the CPU share of the process monitor's
 // busiest processes over time, per name, and publishes the five largest
 // totals in CPU-minutes. Started by the Lab tab; nothing is kept across
@@ -41,6 +43,7 @@ public:
     // Integrates the process monitor's list when it is current; an old list
     // (the monitor stopped) adds nothing and starts the monitor again.
     void sample();
+    void sampleFrom(ProcessMonitor& monitor);
     void ingest(const QList<ProcessSnapshot>& processes, const QDateTime& now = QDateTime::currentDateTimeUtc());
     void reset();
 

@@ -5,11 +5,12 @@
 
 namespace vantle::platform {
 
-void Pasteboard::setString(const QString& text) {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
+bool Pasteboard::setString(const QString& text) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
+    return clipboard->text() == text;
 }
 
 }  // namespace vantle::platform

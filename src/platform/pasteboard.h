@@ -9,9 +9,10 @@ class Pasteboard {
 public:
     Pasteboard() = delete;
 
-    // Clears the clipboard, then puts the text on it as its one item. Without
-    // a GUI application there is no clipboard and nothing happens.
-    static void setString(const QString& text);
+    // Clears the clipboard, then puts the text on it as its one item. True
+    // when the clipboard then holds the text; without a GUI application there
+    // is no clipboard, nothing happens and the answer is false.
+    static bool setString(const QString& text);
 };
 
 }  // namespace vantle::platform

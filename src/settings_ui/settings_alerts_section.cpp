@@ -4,8 +4,8 @@
 #include "sampling/monitor_activity.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/settings_slider_row.h"
-#include "settings_ui/settings_switch.h"
 #include "ui_kit/plain_text_button.h"
+#include "ui_kit/settings_switch.h"
 
 #include <QTimer>
 

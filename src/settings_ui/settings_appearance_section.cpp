@@ -5,7 +5,7 @@
 #include "settings/ui_customization_store.h"
 #include "settings_ui/font_family_picker_view.h"
 #include "settings_ui/segmented_picker.h"
-#include "settings_ui/settings_switch.h"
+#include "ui_kit/settings_switch.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

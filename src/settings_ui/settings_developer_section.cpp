@@ -10,9 +10,9 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/accent_shuffle.h"
-#include "settings_ui/settings_switch.h"
 #include "tools/developer_reports.h"
 #include "ui_kit/minimal_button.h"
+#include "ui_kit/settings_switch.h"
 #include "ui_kit/ui_metrics.h"
 
 #include <QPointer>

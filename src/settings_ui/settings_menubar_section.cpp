@@ -7,10 +7,10 @@
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/segmented_picker.h"
-#include "settings_ui/settings_switch.h"
 #include "ui_kit/plain_text_button.h"
 #include "status/menu_bar_status_formatter.h"
 #include "settings/whisper_sensitivity.h"
+#include "ui_kit/settings_switch.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "sampling/network_monitor.h"
 #include "sampling/weather_service.h"
 #include "settings/monitor_preferences.h"
-#include "settings_ui/settings_switch.h"
 #include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"
+#include "ui_kit/settings_switch.h"
 
 #include <QShowEvent>
 

@@ -3,10 +3,10 @@
 #include "settings/display_preferences_store.h"
 #include "settings_ui/segmented_picker.h"
 #include "settings_ui/settings_slider_row.h"
-#include "settings_ui/settings_switch.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/plain_text_button.h"
+#include "ui_kit/settings_switch.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 

@@ -9,7 +9,7 @@
 #include "settings_ui/font_category_chip.h"
 #include "settings_ui/font_family_picker_view.h"
 #include "settings_ui/segmented_picker.h"
-#include "settings_ui/settings_switch.h"
+#include "ui_kit/settings_switch.h"
 
 #include "support/event_loop.h"
 #include "support/view_test_support.h"

@@ -7,7 +7,7 @@
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/accent_shuffle.h"
-#include "settings_ui/settings_switch.h"
+#include "ui_kit/settings_switch.h"
 
 #include "support/event_loop.h"
 #include "support/view_test_support.h"

@@ -7,8 +7,8 @@
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
 #include "settings_ui/segmented_picker.h"
-#include "settings_ui/settings_switch.h"
 #include "tools/cli_integration.h"
+#include "ui_kit/settings_switch.h"
 #include "updater/launch_at_login.h"
 
 #include "support/event_loop.h"

@@ -8,9 +8,9 @@
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/settings_slider_row.h"
-#include "settings_ui/settings_switch.h"
 #include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"
+#include "ui_kit/settings_switch.h"
 
 #include "support/event_loop.h"
 #include "support/view_test_support.h"

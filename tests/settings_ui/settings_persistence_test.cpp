@@ -21,8 +21,8 @@
 #include "settings_ui/settings_menubar_section.h"
 #include "settings_ui/settings_monitor_section.h"
 #include "settings_ui/settings_slider_row.h"
-#include "settings_ui/settings_switch.h"
 #include "settings/whisper_sensitivity.h"
+#include "ui_kit/settings_switch.h"
 
 #include "support/second_run.h"
 

@@ -1,4 +1,4 @@
-#include "settings_ui/settings_switch.h"
+#include "ui_kit/settings_switch.h"
 
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
