@@ -111,6 +111,16 @@ void CompileFarmDetector::applyPreference() {
     requestReplan();
 }
 
+bool CompileFarmDetector::isModeOn() {
+    const Setting<bool>& mode = SettingsKeys::compileFarmMode;
+    return mode.isStored() ? mode.stored().value_or(false) : mode.defaultValue();
+}
+
+void CompileFarmDetector::setModeOn(bool on) {
+    SettingsKeys::compileFarmMode.set(on);
+    applyPreference();
+}
+
 void CompileFarmDetector::tick() {
     if (!isEnabled()) return;
     ProcessNameSnapshot::shared().withNames(this, [this](const std::optional<QStringList>& names) {

@@ -61,6 +61,11 @@ public:
     // After the user switched the mode: starts, or clears the build and its
     // session at once (no ledger entry, no log line).
     void applyPreference();
+    // The user's switch as the General page and the Lab show it: on while
+    // nothing is stored, off for a value of another type.
+    static bool isModeOn();
+    // Stores the switch and applies it.
+    void setModeOn(bool on);
 
 Q_SIGNALS:
     void isBuildingChanged();

@@ -1,6 +1,10 @@
 #include "lab_ui/lab_card_entry.h"
 
+#include "lab/build_ledger.h"
+#include "lab/chaos_blip.h"
+#include "lab/compile_farm_detector.h"
 #include "lab/cooling_confession_store.h"
+#include "lab/core_roulette_store.h"
 #include "lab/ghost_load_tracker.h"
 #include "lab/meeting_cloak.h"
 #include "lab/overnight_watch_store.h"
@@ -8,20 +12,30 @@
 #include "lab/power_receipt_store.h"
 #include "lab/soc_budget_store.h"
 #include "lab/thermal_forecast_store.h"
+#include "lab_ui/lab_alibi_card.h"
 #include "lab_ui/lab_budget_card.h"
+#include "lab_ui/lab_chaos_card.h"
 #include "lab_ui/lab_cloak_card.h"
 #include "lab_ui/lab_confess_card.h"
 #include "lab_ui/lab_cosplay_card.h"
+#include "lab_ui/lab_desktop_widget_controller.h"
 #include "lab_ui/lab_detective_card.h"
+#include "lab_ui/lab_duel_card.h"
+#include "lab_ui/lab_farm_card.h"
 #include "lab_ui/lab_forecast_card.h"
 #include "lab_ui/lab_ghost_card.h"
+#include "lab_ui/lab_haiku_card.h"
 #include "lab_ui/lab_overnight_card.h"
 #include "lab_ui/lab_peer_card.h"
 #include "lab_ui/lab_receipt_card.h"
+#include "lab_ui/lab_roulette_card.h"
+#include "lab_ui/lab_snapshot_card.h"
 #include "lab_ui/lab_speed_test_card.h"
+#include "lab_ui/lab_widget_card.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
 #include "tools/speed_test_service.h"
+#include "tools/stress_duel_service.h"
 
 namespace vantle {
 
@@ -53,26 +67,29 @@ const QList<LabCardEntry>& LabCardEntry::all() {
                                             CPUMonitor::shared());
               }),
         entry("budget", Row::toys, [](LabCardHost& h) { return new LabBudgetCard(h, SOCBudgetStore::shared()); }),
-        entry("snapshot", Row::toys),
+        entry("snapshot", Row::toys, [](LabCardHost& h) { return new LabSnapshotCard(h, ProcessMonitor::shared()); }),
         entry("confess", Row::toys,
               [](LabCardHost& h) { return new LabConfessCard(h, CoolingConfessionStore::shared()); }),
-        entry("widget", Row::toys),
+        entry("widget", Row::toys,
+              [](LabCardHost& h) { return new LabWidgetCard(h, LabDesktopWidgetController::shared()); }),
         entry("whisper", Row::primary),
         entry("cloak", Row::toys, [](LabCardHost& h) { return new LabCloakCard(h, MeetingCloak::shared()); }),
         entry("peer", Row::toys, [](LabCardHost& h) { return new LabPeerCard(h, PolitePeer::shared()); }),
-        entry("farm", Row::primary),
-        entry("alibi", Row::toys),
-        entry("duel", Row::toys),
+        entry("farm", Row::primary,
+              [](LabCardHost& h) { return new LabFarmCard(h, CompileFarmDetector::shared(), BuildLedger::shared()); }),
+        entry("alibi", Row::toys, [](LabCardHost& h) { return new LabAlibiCard(h); }),
+        entry("duel", Row::toys, [](LabCardHost& h) { return new LabDuelCard(h, StressDuelService::shared()); }),
         entry("forecast", Row::toys,
               [](LabCardHost& h) {
                   return new LabForecastCard(h, ThermalForecastStore::shared(), CPUMonitor::shared());
               }),
-        entry("haiku", Row::toys),
+        entry("haiku", Row::toys, [](LabCardHost& h) { return new LabHaikuCard(h); }),
         entry("cosplay", Row::toys, [](LabCardHost& h) { return new LabCosplayCard(h, CPUMonitor::shared()); }),
         entry("overnight", Row::toys,
               [](LabCardHost& h) { return new LabOvernightCard(h, OvernightWatchStore::shared()); }),
-        entry("roulette", Row::toys),
-        entry("chaos", Row::toys),
+        entry("roulette", Row::toys,
+              [](LabCardHost& h) { return new LabRouletteCard(h, CoreRouletteStore::shared(), CPUMonitor::shared()); }),
+        entry("chaos", Row::toys, [](LabCardHost& h) { return new LabChaosCard(h, ChaosBlip::shared()); }),
     };
     return entries;
 }

@@ -14,7 +14,9 @@
 #include "lab/soc_budget_store.h"
 #include "lab/thermal_forecast_store.h"
 #include "lab_ui/lab_card_entry.h"
+#include "lab_ui/lab_alibi_card.h"
 #include "lab_ui/lab_card_frame.h"
+#include "lab_ui/lab_detective_card.h"
 #include "lab_ui/lab_header.h"
 #include "lab_ui/lab_presets.h"
 #include "lab_ui/lab_status_strip.h"
@@ -102,8 +104,9 @@ LabTabView::LabTabView(const QList<LabCardEntry>& cards, QWidget* parent)
     stripInputs->observe(&CompileFarmDetector::shared());
     stripInputs->observe(&MeetingCloak::shared());
     stripInputs->observe(&PolitePeer::shared());
-    onAnySettingChange(this, [this] { refreshStrip(); }, SettingsKeys::whisperMode, SettingsKeys::meetingCloak,
-                       SettingsKeys::politePeer);
+    onAnySettingChange(
+        this, [this] { refreshStrip(); }, SettingsKeys::whisperMode, SettingsKeys::meetingCloak,
+        SettingsKeys::politePeer);
     const auto refreshOnScreen = [this] {
         if (m_onScreen) refreshWhisperStatus();
     };
@@ -129,6 +132,10 @@ void LabTabView::buildCards(const QList<LabCardEntry>& cards) {
         m_frames.append(frame);
         m_column->addWidget(frame);
     }
+    // The alibi investigates afresh; the detective card shows what it found.
+    auto* alibi = card<LabAlibiCard>(QStringLiteral("alibi"));
+    auto* detective = card<LabDetectiveCard>(QStringLiteral("detective"));
+    if (alibi && detective) connect(alibi, &LabAlibiCard::reportRefreshed, detective, &LabDetectiveCard::showReport);
 }
 
 LabCardFrame* LabTabView::cardFrame(const QString& id) const {
@@ -170,8 +177,8 @@ void LabTabView::refreshWhisperStatus() {
         const bool building = farm.isBuilding() || farm.forceSpeaking();
         const bool lowBattery = isLowBattery(battery.isPresent(), battery.isCharging(), battery.levelPercent());
         // Evaluated also with whisper mode off: it keeps the engine's temperature baseline current.
-        const WhisperState state =
-            WhisperEngine::shared().evaluate(cpu.totalUsage(), cpu.temperature(), weather, building, lowBattery);
+        const WhisperState state = WhisperEngine::shared().evaluate(cpu.totalUsage(), cpu.temperature(), weather,
+                                                                    building, lowBattery);
         status = whisperStatusText(false, SettingsKeys::whisperMode.value(), state);
     }
     if (status == m_whisperStatus) return;
@@ -184,7 +191,9 @@ void LabTabView::refreshStrip() {
     if (m_onScreen) m_strip->refresh(m_whisperStatus);
 }
 
-void LabTabView::feedGhostLoad(const QList<ProcessSnapshot>& processes) { GhostLoadTracker::shared().ingest(processes); }
+void LabTabView::feedGhostLoad(const QList<ProcessSnapshot>& processes) {
+    GhostLoadTracker::shared().ingest(processes);
+}
 
 void LabTabView::jumpTo(const QString& id) {
     m_jumpTarget = id;

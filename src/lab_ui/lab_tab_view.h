@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lab_ui/lab_card_entry.h"
+#include "lab_ui/lab_card_frame.h"
 #include "lab_ui/lab_card_host.h"
 #include "sampling/process_snapshot.h"
 #include "status/whisper_state.h"
@@ -19,7 +20,6 @@ class QVBoxLayout;
 
 namespace vantle {
 
-class LabCardFrame;
 class LabHeader;
 class LabPresets;
 class LabStatusStrip;
@@ -69,6 +69,12 @@ public:
 
     QList<LabCardFrame*> cardFrames() const { return m_frames; }
     LabCardFrame* cardFrame(const QString& id) const;
+    // The card with this id, when it is one of these.
+    template <typename Card>
+    Card* card(const QString& id) const {
+        LabCardFrame* frame = cardFrame(id);
+        return frame ? qobject_cast<Card*>(frame->card()) : nullptr;
+    }
     LabHeader* header() const { return m_header; }
     LabStatusStrip* statusStrip() const { return m_strip; }
     LabTableOfContents* tableOfContents() const { return m_toc; }

@@ -52,17 +52,6 @@ void SettingsGeneralSection::writeIdleProfile(IdleProfile profile) {
     DeveloperModeStore::shared().log(QStringLiteral("idle profile → ") + idle_profile::rawValue(profile), QStringLiteral("monitor"));
 }
 
-bool SettingsGeneralSection::readCompileFarmMode() {
-    const Setting<bool>& mode = SettingsKeys::compileFarmMode;
-    return mode.isStored() ? mode.stored().value_or(false) : mode.defaultValue();
-}
-
-void SettingsGeneralSection::writeCompileFarmMode(bool on) {
-    SettingsKeys::compileFarmMode.set(on);
-    // Starts the detector, or stops it and forgets the build under way.
-    CompileFarmDetector::shared().applyPreference();
-}
-
 QString SettingsGeneralSection::cliInstructionsText() {
     const QString word = CLIIntegration::commandName();
     const std::optional<QString> install = CLIIntegration::installCommand();
@@ -110,8 +99,8 @@ SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(p
     }
 
     if (BuildChannel::isPrerelease()) {
-        m_compileFarm = addSwitch(text("general.compileFarm"), readCompileFarmMode(),
-                                  [](bool on) { writeCompileFarmMode(on); });
+        m_compileFarm = addSwitch(text("general.compileFarm"), CompileFarmDetector::isModeOn(),
+                                  [](bool on) { CompileFarmDetector::shared().setModeOn(on); });
         addHint(text("general.compileFarm.hint"));
         addDivider();
         m_developerMode = addSwitch(text("general.developerMode"), dev.isEnabled(),
@@ -156,7 +145,7 @@ void SettingsGeneralSection::refresh() {
     m_idleProfile->setCurrentIndex(int(idle_profile::allCases().indexOf(readIdleProfile())));
     for (int index = 0; index < m_lowBattery.size(); ++index)
         m_lowBattery[index]->setChecked((LowBatteryAutomation::shared().*kLowBatterySwitches[index].get)());
-    if (m_compileFarm) m_compileFarm->setChecked(readCompileFarmMode());
+    if (m_compileFarm) m_compileFarm->setChecked(CompileFarmDetector::isModeOn());
     if (m_developerMode) m_developerMode->setChecked(dev.isEnabled());
 }
 

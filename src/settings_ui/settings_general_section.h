@@ -22,13 +22,10 @@ class SettingsGeneralSection : public SettingsPage {
 public:
     explicit SettingsGeneralSection(QWidget* parent = nullptr);
 
-    // The bindings this page shares: the idle profile ("balanced" exactly, else
-    // aggressive), and compile-farm mode (on while nothing is stored), which
-    // the Lab tab's switch uses as well.
+    // The idle profile: "balanced" exactly, else aggressive. (Compile-farm
+    // mode's binding is the detector's, which the Lab shares.)
     static IdleProfile readIdleProfile();
     static void writeIdleProfile(IdleProfile profile);
-    static bool readCompileFarmMode();
-    static void writeCompileFarmMode(bool on);
 
     // The alert's informative text: the command word and how to install the tool.
     static QString cliInstructionsText();

@@ -1,3 +1,5 @@
+#include "lab_ui/lab_duel_card.h"
+#include "lab_ui/lab_duel_header.h"
 #include "lab_ui/speed_test_panel.h"
 #include "lab_ui/stress_duel_panel.h"
 
@@ -5,12 +7,14 @@
 #include "settings/ui_customization_store.h"
 #include "ui_kit/minimal_button.h"
 
+#include "lab_ui/recording_card_host.h"
 #include "support/event_loop.h"
 #include "support/loopback_https.h"
 #include "support/speed_test_server.h"
 #include "support/view_test_support.h"
 
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
 
@@ -147,6 +151,39 @@ TEST_F(LabPanels, DuelPanelFollowsThePhase) {
     d = StressDuelPanel::displayFor(failing);
     EXPECT_TRUE(d.statusIsError);
     EXPECT_TRUE(d.hostEnabled && d.joinEnabled);
+}
+
+TEST_F(LabPanels, DuelCardFoldsThePanelAwayWhileTheDuelRunsOn) {
+    StressDuelService duel(quietMachine(), loopbackDuel());
+    test::RecordingCardHost host;
+    LabDuelCard card(host, duel);
+    card.show();
+    EXPECT_EQ(card.header()->text(), "Stress duel (LAN)");
+    EXPECT_EQ(card.header()->symbolName(), "chevron.down");
+    EXPECT_FALSE(card.panel());
+    EXPECT_TRUE(card.findChild<QLabel*>()->isVisible());
+    EXPECT_EQ(card.findChild<QLabel*>()->text(), LabDuelCard::kFoldedHint);
+
+    card.header()->click();
+    ASSERT_TRUE(card.panel());
+    test::drainMainThread();  // a child added to a shown card shows on the next turn
+    EXPECT_TRUE(card.panel()->isVisible());
+    EXPECT_EQ(card.header()->symbolName(), "chevron.up");
+    EXPECT_FALSE(card.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->isVisible());
+    card.panel()->findChildren<MinimalButton*>().first()->click();
+    ASSERT_EQ(duel.phase(), DuelPhase::hosting);
+    card.panel()->codeField()->setText("ab1");
+
+    card.header()->click();
+    EXPECT_FALSE(card.panel());
+    EXPECT_EQ(card.header()->symbolName(), "chevron.down");
+    EXPECT_EQ(duel.phase(), DuelPhase::hosting) << "folding leaves the duel to the service";
+    card.header()->click();
+    ASSERT_TRUE(card.panel());
+    EXPECT_TRUE(card.panel()->codeField()->text().isEmpty()) << "a new panel each time";
+    EXPECT_EQ(duel.phase(), DuelPhase::hosting);
+    EXPECT_TRUE(host.toasts.isEmpty());
+    duel.reset();
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(GeneralPageTest, IdleProfileBatteryCompileFarmAndDeveloperSwitchesWriteWh
     EXPECT_EQ(defaults().boolValue(SettingsKeys::batteryLowNotify), false);
     EXPECT_FALSE(LowBatteryAutomation::shared().notifyEnabled());
 
-    EXPECT_TRUE(SettingsGeneralSection::readCompileFarmMode()) << "absent means on";
+    EXPECT_TRUE(CompileFarmDetector::isModeOn()) << "absent means on";
     ASSERT_NE(page.compileFarmSwitch(), nullptr);
     QTest::mouseClick(page.compileFarmSwitch(), Qt::LeftButton);
     EXPECT_EQ(defaults().boolValue(SettingsKeys::compileFarmMode), false);
@@ -104,7 +104,7 @@ TEST_F(GeneralPageTest, IdleProfileBatteryCompileFarmAndDeveloperSwitchesWriteWh
     QTest::mouseClick(page.compileFarmSwitch(), Qt::LeftButton);
     EXPECT_TRUE(CompileFarmDetector::shared().isStarted());
     defaults().setString(SettingsKeys::compileFarmMode, "yes");
-    EXPECT_FALSE(SettingsGeneralSection::readCompileFarmMode()) << "an object of another type reads as off";
+    EXPECT_FALSE(CompileFarmDetector::isModeOn()) << "an object of another type reads as off";
 
     QTest::mouseClick(page.developerModeSwitch(), Qt::LeftButton);
     EXPECT_TRUE(DeveloperModeStore::shared().isEnabled());

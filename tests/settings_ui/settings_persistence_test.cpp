@@ -2,6 +2,7 @@
 #include "advisor/advisor_thresholds.h"
 #include "advisor/system_advisor_model.h"
 #include "battery/low_battery_automation.h"
+#include "lab/compile_farm_detector.h"
 #include "platform/autostart_entry.h"
 #include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
@@ -310,7 +311,7 @@ TEST_F(SettingsAcrossRestart, WhatTheGeneralPageSetsComesBack) {
          [] { return idle_profile::rawValue(SettingsGeneralSection::readIdleProfile()); },
          idle_profile::rawValue(IdleProfile::balanced)},
         {"compile-farm mode", [](Page& page) { click(page.compileFarmSwitch()); },
-         [] { return shown(SettingsGeneralSection::readCompileFarmMode()); }, shown(false)},
+         [] { return shown(CompileFarmDetector::isModeOn()); }, shown(false)},
         {"Developer Mode", [](Page& page) { click(page.developerModeSwitch()); },
          [] { return shown(dev().isEnabled()); }, shown(true)},
     };
