@@ -6,6 +6,7 @@
 #include "lab/cooling_confession_store.h"
 #include "lab/core_roulette_store.h"
 #include "lab/ghost_load_tracker.h"
+#include "lab/lab_time_scrub_store.h"
 #include "lab/meeting_cloak.h"
 #include "lab/overnight_watch_store.h"
 #include "lab/polite_peer.h"
@@ -29,8 +30,11 @@
 #include "lab_ui/lab_peer_card.h"
 #include "lab_ui/lab_receipt_card.h"
 #include "lab_ui/lab_roulette_card.h"
+#include "lab_ui/lab_scrub_card.h"
 #include "lab_ui/lab_snapshot_card.h"
 #include "lab_ui/lab_speed_test_card.h"
+#include "lab_ui/lab_weather_card.h"
+#include "lab_ui/lab_whisper_card.h"
 #include "lab_ui/lab_widget_card.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
@@ -43,7 +47,7 @@ namespace {
 
 using Row = LabCardEntry::Row;
 
-LabCardEntry entry(const char* id, Row row, LabCardEntry::Make make = {}) {
+LabCardEntry entry(const char* id, Row row, LabCardEntry::Make make) {
     const QString name = QString::fromLatin1(id);
     return {name, QStringLiteral("lab.") + name, row, QStringLiteral("lab.toc.") + name, std::move(make)};
 }
@@ -53,8 +57,8 @@ LabCardEntry entry(const char* id, Row row, LabCardEntry::Make make = {}) {
 // One line per card, in page order; a card's line names how it is made.
 const QList<LabCardEntry>& LabCardEntry::all() {
     static const QList<LabCardEntry> entries{
-        entry("weather", Row::primary),
-        entry("scrub", Row::primary),
+        entry("weather", Row::primary, [](LabCardHost& h) { return new LabWeatherCard(h, CPUMonitor::shared()); }),
+        entry("scrub", Row::primary, [](LabCardHost& h) { return new LabScrubCard(h, LabTimeScrubStore::shared()); }),
         entry("detective", Row::primary,
               [](LabCardHost& h) { return new LabDetectiveCard(h, ProcessMonitor::shared()); }),
         entry("speedtest", Row::toys,
@@ -72,7 +76,7 @@ const QList<LabCardEntry>& LabCardEntry::all() {
               [](LabCardHost& h) { return new LabConfessCard(h, CoolingConfessionStore::shared()); }),
         entry("widget", Row::toys,
               [](LabCardHost& h) { return new LabWidgetCard(h, LabDesktopWidgetController::shared()); }),
-        entry("whisper", Row::primary),
+        entry("whisper", Row::primary, [](LabCardHost& h) { return new LabWhisperCard(h); }),
         entry("cloak", Row::toys, [](LabCardHost& h) { return new LabCloakCard(h, MeetingCloak::shared()); }),
         entry("peer", Row::toys, [](LabCardHost& h) { return new LabPeerCard(h, PolitePeer::shared()); }),
         entry("farm", Row::primary,

@@ -21,7 +21,6 @@ struct LabCardEntry {
     QString titleKey;
     Row row;
     QString chipKey;
-    // Empty while the card is not part of the program yet: the page skips it.
     Make make;
 
     // Every card of the page, top to bottom.

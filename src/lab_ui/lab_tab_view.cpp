@@ -22,6 +22,7 @@
 #include "lab_ui/lab_status_strip.h"
 #include "lab_ui/lab_table_of_contents.h"
 #include "lab_ui/lab_toast.h"
+#include "lab_ui/lab_whisper_card.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
 #include "sampling/thermal_weather.h"
@@ -126,7 +127,6 @@ LabTabView::~LabTabView() {
 
 void LabTabView::buildCards(const QList<LabCardEntry>& cards) {
     for (const LabCardEntry& entry : cards) {
-        if (!entry.make) continue;
         auto* frame = new LabCardFrame(entry.id, entry.make(*this), m_page);
         frame->setAccessibleName(DisplayPreferencesStore::localized(entry.titleKey));
         m_frames.append(frame);
@@ -136,6 +136,11 @@ void LabTabView::buildCards(const QList<LabCardEntry>& cards) {
     auto* alibi = card<LabAlibiCard>(QStringLiteral("alibi"));
     auto* detective = card<LabDetectiveCard>(QStringLiteral("detective"));
     if (alibi && detective) connect(alibi, &LabAlibiCard::reportRefreshed, detective, &LabDetectiveCard::showReport);
+    if (auto* whisper = card<LabWhisperCard>(QStringLiteral("whisper"))) {
+        whisper->setStatus(m_whisperStatus);
+        connect(this, &LabTabView::whisperStatusChanged, whisper,
+                [this, whisper] { whisper->setStatus(m_whisperStatus); });
+    }
 }
 
 LabCardFrame* LabTabView::cardFrame(const QString& id) const {

@@ -4,7 +4,7 @@
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "settings_ui/font_family_picker_view.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "ui_kit/settings_switch.h"
 
 #include <QComboBox>

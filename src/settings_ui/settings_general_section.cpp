@@ -8,7 +8,7 @@
 #include "platform/pasteboard.h"
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "settings_ui/update_card.h"
 #include "tools/cli_integration.h"
 #include "ui_kit/settings_switch.h"

@@ -6,7 +6,7 @@
 #include "settings/menu_bar_preset.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "ui_kit/plain_text_button.h"
 #include "status/menu_bar_status_formatter.h"
 #include "settings/whisper_sensitivity.h"

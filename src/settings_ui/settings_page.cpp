@@ -1,7 +1,7 @@
 #include "settings_ui/settings_page.h"
 
 #include "settings/display_preferences_store.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "settings_ui/settings_slider_row.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/minimal_divider.h"

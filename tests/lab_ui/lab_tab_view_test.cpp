@@ -1,6 +1,9 @@
+#include "lab_ui/lab_alibi_card.h"
 #include "lab_ui/lab_card_frame.h"
+#include "lab_ui/lab_detective_card.h"
 #include "lab_ui/lab_tab_view.h"
 #include "lab_ui/lab_toast.h"
+#include "lab_ui/lab_whisper_card.h"
 
 #include "foundation/build_channel.h"
 #include "lab/compile_farm_detector.h"
@@ -141,6 +144,32 @@ TEST_F(LabTab, HidingTheTabStopsOnlyWhatTheTabDrives) {
     EXPECT_TRUE(GhostLoadTracker::shared().isStarted());
 }
 
+TEST_F(LabTab, ThePageHoldsEveryCardInOrderAndPassesOnWhatTheCardsShare) {
+    LabTabView tab;
+    QStringList ids;
+    for (const LabCardFrame* frame : tab.cardFrames()) ids.append(frame->id());
+    EXPECT_EQ(ids,
+              (QStringList{"weather",  "scrub",  "detective", "speedtest", "ghost",    "receipt", "budget", "snapshot",
+                           "confess",  "widget", "whisper",   "cloak",     "peer",     "farm",    "alibi",  "duel",
+                           "forecast", "haiku",  "cosplay",   "overnight", "roulette", "chaos"}));
+
+    // The alibi's fresh report is the one the detective card shows.
+    DetectiveReport report;
+    report.headline = QStringLiteral("A build is running");
+    report.bullets = {QStringLiteral("cc1plus at 380%")};
+    Q_EMIT tab.card<LabAlibiCard>("alibi")->reportRefreshed(report);
+    auto* detective = tab.card<LabDetectiveCard>("detective");
+    EXPECT_EQ(detective->report().id, report.id);
+    EXPECT_EQ(detective->headlineLabel()->text(), "A build is running");
+
+    // The whisper card's status line is the tab's.
+    auto* whisper = tab.card<LabWhisperCard>("whisper");
+    EXPECT_EQ(whisper->statusLabel()->text(), "—");
+    tab.resize(400, 600);
+    tab.show();
+    EXPECT_EQ(whisper->statusLabel()->text(), "Whisper off — menubar always shows stats");
+}
+
 TEST_F(LabTab, TheToastIsTheLastRowWhileItHasATextAndNoRowOnceCleared) {
     LabTabView tab({tallCard("receipt", 120)});
     tab.resize(400, 600);
@@ -162,8 +191,8 @@ TEST_F(LabTab, TheToastIsTheLastRowWhileItHasATextAndNoRowOnceCleared) {
 }
 
 TEST_F(LabTab, AJumpScrollsTheCardsTopToTheTopAndCanRepeat) {
-    LabTabView tab({tallCard("weather", 300), tallCard("scrub", 300), tallCard("receipt", 300),
-                    tallCard("whisper", 300)});
+    LabTabView tab(
+        {tallCard("weather", 300), tallCard("scrub", 300), tallCard("receipt", 300), tallCard("whisper", 300)});
     tab.resize(400, 500);
     tab.show();
     test::settleLayouts();

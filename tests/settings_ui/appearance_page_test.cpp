@@ -8,7 +8,7 @@
 #include "settings_ui/font_choice_row.h"
 #include "settings_ui/font_category_chip.h"
 #include "settings_ui/font_family_picker_view.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "ui_kit/settings_switch.h"
 
 #include "support/event_loop.h"

@@ -6,7 +6,7 @@
 #include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "tools/cli_integration.h"
 #include "ui_kit/settings_switch.h"
 #include "updater/launch_at_login.h"

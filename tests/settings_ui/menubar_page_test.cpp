@@ -5,7 +5,7 @@
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "ui_kit/settings_switch.h"
 
 #include "support/event_loop.h"

@@ -14,7 +14,7 @@
 #include "settings/ui_font_catalog.h"
 #include "settings_ui/font_choice_row.h"
 #include "settings_ui/font_family_picker_view.h"
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 #include "settings_ui/settings_alerts_section.h"
 #include "settings_ui/settings_appearance_section.h"
 #include "settings_ui/settings_developer_section.h"

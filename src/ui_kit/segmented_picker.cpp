@@ -1,4 +1,4 @@
-#include "settings_ui/segmented_picker.h"
+#include "ui_kit/segmented_picker.h"
 
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
