@@ -212,11 +212,16 @@ void LabTabView::scrollToJumpTarget() {
     m_jumpTarget.reset();
     if (!frame) return;
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int target = std::clamp(frame->mapTo(m_page, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
     if (m_jumpAnimation) m_jumpAnimation->stop();
     const VantleMotion::Animation motion = VantleMotion::easeInOut(kJumpDuration.count() / 1000.0);
-    m_jumpAnimation = VantleMotion::animate(bar, bar->value(), target, motion,
-                                            [bar](double value) { bar->setValue(int(std::lround(value))); });
+    // The card's top is read at every step: a card above it may grow meanwhile
+    // (the time scrub's first samples), and the jump still ends on it.
+    const int start = bar->value();
+    m_jumpAnimation = VantleMotion::animate(bar, 0, 1, motion, [this, bar, start, card = QPointer(frame)](double t) {
+        if (!card) return;
+        const int target = std::clamp(card->mapTo(m_page, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+        bar->setValue(int(std::lround(start + (target - start) * t)));
+    });
 }
 
 void LabTabView::showEvent(QShowEvent* event) {

@@ -1,0 +1,155 @@
+// The Lab tab in the main window on the real X server, driven by real
+// pointer clicks: its chips scroll to their cards, its presets switch what
+// they name, and "Open Lab" and "Why hot?" land on it.
+#include "advisor_ui/system_advisor_view.h"
+#include "lab_ui/lab_card_frame.h"
+#include "lab_ui/lab_jump_chip.h"
+#include "lab_ui/lab_presets.h"
+#include "lab_ui/lab_tab_view.h"
+#include "lab_ui/lab_table_of_contents.h"
+#include "monitor_ui/process_usage_row.h"
+#include "platform/user_defaults.h"
+#include "settings/menu_bar_config.h"
+#include "settings/settings_keys.h"
+#include "shell/content_view.h"
+#include "shell/main_window_controller.h"
+#include "ui_kit/minimal_button.h"
+#include "ui_kit/plain_text_button.h"
+#include "ui_kit/role_label.h"
+
+#include "support/event_loop.h"
+#include "support/fresh_settings.h"
+#include "support/x11_screen.h"
+
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using test::spinUntil;
+
+// Without --sync: that waits for a motion, which never comes when the
+// pointer already stands there (a chip clicked twice).
+bool clickOn(QWidget* widget) { return test::clickAt(widget->mapToGlobal(widget->rect().center()), 1); }
+
+class LabTabOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
+        SettingsKeys::firstLaunchTipsSeen.set(true);
+    }
+    void TearDown() override {
+        MainWindowController::shared().close();
+        test::spinUntil([] { return !MainWindowController::shared().window(); }, 5000);
+        test::restoreFreshSettings();
+        auto& defaults = platform::UserDefaults::shared();
+        for (const QString& key : defaults.keys()) defaults.remove(key);
+    }
+
+    // The main window, open and drawn, on this tab.
+    ContentView* openWindow(const QString& tab) {
+        MainWindowController& controller = MainWindowController::shared();
+        controller.show({{"tab", tab}});
+        QWidget* window = controller.window();
+        EXPECT_TRUE(spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+        test::drainMainThread();
+        return controller.content();
+    }
+
+    LabTabView* labTab(ContentView* content) {
+        EXPECT_TRUE(spinUntil([&] { return content->tab() == AppTab::lab; }));
+        return qobject_cast<LabTabView*>(content->tabContent());
+    }
+};
+
+TEST_F(LabTabOnX11, EveryChipScrollsItsCardToTheTopAgainAndAgain) {
+    LabTabView* tab = labTab(openWindow("Lab"));
+    ASSERT_NE(tab, nullptr);
+    QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
+    LabTableOfContents* toc = tab->tableOfContents();
+    ASSERT_TRUE(clickOn(toc->toysToggle()));
+    ASSERT_TRUE(spinUntil([&] { return toc->toyRow()->isVisible(); }));
+    QList<LabJumpChip*> chips = toc->primaryChips() + toc->toyChips();
+    int jumped = 0;
+    for (LabJumpChip* chip : chips) {
+        LabCardFrame* card = tab->cardFrame(chip->id());
+        ASSERT_NE(card, nullptr) << chip->id().toStdString();
+        for (int again = 0; again < 2; ++again) {
+            bar->setValue(0);  // the chips stand at the top of the page
+            // As a person swipes a chip row that is wider than the window.
+            for (QWidget* w = chip->parentWidget(); w; w = w->parentWidget()) {
+                if (auto* row = qobject_cast<QScrollArea*>(w)) {
+                    row->ensureWidgetVisible(chip);
+                    break;
+                }
+            }
+            test::drainMainThread();
+            ASSERT_TRUE(clickOn(chip)) << chip->id().toStdString();
+            // Where the card stands now: one above it may still grow (the time scrub's first samples).
+            const auto target = [&] { return std::min(card->y(), bar->maximum()); };
+            EXPECT_TRUE(spinUntil([&] { return bar->value() == target(); }, 5000))
+                << chip->id().toStdString() << " at " << bar->value() << ", not " << target();
+            EXPECT_FALSE(tab->jumpTarget());
+        }
+        ++jumped;
+    }
+    EXPECT_EQ(jumped, 22);
+    test::saveScreenshot("x11-lab-after-jumps.png");
+}
+
+TEST_F(LabTabOnX11, PresetsSwitchWhatTheyNameAndConfirm) {
+    LabTabView* tab = labTab(openWindow("Lab"));
+    ASSERT_NE(tab, nullptr);
+    const QList<MinimalButton*>& buttons = tab->presets()->buttons();
+    ASSERT_EQ(buttons.size(), 3);
+    auto& defaults = platform::UserDefaults::shared();
+
+    ASSERT_TRUE(clickOn(buttons[0]));
+    ASSERT_TRUE(spinUntil([] { return SettingsKeys::whisperMode.value(); }));
+    EXPECT_EQ(defaults.stringValue(SettingsKeys::whisperSensitivity), "chill");
+    EXPECT_FALSE(MenuBarConfig::isEnabled(MenuBarSlot::weather));
+    EXPECT_EQ(tab->toast(), "Quiet day");
+    EXPECT_TRUE(tab->toastLabel()->isVisible());
+    EXPECT_TRUE(tab->whisperStatus().startsWith("Menubar: "));
+
+    ASSERT_TRUE(clickOn(buttons[2]));
+    ASSERT_TRUE(spinUntil([] { return !SettingsKeys::whisperMode.value(); }));
+    EXPECT_TRUE(MenuBarConfig::isEnabled(MenuBarSlot::weather));
+    EXPECT_EQ(tab->toast(), "Full stats");
+    EXPECT_EQ(tab->whisperStatus(), "Whisper off — menubar always shows stats");
+
+    SettingsKeys::compileFarmMode.set(false);
+    ASSERT_TRUE(clickOn(buttons[1]));
+    ASSERT_TRUE(spinUntil([&] { return SettingsKeys::compileFarmMode.value(); }));
+    EXPECT_EQ(tab->toast(), "Build day");
+    test::saveScreenshot("x11-lab-preset.png");
+    EXPECT_TRUE(spinUntil([&] { return tab->toast().isEmpty(); }, 10000)) << "the toast expires";
+    EXPECT_FALSE(tab->toastLabel()->isVisible());
+}
+
+TEST_F(LabTabOnX11, OpenLabAndWhyHotLandOnTheLabTab) {
+    ContentView* content = openWindow("Advisor");
+    auto* advisor = qobject_cast<SystemAdvisorView*>(content->tabContent());
+    ASSERT_NE(advisor, nullptr);
+    ASSERT_TRUE(clickOn(advisor->openLabButton()));
+    EXPECT_NE(labTab(content), nullptr);
+
+    content->setTab(AppTab::monitor);
+    // A process row as the Monitor tab shows it, in a window of its own.
+    ProcessUsageRow row({.pid = 1, .name = "init", .cpuPercent = 12, .memoryMB = 8}, ProcessHighlight::cpu);
+    row.resize(360, 60);
+    row.show();
+    ASSERT_TRUE(spinUntil([&] { return row.windowHandle() && row.windowHandle()->isExposed(); }));
+    PlainTextButton* whyHot = row.action("Why hot?");
+    ASSERT_NE(whyHot, nullptr);
+    ASSERT_TRUE(clickOn(whyHot));
+    EXPECT_NE(labTab(content), nullptr);
+}
+
+}  // namespace
+}  // namespace vantle
