@@ -66,8 +66,9 @@ protected:
 };
 
 TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
-    const auto [host, modeName] = GetParam();
-    const QString mode = QString::fromLatin1(modeName);
+    // Not a structured binding: clang cannot capture one in the lambdas below.
+    const Host host = std::get<0>(GetParam());
+    const QString mode = QString::fromLatin1(std::get<1>(GetParam()));
     const AppAppearanceMode appearance = mode == "dark" ? AppAppearanceMode::dark : AppAppearanceMode::light;
     ProgramSandbox sandbox;
     sandbox.writeSettings(
