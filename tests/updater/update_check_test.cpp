@@ -106,11 +106,17 @@ TEST_F(UpdateCheckTest, TheManualCheckReportsEveryOutcome) {
 TEST_F(UpdateCheckTest, OnlyAnAnswerOf200FromAnAllowedHostCounts) {
     serve("/vantle/version.json", HttpsTestServer::Response::json(R"({"latest":"v9.0"})", 500));
     std::optional<std::optional<VersionInfo>> result;
+    qsizetype requestsWhenDone = 0;
+    // Counted as the answer arrives: a finished check also refreshes the published
+    // hashes, whose requests may reach the server before the loop gets back here.
     UpdateChecker::fetchManifest({UpdateChecker::primaryManifestURL(), UpdateChecker::secondaryManifestURL()},
-                                 [&](std::optional<VersionInfo> info) { result = info; });
+                                 [&](std::optional<VersionInfo> info) {
+                                     result = info;
+                                     requestsWhenDone = https.server.requests().size();
+                                 });
     ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, std::nullopt);
-    EXPECT_EQ(https.server.requests().size(), 2) << "one request per address, no second session";
+    EXPECT_EQ(requestsWhenDone, 2) << "one request per address, no second session";
 
     result.reset();
     serve("/vantle/version.json", HttpsTestServer::Response::redirect(QUrl("https://elsewhere.invalid/version.json")));
