@@ -7,7 +7,6 @@
 #include "chat/groq_chat_models.h"
 #include "chat/open_router_chat_models.h"
 #include "platform/pasteboard.h"
-#include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
 
 #include <QCoreApplication>
@@ -46,12 +45,11 @@ AIChatModel::AIChatModel(Network network, QObject* parent)
             if (m_streamSaveTimer.isActive()) persistMessages();
         });
     }
-    platform::UserDefaults& defaults = platform::UserDefaults::shared();
-    m_groqModel = defaults.stringValue(SettingsKeys::aiGroqModel).value_or(GroqChatModels::defaultModel());
-    m_openRouterModel = defaults.stringValue(SettingsKeys::aiOpenRouterModel).value_or(OpenRouterChatModels::defaultModel());
+    m_groqModel = SettingsKeys::aiGroqModel.stored().value_or(GroqChatModels::defaultModel());
+    m_openRouterModel = SettingsKeys::aiOpenRouterModel.stored().value_or(OpenRouterChatModels::defaultModel());
     m_openRouterModels = OpenRouterChatModels::builtInChoices();
     loadKeys();
-    if (const auto stored = aiProviderFromRawValue(defaults.stringValue(SettingsKeys::aiProvider).value_or(QString()))) {
+    if (const auto stored = aiProviderFromRawValue(SettingsKeys::aiProvider.value())) {
         m_selectedProvider = *stored;
     }
     loadHistory();
@@ -202,7 +200,7 @@ void AIChatModel::selectProvider(AIProvider provider) {
     AIChatStore::save(m_messages, m_selectedProvider);
     m_selectedProvider = provider;
     Q_EMIT selectedProviderChanged();
-    platform::UserDefaults::shared().setString(SettingsKeys::aiProvider, rawValue(provider));
+    SettingsKeys::aiProvider.set(rawValue(provider));
     loadHistory();
     setShowKeyEditor(!isConfigured(provider));
     setApiKeyDraft(QString());
@@ -259,7 +257,7 @@ void AIChatModel::setGroqModel(const QString& id) {
     if (trimmed.isEmpty()) return;
     m_groqModel = trimmed;
     Q_EMIT groqModelChanged();
-    platform::UserDefaults::shared().setString(SettingsKeys::aiGroqModel, trimmed);
+    SettingsKeys::aiGroqModel.set(trimmed);
 }
 
 void AIChatModel::setOpenRouterModel(const QString& id) {
@@ -267,7 +265,7 @@ void AIChatModel::setOpenRouterModel(const QString& id) {
     if (trimmed.isEmpty()) return;
     m_openRouterModel = trimmed;
     Q_EMIT openRouterModelChanged();
-    platform::UserDefaults::shared().setString(SettingsKeys::aiOpenRouterModel, trimmed);
+    SettingsKeys::aiOpenRouterModel.set(trimmed);
 }
 
 QList<OpenRouterModelChoice> AIChatModel::filteredOpenRouterModels() const {

@@ -4,6 +4,7 @@
 #include "lab/repeating_timer.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
+#include "settings/settings_keys.h"
 
 #include <QDate>
 
@@ -14,16 +15,18 @@ namespace vantle {
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
 const QString kMaxTemp = QStringLiteral("maxTemp");
 const QString kMaxCPU = QStringLiteral("maxCPU");
 const QString kMinsWarn = QStringLiteral("minsWarn");
 const QString kSamples = QStringLiteral("samples");
 
+Setting<double> figure(const QString& day, const QString& field) {
+    return SettingsKeys::overnightFigure(day + QLatin1Char('.') + field);
+}
+
 // A stored figure that is not a finite number of this kind reads as 0.
-double storedFigure(const QString& key) {
-    const double value = defaults().doubleValue(key).value_or(0);
+double storedFigure(const QString& day, const QString& field) {
+    const double value = figure(day, field).value();
     return std::isfinite(value) && value >= 0 ? value : 0;
 }
 
@@ -41,25 +44,27 @@ QString OvernightWatchStore::dayKeyOf(const QDateTime& time) {
 }
 
 QString OvernightWatchStore::key(const QString& day, const QString& field) {
-    return kKeyPrefix + day + QLatin1Char('.') + field;
+    return figure(day, field).key();
 }
 
 void OvernightWatchStore::pruneOldDays(const QDateTime& now) {
     const QDate oldestKept = now.toLocalTime().date().addDays(-kRetentionDays);
-    for (const QString& stored : defaults().keys()) {
-        if (!stored.startsWith(kKeyPrefix)) continue;
-        const QDate day = QDate::fromString(stored.mid(kKeyPrefix.size(), 10), QStringLiteral("yyyy-MM-dd"));
+    const QString& prefix = SettingsKeys::overnightFigure.prefix();
+    auto& defaults = platform::UserDefaults::shared();
+    for (const QString& stored : defaults.keys()) {
+        if (!stored.startsWith(prefix)) continue;
+        const QDate day = QDate::fromString(stored.mid(prefix.size(), 10), QStringLiteral("yyyy-MM-dd"));
         // Keys that name no day are not ours to judge.
-        if (day.isValid() && day < oldestKept) defaults().remove(stored);
+        if (day.isValid() && day < oldestKept) defaults.remove(stored);
     }
 }
 
 void OvernightWatchStore::load(const QDateTime& now) {
     m_dayKey = dayKeyOf(now);
     Q_EMIT dayKeyChanged();
-    const qint64 samples = defaults().integerValue(key(m_dayKey, kSamples)).value_or(0);
-    assign(storedFigure(key(m_dayKey, kMaxTemp)), storedFigure(key(m_dayKey, kMaxCPU)),
-           storedFigure(key(m_dayKey, kMinsWarn)), std::max<qint64>(samples, 0));
+    const qint64 samples = SettingsKeys::overnightSamples(m_dayKey + QLatin1Char('.') + kSamples).value();
+    assign(storedFigure(m_dayKey, kMaxTemp), storedFigure(m_dayKey, kMaxCPU), storedFigure(m_dayKey, kMinsWarn),
+           std::max<qint64>(samples, 0));
     pruneOldDays(now);
 }
 
@@ -107,10 +112,10 @@ void OvernightWatchStore::assign(double maxTemp, double maxCPU, double minutes, 
 }
 
 void OvernightWatchStore::store() const {
-    defaults().setDouble(key(m_dayKey, kMaxTemp), m_maxTemp);
-    defaults().setDouble(key(m_dayKey, kMaxCPU), m_maxCPU);
-    defaults().setDouble(key(m_dayKey, kMinsWarn), m_minutesAboveWarn);
-    defaults().setInteger(key(m_dayKey, kSamples), m_samples);
+    figure(m_dayKey, kMaxTemp).set(m_maxTemp);
+    figure(m_dayKey, kMaxCPU).set(m_maxCPU);
+    figure(m_dayKey, kMinsWarn).set(m_minutesAboveWarn);
+    SettingsKeys::overnightSamples(m_dayKey + QLatin1Char('.') + kSamples).set(m_samples);
 }
 
 QString OvernightWatchStore::morningReport() const {

@@ -24,8 +24,6 @@ public:
     static constexpr double kWarnTemp = 80;
     static constexpr std::chrono::milliseconds kSampleInterval{60000};
     static constexpr int kRetentionDays = 30;
-    // The store's family of keys: this prefix, the day, "." and a field word.
-    static inline const QString kKeyPrefix = QStringLiteral("kelvas.overnight.");
 
     static OvernightWatchStore& shared();
     // Loads the figures of the day of `now` (local calendar).

@@ -1,7 +1,6 @@
 #include "sampling/weather_service.h"
 
 #include "foundation/json_reading.h"
-#include "platform/user_defaults.h"
 #include "sampling/network_monitor.h"
 #include "settings/settings_keys.h"
 
@@ -14,6 +13,12 @@
 namespace vantle {
 
 namespace {
+
+// One network's cached weather. The network key is outside input (a Wi-Fi
+// name), so it goes into the settings key hex-encoded.
+Setting<QJsonObject> cacheSetting(const QString& networkKey) {
+    return SettingsKeys::weatherCache(QString::fromLatin1(networkKey.toUtf8().toHex()));
+}
 
 // The shortest decimal text that reads back as the same double, in plain
 // notation; an integral value ends in ".0".
@@ -95,8 +100,7 @@ void WeatherService::fetchWeather(const QString& city, const QString& networkKey
             if (!result) return;
             setSnapshot(result);
             m_lastFetch = m_now();
-            platform::UserDefaults::shared().setDictionary(
-                cacheKey(networkKey),
+            cacheSetting(networkKey).set(
                 QJsonObject{{"city", result->city}, {"temp", result->tempC}, {"cond", result->condition}});
         });
 }
@@ -125,10 +129,6 @@ QString WeatherService::networkKey(const QString& wifiName, const QString& inter
 QString WeatherService::currentNetworkKey() {
     const NetworkMonitor& monitor = NetworkMonitor::shared();
     return networkKey(monitor.wifiSSID(), monitor.interfaceName());
-}
-
-QString WeatherService::cacheKey(const QString& networkKey) {
-    return SettingsKeys::weatherCache(QString::fromLatin1(networkKey.toUtf8().toHex())).key();
 }
 
 QString WeatherService::conditionText(qint64 code) {
@@ -179,7 +179,7 @@ std::optional<WeatherService::Snapshot> WeatherService::parseForecast(const QByt
 }
 
 std::optional<WeatherService::Snapshot> WeatherService::cachedSnapshot(const QString& networkKey) const {
-    const std::optional<QJsonObject> entry = platform::UserDefaults::shared().dictionaryValue(cacheKey(networkKey));
+    const std::optional<QJsonObject> entry = cacheSetting(networkKey).stored();
     if (!entry) return std::nullopt;
     const QJsonValue city = entry->value(QLatin1String("city"));
     const std::optional<double> temperature = json_reading::finiteNumber(entry->value(QLatin1String("temp")));

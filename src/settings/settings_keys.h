@@ -143,6 +143,10 @@ inline const Setting<double> socBudgetHeatMin{QStringLiteral("kelvas.socBudgetHe
 inline const Setting<bool> throttleCosplay{QStringLiteral("kelvas.exp.throttleCosplay"), false};
 // How far ahead the thermal forecast looks, in minutes.
 inline const Setting<double> forecastHorizonMin{QStringLiteral("kelvas.exp.forecastHorizonMin"), 30};
+// The overnight watch's figures per local day: the name is the day ("yyyy-MM-dd"),
+// "." and the field ("maxTemp", "maxCPU", "minsWarn"; "samples" is a count).
+inline const SettingFamily<double> overnightFigure{QStringLiteral("kelvas.overnight."), 0};
+inline const SettingFamily<qint64> overnightSamples{QStringLiteral("kelvas.overnight."), 0};
 
 // The battery monitor and the low-battery automation. The monitor stores the
 // section's switch as expanded at creation; the notices' times are seconds
@@ -165,9 +169,9 @@ inline const Setting<QByteArray> advisorHistory{QStringLiteral("kelvas.advisor.h
 // OpenRouter models; their defaults are the chat's model catalogue, above
 // this layer. A provider's history once lived under the history prefix and
 // its raw value; it is read from there once and moved into its file.
-inline const QString aiProvider = QStringLiteral("kelvas.ai.provider");
-inline const QString aiGroqModel = QStringLiteral("kelvas.ai.groqModel");
-inline const QString aiOpenRouterModel = QStringLiteral("kelvas.ai.openRouterModel");
+inline const Setting<QString> aiProvider{QStringLiteral("kelvas.ai.provider"), {}};
+inline const Setting<QString> aiGroqModel{QStringLiteral("kelvas.ai.groqModel"), {}};
+inline const Setting<QString> aiOpenRouterModel{QStringLiteral("kelvas.ai.openRouterModel"), {}};
 inline const QString aiHistoryPrefix = QStringLiteral("kelvas.ai.history.");
 
 }  // namespace SettingsKeys

@@ -47,7 +47,7 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::openai));
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
     ASSERT_FALSE(AIKeychain::set("  BEARER  sk-ant \n", AIProvider::anthropic));
-    defaults().setString(SettingsKeys::aiProvider, "Grok");
+    SettingsKeys::aiProvider.set("Grok");
 
     AIChatModel model(test::offlineChat());
     EXPECT_EQ(model.selectedProvider(), AIProvider::groq);
@@ -66,7 +66,7 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
     EXPECT_TRUE(model.historyNotice().isEmpty());
 
     for (const char* stored : {"Groq", "", "openai"}) {
-        defaults().setString(SettingsKeys::aiProvider, stored);
+        SettingsKeys::aiProvider.set(stored);
         EXPECT_EQ(AIChatModel(test::offlineChat()).selectedProvider(), AIProvider::fernquill) << stored;
     }
 }
@@ -231,7 +231,7 @@ TEST_F(AIChatModelTest, ChoosesModelsAndSearchesTheOpenRouterList) {
     EXPECT_EQ(model.currentModel(), "compound");
     model.selectProvider(AIProvider::openRouter);
     EXPECT_EQ(model.currentModel(), "openai/gpt-4o");
-    EXPECT_EQ(defaults().stringValue(SettingsKeys::aiGroqModel), QString("compound"));
+    EXPECT_EQ(SettingsKeys::aiGroqModel.stored(), QString("compound"));
     EXPECT_EQ(AIChatModel(test::offlineChat()).openRouterModel(), "openai/gpt-4o");
 
     model.setOpenRouterModelSearch(" GPT ");

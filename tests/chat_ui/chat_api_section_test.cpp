@@ -218,7 +218,7 @@ TEST_F(ChatAPISectionTest, CustomModelFieldsCommitATrimmedIdAndNeverAnEmptyOne) 
     EXPECT_EQ(chat->openRouterModel(), "openrouter/auto");
     QTest::keyClick(field->edit(), Qt::Key_Return);
     EXPECT_EQ(chat->openRouterModel(), "acme/tiny-1");
-    EXPECT_EQ(platform::UserDefaults::shared().stringValue(SettingsKeys::aiOpenRouterModel), QString("acme/tiny-1"));
+    EXPECT_EQ(SettingsKeys::aiOpenRouterModel.stored(), QString("acme/tiny-1"));
     // Not in the list: the label is the id itself.
     EXPECT_EQ(section->openRouterModelLabel()->text(), "acme/tiny-1");
 

@@ -109,7 +109,7 @@ TEST_F(ChatComposerTest, MenusListTheProvidersAndGroqModelsAndChangeTheModel) {
     groq.last()->trigger();
     EXPECT_EQ(model->groqModel(), "compound-mini");
     EXPECT_EQ(composer->groqMenuButton()->label(), "compound-mini");
-    EXPECT_EQ(platform::UserDefaults::shared().stringValue(SettingsKeys::aiGroqModel), "compound-mini");
+    EXPECT_EQ(SettingsKeys::aiGroqModel.stored(), "compound-mini");
 
     // A model set elsewhere and outside the list: shown, and no item checked.
     model->setGroqModel("my-own-model");

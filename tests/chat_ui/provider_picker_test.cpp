@@ -98,7 +98,7 @@ TEST_F(AIProviderPickerTest, ATapSelectsTheProviderAndATapOnTheSelectedOneChange
 
     QTest::mouseClick(picker.chip(AIProvider::ollama), Qt::LeftButton);
     EXPECT_EQ(chat.selectedProvider(), AIProvider::ollama);
-    EXPECT_EQ(platform::UserDefaults::shared().stringValue(SettingsKeys::aiProvider), QString("Ollama"));
+    EXPECT_EQ(SettingsKeys::aiProvider.stored(), QString("Ollama"));
     EXPECT_TRUE(picker.chip(AIProvider::ollama)->isSelected());
     EXPECT_FALSE(picker.chip(AIProvider::fernquill)->isSelected());
     // Out of a 300-point row, the chosen chip is scrolled into view.

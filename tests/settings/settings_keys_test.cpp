@@ -95,6 +95,7 @@ TEST(SettingsKeys, KeepTheNamesEarlierVersionsStoredUnderAndNeverShareOne) {
         {SettingsKeys::weatherCache.prefix(), "kelvas.weather."},
         {SettingsKeys::sectionExpanded.prefix(), "kelvas.sectionExpanded."},
         {SettingsKeys::panelVisible.prefix(), "kelvas.panelVisible."},
+        {SettingsKeys::overnightFigure.prefix(), "kelvas.overnight."},  // the day's count too
         {SettingsKeys::aiHistoryPrefix, "kelvas.ai.history."},
         {SettingsKeys::mainWindowAutosaveName, "kElvasMainWindow"},
     };
