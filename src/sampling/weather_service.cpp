@@ -131,6 +131,8 @@ QString WeatherService::currentNetworkKey() {
     return networkKey(monitor.wifiSSID(), monitor.interfaceName());
 }
 
+QString WeatherService::cacheKey(const QString& networkKey) { return cacheSetting(networkKey).key(); }
+
 QString WeatherService::conditionText(qint64 code) {
     if (code == 0) return QStringLiteral("Clear");
     if (code >= 1 && code <= 3) return QStringLiteral("Partly cloudy");

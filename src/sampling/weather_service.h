@@ -60,6 +60,9 @@ public:
     static QString networkKey(const QString& wifiName, const QString& interfaceName);
     // The key of the network the network monitor shows now.
     static QString currentNetworkKey();
+    // The user-defaults key of a network's cached result; the network key is
+    // outside input (a Wi-Fi name), so it goes in hex-encoded.
+    static QString cacheKey(const QString& networkKey);
     static QString conditionText(qint64 code);
     static QUrl forecastURL(const QUrl& service, double latitude, double longitude);
     static std::optional<Location> parseLocation(const QByteArray& body);
