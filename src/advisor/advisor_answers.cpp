@@ -1,5 +1,6 @@
 #include "advisor/advisor_answers.h"
 
+#include "advisor/figure_text.h"
 #include "foundation/number_text.h"
 
 #include <cmath>
@@ -31,10 +32,10 @@ const TopicKeywords kTopics[] = {
     {Topic::help, {u"help", u"what can", u"how do"}},
 };
 
-QString f0(double value) { return NumberText::fixed(value, 0); }
-QString f1(double value) { return NumberText::fixed(value, 1); }
-QString f2(double value) { return NumberText::fixed(value, 2); }
-QString whole(double value) { return NumberText::whole(value); }
+using figure_text::f0;
+using figure_text::f1;
+using figure_text::f2;
+using figure_text::whole;
 QString onOff(bool value) { return value ? QStringLiteral("on") : QStringLiteral("off"); }
 
 QString cpuAnswer(const SystemSnapshot& s, const AdvisorThresholds& t) {

@@ -1,5 +1,6 @@
 #include "advisor/system_snapshot.h"
 
+#include "advisor/figure_text.h"
 #include "battery/battery_monitor.h"
 #include "foundation/number_text.h"
 #include "platform/system_identity_reader.h"
@@ -22,10 +23,10 @@ const platform::SystemIdentity& systemIdentity() {
     return identity;
 }
 
-QString f0(double value) { return NumberText::fixed(value, 0); }
-QString f1(double value) { return NumberText::fixed(value, 1); }
-QString f2(double value) { return NumberText::fixed(value, 2); }
-QString whole(double value) { return NumberText::whole(value); }
+using figure_text::f0;
+using figure_text::f1;
+using figure_text::f2;
+using figure_text::whole;
 
 }  // namespace
 

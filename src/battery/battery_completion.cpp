@@ -13,8 +13,6 @@ namespace {
 
 constexpr double kNominalPackVolts = 11.5;
 
-bool validMinutes(const std::optional<int>& minutes) { return minutes && *minutes >= 1 && *minutes <= 65534; }
-
 // The rounded value when it lies within [low, high]; out-of-window results are dropped, never clamped.
 std::optional<int> roundedWithin(double value, int low, int high) {
     const double rounded = std::round(value);
@@ -39,13 +37,13 @@ void BatteryMonitor::finishSnapshot(Snapshot& s, std::optional<int> prevLevel, s
     }
     if (s.isCharging) {
         s.liveEstimateMinutes.reset();
-        if (s.amperageMa && *s.amperageMa >= 51 && !validMinutes(s.timeToFullMinutes) && s.rawCurrentMah &&
+        if (s.amperageMa && *s.amperageMa >= 51 && !BatterySnapshot::isValidMinutes(s.timeToFullMinutes) && s.rawCurrentMah &&
             s.rawMaxMah && *s.rawCurrentMah < *s.rawMaxMah) {
             const double minutes = double(*s.rawMaxMah - *s.rawCurrentMah) / *s.amperageMa * 60;
             if (const auto m = roundedWithin(minutes, 1, 1439)) s.timeToFullMinutes = m;
         }
     } else {
-        if (s.amperageMa && !s.isOnAC && *s.amperageMa <= -51 && !validMinutes(s.timeRemainingMinutes) &&
+        if (s.amperageMa && !s.isOnAC && *s.amperageMa <= -51 && !BatterySnapshot::isValidMinutes(s.timeRemainingMinutes) &&
             s.rawCurrentMah && *s.rawCurrentMah >= 1) {
             const double minutes = double(*s.rawCurrentMah) / -double(*s.amperageMa) * 60;
             if (const auto m = roundedWithin(minutes, 1, 2879)) s.timeRemainingMinutes = m;
@@ -75,11 +73,11 @@ void BatteryMonitor::finishSnapshot(Snapshot& s, std::optional<int> prevLevel, s
 
     const double watts = s.chargeWatts;
     if (s.isCharging) {
-        if (watts > 0.15 && validMinutes(s.timeToFullMinutes)) {
+        if (watts > 0.15 && BatterySnapshot::isValidMinutes(s.timeToFullMinutes)) {
             s.chargeRateText = QString::asprintf("%.1f W · %d min", watts, *s.timeToFullMinutes);
         } else if (watts > 0.15) {
             s.chargeRateText = QString::asprintf("%.1f W", watts);
-        } else if (validMinutes(s.timeToFullMinutes)) {
+        } else if (BatterySnapshot::isValidMinutes(s.timeToFullMinutes)) {
             s.chargeRateText = QString::asprintf("%d min", *s.timeToFullMinutes);
         } else {
             s.chargeRateText = QStringLiteral("Charging");
@@ -98,7 +96,7 @@ void BatteryMonitor::finishSnapshot(Snapshot& s, std::optional<int> prevLevel, s
         } else {
             s.chargeRateText = QStringLiteral("Plugged in");
         }
-    } else if (watts > 0.15 && validMinutes(s.timeRemainingMinutes)) {
+    } else if (watts > 0.15 && BatterySnapshot::isValidMinutes(s.timeRemainingMinutes)) {
         s.chargeRateText = QString::asprintf("−%.1f W · %d min", watts, *s.timeRemainingMinutes);
     } else if (watts > 0.15) {
         s.chargeRateText = QString::asprintf("−%.1f W", watts);

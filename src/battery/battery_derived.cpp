@@ -18,8 +18,6 @@ double secondsBetween(BatteryMonitor::TimePoint later, BatteryMonitor::TimePoint
     return std::chrono::duration<double>(later - earlier).count();
 }
 
-bool validMinutes(const std::optional<int>& minutes) { return minutes && *minutes >= 1 && *minutes <= 65534; }
-
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString powerStateKey(const BatterySnapshot& s) {
@@ -222,7 +220,7 @@ void BatteryMonitor::publish(const Snapshot& s) {
 
 std::optional<QString> BatteryMonitor::timeRemainingShortText() const {
     const Snapshot& s = m_snapshot;
-    if (!s.isPresent || s.isOnAC || s.isCharging || !validMinutes(s.timeRemainingMinutes)) return std::nullopt;
+    if (!s.isPresent || s.isOnAC || s.isCharging || !BatterySnapshot::isValidMinutes(s.timeRemainingMinutes)) return std::nullopt;
     const int minutes = *s.timeRemainingMinutes;
     if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
     return hoursAndMinutes("%dh %dm", minutes);
@@ -232,7 +230,7 @@ QString BatteryMonitor::timeEstimateText() const {
     const Snapshot& s = m_snapshot;
     if (!s.isPresent) return QStringLiteral("N/A");
     if (s.isCharging) {
-        if (!validMinutes(s.timeToFullMinutes)) return QStringLiteral("Calculating...");
+        if (!BatterySnapshot::isValidMinutes(s.timeToFullMinutes)) return QStringLiteral("Calculating...");
         const int minutes = *s.timeToFullMinutes;
         if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
         return hoursAndMinutes("%d hr, %d min", minutes);
@@ -276,7 +274,7 @@ QString BatteryMonitor::summaryLine() const {
     QStringList parts{QStringLiteral("menu ") + QString::number(s.levelPercent) + '%'};
     if (const auto shortText = timeRemainingShortText()) {
         parts.append(*shortText + QStringLiteral(" left"));
-    } else if (s.isCharging && validMinutes(s.timeToFullMinutes)) {
+    } else if (s.isCharging && BatterySnapshot::isValidMinutes(s.timeToFullMinutes)) {
         const int minutes = *s.timeToFullMinutes;
         parts.append(minutes < 60 ? QString::number(minutes) + QStringLiteral(" min to full")
                                   : hoursAndMinutes("%dh %dm to full", minutes));

@@ -19,6 +19,11 @@ inline const QString pmset = QStringLiteral("pmset");
 // begins from. Units: percent, W (packWattsSigned negative while the pack
 // discharges), minutes, °C, mAh, mV, mA (negative while discharging).
 struct BatterySnapshot {
+    // A time estimate in minutes the firmware means (0 and 65535 stand for none).
+    static bool isValidMinutes(const std::optional<int>& minutes) {
+        return minutes && *minutes >= 1 && *minutes <= 65534;
+    }
+
     bool isPresent = false;
     int levelPercent = 0;
     bool isCharging = false;

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace vantle::json_writing {
 
 QString pretty(const QJsonObject& object) {
@@ -21,5 +23,7 @@ QString pretty(const QJsonObject& object) {
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+QJsonValue finiteOrNull(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null); }
 
 }  // namespace vantle::json_writing

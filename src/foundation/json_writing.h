@@ -10,4 +10,7 @@ namespace vantle::json_writing {
 // line feed after the closing brace. Numbers must be finite (JSON has no other).
 QString pretty(const QJsonObject& object);
 
+// A finite number as itself, anything else as null (JSON has no other).
+QJsonValue finiteOrNull(double value);
+
 }  // namespace vantle::json_writing

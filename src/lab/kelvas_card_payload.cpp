@@ -1,17 +1,16 @@
 #include "lab/kelvas_card_payload.h"
 
+#include "foundation/json_writing.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
 #include <limits>
 
 namespace vantle {
 
 namespace {
-
-QJsonValue number(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null); }
 
 std::optional<QString> text(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -35,9 +34,9 @@ QByteArray KelvasCardPayload::toJson() const {
         {QStringLiteral("host"), host},
         {QStringLiteral("exportedAt"), exportedAt},
         {QStringLiteral("cpuName"), cpuName},
-        {QStringLiteral("temperature"), number(temperature)},
-        {QStringLiteral("cpuPercent"), number(cpuPercent)},
-        {QStringLiteral("packageWatts"), number(packageWatts)},
+        {QStringLiteral("temperature"), json_writing::finiteOrNull(temperature)},
+        {QStringLiteral("cpuPercent"), json_writing::finiteOrNull(cpuPercent)},
+        {QStringLiteral("packageWatts"), json_writing::finiteOrNull(packageWatts)},
         {QStringLiteral("weather"), weather},
         {QStringLiteral("thermalState"), thermalState},
         {QStringLiteral("topProcesses"), QJsonArray::fromStringList(topProcesses)},

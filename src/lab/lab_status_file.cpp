@@ -19,15 +19,8 @@
 #include <QDir>
 #include <QJsonArray>
 
-#include <cmath>
 
 namespace vantle {
-
-namespace {
-
-QJsonValue number(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null); }
-
-}  // namespace
 
 QString LabStatusFile::path() {
     const QString folder = platform::Paths::dataHome() + QStringLiteral("/Vantle");
@@ -73,25 +66,25 @@ QJsonObject LabStatusFile::document(const Inputs& in) {
     QJsonArray top;
     for (qsizetype i = 0; i < in.topCPU.size() && i < kMaxTopProcesses; ++i) {
         const ProcessSnapshot& process = in.topCPU.at(i);
-        top.append(QJsonObject{{QStringLiteral("cpu"), number(process.cpuPercent)},
+        top.append(QJsonObject{{QStringLiteral("cpu"), json_writing::finiteOrNull(process.cpuPercent)},
                                {QStringLiteral("name"), process.name},
                                {QStringLiteral("pid"), process.pid}});
     }
     QJsonObject object{
-        {QStringLiteral("budget_goal_wh"), number(in.budgetGoalWh)},
-        {QStringLiteral("budget_heat_minutes"), number(in.budgetHeatMinutes)},
-        {QStringLiteral("budget_used_wh"), number(in.budgetUsedWh)},
+        {QStringLiteral("budget_goal_wh"), json_writing::finiteOrNull(in.budgetGoalWh)},
+        {QStringLiteral("budget_heat_minutes"), json_writing::finiteOrNull(in.budgetHeatMinutes)},
+        {QStringLiteral("budget_used_wh"), json_writing::finiteOrNull(in.budgetUsedWh)},
         {QStringLiteral("compile_farm_building"), in.building},
         {QStringLiteral("compile_farm_cooldown"), in.coolingDown},
         {QStringLiteral("cpu_name"), in.cpu.cpuName},
-        {QStringLiteral("cpu_percent"), number(in.cpu.totalUsage)},
+        {QStringLiteral("cpu_percent"), json_writing::finiteOrNull(in.cpu.totalUsage)},
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("meeting_cloak_active"), in.meetingCloakActive},
-        {QStringLiteral("package_watts"), number(in.cpu.packagePowerWatts)},
+        {QStringLiteral("package_watts"), json_writing::finiteOrNull(in.cpu.packagePowerWatts)},
         {QStringLiteral("peer_name"), in.peerName},
         {QStringLiteral("polite_peer_active"), in.politePeerActive},
-        {QStringLiteral("session_wh_est"), number(in.sessionWh)},
-        {QStringLiteral("temperature_c"), number(in.cpu.temperature)},
+        {QStringLiteral("session_wh_est"), json_writing::finiteOrNull(in.sessionWh)},
+        {QStringLiteral("temperature_c"), json_writing::finiteOrNull(in.cpu.temperature)},
         {QStringLiteral("thermal_state"), thermalStateText(in.cpu.thermalState)},
         {QStringLiteral("top_cpu"), top},
         {QStringLiteral("updated_at"), in.now.toUTC().toString(Qt::ISODate)},

@@ -1,5 +1,7 @@
 #include "lab_ui/lab_header.h"
 
+#include "ui_kit/capsule_badge.h"
+
 #include "foundation/build_channel.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
@@ -33,36 +35,6 @@ protected:
     }
 };
 
-// A white word on an orange capsule.
-class CapsuleBadge : public QWidget {
-public:
-    CapsuleBadge(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
-        ViewTheme::follow(this);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF fm(font());
-        return {int(std::ceil(fm.horizontalAdvance(m_text))) + 12, int(std::ceil(fm.height())) + 4};
-    }
-
-protected:
-    QFont font() const { return UIMetrics::of(this).font(FontRole::micro, QFont::Bold); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath capsule;
-        const double radius = height() / 2.0;
-        capsule.addRoundedRect(QRectF(rect()), radius, radius);
-        p.fillPath(capsule, ThemePalette::orange());
-        p.setFont(font());
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-};
-
 }  // namespace
 
 LabHeader::LabHeader(QWidget* parent) : QWidget(parent) {
@@ -73,7 +45,7 @@ LabHeader::LabHeader(QWidget* parent) : QWidget(parent) {
     row->addWidget(new FlaskMark(this));
     m_title = new RoleLabel(QString(), FontRole::title, QFont::DemiBold, RoleLabel::Tone::primary, this);
     row->addWidget(m_title);
-    row->addWidget(new CapsuleBadge(kBadge, this));
+    row->addWidget(new CapsuleBadge(kBadge, ThemePalette::orange(), this));
     row->addStretch(1);
     m_version = new RoleLabel(BuildChannel::appVersion(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary,
                               this);

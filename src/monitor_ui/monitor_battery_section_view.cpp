@@ -39,9 +39,8 @@ double largest(const QList<double>& samples, double empty) {
     return samples.isEmpty() ? empty : *std::max_element(samples.begin(), samples.end());
 }
 
-QString localized(const char* key) { return DisplayPreferencesStore::localized(QString::fromLatin1(key)); }
 
-QVBoxLayout* column(QWidget* holder, int spacing) {
+QVBoxLayout* stackedColumn(QWidget* holder, int spacing) {
     auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(spacing);
@@ -99,7 +98,7 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
       m_onBatteryTap(std::move(onBatteryTap)),
       m_onCpuPowerTap(std::move(onCpuPowerTap)) {
     m_powerHolder = new QWidget;
-    column(m_powerHolder, 0);
+    stackedColumn(m_powerHolder, 0);
     content()->addWidget(m_powerHolder);
 
     m_chargeLine = new RoleLabel(QString(), FontRole::caption, QFont::Medium, RoleLabel::Tone::secondary);
@@ -110,7 +109,7 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     content()->addWidget(m_lowPower);
 
     m_batteryBlock = new QWidget;
-    auto* block = column(m_batteryBlock, 6);
+    auto* block = stackedColumn(m_batteryBlock, 6);
     for (int i = 0; i < 4; ++i) {
         m_rows.append(new MonitorRow(QString(), QString()));
         block->addWidget(m_rows.last());
@@ -119,7 +118,7 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     m_rows[1]->setLabel(kAtCurrentDraw);
 
     m_topEnergy = new QWidget;
-    auto* energy = column(m_topEnergy, 3);
+    auto* energy = stackedColumn(m_topEnergy, 3);
     energy->setContentsMargins(0, 4, 0, 4);
     m_topEnergyCaption = new RoleLabel(QString(), FontRole::caption, QFont::DemiBold, RoleLabel::Tone::secondary);
     energy->addWidget(m_topEnergyCaption);
@@ -175,7 +174,7 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     content()->addWidget(m_batteryBlock);
 
     m_packBlock = new QWidget;
-    auto* pack = column(m_packBlock, 4);
+    auto* pack = stackedColumn(m_packBlock, 4);
     m_packCaption = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
     m_packGraph = new PowerGraphView({}, ThemePalette::orange(), 4);
     pack->addWidget(m_packCaption);
@@ -200,17 +199,17 @@ void MonitorBatterySectionView::rebuildPowerRow() {
 }
 
 void MonitorBatterySectionView::applyTexts() {
-    setTitle(localized("section.battery"));
-    m_lowPower->setLabel(localized("row.lowPower"));
-    m_lowPower->setValue(localized("row.on"));
-    m_rows[2]->setLabel(localized("row.chemicalGauge"));
-    m_rows[3]->setLabel(localized("row.batteryHealth"));
-    m_topEnergyCaption->setText(localized("row.topEnergy"));
-    m_topEnergyHint->setText(localized("row.topEnergy.hint"));
-    m_copyDiagnostics->setText(localized("battery.copyDiag"));
-    m_copyDiagnostics->setToolTip(localized("battery.copyDiag.hint"));
-    m_sibling->setToolTip(localized("tidewell.hint"));
-    m_packCaption->setText(localized("row.packDrain"));
+    setTitle(DisplayPreferencesStore::localized("section.battery"));
+    m_lowPower->setLabel(DisplayPreferencesStore::localized("row.lowPower"));
+    m_lowPower->setValue(DisplayPreferencesStore::localized("row.on"));
+    m_rows[2]->setLabel(DisplayPreferencesStore::localized("row.chemicalGauge"));
+    m_rows[3]->setLabel(DisplayPreferencesStore::localized("row.batteryHealth"));
+    m_topEnergyCaption->setText(DisplayPreferencesStore::localized("row.topEnergy"));
+    m_topEnergyHint->setText(DisplayPreferencesStore::localized("row.topEnergy.hint"));
+    m_copyDiagnostics->setText(DisplayPreferencesStore::localized("battery.copyDiag"));
+    m_copyDiagnostics->setToolTip(DisplayPreferencesStore::localized("battery.copyDiag.hint"));
+    m_sibling->setToolTip(DisplayPreferencesStore::localized("tidewell.hint"));
+    m_packCaption->setText(DisplayPreferencesStore::localized("row.packDrain"));
 }
 
 void MonitorBatterySectionView::refresh() {
@@ -279,7 +278,7 @@ void MonitorBatterySectionView::refreshBatteryBlock() {
     m_compare->setDisabled(m_bat.parityRunning());
     m_parity->setVisible(m_bat.parityReport().has_value());
     if (m_bat.parityReport()) m_parity->setReport(*m_bat.parityReport());
-    m_siblingText->setText(localized(TidewellLink::isInstalled() ? "tidewell.open" : "tidewell.discover"));
+    m_siblingText->setText(DisplayPreferencesStore::localized(TidewellLink::isInstalled() ? "tidewell.open" : "tidewell.discover"));
 }
 
 QString MonitorBatterySectionView::siblingAppText() const { return m_siblingText->text(); }

@@ -24,7 +24,6 @@ namespace {
 
 const char* const kRowKeys[] = {"row.usage", "row.loadAvg", "row.uptime", "row.clock", "row.temperature"};
 
-QString localized(const char* key) { return DisplayPreferencesStore::localized(QString::fromLatin1(key)); }
 
 }  // namespace
 
@@ -62,8 +61,8 @@ MonitorRow* MonitorCPUSectionView::row(const QString& key) const {
 
 void MonitorCPUSectionView::applyTexts() {
     m_processBlock->applyTexts();
-    setTitle(localized("section.cpu"));
-    for (int i = 0; i < m_rows.size(); ++i) m_rows[i]->setLabel(localized(kRowKeys[i]));
+    setTitle(DisplayPreferencesStore::localized("section.cpu"));
+    for (int i = 0; i < m_rows.size(); ++i) m_rows[i]->setLabel(DisplayPreferencesStore::localized(kRowKeys[i]));
 }
 
 void MonitorCPUSectionView::refresh() {

@@ -17,7 +17,7 @@
 namespace vantle {
 namespace {
 
-const QStringList kRowKeys{QStringLiteral("row.pressure"), QStringLiteral("row.wired"), QStringLiteral("row.compressed"),
+const QStringList kMemoryRowKeys{QStringLiteral("row.pressure"), QStringLiteral("row.wired"), QStringLiteral("row.compressed"),
                            QStringLiteral("row.swap")};
 
 }  // namespace
@@ -35,7 +35,7 @@ MonitorMemorySectionView::MonitorMemorySectionView(CPUMonitor& monitor, ProcessM
       m_processes(processes) {
     m_bar = new UsageBarRow({}, std::move(onMemoryTap));
     content()->addWidget(m_bar);
-    for (int i = 0; i < kRowKeys.size(); ++i) {
+    for (int i = 0; i < kMemoryRowKeys.size(); ++i) {
         m_rows.append(new MonitorRow(QString(), QString()));
         content()->addWidget(m_rows.last());
     }
@@ -48,7 +48,7 @@ MonitorMemorySectionView::MonitorMemorySectionView(CPUMonitor& monitor, ProcessM
 void MonitorMemorySectionView::applyTexts() {
     m_processBlock->applyTexts();
     setTitle(DisplayPreferencesStore::localized(QStringLiteral("section.memory")));
-    for (int i = 0; i < kRowKeys.size(); ++i) m_rows[i]->setLabel(DisplayPreferencesStore::localized(kRowKeys[i]));
+    for (int i = 0; i < kMemoryRowKeys.size(); ++i) m_rows[i]->setLabel(DisplayPreferencesStore::localized(kMemoryRowKeys[i]));
 }
 
 void MonitorMemorySectionView::refresh() {

@@ -15,7 +15,7 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.UPower");
 const QString kPath = QStringLiteral("/org/freedesktop/UPower");
 const QString kDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // UPower's device types and states.
 constexpr uint kTypeBattery = 2;
@@ -39,7 +39,7 @@ std::optional<QDBusMessage> call(const QDBusConnection& bus, const QDBusMessage&
 }
 
 std::optional<QVariantMap> deviceProperties(const QDBusConnection& bus, const QString& path) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("GetAll"));
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kPropertiesInterface, QStringLiteral("GetAll"));
     message << kDeviceInterface;
     const auto reply = call(bus, message);
     if (!reply) return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<QVariantMap> deviceProperties(const QDBusConnection& bus, const QS
 }
 
 std::optional<bool> onBattery(const QDBusConnection& bus) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kPropertiesInterface, QStringLiteral("Get"));
     message << kService << QStringLiteral("OnBattery");
     const auto reply = call(bus, message);
     if (!reply) return std::nullopt;

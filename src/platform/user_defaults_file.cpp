@@ -21,14 +21,13 @@ namespace vantle::platform {
 
 namespace {
 
-using Contents = UserDefaultsFile::Contents;
-using State = Contents::State;
+using State = UserDefaultsFile::Contents::State;
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-Contents unusable(const QString& problem) { return {State::unusable, {}, problem}; }
+UserDefaultsFile::Contents unusable(const QString& problem) { return {State::unusable, {}, problem}; }
 
-Contents readNow(const QString& path) {
+UserDefaultsFile::Contents readNow(const QString& path) {
     using Error = UntrustedFile::Error;
     const UntrustedFile::Contents file = UntrustedFile::read(path, UserDefaultsFile::kMaxBytes);
     switch (file.error) {
@@ -53,8 +52,8 @@ Contents readNow(const QString& path) {
 UserDefaultsFile::Contents UserDefaultsFile::read(const QString& path) {
     // A stalled mount blocks even a non-blocking open, beyond the reach of
     // signals: the read runs on a thread of its own that may be left behind.
-    auto task = std::make_shared<std::packaged_task<Contents()>>([path] { return readNow(path); });
-    std::future<Contents> answer = task->get_future();
+    auto task = std::make_shared<std::packaged_task<UserDefaultsFile::Contents()>>([path] { return readNow(path); });
+    std::future<UserDefaultsFile::Contents> answer = task->get_future();
     std::thread([task] { (*task)(); }).detach();
     if (answer.wait_for(std::chrono::milliseconds(kReadTimeoutMs)) == std::future_status::ready) return answer.get();
     return {State::notAnswering, {}, QStringLiteral("did not answer within %1 s").arg(kReadTimeoutMs / 1000)};

@@ -8,10 +8,6 @@
 
 namespace vantle {
 
-namespace {
-constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
-}
-
 CPUMonitor& CPUMonitor::shared() {
     // Kept for the life of the process.
     static CPUMonitor* instance = new CPUMonitor;
@@ -57,7 +53,7 @@ void CPUMonitor::loadHardwareInfo() {
     s.cores.clear();
     for (int i = 0; i < std::max(s.logicalCores, 1); ++i) s.cores.append(CoreInfo{i, 0, s.baseClock});
     if (info.memoryBytes && *info.memoryBytes != 0) {
-        m_cachedMemsizeGB = static_cast<double>(*info.memoryBytes) / kGiB;
+        m_cachedMemsizeGB = static_cast<double>(*info.memoryBytes) / kBytesPerGiB;
         s.memoryTotalGB = m_cachedMemsizeGB;
     }
 }

@@ -79,6 +79,8 @@ class CPUMonitor : public SamplingMonitor {
     Q_PROPERTY(CPUSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
 
 public:
+    static constexpr double kBytesPerGiB = 1024.0 * 1024.0 * 1024.0;
+
     // The total load and the per-core loads of one tick.
     struct PerCoreLoad {
         double total = 0;

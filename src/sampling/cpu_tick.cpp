@@ -15,8 +15,6 @@ namespace vantle {
 
 namespace {
 
-constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
-
 bool due(const std::optional<std::chrono::steady_clock::time_point>& last,
          std::chrono::steady_clock::time_point now, double intervalSeconds) {
     return !last || std::chrono::duration<double>(now - *last).count() >= intervalSeconds;
@@ -176,18 +174,18 @@ std::optional<CPUMonitor::PerCoreLoad> CPUMonitor::samplePerCore() {
 std::optional<MemorySample> CPUMonitor::sampleMemory() {
     const auto info = m_memoryReader.read();
     if (!info) return std::nullopt;
-    if (m_cachedMemsizeGB <= 0) m_cachedMemsizeGB = static_cast<double>(info->totalBytes) / kGiB;
+    if (m_cachedMemsizeGB <= 0) m_cachedMemsizeGB = static_cast<double>(info->totalBytes) / kBytesPerGiB;
     const double total = m_cachedMemsizeGB;
     if (!(total > 0)) return std::nullopt;
 
     MemorySample sample;
     sample.totalGB = total;
-    sample.usedGB = std::min(static_cast<double>(info->usedBytes()) / kGiB, total);
-    sample.freeGB = static_cast<double>(info->availableBytes) / kGiB;
+    sample.usedGB = std::min(static_cast<double>(info->usedBytes()) / kBytesPerGiB, total);
+    sample.freeGB = static_cast<double>(info->availableBytes) / kBytesPerGiB;
     sample.usedPct = std::clamp(sample.usedGB / total * 100.0, 0.0, 100.0);
-    sample.wiredGB = static_cast<double>(info->wiredBytes) / kGiB;
-    sample.compressedGB = static_cast<double>(info->compressedBytes) / kGiB;
-    sample.swapUsedGB = static_cast<double>(info->swapUsedBytes()) / kGiB;
+    sample.wiredGB = static_cast<double>(info->wiredBytes) / kBytesPerGiB;
+    sample.compressedGB = static_cast<double>(info->compressedBytes) / kBytesPerGiB;
+    sample.swapUsedGB = static_cast<double>(info->swapUsedBytes()) / kBytesPerGiB;
     sample.pressure = pressureText(m_pressureReader.readLevel(), sample.usedPct, sample.freeGB,
                                    sample.compressedGB, total);
     return sample;
@@ -224,8 +222,8 @@ std::optional<DiskSpaceSample> CPUMonitor::sampleDiskSpace() {
     const auto volume = m_volumeReader.read(m_homeFolder);
     if (!volume) return std::nullopt;
     DiskSpaceSample sample;
-    sample.totalGB = static_cast<double>(volume->totalBytes) / kGiB;
-    sample.freeGB = static_cast<double>(volume->availableBytes) / kGiB;
+    sample.totalGB = static_cast<double>(volume->totalBytes) / kBytesPerGiB;
+    sample.freeGB = static_cast<double>(volume->availableBytes) / kBytesPerGiB;
     sample.usedGB = std::max(sample.totalGB - sample.freeGB, 0.0);
     sample.usedPct = sample.totalGB == 0 ? 0 : std::min(sample.usedGB / sample.totalGB * 100.0, 100.0);
     sample.volumeName = volume->name.isEmpty() ? QStringLiteral("File System") : volume->name;

@@ -8,7 +8,7 @@ namespace vantle {
 
 namespace {
 constexpr size_t kMaxProcesses = 4096;
-constexpr double kMB = 1024.0 * 1024.0;
+constexpr double kBytesPerMB = 1024.0 * 1024.0;
 }  // namespace
 
 ProcessMonitor& ProcessMonitor::shared() {
@@ -80,7 +80,7 @@ std::vector<ProcessSnapshot> ProcessMonitor::collect(Clock::time_point now) {
             }
             // Also for processes left out below, so their next share has a baseline.
             m_ticks.push_back(Ticks{process.pid, process.startTime, process.cpuTicks});
-            const double memoryMB = static_cast<double>(process.residentBytes) / kMB;
+            const double memoryMB = static_cast<double>(process.residentBytes) / kBytesPerMB;
             if (memoryMB < 0.5 && cpu < 0.05) continue;
             kept.push_back(ProcessSnapshot{
                 process.pid, QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size())),

@@ -32,6 +32,7 @@ public:
     // The text of a dotted key in the current language, else English, else the
     // key itself. Any thread.
     static QString localized(const QString& key);
+    static QString localized(const char* key) { return localized(QString::fromLatin1(key)); }
 
     AppLanguage language() const { return m_language.load(); }
     FontSizePreset fontSize() const { return m_fontSize; }

@@ -6,16 +6,16 @@ namespace vantle {
 namespace {
 
 using P = FontSizePreset;
-constexpr RawValueCases<P, 4> kPresets{
+constexpr RawValueCases<P, 4> kSizePresets{
     {{P::small, "small"}, {P::medium, "medium"}, {P::large, "large"}, {P::xlarge, "xlarge"}}};
 
 }  // namespace
 
-QString rawValue(FontSizePreset preset) { return rawValueOf(kPresets, preset); }
+QString rawValue(FontSizePreset preset) { return rawValueOf(kSizePresets, preset); }
 
-std::optional<FontSizePreset> fontSizePresetFromRawValue(const QString& raw) { return caseForRawValue(kPresets, raw); }
+std::optional<FontSizePreset> fontSizePresetFromRawValue(const QString& raw) { return caseForRawValue(kSizePresets, raw); }
 
-QList<FontSizePreset> allFontSizePresets() { return allCasesOf(kPresets); }
+QList<FontSizePreset> allFontSizePresets() { return allCasesOf(kSizePresets); }
 
 double scale(FontSizePreset preset) {
     switch (preset) {

@@ -9,20 +9,20 @@ struct PresetInfo {
     const char* titleKey;
 };
 
-constexpr PresetInfo kPresets[] = {
+constexpr PresetInfo kPresetInfos[] = {
     {MenuBarPreset::laptop, "laptop", "menubar.preset.laptop"},
     {MenuBarPreset::desktop, "desktop", "menubar.preset.desktop"},
     {MenuBarPreset::minimal, "minimal", "menubar.preset.minimal"},
 };
 
-const PresetInfo& info(MenuBarPreset preset) { return kPresets[static_cast<int>(preset)]; }
+const PresetInfo& info(MenuBarPreset preset) { return kPresetInfos[static_cast<int>(preset)]; }
 
 }  // namespace
 
 QString rawValue(MenuBarPreset preset) { return QString::fromLatin1(info(preset).raw); }
 
 std::optional<MenuBarPreset> menuBarPresetFromRawValue(const QString& raw) {
-    for (const PresetInfo& entry : kPresets) {
+    for (const PresetInfo& entry : kPresetInfos) {
         if (raw == QLatin1String(entry.raw)) return entry.preset;
     }
     return std::nullopt;

@@ -5,9 +5,8 @@
 namespace vantle {
 namespace {
 
-using S = WhisperSensitivity;
-
-constexpr RawValueCases<S, 3> kCases{{{S::chill, "chill"}, {S::normal, "normal"}, {S::paranoid, "paranoid"}}};
+constexpr RawValueCases<WhisperSensitivity, 3> kSensitivities{
+    {{WhisperSensitivity::chill, "chill"}, {WhisperSensitivity::normal, "normal"}, {WhisperSensitivity::paranoid, "paranoid"}}};
 
 struct Thresholds {
     double cpuLoad;
@@ -17,14 +16,14 @@ struct Thresholds {
 
 constexpr Thresholds kThresholds[] = {{80, 8, 15}, {55, 4, 30}, {35, 2, 45}};
 
-const Thresholds& thresholds(S sensitivity) { return kThresholds[static_cast<int>(sensitivity)]; }
+const Thresholds& thresholds(WhisperSensitivity sensitivity) { return kThresholds[static_cast<int>(sensitivity)]; }
 
 }  // namespace
 
-QString rawValue(WhisperSensitivity sensitivity) { return rawValueOf(kCases, sensitivity); }
+QString rawValue(WhisperSensitivity sensitivity) { return rawValueOf(kSensitivities, sensitivity); }
 
 std::optional<WhisperSensitivity> whisperSensitivityFromRawValue(const QString& raw) {
-    return caseForRawValue(kCases, raw);
+    return caseForRawValue(kSensitivities, raw);
 }
 
 double speakingCpuLoad(WhisperSensitivity sensitivity) { return thresholds(sensitivity).cpuLoad; }

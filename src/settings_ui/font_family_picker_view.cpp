@@ -16,7 +16,6 @@
 namespace vantle {
 namespace {
 
-QString localized(const char* key) { return DisplayPreferencesStore::localized(QString::fromLatin1(key)); }
 
 }  // namespace
 
@@ -65,7 +64,7 @@ FontFamilyPickerView::FontFamilyPickerView(QWidget* parent) : QWidget(parent) {
     m_listArea->setWidget(m_list);
     stack->addWidget(m_listArea);
 
-    m_empty = new RoleLabel(localized("appearance.fontEmpty"), FontRole::caption, QFont::Normal,
+    m_empty = new RoleLabel(DisplayPreferencesStore::localized("appearance.fontEmpty"), FontRole::caption, QFont::Normal,
                             RoleLabel::Tone::secondary, this);
     stack->addWidget(m_empty);
 
@@ -87,7 +86,7 @@ void FontFamilyPickerView::setCategory(UIFontCategory category) {
 
 QString FontFamilyPickerView::currentFontText(const QString& fontFamilyID) {
     for (const UIFontCatalog::Choice& choice : UIFontCatalog::allChoices()) {
-        if (choice.id == fontFamilyID) return localized("appearance.fontCurrent") + QStringLiteral(": ") + choice.label;
+        if (choice.id == fontFamilyID) return DisplayPreferencesStore::localized("appearance.fontCurrent") + QStringLiteral(": ") + choice.label;
     }
     return {};
 }
@@ -111,7 +110,7 @@ void FontFamilyPickerView::rebuildList() {
                 [id] { DisplayPreferencesStore::shared().toggleFavoriteFont(id); });
         m_listColumn->addWidget(row);
     }
-    m_count->setText(localized("appearance.fontCount").replace(QStringLiteral("%d"), QString::number(filtered.size())));
+    m_count->setText(DisplayPreferencesStore::localized("appearance.fontCount").replace(QStringLiteral("%d"), QString::number(filtered.size())));
     m_current->setText(currentFontText(store.fontFamilyID()));
     m_empty->setVisible(filtered.isEmpty());
 }

@@ -13,8 +13,8 @@
 namespace vantle {
 namespace {
 
-constexpr int kPadX = 8;
-constexpr int kPadY = 6;
+constexpr int kInsetX = 8;
+constexpr int kInsetY = 6;
 constexpr int kGlyph = 11;
 constexpr int kClearGlyph = 12;
 
@@ -38,7 +38,7 @@ protected:
 
 FontSearchField::FontSearchField(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadX + kGlyph + 6, kPadY, kPadX, kPadY);
+    row->setContentsMargins(kInsetX + kGlyph + 6, kInsetY, kInsetX, kInsetY);
     row->setSpacing(6);
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
@@ -74,7 +74,7 @@ void FontSearchField::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(ViewTheme::withOpacity(secondary, 0.1));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
-    const QRectF glyph(kPadX, height() / 2.0 - kGlyph / 2.0, kGlyph, kGlyph);
+    const QRectF glyph(kInsetX, height() / 2.0 - kGlyph / 2.0, kGlyph, kGlyph);
     SymbolImage::paint(p, QStringLiteral("magnifyingglass"), glyph, secondary, 0.5);
 }
 

@@ -30,7 +30,7 @@
 namespace vantle {
 namespace {
 
-AppAppearanceMode mode() { return DisplayPreferencesStore::shared().appearanceMode(); }
+AppAppearanceMode appearanceMode() { return DisplayPreferencesStore::shared().appearanceMode(); }
 
 SettingsPage* createPage(SettingsSection section, QWidget* parent) {
     switch (section) {
@@ -70,7 +70,7 @@ protected:
         p.setBrush(ThemePalette::orange());
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.setFont(UIMetrics::of(this).font(FontRole::micro, QFont::DemiBold));
-        p.setPen(ThemePalette::background(mode()));
+        p.setPen(ThemePalette::background(appearanceMode()));
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("DEV"));
     }
 };
@@ -233,7 +233,7 @@ void SettingsView::applyMetrics() {
 
 void SettingsView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), ThemePalette::background(mode()));
+    p.fillRect(rect(), ThemePalette::background(appearanceMode()));
 }
 
 }  // namespace vantle

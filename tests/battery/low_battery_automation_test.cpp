@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<FakeNotificationServer> server;
 };
 
-struct Case {
+struct AutomationCase {
     const char* name;
     Reading reading;
     bool automationOn = true, notifyOn = true, dimOn = true, muteOn = true;
@@ -59,7 +59,7 @@ Reading charging(int level) {
     return r;
 }
 
-Reading plugged(int level) {
+Reading pluggedIn(int level) {
     Reading r = onBattery(level);
     r.isOnAC = true;
     return r;
@@ -74,7 +74,7 @@ Reading unknownLevel() {
 TEST_F(Automation, Table) {
     const QString low = SettingsKeys::batteryLastNotify20;
     const QString critical = SettingsKeys::batteryLastNotify10;
-    const std::vector<Case> cases{
+    const std::vector<AutomationCase> cases{
         {"20 on battery", onBattery(20), true, true, true, true, true, true, "20"},
         {"21 on battery", onBattery(21), true, true, true, true, false, false, nullptr},
         {"11 on battery", onBattery(11), true, true, true, true, true, true, "20"},
@@ -82,14 +82,14 @@ TEST_F(Automation, Table) {
         {"0 on battery", onBattery(0), true, true, true, true, true, true, "10"},
         {"0 never read", unknownLevel(), true, true, true, true, false, false, nullptr},
         {"charging at 5", charging(5), true, true, true, true, false, false, nullptr},
-        {"on the charger at 5", plugged(5), true, true, true, true, false, false, nullptr},
+        {"on the charger at 5", pluggedIn(5), true, true, true, true, false, false, nullptr},
         {"no battery", Reading{}, true, true, true, true, false, false, nullptr},
         {"banners off at 8", onBattery(8), true, false, true, true, true, true, nullptr},
         {"master off", onBattery(8), false, true, true, true, false, false, nullptr},
         {"dimming off at 12", onBattery(12), true, true, false, true, false, true, "20"},
     };
     double now = 1'000'000;
-    for (const Case& c : cases) {
+    for (const AutomationCase& c : cases) {
         SCOPED_TRACE(c.name);
         clearDefaults();
         // Start from the opposite flags, so a clear or a set must happen.
@@ -124,7 +124,7 @@ TEST_F(Automation, ActiveEvaluationsAlwaysNotify) {
     evaluate(onBattery(50), 0);
     evaluate(onBattery(50), 1);
     EXPECT_EQ(dim.count(), 2);
-    evaluate(plugged(50), 2);
+    evaluate(pluggedIn(50), 2);
     EXPECT_EQ(dim.count(), 2);  // already false: not written
 }
 

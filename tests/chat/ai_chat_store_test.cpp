@@ -6,6 +6,7 @@
 #include "support/folder_snapshot.h"
 #include "support/own_process.h"
 #include "support/test_keyring.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,12 +37,7 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::writeFile;
 
 class AIChatStoreTest : public ::testing::Test {
 protected:

@@ -15,10 +15,10 @@ namespace vantle {
 namespace {
 
 using platform::Keychain;
-const QString kService = AIKeychain::kKeychainService;
+const QString kKeychainService = AIKeychain::kKeychainService;
 const QString kBundle = AIKeychain::kBundleAccount;
 
-QByteArray storedBundle() { return Keychain::read(kService, kBundle).data; }
+QByteArray storedBundle() { return Keychain::read(kKeychainService, kBundle).data; }
 
 AIKeychain::Keys openedBundle() {
     const QByteArray plaintext = *AES256SecureStore::open(storedBundle()).value;
@@ -48,7 +48,7 @@ TEST_F(AIKeychainTest, KeysSurviveARestartOfTheKeyringAndOfTheProgram) {
     const ChatStorageResult<AIKeychain::Keys> empty = AIKeychain::loadAll();
     ASSERT_TRUE(empty.ok());
     EXPECT_TRUE(empty.value->isEmpty());
-    EXPECT_EQ(Keychain::read(kService, kBundle).status, Keychain::Status::NotFound);
+    EXPECT_EQ(Keychain::read(kKeychainService, kBundle).status, Keychain::Status::NotFound);
 
     ASSERT_FALSE(AIKeychain::set("gsk-kept", AIProvider::groq));
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
@@ -68,35 +68,35 @@ TEST_F(AIKeychainTest, KeysSurviveARestartOfTheKeyringAndOfTheProgram) {
 
 TEST_F(AIKeychainTest, MovesLegacyItemsIntoTheBundleAndDeletesThemOnlyOnceItHoldsThem) {
     const QByteArray sealedKey = *AES256SecureStore::seal("AIza-sealed").value;
-    ASSERT_EQ(Keychain::write(kService, "OpenAI", "sk-plain"), Keychain::Status::Ok);
-    ASSERT_EQ(Keychain::write(kService, "Gemini", sealedKey), Keychain::Status::Ok);
-    ASSERT_EQ(Keychain::write(kService, "DeepSeek", "\xff\xfe not text"), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, "OpenAI", "sk-plain"), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, "Gemini", sealedKey), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, "DeepSeek", "\xff\xfe not text"), Keychain::Status::Ok);
 
     const ChatStorageResult<AIKeychain::Keys> keys = AIKeychain::loadAll();
     const AIKeychain::Keys expected{{"OpenAI", "sk-plain"}, {"Gemini", "AIza-sealed"}};
     EXPECT_EQ(keys.value, expected);
     EXPECT_EQ(openedBundle(), expected);
-    EXPECT_EQ(Keychain::read(kService, "OpenAI").status, Keychain::Status::NotFound);
-    EXPECT_EQ(Keychain::read(kService, "Gemini").status, Keychain::Status::NotFound);
+    EXPECT_EQ(Keychain::read(kKeychainService, "OpenAI").status, Keychain::Status::NotFound);
+    EXPECT_EQ(Keychain::read(kKeychainService, "Gemini").status, Keychain::Status::NotFound);
     // What could not be read stays where it was.
-    EXPECT_EQ(Keychain::read(kService, "DeepSeek").data, QByteArray("\xff\xfe not text"));
+    EXPECT_EQ(Keychain::read(kKeychainService, "DeepSeek").data, QByteArray("\xff\xfe not text"));
 }
 
 TEST_F(AIKeychainTest, LegacyItemsStayWhenTheBundleCannotBeWritten) {
     // A master key of another length is no key of ours: nothing can be sealed.
     ASSERT_EQ(Keychain::write(AES256SecureStore::kKeychainService, AES256SecureStore::kKeychainAccount, "short"),
               Keychain::Status::Ok);
-    ASSERT_EQ(Keychain::write(kService, "OpenAI", "sk-plain"), Keychain::Status::Ok);
-    ASSERT_EQ(Keychain::write(kService, "Gemini", "AIza-plain"), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, "OpenAI", "sk-plain"), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, "Gemini", "AIza-plain"), Keychain::Status::Ok);
 
     EXPECT_EQ(AIKeychain::loadAll().error, ChatStorageError::unreadable);
-    EXPECT_EQ(Keychain::read(kService, kBundle).status, Keychain::Status::NotFound);
-    EXPECT_EQ(Keychain::read(kService, "OpenAI").data, QByteArray("sk-plain"));
-    EXPECT_EQ(Keychain::read(kService, "Gemini").data, QByteArray("AIza-plain"));
+    EXPECT_EQ(Keychain::read(kKeychainService, kBundle).status, Keychain::Status::NotFound);
+    EXPECT_EQ(Keychain::read(kKeychainService, "OpenAI").data, QByteArray("sk-plain"));
+    EXPECT_EQ(Keychain::read(kKeychainService, "Gemini").data, QByteArray("AIza-plain"));
 }
 
 TEST_F(AIKeychainTest, APlainBundleIsReadOnceAndSealedInPlace) {
-    ASSERT_EQ(Keychain::write(kService, kBundle, R"({"Anthropic":"sk-ant"})"), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, kBundle, R"({"Anthropic":"sk-ant"})"), Keychain::Status::Ok);
     EXPECT_EQ(AIKeychain::get(AIProvider::anthropic), QString("sk-ant"));
     EXPECT_TRUE(AES256SecureStore::isSealed(storedBundle()));
     EXPECT_EQ(openedBundle(), (AIKeychain::Keys{{"Anthropic", "sk-ant"}}));
@@ -104,14 +104,14 @@ TEST_F(AIKeychainTest, APlainBundleIsReadOnceAndSealedInPlace) {
 
 TEST_F(AIKeychainTest, ABundleThatCannotBeReadIsNeverWrittenOver) {
     const QByteArray damaged = "KVENC1" + QByteArray(40, '\x33');
-    ASSERT_EQ(Keychain::write(kService, kBundle, damaged), Keychain::Status::Ok);
-    ASSERT_EQ(Keychain::write(kService, "OpenAI", "sk-legacy"), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, kBundle, damaged), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, "OpenAI", "sk-legacy"), Keychain::Status::Ok);
     EXPECT_EQ(AIKeychain::loadAll().error, ChatStorageError::unreadable);
     EXPECT_EQ(AIKeychain::set("sk-new", AIProvider::openai), ChatStorageError::unreadable);
     EXPECT_EQ(AIKeychain::remove(AIProvider::openai), ChatStorageError::unreadable);
     EXPECT_FALSE(AIKeychain::get(AIProvider::openai));
     EXPECT_EQ(storedBundle(), damaged);
-    EXPECT_EQ(Keychain::read(kService, "OpenAI").data, QByteArray("sk-legacy"));
+    EXPECT_EQ(Keychain::read(kKeychainService, "OpenAI").data, QByteArray("sk-legacy"));
 }
 
 // A read that failed is not remembered as "no keys": once the keyring is
@@ -122,7 +122,7 @@ TEST_F(AIKeychainTest, ALockedOrVanishedKeyringLosesNoKey) {
               Keychain::Status::Ok);
     const QByteArray bundle =
         *AES256SecureStore::sealWith(key, QByteArray(12, '\x09'), R"({"Gemini":"AIza-1","OpenAI":"sk-1"})");
-    ASSERT_EQ(Keychain::write(kService, kBundle, bundle), Keychain::Status::Ok);
+    ASSERT_EQ(Keychain::write(kKeychainService, kBundle, bundle), Keychain::Status::Ok);
 
     ASSERT_TRUE(keyring.lock());
     EXPECT_EQ(AIKeychain::loadAll().error, ChatStorageError::keyringLocked);

@@ -9,35 +9,35 @@
 namespace vantle {
 namespace {
 
-using Reply = ChatReplyDecoder::Reply;
+using DecodedReply = ChatReplyDecoder::Reply;
 using test::chatFixture;
 
 TEST(ChatReplyDecoderTest, ReadsEachProvidersWholeReply) {
-    using Decode = Reply (*)(const QByteArray&);
+    using Decode = DecodedReply (*)(const QByteArray&);
     const struct {
         const char* name;
         Decode decode;
         QByteArray body;
-        Reply::Kind kind;
+        DecodedReply::Kind kind;
         QString text;
     } cases[] = {
-        {"gemini", ChatReplyDecoder::geminiReply, chatFixture("gemini-reply.json"), Reply::Kind::text, "Hello from Gemini"},
+        {"gemini", ChatReplyDecoder::geminiReply, chatFixture("gemini-reply.json"), DecodedReply::Kind::text, "Hello from Gemini"},
         {"gemini blanks", ChatReplyDecoder::geminiReply, R"({"candidates":[{"content":{"parts":[{"text":"  \n"}]}}]})",
-         Reply::Kind::text, ""},
-        {"gemini none", ChatReplyDecoder::geminiReply, R"({"candidates":[]})", Reply::Kind::missing, {}},
+         DecodedReply::Kind::text, ""},
+        {"gemini none", ChatReplyDecoder::geminiReply, R"({"candidates":[]})", DecodedReply::Kind::missing, {}},
         {"gemini number", ChatReplyDecoder::geminiReply, R"({"candidates":[{"content":{"parts":[{"text":1}]}}]})",
-         Reply::Kind::missing, {}},
-        {"anthropic", ChatReplyDecoder::anthropicReply, chatFixture("anthropic-reply.json"), Reply::Kind::text,
+         DecodedReply::Kind::missing, {}},
+        {"anthropic", ChatReplyDecoder::anthropicReply, chatFixture("anthropic-reply.json"), DecodedReply::Kind::text,
          "Hello from Claude"},
-        {"anthropic none", ChatReplyDecoder::anthropicReply, R"({"content":[]})", Reply::Kind::missing, {}},
-        {"anthropic html", ChatReplyDecoder::anthropicReply, chatFixture("server-error.html"), Reply::Kind::unreadable, {}},
-        {"ollama", ChatReplyDecoder::ollamaReply, chatFixture("ollama-reply.json"), Reply::Kind::text, "Hello from Ollama"},
-        {"ollama none", ChatReplyDecoder::ollamaReply, R"({"message":{}})", Reply::Kind::missing, {}},
-        {"ollama array", ChatReplyDecoder::ollamaReply, "[]", Reply::Kind::missing, {}},
-        {"ollama empty", ChatReplyDecoder::ollamaReply, "", Reply::Kind::unreadable, {}},
+        {"anthropic none", ChatReplyDecoder::anthropicReply, R"({"content":[]})", DecodedReply::Kind::missing, {}},
+        {"anthropic html", ChatReplyDecoder::anthropicReply, chatFixture("server-error.html"), DecodedReply::Kind::unreadable, {}},
+        {"ollama", ChatReplyDecoder::ollamaReply, chatFixture("ollama-reply.json"), DecodedReply::Kind::text, "Hello from Ollama"},
+        {"ollama none", ChatReplyDecoder::ollamaReply, R"({"message":{}})", DecodedReply::Kind::missing, {}},
+        {"ollama array", ChatReplyDecoder::ollamaReply, "[]", DecodedReply::Kind::missing, {}},
+        {"ollama empty", ChatReplyDecoder::ollamaReply, "", DecodedReply::Kind::unreadable, {}},
     };
     for (const auto& c : cases) {
-        const Reply reply = c.decode(c.body);
+        const DecodedReply reply = c.decode(c.body);
         EXPECT_EQ(reply.kind, c.kind) << c.name;
         EXPECT_EQ(reply.text, c.text) << c.name;
     }

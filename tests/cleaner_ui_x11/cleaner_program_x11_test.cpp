@@ -7,6 +7,7 @@
 #include "support/fifo_guard.h"
 #include "support/program_sandbox.h"
 #include "support/x11_screen.h"
+#include "support/file_bytes.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -34,11 +35,7 @@ qint64 peakKilobytes(qint64 pid) {
     return -1;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-}
+using test::writeFile;
 
 class CleanerProgramOnX11 : public ::testing::Test {
 protected:

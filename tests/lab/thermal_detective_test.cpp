@@ -8,7 +8,7 @@ namespace {
 
 using Kind = ThermalWeatherKind;
 
-ProcessSnapshot process(const char* name, double cpu) {
+ProcessSnapshot suspect(const char* name, double cpu) {
     ProcessSnapshot p;
     p.name = QString::fromUtf8(name);
     p.cpuPercent = cpu;
@@ -28,7 +28,7 @@ ThermalDetective::Evidence onAC() {
 
 TEST(ThermalDetective, BulletsKeepTheirOrderAndThresholds) {
     ThermalDetective::Evidence e = onAC();
-    e.busiest = {process("clang", 45.2), process("ld", 3), process("zsh", 2.9), process("ignored", 50)};
+    e.busiest = {suspect("clang", 45.2), suspect("ld", 3), suspect("zsh", 2.9), suspect("ignored", 50)};
     e.lowPowerMode = true;
     e.thermalState = platform::ThermalState::Serious;
     e.building = true;
@@ -73,7 +73,7 @@ TEST(ThermalDetective, FewestBulletsAndPowerSources) {
 
 TEST(ThermalDetective, SmallProcessesGiveOnlyTheBulletsTheyEarn) {
     ThermalDetective::Evidence e = onAC();
-    e.busiest = {process("a", 7), process("b", 5), process("c", 2)};
+    e.busiest = {suspect("a", 7), suspect("b", 5), suspect("c", 2)};
     e.building = true;  // in its clear period: no tool names
     const DetectiveReport report = ThermalDetective::investigate(e);
     EXPECT_EQ(report.bullets.first(), u"b · 5%");
@@ -108,7 +108,7 @@ TEST(ThermalDetective, HeadlinesAndSuggestionsTakeTheFirstRuleThatHolds) {
     };
     for (const auto& c : cases) {
         ThermalDetective::Evidence e = onAC();
-        if (c.topCPU >= 0) e.busiest = {process("top", c.topCPU)};
+        if (c.topCPU >= 0) e.busiest = {suspect("top", c.topCPU)};
         if (c.onBattery) e.onAC = false;
         if (c.noBattery) e.batteryPresent = false;
         e.building = c.building;
@@ -123,7 +123,7 @@ TEST(ThermalDetective, HeadlinesAndSuggestionsTakeTheFirstRuleThatHolds) {
 TEST(LabAlibi, RendersTheReportWithTheSessionAndFarmState) {
     ThermalDetective::Evidence e = onAC();
     e.weather = Kind::humid;
-    e.busiest = {process("clang", 153.4)};
+    e.busiest = {suspect("clang", 153.4)};
     const DetectiveReport report = ThermalDetective::investigate(e);
     LabAlibi::Context context;
     context.whisperOn = true;

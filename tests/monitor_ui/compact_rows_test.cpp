@@ -24,7 +24,6 @@ using Panels = std::array<ExpandedStatPanel::Content, 3>;
 using Readings = BatteryCpuPowerRow::Readings;
 
 using test::nan;
-const QString kFixtures = test::fixturesDir();
 
 using CompactRows = test::ViewTest;
 
@@ -99,7 +98,7 @@ protected:
 
 TEST_F(PowerRowOnMonitors, FollowsTheBatteryAndRunsTheTapOfEachPanel) {
     auto battery = monitorOn(test::sysfsFixture("absent"));
-    CPUMonitor cpu(kFixtures + "/linux/minimal-vm", kFixtures + "/linux/minimal-vm");
+    CPUMonitor cpu(test::fixturesDir() + "/linux/minimal-vm", test::fixturesDir() + "/linux/minimal-vm");
     int batteryTaps = 0;
     BatteryCpuPowerRow row(*battery, cpu, [&] { ++batteryTaps; });
     row.resize(420, 90);

@@ -25,7 +25,7 @@ namespace vantle {
 namespace {
 
 using Row = StatDetailPopup::Row;
-using Readings = StatDetailPopup::Readings;
+using PopupReadings = StatDetailPopup::Readings;
 using Kind = StatDetailKind;
 
 using test::nan;
@@ -59,7 +59,7 @@ TEST(DetailRows, CoresListTheFirstEightAndCountTheRest) {
         {10, 8, "+2 more cores in breakdown below"}, {8, 8, "<none>"}, {3, 3, "<none>"}, {0, 0, "<none>"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cores);
-        Readings r;
+        PopupReadings r;
         r.cpu.cores = coresOf(c.cores);
         r.cpu.totalUsage = 37.24;
         const QList<Row> rows = StatDetailPopup::rows(Kind::cores, r);
@@ -69,13 +69,13 @@ TEST(DetailRows, CoresListTheFirstEightAndCountTheRest) {
         for (int i = 0; i < c.coreRows; ++i) EXPECT_EQ(rows[4 + i].label, "Core " + QString::number(i));
         EXPECT_EQ(valueOf(rows, "…"), c.more);
     }
-    Readings r;
+    PopupReadings r;
     r.cpu.cores = {{0, 42.4, 2987.6}};
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::cores, r), "Core 0"), "42% @ 2988 MHz");
 }
 
 TEST(DetailRows, TheAverageClockFallsBackToTheBoostClockBeforeTheFirstSample) {
-    Readings r;
+    PopupReadings r;
     r.cpu.cpuName = "12th Gen Intel(R) Core(TM) i3-1215U";
     r.cpu.baseClock = 1200;
     r.cpu.boostClock = 4400;
@@ -98,7 +98,7 @@ TEST(DetailRows, SensorsSayWhereTheTemperatureComesFrom) {
     const Case cases[] = {
         {false, 0, "None (using estimate)"}, {false, 7, "7 active"}, {true, 7, "Disabled on this macOS"}};
     for (const Case& c : cases) {
-        Readings r;
+        PopupReadings r;
         r.isMacOS26OrLater = c.newerSystem;
         r.cpu.smcSensorCount = c.sensors;
         r.cpu.temperature = 52.04;
@@ -111,7 +111,7 @@ TEST(DetailRows, SensorsSayWhereTheTemperatureComesFrom) {
 }
 
 TEST(DetailRows, MemoryAndStorageFigures) {
-    Readings r;
+    PopupReadings r;
     r.cpu.memoryUsedGB = 9.96;
     r.cpu.memoryUsedPercent = 62.4;
     r.cpu.memoryPressure = "Warning";
@@ -130,7 +130,7 @@ TEST(DetailRows, MemoryAndStorageFigures) {
 }
 
 TEST(DetailRows, ADesktopShowsOnlyTheBatteryRowsThatAlwaysStand) {
-    Readings r;
+    PopupReadings r;
     r.battery.powerSource = "AC Power";
     r.battery.isOnAC = true;
     r.battery.chargeRateText = "—";
@@ -147,7 +147,7 @@ TEST(DetailRows, ADesktopShowsOnlyTheBatteryRowsThatAlwaysStand) {
 }
 
 TEST(DetailRows, ALaptopShowsEveryKnownFigureInOrder) {
-    Readings r;
+    PopupReadings r;
     BatterySnapshot& b = r.battery;
     b.isPresent = true;
     b.levelPercent = 85;
@@ -203,7 +203,7 @@ TEST(DetailRows, PackPowerAndTheLiveEstimate) {
                               {0, 0, "<none>"},     {nan, 0, "<none>"}, {-0.05, 0, "<none>"}};
     for (const PackCase& c : packs) {
         SCOPED_TRACE(c.packWatts);
-        Readings r;
+        PopupReadings r;
         r.battery.packWattsSigned = c.packWatts;
         r.battery.chargeWatts = c.chargeWatts;
         EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::battery, r), "Pack Power"), c.value);
@@ -216,17 +216,17 @@ TEST(DetailRows, PackPowerAndTheLiveEstimate) {
                               {42, "42 min (pack draw)"}, {0, "<none>"},
                               {65535, "<none>"},          {std::nullopt, "<none>"}};
     for (const LiveCase& c : lives) {
-        Readings r;
+        PopupReadings r;
         r.battery.liveEstimateMinutes = c.minutes;
         EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::battery, r), "At current draw"), c.value);
     }
-    Readings full;
+    PopupReadings full;
     full.battery.timeToFullMinutes = 35;
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::battery, full), "Time to Full"), "35 min");
 }
 
 TEST(DetailRows, TheCpuPowerIsAnEstimateUnlessItsSourceSaysMeasured) {
-    Readings r;
+    PopupReadings r;
     r.cpu.cpuName = "Apple M1 Pro";
     r.cpu.packagePowerWatts = 11.26;
     r.cpu.gpuPowerWatts = 3.1;

@@ -12,7 +12,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 
 std::vector<std::string> names(const std::vector<BlockDeviceCounters>& disks) {
     std::vector<std::string> out;
@@ -31,18 +30,18 @@ TEST(BlockDeviceStatsReader, CountsWholeDisksOnlyInBytes) {
         {"minimal-vm", {"vda"}},
     };
     for (const Case& c : cases) {
-        BlockDeviceStatsReader reader(kFixtures + c.machine);
+        BlockDeviceStatsReader reader(test::linuxFixturesDir() + "/" + c.machine);
         std::vector<BlockDeviceCounters> disks;
         ASSERT_TRUE(reader.read(disks)) << c.machine;
         EXPECT_EQ(names(disks), c.disks) << c.machine;
     }
-    BlockDeviceStatsReader laptop(kFixtures + "intel-laptop");
+    BlockDeviceStatsReader laptop(test::linuxFixturesDir() + "/intel-laptop");
     std::vector<BlockDeviceCounters> disks;
     laptop.read(disks);
     EXPECT_EQ(disks[0].readBytes, 11206958ull * 512);
     EXPECT_EQ(disks[0].writtenBytes, 23104866ull * 512);
 
-    BlockDeviceStatsReader nothing(kFixtures + "no-such-machine");
+    BlockDeviceStatsReader nothing(test::linuxFixturesDir() + "/no-such-machine");
     EXPECT_FALSE(nothing.read(disks));
     EXPECT_TRUE(disks.empty());
 }
@@ -90,13 +89,13 @@ TEST(BlockDeviceStatsReader, TellsWholeDisksFromVirtualDevices) {
 }
 
 TEST(GpuBusyReader, GivesOneStatisticsDictionaryPerCard) {
-    GpuBusyReader desktop(kFixtures + "amd-desktop");
+    GpuBusyReader desktop(test::linuxFixturesDir() + "/amd-desktop");
     const auto cards = desktop.read();
     ASSERT_EQ(cards.size(), 2u) << "connectors and render nodes are not cards";
     EXPECT_EQ(cards[0].value("Device Utilization %").toDouble(), 37.0);
     EXPECT_EQ(cards[1].value("Device Utilization %").toDouble(), 63.0);
 
-    EXPECT_TRUE(GpuBusyReader(kFixtures + "intel-laptop").read().empty()) << "no driver reports it";
+    EXPECT_TRUE(GpuBusyReader(test::linuxFixturesDir() + "/intel-laptop").read().empty()) << "no driver reports it";
 
     test::FixtureTree tree("linux/amd-desktop");
     tree.write("sys/class/drm/card1/device/gpu_busy_percent", "busy\n");

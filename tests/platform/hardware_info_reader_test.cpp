@@ -8,7 +8,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(HardwareInfoReader, ParsesCpuLists) {
     const std::pair<const char*, std::vector<int>> cases[] = {
@@ -48,7 +47,7 @@ TEST(HardwareInfoReader, ReadsFixtureMachines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
-        const HardwareInfo info = HardwareInfoReader::read(kFixtures + c.machine);
+        const HardwareInfo info = HardwareInfoReader::read(test::linuxFixturesDir() + "/" + c.machine);
         EXPECT_EQ(info.brandString, c.expected.brandString);
         EXPECT_EQ(info.model, c.expected.model);
         EXPECT_EQ(info.physicalCores, c.expected.physicalCores);

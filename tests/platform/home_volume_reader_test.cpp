@@ -10,7 +10,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(HomeVolumeReader, NamesTheVolumeHoldingAFolder) {
     struct Case {
@@ -30,7 +29,7 @@ TEST(HomeVolumeReader, NamesTheVolumeHoldingAFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.machine) + " " + c.folder);
-        const QString root = kFixtures + c.machine;
+        const QString root = test::linuxFixturesDir() + "/" + c.machine;
         ProcFile mountinfo(root + "/proc/self/mountinfo");
         const std::string_view text = mountinfo.read();
         ASSERT_FALSE(text.empty());
@@ -39,8 +38,8 @@ TEST(HomeVolumeReader, NamesTheVolumeHoldingAFolder) {
 }
 
 TEST(HomeVolumeReader, NoMountsNoName) {
-    EXPECT_EQ(HomeVolumeReader::volumeName("", "/home/ana", kFixtures + "intel-laptop"), QString());
-    EXPECT_EQ(HomeVolumeReader::volumeName("garbage without fields\n", "/home/ana", kFixtures + "intel-laptop"),
+    EXPECT_EQ(HomeVolumeReader::volumeName("", "/home/ana", test::linuxFixturesDir() + "/intel-laptop"), QString());
+    EXPECT_EQ(HomeVolumeReader::volumeName("garbage without fields\n", "/home/ana", test::linuxFixturesDir() + "/intel-laptop"),
               QString());
 }
 

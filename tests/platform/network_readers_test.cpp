@@ -22,7 +22,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(NetworkRouteReader, FindsThePhysicalDefaultRouteOfEachMachine) {
     struct Case {
@@ -37,7 +36,7 @@ TEST(NetworkRouteReader, FindsThePhysicalDefaultRouteOfEachMachine) {
         {"no-such-machine", std::nullopt, "no routing tables at all"},
     };
     for (const Case& c : cases) {
-        NetworkRouteReader reader(kFixtures + c.machine);
+        NetworkRouteReader reader(test::linuxFixturesDir() + "/" + c.machine);
         EXPECT_EQ(reader.defaultInterface(), c.expected) << c.machine << ": " << c.why;
     }
 }
@@ -172,11 +171,11 @@ TEST(InterfaceAddressReader, TakesTheFirstNonLoopbackIPv4OfTheInterface) {
 }
 
 TEST(WirelessNetworkReader, TellsWirelessInterfacesBySysfs) {
-    WirelessNetworkReader laptop(kFixtures + "intel-laptop");
+    WirelessNetworkReader laptop(test::linuxFixturesDir() + "/intel-laptop");
     EXPECT_TRUE(laptop.isWireless("wlp0s20f3"));
     EXPECT_FALSE(laptop.isWireless("docker0"));
     EXPECT_FALSE(laptop.isWireless("../intel-laptop/sys/class/net/wlp0s20f3"));
-    EXPECT_FALSE(WirelessNetworkReader(kFixtures + "amd-desktop").isWireless("enp5s0"));
+    EXPECT_FALSE(WirelessNetworkReader(test::linuxFixturesDir() + "/amd-desktop").isWireless("enp5s0"));
 }
 
 TEST(WirelessNetworkReader, ShowsAnyNetworkNameAsSafeText) {

@@ -1,4 +1,5 @@
 #include "platform/proc_file.h"
+#include "support/file_bytes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,11 +12,7 @@
 namespace vantle::platform {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using test::writeFile;
 
 TEST(ProcFile, SeesNewContentOnEveryRead) {
     QTemporaryDir dir;

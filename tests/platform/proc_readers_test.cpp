@@ -4,6 +4,7 @@
 #include "platform/memory_info_reader.h"
 #include "platform/memory_pressure_reader.h"
 #include "support/build_paths.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 constexpr std::uint64_t KiB = 1024;
 
 std::vector<int> indices(const std::vector<CoreTicks>& cores) {
@@ -29,12 +29,7 @@ std::vector<int> indices(const std::vector<CoreTicks>& cores) {
     return out;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using test::writeFile;
 
 // ---- per-core ticks
 
@@ -80,7 +75,7 @@ TEST(CpuTicksReader, ParsesOnlyWholeCoreLines) {
 
 TEST(CpuTicksReader, ReadsFixtureMachines) {
     std::vector<CoreTicks> cores;
-    CpuTicksReader laptop(kFixtures + "intel-laptop");
+    CpuTicksReader laptop(test::linuxFixturesDir() + "/intel-laptop");
     ASSERT_TRUE(laptop.read(cores));
     EXPECT_EQ(indices(cores), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     // cpu0 262515 412 91270 2519876 5210 1870 6120 0 0 0
@@ -88,14 +83,14 @@ TEST(CpuTicksReader, ReadsFixtureMachines) {
     EXPECT_EQ(cores[0].idle, 2519876u + 5210);
 
     // A VM with cpu2 unplugged and steal time.
-    CpuTicksReader vm(kFixtures + "minimal-vm");
+    CpuTicksReader vm(test::linuxFixturesDir() + "/minimal-vm");
     ASSERT_TRUE(vm.read(cores));
     EXPECT_EQ(indices(cores), (std::vector<int>{0, 1, 3}));
     // cpu3 80342 11 20102 1625310 2045 0 398 4470 0 0
     EXPECT_EQ(cores[2].busy, 80342u + 11 + 20102 + 398 + 4470);
     EXPECT_EQ(cores[2].idle, 1625310u + 2045);
 
-    CpuTicksReader missing(kFixtures + "no-such-machine");
+    CpuTicksReader missing(test::linuxFixturesDir() + "/no-such-machine");
     EXPECT_FALSE(missing.read(cores));
     EXPECT_TRUE(cores.empty());
 }
@@ -158,7 +153,7 @@ TEST(MemoryInfoReader, ZramMemoryInUse) {
 }
 
 TEST(MemoryInfoReader, ReadsFixtureMachines) {
-    MemoryInfoReader laptop(kFixtures + "intel-laptop");
+    MemoryInfoReader laptop(test::linuxFixturesDir() + "/intel-laptop");
     const auto info = laptop.read();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->totalBytes, 15992344 * KiB);
@@ -169,14 +164,14 @@ TEST(MemoryInfoReader, ReadsFixtureMachines) {
     EXPECT_EQ(info->swapUsedBytes(), (8388604 - 7864316) * KiB);
     EXPECT_EQ(laptop.read()->compressedBytes, info->compressedBytes) << "zram is not added up twice";
 
-    MemoryInfoReader vm(kFixtures + "minimal-vm");
+    MemoryInfoReader vm(test::linuxFixturesDir() + "/minimal-vm");
     const auto small = vm.read();
     ASSERT_TRUE(small);
     EXPECT_EQ(small->totalBytes, 2030948 * KiB);
     EXPECT_EQ(small->compressedBytes, 0u);
     EXPECT_EQ(small->swapUsedBytes(), 0u);
 
-    EXPECT_FALSE(MemoryInfoReader(kFixtures + "no-such-machine").read());
+    EXPECT_FALSE(MemoryInfoReader(test::linuxFixturesDir() + "/no-such-machine").read());
 }
 
 TEST(MemoryPressureReader, LevelsAroundEachThreshold) {
@@ -209,8 +204,8 @@ TEST(MemoryPressureReader, LevelsAroundEachThreshold) {
         EXPECT_EQ(reader.readLevel(), c.level);
     }
 
-    EXPECT_EQ(MemoryPressureReader(kFixtures + "intel-laptop").readLevel(), 2);
-    EXPECT_EQ(MemoryPressureReader(kFixtures + "minimal-vm").readLevel(), 0);
+    EXPECT_EQ(MemoryPressureReader(test::linuxFixturesDir() + "/intel-laptop").readLevel(), 2);
+    EXPECT_EQ(MemoryPressureReader(test::linuxFixturesDir() + "/minimal-vm").readLevel(), 0);
 }
 
 // ---- load averages and uptime
@@ -237,15 +232,15 @@ TEST(LoadAverageReader, ParsesOrRefuses) {
 }
 
 TEST(LoadAverageReader, ReadsFixtureMachines) {
-    LoadAverageReader laptop(kFixtures + "intel-laptop");
+    LoadAverageReader laptop(test::linuxFixturesDir() + "/intel-laptop");
     const auto averages = laptop.readLoadAverages();
     ASSERT_TRUE(averages);
     EXPECT_DOUBLE_EQ((*averages)[0], 1.25);
     EXPECT_DOUBLE_EQ((*averages)[2], 0.76);
     EXPECT_DOUBLE_EQ(laptop.readUptimeSeconds().value_or(-1), 86523.41);
-    EXPECT_DOUBLE_EQ(LoadAverageReader(kFixtures + "minimal-vm").readUptimeSeconds().value_or(-1), 3600.52);
+    EXPECT_DOUBLE_EQ(LoadAverageReader(test::linuxFixturesDir() + "/minimal-vm").readUptimeSeconds().value_or(-1), 3600.52);
 
-    LoadAverageReader missing(kFixtures + "no-such-machine");
+    LoadAverageReader missing(test::linuxFixturesDir() + "/no-such-machine");
     EXPECT_FALSE(missing.readLoadAverages());
     EXPECT_FALSE(missing.readUptimeSeconds());
 }

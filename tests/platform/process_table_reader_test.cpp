@@ -14,7 +14,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 
 std::map<int, ProcessStat> walk(ProcessTableReader& reader, std::map<int, std::string>& names) {
     std::map<int, ProcessStat> table;
@@ -29,7 +28,7 @@ std::map<int, ProcessStat> walk(ProcessTableReader& reader, std::map<int, std::s
 }
 
 TEST(ProcessTableReader, ReadsEveryReadableProcessOfTheFixture) {
-    ProcessTableReader reader(kFixtures + "minimal-vm");
+    ProcessTableReader reader(test::linuxFixturesDir() + "/minimal-vm");
     std::map<int, std::string> names;
     const auto table = walk(reader, names);
     // 3000 exited before its files were read, 3001's stat is cut short; "self", "net" are no processes.
@@ -113,7 +112,7 @@ TEST(ProcessTableReader, TakesTheFullNameOnlyWhenTheKernelCutIt) {
 }
 
 TEST(ProcessTableReader, AMissingTableIsAFailedWalk) {
-    ProcessTableReader reader(kFixtures + "no-such-machine");
+    ProcessTableReader reader(test::linuxFixturesDir() + "/no-such-machine");
     EXPECT_FALSE(reader.begin());
     ProcessStat process;
     EXPECT_FALSE(reader.next(process));
@@ -137,14 +136,14 @@ TEST(ProcessTableReader, FindsItselfInThisMachinesTable) {
 }
 
 TEST(ProcessTableReader, ReadsOneProcessByItsPid) {
-    ProcessTableReader reader(kFixtures + "minimal-vm");
+    ProcessTableReader reader(test::linuxFixturesDir() + "/minimal-vm");
     ProcessStat process;
     ASSERT_TRUE(reader.read(2001, process));
     EXPECT_EQ(process.name, "gnome-shell-calendar-server");
     ASSERT_TRUE(reader.read(1, process));
     EXPECT_EQ(process.cpuTicks, 200u);
     for (const int pid : {3000, 3001, 999999, 0, -1}) EXPECT_FALSE(reader.read(pid, process)) << pid;
-    EXPECT_FALSE(ProcessTableReader(kFixtures + "missing").read(1, process));
+    EXPECT_FALSE(ProcessTableReader(test::linuxFixturesDir() + "/missing").read(1, process));
 }
 
 }  // namespace

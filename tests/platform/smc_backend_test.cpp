@@ -9,7 +9,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux";
 
 struct ExpectedKey {
     const char* key;
@@ -31,7 +30,7 @@ void expectKeys(const QString& root, const std::vector<ExpectedKey>& expected) {
 TEST(SmcKeyMap, IntelLaptopHwmonAndThermalZones) {
     // Every thermal zone repeats a family a hwmon chip filled, so none adds a key;
     // the Dell SMM chip is no driver of the table, so its readings are Ts keys.
-    expectKeys(kFixtures + "/intel-laptop", {
+    expectKeys(test::linuxFixturesDir() + "/intel-laptop", {
         {"TA0P", "flt ", "sys/class/hwmon/hwmon0/temp1_input"},
         {"TC0P", "flt ", "sys/class/hwmon/hwmon1/temp1_input"},
         {"TC0C", "flt ", "sys/class/hwmon/hwmon1/temp2_input"},
@@ -51,7 +50,7 @@ TEST(SmcKeyMap, IntelLaptopHwmonAndThermalZones) {
 }
 
 TEST(SmcKeyMap, AmdDesktopHwmon) {
-    expectKeys(kFixtures + "/amd-desktop", {
+    expectKeys(test::linuxFixturesDir() + "/amd-desktop", {
         {"TC0D", "flt ", "sys/class/hwmon/hwmon0/temp1_input"},
         {"TC0C", "flt ", "sys/class/hwmon/hwmon0/temp3_input"},
         {"TG0D", "flt ", "sys/class/hwmon/hwmon1/temp1_input"},
@@ -83,12 +82,12 @@ TEST(SmcKeyMap, AppleSmcPassesItsOwnKeysAndNothingElse) {
     expected.push_back({"F0Ac", "fpe2", fanPaths[0].c_str()});
     expected.push_back({"F0Mn", "fpe2", fanPaths[1].c_str()});
     expected.push_back({"F0Mx", "fpe2", fanPaths[2].c_str()});
-    expectKeys(kFixtures + "/applesmc-machine", expected);
+    expectKeys(test::linuxFixturesDir() + "/applesmc-machine", expected);
 }
 
 TEST(SmcKeyMap, NoSensorsNoKeys) {
-    EXPECT_TRUE(SmcKeyMap::discover(kFixtures + "/minimal-vm").empty());
-    EXPECT_EQ(SysfsSmcUserClient::open(kFixtures + "/minimal-vm"), nullptr);
+    EXPECT_TRUE(SmcKeyMap::discover(test::linuxFixturesDir() + "/minimal-vm").empty());
+    EXPECT_EQ(SysfsSmcUserClient::open(test::linuxFixturesDir() + "/minimal-vm"), nullptr);
     EXPECT_TRUE(SmcKeyMap::discover("/nonexistent-root").empty());
 }
 

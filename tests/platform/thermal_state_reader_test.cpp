@@ -8,7 +8,6 @@
 namespace vantle::platform {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux";
 
 TEST(ThermalStateReader, ZonesAgainstTheirTrips) {
     using Zone = ThermalStateReader::Zone;
@@ -43,7 +42,7 @@ TEST(ThermalStateReader, ZonesAgainstTheirTrips) {
 
 TEST(ThermalStateReader, FixtureMachinesAreCool) {
     for (const char* machine : {"intel-laptop", "amd-desktop", "applesmc-machine", "minimal-vm"}) {
-        ThermalStateReader reader(kFixtures + "/" + machine);
+        ThermalStateReader reader(test::linuxFixturesDir() + "/" + machine);
         EXPECT_EQ(reader.read(), ThermalState::Nominal) << machine;
         EXPECT_EQ(reader.read(), ThermalState::Nominal) << machine;
     }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "support/fifo_guard.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace {
 using Error = UntrustedFile::Error;
 using Links = UntrustedFile::Links;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::writeFile;
 
 UntrustedFile::Contents readWithin(const QString& fifo, const std::function<UntrustedFile::Contents()>& read) {
     UntrustedFile::Contents contents;

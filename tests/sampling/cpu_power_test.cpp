@@ -14,7 +14,6 @@ namespace {
 
 using platform::ThermalState;
 
-const QString kFixtures = test::fixturesDir() + "/linux";
 
 TEST(CPUPower, ChipClassFromTheProcessorName) {
     const std::pair<const char*, double> cases[] = {
@@ -131,7 +130,7 @@ TEST_F(CPUPowerPublishing, EachFixtureMachineFromItsFirstTick) {
     MonitorActivity::setIsUIVisible(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
-        CPUMonitor monitor(kFixtures + "/" + c.machine, kFixtures + "/" + c.machine);
+        CPUMonitor monitor(test::linuxFixturesDir() + "/" + c.machine, test::linuxFixturesDir() + "/" + c.machine);
         monitor.applyVisibilityToHistories();
         EXPECT_EQ(monitor.cpuName(), c.name);
         EXPECT_EQ(monitor.physicalCores(), c.physical);

@@ -17,7 +17,6 @@ namespace {
 
 using platform::ThermalState;
 
-const QString kFixtures = test::fixturesDir() + "/linux";
 
 TEST(CPUTemperature, EstimateFromLoadAndThermalState) {
     struct Case {
@@ -161,7 +160,7 @@ TEST_F(CPUTemperatureSettings, EachFixtureMachinePublishesItsTemperature) {
     MonitorActivity::setIsUIVisible(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
-        CPUMonitor monitor(kFixtures + "/" + c.machine, kFixtures + "/" + c.machine);
+        CPUMonitor monitor(test::linuxFixturesDir() + "/" + c.machine, test::linuxFixturesDir() + "/" + c.machine);
         QSignalSpy temperature(&monitor, &CPUMonitor::temperatureChanged);
         tickAndPublish(monitor);
         EXPECT_EQ(temperature.count(), 1);
@@ -207,7 +206,7 @@ TEST_F(CPUTemperatureSettings, BadSensorFilesNeverReachThePublishedTemperature) 
 
 TEST_F(CPUTemperatureSettings, WithoutATemperatureOnShowTheEstimateStands) {
     defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu"});
-    CPUMonitor monitor(kFixtures + "/intel-laptop", kFixtures + "/intel-laptop");
+    CPUMonitor monitor(test::linuxFixturesDir() + "/intel-laptop", test::linuxFixturesDir() + "/intel-laptop");
     tickAndPublish(monitor);
     EXPECT_EQ(monitor.tempSource(), CPUMonitor::kEstimateSource);
     EXPECT_EQ(monitor.smcSensorCount(), 0);
@@ -217,7 +216,7 @@ TEST_F(CPUTemperatureSettings, WithoutATemperatureOnShowTheEstimateStands) {
 TEST_F(CPUTemperatureSettings, ANewerSystemSaysTheSmcIsOff) {
     MonitorActivity::setIsUIVisible(true);
     VantlePlatform::setIsMacOS26OrLater(true);
-    CPUMonitor monitor(kFixtures + "/intel-laptop", kFixtures + "/intel-laptop");
+    CPUMonitor monitor(test::linuxFixturesDir() + "/intel-laptop", test::linuxFixturesDir() + "/intel-laptop");
     tickAndPublish(monitor);
     EXPECT_EQ(monitor.tempSource(), "Estimated (macOS 26 — SMC disabled)");
     EXPECT_EQ(monitor.smcSensorCount(), 0);
@@ -225,7 +224,7 @@ TEST_F(CPUTemperatureSettings, ANewerSystemSaysTheSmcIsOff) {
 }
 
 TEST_F(CPUTemperatureSettings, SmoothingFollowsRisesFastAndFallsSlowly) {
-    CPUMonitor monitor(kFixtures + "/minimal-vm", kFixtures + "/minimal-vm");
+    CPUMonitor monitor(test::linuxFixturesDir() + "/minimal-vm", test::linuxFixturesDir() + "/minimal-vm");
     QSignalSpy temperature(&monitor, &CPUMonitor::temperatureChanged);
     QSignalSpy source(&monitor, &CPUMonitor::tempSourceChanged);
     const auto sample = [](double celsius) { return SensorSample{false, ThermalState::Nominal, {celsius, celsius, celsius}}; };

@@ -13,7 +13,6 @@
 namespace vantle {
 namespace {
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 
 TEST(GPUMonitor, TakesTheLargestUtilisationFigureOfAnyCard) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -50,12 +49,12 @@ protected:
 };
 
 TEST_F(GPUMonitorPass, PublishesTheBusiestCardAndZeroWithoutOne) {
-    GPUMonitor desktop(kFixtures + "amd-desktop");
+    GPUMonitor desktop(test::linuxFixturesDir() + "/amd-desktop");
     pass(desktop);
     EXPECT_EQ(desktop.usage(), 63.0);
 
     MonitorActivity::setIsUIVisible(true);
-    GPUMonitor laptop(kFixtures + "intel-laptop");
+    GPUMonitor laptop(test::linuxFixturesDir() + "/intel-laptop");
     laptop.applyVisibilityToHistories();
     QSignalSpy usage(&laptop, &GPUMonitor::usageChanged);
     pass(laptop);
@@ -72,7 +71,7 @@ TEST_F(GPUMonitorPass, PublishesTheBusiestCardAndZeroWithoutOne) {
 }
 
 TEST_F(GPUMonitorPass, StartSamplesAtOnceAtTheVisibilityInterval) {
-    GPUMonitor monitor(kFixtures + "amd-desktop");
+    GPUMonitor monitor(test::linuxFixturesDir() + "/amd-desktop");
     monitor.start();
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 2.0);
     ASSERT_TRUE(test::spinUntil([&] { return monitor.usage() == 63.0; }, 10000));

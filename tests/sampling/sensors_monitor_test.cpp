@@ -22,7 +22,6 @@ using test::FakeSmc;
 using test::sp78;
 using Entry = SensorsMonitor::Entry;
 
-const QString kFixtures = test::fixturesDir() + "/linux/";
 
 std::vector<std::uint8_t> fpe2(double rpm) {
     const auto raw = static_cast<std::uint16_t>(rpm * 4);
@@ -88,7 +87,7 @@ TEST(SensorsMonitor, ListsTheFirstFourteenTemperaturesThenTheFans) {
 }
 
 TEST(SensorsMonitor, ReadsTheMachinesSensorsThroughTheSmcKeys) {
-    SMCReader desktop(kFixtures + "amd-desktop");
+    SMCReader desktop(test::linuxFixturesDir() + "/amd-desktop");
     const QList<Entry> entries = SensorsMonitor::collectEntries(desktop);
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_EQ(entries[0], (Entry{"t-TC0D", "TC0D", "CPU Diode", QString("On-die sensor"), "61",
@@ -102,7 +101,7 @@ TEST(SensorsMonitor, ReadsTheMachinesSensorsThroughTheSmcKeys) {
     EXPECT_EQ(fans[0], (Entry{"f-F1Ac", "F1Ac", "Fan 2", std::nullopt, "850", "RPM", "Fans"}));
     EXPECT_EQ(fans[1], (Entry{"f-F2Ac", "F2Ac", "Fan 3", std::nullopt, "1100", "RPM", "Fans"}));
 
-    SMCReader vm(kFixtures + "minimal-vm");
+    SMCReader vm(test::linuxFixturesDir() + "/minimal-vm");
     EXPECT_TRUE(SensorsMonitor::collectEntries(vm).isEmpty()) << "no sensor at all";
 }
 

@@ -21,7 +21,6 @@ namespace {
 using platform::fourCharCode;
 using platform::SMCKeyData;
 
-const QString kFixtures = test::fixturesDir() + "/linux";
 
 using test::code;
 using test::FakeSmc;
@@ -209,7 +208,7 @@ TEST(SMCReaderOnFixtures, EachMachinesPlausibleTemperaturesInDiscoveryOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
-        SMCReader reader(kFixtures + "/" + c.machine);
+        SMCReader reader(test::linuxFixturesDir() + "/" + c.machine);
         const auto readings = reader.keyedTemperatures();
         ASSERT_EQ(readings.size(), c.expected.size());
         for (size_t i = 0; i < readings.size(); ++i) {
@@ -221,7 +220,7 @@ TEST(SMCReaderOnFixtures, EachMachinesPlausibleTemperaturesInDiscoveryOrder) {
 }
 
 TEST(SMCReaderOnFixtures, CallersOnTwoThreadsShareOneReader) {
-    SMCReader reader(kFixtures + "/intel-laptop");
+    SMCReader reader(test::linuxFixturesDir() + "/intel-laptop");
     std::vector<std::thread> threads;
     std::atomic<int> mismatches{0};
     for (int t = 0; t < 4; ++t) {

@@ -1,6 +1,7 @@
 #include "settings/developer_mode_store.h"
 
 #include "support/defaults_sandbox.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,7 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+using test::writeFile;
 
 // The message part of every line of the current log file.
 QStringList loggedMessages() {

@@ -14,7 +14,7 @@
 namespace vantle {
 namespace {
 
-UICustomizationStore& store() { return UICustomizationStore::shared(); }
+UICustomizationStore& uiStore() { return UICustomizationStore::shared(); }
 
 const QString kFirstLaunchExport = QStringLiteral(R"({
   "accent" : "cyan",
@@ -53,46 +53,46 @@ protected:
 };
 
 TEST_F(UIConfiguration, ExportAtFirstLaunchIsTheTaggedDefaults) {
-    EXPECT_EQ(store().exportJSON(), kFirstLaunchExport);
+    EXPECT_EQ(uiStore().exportJSON(), kFirstLaunchExport);
 }
 
 TEST_F(UIConfiguration, ExportTakesTheCurrentValuesAndWritesNumbersAsGiven) {
-    store().setDensity(MenubarDensity::spacious);
-    store().setCpuGreenMax(72.5);
+    uiStore().setDensity(MenubarDensity::spacious);
+    uiStore().setCpuGreenMax(72.5);
     MenuBarConfig::setSlots({MenuBarSlot::btc, MenuBarSlot::cpu, MenuBarSlot::btc});
-    const QJsonObject exported = QJsonDocument::fromJson(store().exportJSON().toUtf8()).object();
+    const QJsonObject exported = QJsonDocument::fromJson(uiStore().exportJSON().toUtf8()).object();
     EXPECT_EQ(exported.size(), 14);
     EXPECT_EQ(exported.value("density"), "spacious");
     EXPECT_EQ(exported.value("cpuGreenMax"), 72.5);
-    EXPECT_TRUE(store().exportJSON().contains("\"cpuGreenMax\" : 72.5,"));
+    EXPECT_TRUE(uiStore().exportJSON().contains("\"cpuGreenMax\" : 72.5,"));
     EXPECT_EQ(exported.value("menuBarSlots").toVariant(), QVariantList({"btc", "cpu", "btc"}));
 
-    store().setTempOrangeMax(std::numeric_limits<double>::infinity());
-    EXPECT_EQ(store().exportJSON(), "{}") << "JSON has no infinity";
+    uiStore().setTempOrangeMax(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(uiStore().exportJSON(), "{}") << "JSON has no infinity";
 }
 
 TEST_F(UIConfiguration, ImportOfItsOwnExportRestoresEveryMember) {
-    store().setDensity(MenubarDensity::compact);
-    store().setAccentPreset(AccentPreset::purple);
-    store().setMenubarClick(MenubarClickBehavior::mainWindow);
-    store().setShowFans(false);
-    store().setCpuRedMin(95);
-    store().setTempGreenMax(55.5);
+    uiStore().setDensity(MenubarDensity::compact);
+    uiStore().setAccentPreset(AccentPreset::purple);
+    uiStore().setMenubarClick(MenubarClickBehavior::mainWindow);
+    uiStore().setShowFans(false);
+    uiStore().setCpuRedMin(95);
+    uiStore().setTempGreenMax(55.5);
     MenuBarConfig::setLayout(MenuBarLayout::combined);
     MenuBarConfig::setSlots({MenuBarSlot::network, MenuBarSlot::weather});
-    const QString saved = store().exportJSON();
+    const QString saved = uiStore().exportJSON();
 
-    store().setDensity(MenubarDensity::spacious);
-    store().resetAppearanceSettings();
-    store().resetColorThresholds();
-    store().setMenubarClick(MenubarClickBehavior::popover);
+    uiStore().setDensity(MenubarDensity::spacious);
+    uiStore().resetAppearanceSettings();
+    uiStore().resetColorThresholds();
+    uiStore().setMenubarClick(MenubarClickBehavior::popover);
     MenuBarConfig::resetToDefaults();
     menuBarPosts = 0;
 
-    EXPECT_TRUE(store().importJSON(saved));
-    EXPECT_EQ(store().exportJSON(), saved);
-    EXPECT_EQ(store().density(), MenubarDensity::compact);
-    EXPECT_EQ(store().accentPreset(), AccentPreset::purple);
+    EXPECT_TRUE(uiStore().importJSON(saved));
+    EXPECT_EQ(uiStore().exportJSON(), saved);
+    EXPECT_EQ(uiStore().density(), MenubarDensity::compact);
+    EXPECT_EQ(uiStore().accentPreset(), AccentPreset::purple);
     EXPECT_EQ(defaults().stringValue("kelvas.ui.menubarClick"), "mainWindow");
     EXPECT_EQ(defaults().boolValue("kelvas.ui.showFans"), false);
     EXPECT_EQ(defaults().doubleValue("kelvas.ui.tempGreenMax"), 55.5);
@@ -102,8 +102,8 @@ TEST_F(UIConfiguration, ImportOfItsOwnExportRestoresEveryMember) {
 }
 
 TEST_F(UIConfiguration, TextsThatAreNoJSONObjectAreRefusedAndChangeNothing) {
-    store().setAccentPreset(AccentPreset::green);
-    const QString before = store().exportJSON();
+    uiStore().setAccentPreset(AccentPreset::green);
+    const QString before = uiStore().exportJSON();
     const QStringList storedKeys = defaults().keys();
     menuBarPosts = 0;
     const QString cases[] = {
@@ -122,11 +122,11 @@ TEST_F(UIConfiguration, TextsThatAreNoJSONObjectAreRefusedAndChangeNothing) {
     };
     for (const QString& text : cases) {
         SCOPED_TRACE(text.toStdString());
-        EXPECT_FALSE(store().importJSON(text));
+        EXPECT_FALSE(uiStore().importJSON(text));
     }
-    EXPECT_EQ(store().exportJSON(), before);
+    EXPECT_EQ(uiStore().exportJSON(), before);
     EXPECT_EQ(defaults().keys(), storedKeys);
-    EXPECT_EQ(store().accentPreset(), AccentPreset::green);
+    EXPECT_EQ(uiStore().accentPreset(), AccentPreset::green);
     EXPECT_EQ(menuBarPosts, 0);
 }
 
@@ -139,28 +139,28 @@ TEST_F(UIConfiguration, BadMembersAreSkippedAndTheRestApplies) {
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"empty object", "{}", [] { EXPECT_EQ(store().exportJSON(), kFirstLaunchExport); }},
+        {"empty object", "{}", [] { EXPECT_EQ(uiStore().exportJSON(), kFirstLaunchExport); }},
         {"density in another letter case", R"({"density":"Spacious"})",
-         [] { EXPECT_EQ(store().density(), MenubarDensity::comfortable); }},
+         [] { EXPECT_EQ(uiStore().density(), MenubarDensity::comfortable); }},
         {"limit as a string", R"({"cpuGreenMax":"50","cpuOrangeMax":75})",
          [] {
-             EXPECT_EQ(store().cpuGreenMax(), 40);
-             EXPECT_EQ(store().cpuOrangeMax(), 75);
+             EXPECT_EQ(uiStore().cpuGreenMax(), 40);
+             EXPECT_EQ(uiStore().cpuOrangeMax(), 75);
          }},
-        {"limit above the others", R"({"cpuGreenMax":95})", [] { EXPECT_EQ(store().cpuGreenMax(), 95); }},
+        {"limit above the others", R"({"cpuGreenMax":95})", [] { EXPECT_EQ(uiStore().cpuGreenMax(), 95); }},
         {"switches as numbers and strings", R"({"showFans":0,"showPerCore":"false","showProcesses":false})",
          [] {
-             EXPECT_TRUE(store().showFans());
-             EXPECT_TRUE(store().showPerCore());
-             EXPECT_FALSE(store().showProcesses());
+             EXPECT_TRUE(uiStore().showFans());
+             EXPECT_TRUE(uiStore().showPerCore());
+             EXPECT_FALSE(uiStore().showProcesses());
          }},
         {"another tag", R"({"format":"kelvas-lab-status-v1","accent":"pink"})",
-         [] { EXPECT_EQ(store().accentPreset(), AccentPreset::pink); }},
+         [] { EXPECT_EQ(uiStore().accentPreset(), AccentPreset::pink); }},
         {"unknown accent and click", R"({"accent":"teal","menubarClick":"window","density":"compact"})",
          [] {
-             EXPECT_EQ(store().accentPreset(), AccentPreset::cyan);
-             EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::popover);
-             EXPECT_EQ(store().density(), MenubarDensity::compact);
+             EXPECT_EQ(uiStore().accentPreset(), AccentPreset::cyan);
+             EXPECT_EQ(uiStore().menubarClick(), MenubarClickBehavior::popover);
+             EXPECT_EQ(uiStore().density(), MenubarDensity::compact);
          }},
         {"layout of another type", R"({"menuBarLayout":["minimal"]})",
          [] { EXPECT_EQ(MenuBarConfig::layout(), MenuBarLayout::inline_); }},
@@ -177,26 +177,26 @@ TEST_F(UIConfiguration, BadMembersAreSkippedAndTheRestApplies) {
          [] {
              EXPECT_EQ(MenuBarConfig::layout(), MenuBarLayout::inline_);
              EXPECT_EQ(MenuBarConfig::slots(), MenuBarConfig::defaultSlots());
-             EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::popover);
+             EXPECT_EQ(uiStore().menubarClick(), MenubarClickBehavior::popover);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(store().importJSON(QString::fromUtf8(c.json)));
+        EXPECT_TRUE(uiStore().importJSON(QString::fromUtf8(c.json)));
         c.check();
         // Back to the first launch for the next case.
-        store().setDensity(MenubarDensity::comfortable);
-        store().setMenubarClick(MenubarClickBehavior::popover);
-        store().resetAppearanceSettings();
-        store().resetColorThresholds();
+        uiStore().setDensity(MenubarDensity::comfortable);
+        uiStore().setMenubarClick(MenubarClickBehavior::popover);
+        uiStore().resetAppearanceSettings();
+        uiStore().resetColorThresholds();
         clearDefaults();
     }
 }
 
 TEST_F(UIConfiguration, SlotsThatApplyArePostedOnce) {
-    EXPECT_TRUE(store().importJSON(R"({"menuBarSlots":["cpu","gpu","cpu"]})"));
+    EXPECT_TRUE(uiStore().importJSON(R"({"menuBarSlots":["cpu","gpu","cpu"]})"));
     EXPECT_EQ(menuBarPosts, 1);
-    EXPECT_TRUE(store().importJSON(R"({"menuBarSlots":["gpu"]})"));
+    EXPECT_TRUE(uiStore().importJSON(R"({"menuBarSlots":["gpu"]})"));
     EXPECT_EQ(menuBarPosts, 1) << "nothing written, nothing posted";
 }
 

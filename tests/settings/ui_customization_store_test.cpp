@@ -19,7 +19,7 @@
 namespace vantle {
 namespace {
 
-UICustomizationStore& store() { return UICustomizationStore::shared(); }
+UICustomizationStore& customization() { return UICustomizationStore::shared(); }
 
 class UICustomization : public test::DefaultsSandbox {
 protected:
@@ -37,26 +37,26 @@ protected:
 };
 
 TEST_F(UICustomization, EveryAssignmentNotifiesThenWritesEvenWhenUnchanged) {
-    QSignalSpy changed(&store(), &UICustomizationStore::changed);
-    QSignalSpy density(&store(), &UICustomizationStore::densityChanged);
-    store().setDensity(MenubarDensity::comfortable);
-    store().setDensity(MenubarDensity::comfortable);
+    QSignalSpy changed(&customization(), &UICustomizationStore::changed);
+    QSignalSpy density(&customization(), &UICustomizationStore::densityChanged);
+    customization().setDensity(MenubarDensity::comfortable);
+    customization().setDensity(MenubarDensity::comfortable);
     EXPECT_EQ(defaults().stringValue("kelvas.ui.density"), "comfortable");
     EXPECT_EQ(density.count(), 2);
     EXPECT_EQ(menuBarPosts, 2);
 
     // The accent announces the store's change once more.
     changed.clear();
-    store().setAccentPreset(AccentPreset::pink);
+    customization().setAccentPreset(AccentPreset::pink);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(defaults().stringValue("kelvas.ui.accent"), "pink");
-    EXPECT_EQ(store().accentColor(), ThemePalette::pink());
+    EXPECT_EQ(customization().accentColor(), ThemePalette::pink());
 
     changed.clear();
-    store().setMenubarClick(MenubarClickBehavior::mainWindow);
-    store().setShowFans(false);
-    store().setCpuRedMin(95.5);
-    store().setTempOrangeMax(-3);
+    customization().setMenubarClick(MenubarClickBehavior::mainWindow);
+    customization().setShowFans(false);
+    customization().setCpuRedMin(95.5);
+    customization().setTempOrangeMax(-3);
     EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(defaults().stringValue("kelvas.ui.menubarClick"), "mainWindow");
     EXPECT_EQ(defaults().boolValue("kelvas.ui.showFans"), false);
@@ -78,12 +78,12 @@ TEST_F(UICustomization, CpuColourBands) {
     for (const Case& c : defaultsCases) EXPECT_EQ(UICustomizationStore::cpuColor(c.load), c.colour) << c.load;
 
     // The middle band takes the current accent.
-    store().setAccentPreset(AccentPreset::purple);
+    customization().setAccentPreset(AccentPreset::purple);
     EXPECT_EQ(UICustomizationStore::cpuColor(50), ThemePalette::purple());
 
     // Limits out of order: no load ever takes the accent.
-    store().setCpuGreenMax(80);
-    store().setCpuOrangeMax(70);
+    customization().setCpuGreenMax(80);
+    customization().setCpuOrangeMax(70);
     const Case unordered[] = {{75, ThemePalette::green()}, {79.9, ThemePalette::green()}, {80, ThemePalette::orange()},
                               {89.9, ThemePalette::orange()}, {90, ThemePalette::red()}};
     for (const Case& c : unordered) EXPECT_EQ(UICustomizationStore::cpuColor(c.load), c.colour) << c.load;
@@ -94,45 +94,45 @@ TEST_F(UICustomization, TemperatureColourBands) {
     EXPECT_EQ(UICustomizationStore::temperatureColor(60), ThemePalette::orange());
     EXPECT_EQ(UICustomizationStore::temperatureColor(79.9), ThemePalette::orange());
     EXPECT_EQ(UICustomizationStore::temperatureColor(80), ThemePalette::red());
-    store().setTempGreenMax(50);
+    customization().setTempGreenMax(50);
     EXPECT_EQ(UICustomizationStore::temperatureColor(55), ThemePalette::orange());
 }
 
 TEST_F(UICustomization, ResetsTouchOnlyTheirOwnSettings) {
-    store().setDensity(MenubarDensity::spacious);
-    store().setMenubarClick(MenubarClickBehavior::mainWindow);
-    store().setAccentPreset(AccentPreset::orange);
-    store().setShowPerCore(false);
-    store().setShowProcesses(false);
-    store().setCpuGreenMax(10);
-    store().setTempOrangeMax(99);
+    customization().setDensity(MenubarDensity::spacious);
+    customization().setMenubarClick(MenubarClickBehavior::mainWindow);
+    customization().setAccentPreset(AccentPreset::orange);
+    customization().setShowPerCore(false);
+    customization().setShowProcesses(false);
+    customization().setCpuGreenMax(10);
+    customization().setTempOrangeMax(99);
 
-    store().resetAppearanceSettings();
-    EXPECT_EQ(store().accentPreset(), AccentPreset::cyan);
-    EXPECT_TRUE(store().showPerCore());
-    EXPECT_TRUE(store().showProcesses());
-    EXPECT_EQ(store().density(), MenubarDensity::spacious);
-    EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::mainWindow);
-    EXPECT_EQ(store().cpuGreenMax(), 10);
+    customization().resetAppearanceSettings();
+    EXPECT_EQ(customization().accentPreset(), AccentPreset::cyan);
+    EXPECT_TRUE(customization().showPerCore());
+    EXPECT_TRUE(customization().showProcesses());
+    EXPECT_EQ(customization().density(), MenubarDensity::spacious);
+    EXPECT_EQ(customization().menubarClick(), MenubarClickBehavior::mainWindow);
+    EXPECT_EQ(customization().cpuGreenMax(), 10);
 
-    store().resetColorThresholds();
-    EXPECT_EQ(store().cpuGreenMax(), 40);
-    EXPECT_EQ(store().tempOrangeMax(), 80);
+    customization().resetColorThresholds();
+    EXPECT_EQ(customization().cpuGreenMax(), 40);
+    EXPECT_EQ(customization().tempOrangeMax(), 80);
     EXPECT_EQ(defaults().doubleValue("kelvas.ui.cpuOrangeMax"), 70);
     EXPECT_EQ(defaults().doubleValue("kelvas.ui.tempGreenMax"), 60);
-    EXPECT_EQ(store().density(), MenubarDensity::spacious);
+    EXPECT_EQ(customization().density(), MenubarDensity::spacious);
 
     menuBarPosts = 0;
     MenuBarConfig::setLayout(MenuBarLayout::minimal);
     MenuBarConfig::setSlots({MenuBarSlot::btc});
     menuBarPosts = 0;
-    store().resetMenubarSettings();
-    EXPECT_EQ(store().density(), MenubarDensity::comfortable);
-    EXPECT_EQ(store().menuBarLayout(), MenuBarLayout::inline_);
-    EXPECT_EQ(store().menuBarSlots(), QList<MenuBarSlot>({MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery}));
+    customization().resetMenubarSettings();
+    EXPECT_EQ(customization().density(), MenubarDensity::comfortable);
+    EXPECT_EQ(customization().menuBarLayout(), MenuBarLayout::inline_);
+    EXPECT_EQ(customization().menuBarSlots(), QList<MenuBarSlot>({MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery}));
     EXPECT_EQ(menuBarPosts, 3);  // the density, then the menu-bar reset's two
 
-    store().setMenuBarLayout(MenuBarLayout::combined);
+    customization().setMenuBarLayout(MenuBarLayout::combined);
     EXPECT_EQ(MenuBarConfig::layout(), MenuBarLayout::combined);
 }
 
@@ -167,27 +167,27 @@ using UICustomizationAcrossRestart = test::AcrossRestart;
 
 TEST_F(UICustomizationAcrossRestart, KeepsEveryChoice) {
     if (test::isSecondRun()) {
-        EXPECT_EQ(store().density(), MenubarDensity::spacious);
-        EXPECT_EQ(store().accentPreset(), AccentPreset::blue);
-        EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::mainWindow);
-        EXPECT_FALSE(store().showPerCore());
-        EXPECT_FALSE(store().showFans());
-        EXPECT_TRUE(store().showProcesses());
-        EXPECT_EQ(store().cpuGreenMax(), 12.5);
-        EXPECT_EQ(store().cpuOrangeMax(), 70);
-        EXPECT_EQ(store().cpuRedMin(), 150);
-        EXPECT_EQ(store().tempGreenMax(), -4);
-        EXPECT_EQ(store().tempOrangeMax(), 80);
+        EXPECT_EQ(customization().density(), MenubarDensity::spacious);
+        EXPECT_EQ(customization().accentPreset(), AccentPreset::blue);
+        EXPECT_EQ(customization().menubarClick(), MenubarClickBehavior::mainWindow);
+        EXPECT_FALSE(customization().showPerCore());
+        EXPECT_FALSE(customization().showFans());
+        EXPECT_TRUE(customization().showProcesses());
+        EXPECT_EQ(customization().cpuGreenMax(), 12.5);
+        EXPECT_EQ(customization().cpuOrangeMax(), 70);
+        EXPECT_EQ(customization().cpuRedMin(), 150);
+        EXPECT_EQ(customization().tempGreenMax(), -4);
+        EXPECT_EQ(customization().tempOrangeMax(), 80);
         return;
     }
-    store().setDensity(MenubarDensity::spacious);
-    store().setAccentPreset(AccentPreset::blue);
-    store().setMenubarClick(MenubarClickBehavior::mainWindow);
-    store().setShowPerCore(false);
-    store().setShowFans(false);
-    store().setCpuGreenMax(12.5);
-    store().setCpuRedMin(150);
-    store().setTempGreenMax(-4);
+    customization().setDensity(MenubarDensity::spacious);
+    customization().setAccentPreset(AccentPreset::blue);
+    customization().setMenubarClick(MenubarClickBehavior::mainWindow);
+    customization().setShowPerCore(false);
+    customization().setShowFans(false);
+    customization().setCpuGreenMax(12.5);
+    customization().setCpuRedMin(150);
+    customization().setTempGreenMax(-4);
     EXPECT_EQ(test::runSecondRun(), 0);
 }
 
@@ -195,15 +195,15 @@ TEST_F(UICustomizationAcrossRestart, UnreadableValuesLoadAsDefaults) {
     const bool secondRun = test::isSecondRun();
     auto& defaults = platform::UserDefaults::shared();
     if (secondRun) {
-        EXPECT_EQ(store().density(), MenubarDensity::comfortable);
-        EXPECT_EQ(store().accentPreset(), AccentPreset::cyan);
-        EXPECT_EQ(store().menubarClick(), MenubarClickBehavior::popover);
-        EXPECT_TRUE(store().showPerCore());
-        EXPECT_TRUE(store().showFans());
-        EXPECT_FALSE(store().showProcesses());
-        EXPECT_EQ(store().cpuGreenMax(), 40);
-        EXPECT_EQ(store().cpuOrangeMax(), 55);
-        EXPECT_EQ(store().cpuRedMin(), 90);
+        EXPECT_EQ(customization().density(), MenubarDensity::comfortable);
+        EXPECT_EQ(customization().accentPreset(), AccentPreset::cyan);
+        EXPECT_EQ(customization().menubarClick(), MenubarClickBehavior::popover);
+        EXPECT_TRUE(customization().showPerCore());
+        EXPECT_TRUE(customization().showFans());
+        EXPECT_FALSE(customization().showProcesses());
+        EXPECT_EQ(customization().cpuGreenMax(), 40);
+        EXPECT_EQ(customization().cpuOrangeMax(), 55);
+        EXPECT_EQ(customization().cpuRedMin(), 90);
         return;
     }
     defaults.setString("kelvas.ui.density", "Compact");

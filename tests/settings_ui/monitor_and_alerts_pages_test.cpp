@@ -25,7 +25,7 @@
 namespace vantle {
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+platform::UserDefaults& storedDefaults() { return platform::UserDefaults::shared(); }
 
 using MonitorPageTest = test::ViewTest;
 
@@ -44,13 +44,13 @@ TEST_F(MonitorPageTest, FreshDefaultsShowEverythingButSoloAndTheSwitchesWriteThe
     EXPECT_EQ(SettingsMonitorSection::panelTitle("battery"), "Battery & Power");
 
     QTest::mouseClick(page.panelSwitch("gpu"), Qt::LeftButton);
-    EXPECT_EQ(defaults().boolValue("kelvas.panelVisible.gpu"), false);
+    EXPECT_EQ(storedDefaults().boolValue("kelvas.panelVisible.gpu"), false);
     QTest::mouseClick(page.panelSwitch("gpu"), Qt::LeftButton);
-    EXPECT_EQ(defaults().boolValue("kelvas.panelVisible.gpu"), true) << "the key stays present";
+    EXPECT_EQ(storedDefaults().boolValue("kelvas.panelVisible.gpu"), true) << "the key stays present";
     QTest::mouseClick(page.soloSwitch(), Qt::LeftButton);
-    EXPECT_EQ(defaults().boolValue(MonitorPreferences::soloMode), true);
+    EXPECT_EQ(storedDefaults().boolValue(MonitorPreferences::soloMode), true);
     QTest::mouseClick(page.networkSwitch(), Qt::LeftButton);
-    EXPECT_EQ(defaults().boolValue(MonitorPreferences::showNetworkUI), false);
+    EXPECT_EQ(storedDefaults().boolValue(MonitorPreferences::showNetworkUI), false);
 }
 
 TEST_F(MonitorPageTest, SwitchingTheStressToolOffStopsARunningTestAndTheBenchmarkLocksItsSwitch) {
@@ -59,7 +59,7 @@ TEST_F(MonitorPageTest, SwitchingTheStressToolOffStopsARunningTestAndTheBenchmar
     ASSERT_TRUE(StressTester::shared().isRunning());
     QTest::mouseClick(page.stressSwitch(), Qt::LeftButton);
     EXPECT_FALSE(StressTester::shared().isRunning());
-    EXPECT_EQ(defaults().boolValue(MonitorPreferences::showStressUI), false);
+    EXPECT_EQ(storedDefaults().boolValue(MonitorPreferences::showStressUI), false);
     QTest::mouseClick(page.stressSwitch(), Qt::LeftButton);
     EXPECT_FALSE(StressTester::shared().isRunning()) << "switching it on starts nothing";
 
@@ -87,7 +87,7 @@ protected:
     int savesDuring(const std::function<void()>& work) {
         int saves = 0;
         QObject context;
-        QObject::connect(&defaults(), &platform::UserDefaults::changed, &context, [&](const QString& key) {
+        QObject::connect(&storedDefaults(), &platform::UserDefaults::changed, &context, [&](const QString& key) {
             if (key == SettingsKeys::advisorThresholds) ++saves;
         });
         work();
@@ -151,8 +151,8 @@ TEST_F(AlertsPageTest, ASaveAfterThePanelAndWindowWentAwayLeavesTheAdvisorStoppe
 
 TEST_F(AlertsPageTest, ADragOfTwoHundredValuesWritesTheFileAndRestartsTheAdvisorOnlyAFewTimesASecond) {
     SettingsAlertsSection page(advisor);
-    defaults().flush();
-    const quint64 writesBefore = defaults().fileWrites();
+    storedDefaults().flush();
+    const quint64 writesBefore = storedDefaults().fileWrites();
     QElapsedTimer clock;
     clock.start();
     const int saves = savesDuring([&] {
@@ -165,7 +165,7 @@ TEST_F(AlertsPageTest, ADragOfTwoHundredValuesWritesTheFileAndRestartsTheAdvisor
         test::spinFor(platform::UserDefaults::kCoalesceMs + 100);
     });
     const double seconds = clock.elapsed() / 1000.0;
-    const quint64 writes = defaults().fileWrites() - writesBefore;
+    const quint64 writes = storedDefaults().fileWrites() - writesBefore;
     std::printf("[ perf ] 200 slider steps in %.2f s: %d threshold saves, %llu defaults file writes\n", seconds,
                 saves, static_cast<unsigned long long>(writes));
     EXPECT_LE(saves, seconds * 1000 / SettingsAlertsSection::kPersistIntervalMs + 2);
@@ -186,10 +186,10 @@ TEST_F(AlertsPageTest, ValuesOutOfRangeShowAsTheyAreAndTheColourResetWritesAllFi
     EXPECT_EQ(page.colorRows().at(0)->valueText(), "25");
     EXPECT_EQ(advisor.thresholds().tempWarning, 120) << "not clamped";
 
-    for (const QString& key : {SettingsKeys::uiCpuGreenMax, SettingsKeys::uiTempOrangeMax}) defaults().remove(key);
+    for (const QString& key : {SettingsKeys::uiCpuGreenMax, SettingsKeys::uiTempOrangeMax}) storedDefaults().remove(key);
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
-    EXPECT_EQ(defaults().doubleValue(SettingsKeys::uiCpuGreenMax), 40);
-    EXPECT_EQ(defaults().doubleValue(SettingsKeys::uiTempOrangeMax), 80);
+    EXPECT_EQ(storedDefaults().doubleValue(SettingsKeys::uiCpuGreenMax), 40);
+    EXPECT_EQ(storedDefaults().doubleValue(SettingsKeys::uiTempOrangeMax), 80);
     EXPECT_EQ(page.colorRows().at(0)->valueText(), "40");
     EXPECT_EQ(SettingsSliderRow::valueText(test::nan), "—");
 }

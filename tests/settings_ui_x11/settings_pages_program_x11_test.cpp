@@ -17,7 +17,7 @@
 namespace vantle::test {
 namespace {
 
-constexpr QSize kMainWindow{520, 700};
+constexpr QSize kMainWindowSize{520, 700};
 const QStringList kPages{"appearance", "menubar", "monitor", "alerts", "general", "developer"};
 
 // The window's picture once it has drawn its page and holds still (two looks
@@ -61,7 +61,7 @@ protected:
         std::optional<QRect> window;
         const bool shown = spinUntil([&] {
             for (const QRect& frame : windowsOf(program.processId())) {
-                if (frame.size() == kMainWindow) window = frame;
+                if (frame.size() == kMainWindowSize) window = frame;
             }
             return window.has_value();
         }, 20000);

@@ -27,7 +27,7 @@ namespace {
 
 // Each table row is a struct with a name, which names its test and stands
 // for it in ctest's listing (PrintTo).
-const auto caseName = [](const auto& info) { return std::string(info.param.name); };
+const auto startCaseName = [](const auto& info) { return std::string(info.param.name); };
 
 class ProgramStart : public ::testing::Test {
 protected:
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"DISPLAY", "WAYLAND_DISPLAY"},
                     {{"QT_QPA_PLATFORM", "wayland"}},
                     "vantle: no display: run it inside a desktop session\n"}),
-    caseName);
+    startCaseName);
 
 // Without XDG_RUNTIME_DIR the lock goes to the temporary folder that every user shares.
 struct SharedTempCase {
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return std::shared_ptr<void>();
                        },
                        false}),
-    caseName);
+    startCaseName);
 
 struct SignalCase {
     const char* name;
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ASignal,
                          ::testing::Values(SignalCase{"HangUpUnderNohup", SIGHUP, "HUP", true},
                                            SignalCase{"InterruptIgnoredByTheShell", SIGINT, "INT", true},
                                            SignalCase{"HangUpFromAClosingTerminal", SIGHUP, "HUP", false}),
-                         caseName);
+                         startCaseName);
 
 // A launch that finds the lock taken: a program that started at the same
 // instant holds it while it has not begun to listen, or one that hangs does.
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ALockTakenBy,
                          ::testing::Values(LockHolder{"AProgramStartingAtTheSameInstant", true, false, true},
                                            LockHolder{"AProgramThatNeverListens", false, false, false},
                                            LockHolder{"AProgramThatListensButHangs", false, true, false}),
-                         caseName);
+                         startCaseName);
 
 }  // namespace
 }  // namespace vantle::test

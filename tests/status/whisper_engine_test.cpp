@@ -13,33 +13,33 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = WhisperEngine::Clock;
 using Kind = ThermalWeatherKind;
-using S = WhisperSensitivity;
+using Sensitivity = WhisperSensitivity;
 
 using WhisperSensitivityTest = test::DefaultsSandbox;
 
 TEST_F(WhisperSensitivityTest, StoredValueOrNormal) {
-    EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), S::normal);
+    EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), Sensitivity::normal);
     const struct {
         const char* stored;
-        S expected;
-    } cases[] = {{"chill", S::chill}, {"normal", S::normal}, {"paranoid", S::paranoid},
-                 {"Chill", S::normal}, {"loud", S::normal}, {"", S::normal}};
+        Sensitivity expected;
+    } cases[] = {{"chill", Sensitivity::chill}, {"normal", Sensitivity::normal}, {"paranoid", Sensitivity::paranoid},
+                 {"Chill", Sensitivity::normal}, {"loud", Sensitivity::normal}, {"", Sensitivity::normal}};
     for (const auto& c : cases) {
         defaults().setString(SettingsKeys::whisperSensitivity, QString::fromUtf8(c.stored));
         EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), c.expected) << c.stored;
     }
     defaults().setBool(SettingsKeys::whisperSensitivity, true);
-    EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), S::normal);
+    EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), Sensitivity::normal);
 }
 
 TEST(WhisperSensitivity, Thresholds) {
     const struct {
-        S sensitivity;
+        Sensitivity sensitivity;
         const char* raw;
         double cpu;
         double rise;
         std::chrono::seconds hold;
-    } cases[] = {{S::chill, "chill", 80, 8, 15s}, {S::normal, "normal", 55, 4, 30s}, {S::paranoid, "paranoid", 35, 2, 45s}};
+    } cases[] = {{Sensitivity::chill, "chill", 80, 8, 15s}, {Sensitivity::normal, "normal", 55, 4, 30s}, {Sensitivity::paranoid, "paranoid", 35, 2, 45s}};
     for (const auto& c : cases) {
         EXPECT_EQ(speakingCpuLoad(c.sensitivity), c.cpu) << c.raw;
         EXPECT_EQ(speakingRisePerMinute(c.sensitivity), c.rise) << c.raw;
@@ -65,7 +65,7 @@ struct Reading {
 
 class WhisperEngineTest : public ::testing::Test {
 protected:
-    WhisperState at(Clock::duration offset, const Reading& r, S sensitivity = S::normal) {
+    WhisperState at(Clock::duration offset, const Reading& r, Sensitivity sensitivity = Sensitivity::normal) {
         return engine.evaluate(r.cpu, r.temperature, r.weather, r.building, r.lowBattery, sensitivity, t0 + offset);
     }
     static WhisperState speaking(const QString& reason) { return WhisperState::speaking(reason); }
@@ -78,24 +78,24 @@ TEST(WhisperEngine, ReasonsInOrderOnAFreshEngine) {
     const struct {
         const char* name;
         Reading reading;
-        S sensitivity;
+        Sensitivity sensitivity;
         std::optional<QString> reason;
     } cases[] = {
-        {"nothing", {}, S::normal, std::nullopt},
-        {"cpu at the threshold", {.cpu = 55}, S::normal, "CPU"},
-        {"cpu just below", {.cpu = 54.9}, S::normal, std::nullopt},
-        {"chill needs 80", {.cpu = 79.9}, S::chill, std::nullopt},
-        {"chill at 80", {.cpu = 80}, S::chill, "CPU"},
-        {"paranoid at 35", {.cpu = 35}, S::paranoid, "CPU"},
+        {"nothing", {}, Sensitivity::normal, std::nullopt},
+        {"cpu at the threshold", {.cpu = 55}, Sensitivity::normal, "CPU"},
+        {"cpu just below", {.cpu = 54.9}, Sensitivity::normal, std::nullopt},
+        {"chill needs 80", {.cpu = 79.9}, Sensitivity::chill, std::nullopt},
+        {"chill at 80", {.cpu = 80}, Sensitivity::chill, "CPU"},
+        {"paranoid at 35", {.cpu = 35}, Sensitivity::paranoid, "CPU"},
         {"build first, also in a storm", {.cpu = 99, .weather = Kind::storm, .building = true, .lowBattery = true},
-         S::normal, "build"},
-        {"heatwave before storm rules and cpu", {.cpu = 99, .weather = Kind::heatwave, .lowBattery = true}, S::normal,
+         Sensitivity::normal, "build"},
+        {"heatwave before storm rules and cpu", {.cpu = 99, .weather = Kind::heatwave, .lowBattery = true}, Sensitivity::normal,
          "Heat"},
-        {"storm before cpu", {.cpu = 99, .weather = Kind::storm}, S::normal, "Storm"},
-        {"cpu before battery", {.cpu = 60, .lowBattery = true}, S::normal, "CPU"},
-        {"battery", {.lowBattery = true}, S::normal, "battery"},
-        {"humid weather alone is quiet", {.weather = Kind::humid}, S::normal, std::nullopt},
-        {"a load that is not a number is quiet", {.cpu = std::numeric_limits<double>::quiet_NaN()}, S::normal,
+        {"storm before cpu", {.cpu = 99, .weather = Kind::storm}, Sensitivity::normal, "Storm"},
+        {"cpu before battery", {.cpu = 60, .lowBattery = true}, Sensitivity::normal, "CPU"},
+        {"battery", {.lowBattery = true}, Sensitivity::normal, "battery"},
+        {"humid weather alone is quiet", {.weather = Kind::humid}, Sensitivity::normal, std::nullopt},
+        {"a load that is not a number is quiet", {.cpu = std::numeric_limits<double>::quiet_NaN()}, Sensitivity::normal,
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -109,9 +109,9 @@ TEST(WhisperEngine, ReasonsInOrderOnAFreshEngine) {
 
 TEST_F(WhisperEngineTest, HoldsForTheSensitivitysTimeAfterTheLastCause) {
     const struct {
-        S sensitivity;
+        Sensitivity sensitivity;
         std::chrono::seconds hold;
-    } cases[] = {{S::chill, 15s}, {S::normal, 30s}, {S::paranoid, 45s}};
+    } cases[] = {{Sensitivity::chill, 15s}, {Sensitivity::normal, 30s}, {Sensitivity::paranoid, 45s}};
     for (const auto& c : cases) {
         WhisperEngine fresh;
         const auto eval = [&](Clock::duration offset, double cpu) {
@@ -140,20 +140,20 @@ TEST_F(WhisperEngineTest, RisingNeedsFiveToTwoMinutesAndTheRate) {
         const char* name;
         Clock::duration dt;
         double rise;
-        S sensitivity;
+        Sensitivity sensitivity;
         bool rises;
     } cases[] = {
-        {"4 per minute over a minute", 60s, 4, S::normal, true},
-        {"3.9 per minute", 60s, 3.9, S::normal, false},
-        {"exactly 5 s is too soon", 5s, 10, S::normal, false},
-        {"just over 5 s", 5s + 1ms, 10, S::normal, true},
-        {"just under two minutes", 120s - 1ms, 8, S::normal, true},
-        {"exactly two minutes is too late", 120s, 100, S::normal, false},
-        {"chill wants 8 per minute", 60s, 7.9, S::chill, false},
-        {"chill at 8 per minute", 60s, 8, S::chill, true},
-        {"paranoid at 2 per minute", 60s, 2, S::paranoid, true},
-        {"a fall never rises", 30s, -10, S::paranoid, false},
-        {"a temperature that is not a number", 30s, std::numeric_limits<double>::quiet_NaN(), S::paranoid, false},
+        {"4 per minute over a minute", 60s, 4, Sensitivity::normal, true},
+        {"3.9 per minute", 60s, 3.9, Sensitivity::normal, false},
+        {"exactly 5 s is too soon", 5s, 10, Sensitivity::normal, false},
+        {"just over 5 s", 5s + 1ms, 10, Sensitivity::normal, true},
+        {"just under two minutes", 120s - 1ms, 8, Sensitivity::normal, true},
+        {"exactly two minutes is too late", 120s, 100, Sensitivity::normal, false},
+        {"chill wants 8 per minute", 60s, 7.9, Sensitivity::chill, false},
+        {"chill at 8 per minute", 60s, 8, Sensitivity::chill, true},
+        {"paranoid at 2 per minute", 60s, 2, Sensitivity::paranoid, true},
+        {"a fall never rises", 30s, -10, Sensitivity::paranoid, false},
+        {"a temperature that is not a number", 30s, std::numeric_limits<double>::quiet_NaN(), Sensitivity::paranoid, false},
     };
     for (const auto& c : cases) {
         WhisperEngine fresh;

@@ -8,6 +8,8 @@ namespace vantle::test {
 // test object then compiles the same in any clone and the compiler cache
 // serves it.
 QString fixturesDir();
+// The machines' /proc and /sys trees (fixtures/linux), no "/" at the end.
+inline QString linuxFixturesDir() { return fixturesDir() + QStringLiteral("/linux"); }
 QString programPath();
 QString updateHelperPath();
 // scripts/ of this checkout.

@@ -11,8 +11,8 @@
 namespace vantle::test {
 
 namespace {
-const QString kRoot = QStringLiteral("/org/freedesktop/UPower");
-const QString kDevices = kRoot + "/devices/device_";
+const QString kUPowerRoot = QStringLiteral("/org/freedesktop/UPower");
+const QString kUPowerDevices = kUPowerRoot + "/devices/device_";
 }  // namespace
 
 class FakeUPower::Service : public QDBusVirtualObject {
@@ -27,18 +27,18 @@ public:
         if (m_owner.m_failing) return answer(message.createErrorReply(QDBusError::Failed, "Broken on purpose"));
         const QString path = message.path();
         const QVariantList args = message.arguments();
-        if (path == kRoot && message.member() == QLatin1String("EnumerateDevices")) {
+        if (path == kUPowerRoot && message.member() == QLatin1String("EnumerateDevices")) {
             QList<QDBusObjectPath> paths;
-            for (qsizetype i = 0; i < m_owner.m_devices.size(); ++i) paths.append(QDBusObjectPath(kDevices + QString::number(i)));
+            for (qsizetype i = 0; i < m_owner.m_devices.size(); ++i) paths.append(QDBusObjectPath(kUPowerDevices + QString::number(i)));
             return answer(message.createReply(QVariant::fromValue(paths)));
         }
-        if (path == kRoot && message.member() == QLatin1String("Get") && args.size() == 2 &&
+        if (path == kUPowerRoot && message.member() == QLatin1String("Get") && args.size() == 2 &&
             args[1].toString() == QLatin1String("OnBattery") && m_owner.m_onBattery) {
             return answer(message.createReply(QVariant::fromValue(QDBusVariant(*m_owner.m_onBattery))));
         }
-        if (path.startsWith(kDevices) && message.member() == QLatin1String("GetAll")) {
+        if (path.startsWith(kUPowerDevices) && message.member() == QLatin1String("GetAll")) {
             bool ok = false;
-            const int index = path.mid(kDevices.size()).toInt(&ok);
+            const int index = path.mid(kUPowerDevices.size()).toInt(&ok);
             if (ok && index >= 0 && index < m_owner.m_devices.size()) {
                 return answer(message.createReply(QVariant::fromValue(m_owner.m_devices[index])));
             }
@@ -52,7 +52,7 @@ private:
 
 FakeUPower::FakeUPower(const QString& busAddress) {
     qDBusRegisterMetaType<QList<QDBusObjectPath>>();
-    m_host = std::make_unique<FakeServiceHost>(busAddress, "org.freedesktop.UPower", kRoot, new Service(*this),
+    m_host = std::make_unique<FakeServiceHost>(busAddress, "org.freedesktop.UPower", kUPowerRoot, new Service(*this),
                                                QDBusConnection::SubPath);
 }
 

@@ -15,6 +15,23 @@ struct HttpRequestParts {
     QByteArray body;
 };
 
+// The reason phrase of a status the loopback servers answer with.
+inline QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
 // The request at the start of `received`, once its head and its body (as
 // long as its Content-Length says) have all arrived; none until then.
 inline std::optional<HttpRequestParts> readHttpRequest(const QByteArray& received) {

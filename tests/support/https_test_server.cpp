@@ -7,22 +7,6 @@
 
 namespace vantle::test {
 
-namespace {
-
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-}  // namespace
-
 HttpsTestServer::Response HttpsTestServer::Response::json(const QByteArray& body, int status) {
     return Response{status, {{"Content-Type", "application/json; charset=utf-8"}}, body};
 }

@@ -9,22 +9,22 @@
 namespace vantle {
 namespace {
 
-using Role = MonitorToolActions::StressButton::Role;
+using ButtonRole = MonitorToolActions::StressButton::Role;
 
 TEST(MonitorToolActions, StressButtonStaysStoppableWhileTheBenchmarkRuns) {
     struct Case {
         bool stress, bench, muted;
-        Role role;
+        ButtonRole role;
         bool disabled;
     };
     for (const Case& c : std::vector<Case>{
-             {true, false, false, Role::Stop, false},
-             {true, true, false, Role::Stop, false},  // a running load can always be stopped
-             {true, true, true, Role::Stop, false},
-             {false, false, true, Role::Muted, true},
-             {false, true, true, Role::Muted, true},
-             {false, false, false, Role::Start, false},
-             {false, true, false, Role::Start, true},  // no load added under a benchmark
+             {true, false, false, ButtonRole::Stop, false},
+             {true, true, false, ButtonRole::Stop, false},  // a running load can always be stopped
+             {true, true, true, ButtonRole::Stop, false},
+             {false, false, true, ButtonRole::Muted, true},
+             {false, true, true, ButtonRole::Muted, true},
+             {false, false, false, ButtonRole::Start, false},
+             {false, true, false, ButtonRole::Start, true},  // no load added under a benchmark
          }) {
         SCOPED_TRACE(testing::Message() << "stress " << c.stress << " bench " << c.bench << " muted " << c.muted);
         const auto button = MonitorToolActions::stressButtonFor(c.stress, c.bench, c.muted);

@@ -17,7 +17,7 @@
 namespace vantle {
 namespace {
 
-using Phase = StressDuelService::Phase;
+using DuelPhase = StressDuelService::Phase;
 
 // What one duel side reads of its machine, and the stress load it drives.
 struct Machine {
@@ -70,7 +70,7 @@ struct Host {
     explicit Host(StressDuelService::Setup setup = quick()) : service(machine.inputs(), setup) {}
     bool start() {
         service.host();
-        return service.phase() == Phase::hosting && service.listeningPort() != 0;
+        return service.phase() == DuelPhase::hosting && service.listeningPort() != 0;
     }
     Machine machine;
     StressDuelService service;
@@ -187,10 +187,10 @@ TEST(StressDuelService, TwoPeersOnLoopbackRaceAndAgreeOnTheVerdict) {
     Machine joinMachine{.temperature = 60, .usage = 60, .name = "beta"};
     StressDuelService joiner(joinMachine.inputs(), quick(host.service.listeningPort()));
     joiner.join("  " + host.service.roomCode().toLower() + "\n");
-    EXPECT_EQ(joiner.phase(), Phase::joining);
+    EXPECT_EQ(joiner.phase(), DuelPhase::joining);
     EXPECT_EQ(joiner.roomCode(), host.service.roomCode());
 
-    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::done && joiner.phase() == Phase::done; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::done && joiner.phase() == DuelPhase::done; }));
     // 80 % and 50 °C make 850 points; 60 % and 60 °C make 640.
     EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 60°)");
     EXPECT_EQ(joiner.winnerText(), "Peer wins · Peer stayed cooler (50° vs 60°)");
@@ -221,7 +221,7 @@ TEST(StressDuelService, AWrongCodeOrAStrangerGetsNothingAndStartsNoLoad) {
     joiner.join(wrong);
     ASSERT_TRUE(test::spinUntil([&] { return joiner.statusText().contains("not confirmed"); }));
     EXPECT_EQ(joiner.statusText(), "Room " + wrong + " was not confirmed by the peer — check the code");
-    EXPECT_EQ(joiner.phase(), Phase::joining);
+    EXPECT_EQ(joiner.phase(), DuelPhase::joining);
 
     // A stranger that sends a result without the hello is dropped unanswered.
     ScriptedPeer stranger(port, host.service.roomCode());
@@ -246,13 +246,13 @@ TEST(StressDuelService, AWrongCodeOrAStrangerGetsNothingAndStartsNoLoad) {
         EXPECT_EQ(machine->starts, 0);
         EXPECT_FALSE(machine->stressRunning);
     }
-    EXPECT_EQ(host.service.phase(), Phase::hosting);
+    EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
     EXPECT_FALSE(host.service.peerResult());
 
     // The room is still open to the peer that knows the code.
     ScriptedPeer friendPeer(port, host.service.roomCode());
     ASSERT_TRUE(friendPeer.sendHello());
-    EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+    EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
 }
 
 TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
@@ -260,7 +260,7 @@ TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
     ASSERT_TRUE(host.start());
     ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
     ASSERT_TRUE(peer.sendHello());
-    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
     EXPECT_EQ(host.service.statusText(), "Duel running (8s)…");
 
     peer.socket.write(QByteArray(DuelLineReader::kMaxLineBytes + 10, '{') + "\n");
@@ -271,9 +271,9 @@ TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
     peer.socket.write(line.mid(20));
     ASSERT_TRUE(test::spinUntil([&] { return host.service.peerResult().has_value(); }));
     EXPECT_EQ(host.service.peerResult()->hostName, "gamma");
-    EXPECT_EQ(host.service.phase(), Phase::racing) << "the verdict waits for our own race";
+    EXPECT_EQ(host.service.phase(), DuelPhase::racing) << "the verdict waits for our own race";
 
-    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::done; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::done; }));
     EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 90°)");
     ASSERT_TRUE(test::spinUntil([&] { return !peer.results.empty(); }));
     EXPECT_EQ(peer.results.front().hostName, "alpha");
@@ -285,7 +285,7 @@ TEST(StressDuelService, AThirdCallerIsTurnedAwayOnceThePeerIsIn) {
     ASSERT_TRUE(host.start());
     ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
     ASSERT_TRUE(peer.sendHello());
-    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
     QTcpSocket third;
     third.connectToHost(QHostAddress::LocalHost, peer.socket.peerPort());
     EXPECT_TRUE(test::spinUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }));
@@ -301,7 +301,7 @@ TEST(StressDuelService, APeerThatNeverAnswersLeavesTheSoloVerdict) {
     ASSERT_TRUE(peer.sendHello());
     ASSERT_TRUE(test::spinUntil([&] { return host.service.localResult().has_value(); }));
     EXPECT_EQ(host.service.statusText(), "Waiting for peer result…");
-    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::done; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::done; }));
     EXPECT_EQ(host.service.winnerText(), "No peer result (solo score 850)");
     EXPECT_FALSE(host.service.peerResult());
     EXPECT_TRUE(peer.droppedByPeer());
@@ -344,17 +344,17 @@ TEST(StressDuelService, ResetDuringARaceStopsItsLoadAndEverythingPending) {
     ASSERT_TRUE(host.start());
     ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
     ASSERT_TRUE(peer.sendHello());
-    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == Phase::racing; }));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
     EXPECT_TRUE(host.machine.stressRunning);
     host.service.reset();
     EXPECT_FALSE(host.machine.stressRunning);
-    EXPECT_EQ(host.service.phase(), Phase::idle);
+    EXPECT_EQ(host.service.phase(), DuelPhase::idle);
     EXPECT_EQ(host.service.statusText(), "Idle");
     EXPECT_TRUE(host.service.roomCode().isEmpty());
     EXPECT_TRUE(peer.droppedByPeer());
     test::spinPastTimersDueWithin(quick().raceMs);
     EXPECT_FALSE(host.service.localResult());
-    EXPECT_EQ(host.service.phase(), Phase::idle);
+    EXPECT_EQ(host.service.phase(), DuelPhase::idle);
     EXPECT_EQ(host.machine.stops, 1);
 }
 
@@ -363,18 +363,18 @@ TEST(StressDuelService, AJoinsTimersEndWithItAndShortCodesChangeOnlyTheStatus) {
     setup.joinLimitMs = 300;
     Host host(setup);
     host.service.join("ABC234");
-    ASSERT_EQ(host.service.phase(), Phase::joining);
+    ASSERT_EQ(host.service.phase(), DuelPhase::joining);
     EXPECT_EQ(host.service.statusText(), "LAN discovery unavailable — trying localhost:1…");
     // Hosting ends the join: its time limit no longer applies.
     ASSERT_TRUE(host.start());
     const QString code = host.service.roomCode();
     test::spinPastTimersDueWithin(setup.joinLimitMs);
-    EXPECT_EQ(host.service.phase(), Phase::hosting);
+    EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
 
     for (const char* typed : {"ab2", "ABC23", "ABC2345", "   "}) {
         host.service.join(typed);
         EXPECT_EQ(host.service.statusText(), "Enter the 6-character room code");
-        EXPECT_EQ(host.service.phase(), Phase::hosting);
+        EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
         EXPECT_EQ(host.service.roomCode(), code);
     }
 
@@ -382,7 +382,7 @@ TEST(StressDuelService, AJoinsTimersEndWithItAndShortCodesChangeOnlyTheStatus) {
     Machine machine;
     StressDuelService lonely(machine.inputs(), setup);
     lonely.join("ZZZZZZ");
-    ASSERT_TRUE(test::spinUntil([&] { return lonely.phase() == Phase::failed; }));
+    ASSERT_TRUE(test::spinUntil([&] { return lonely.phase() == DuelPhase::failed; }));
     EXPECT_EQ(lonely.statusText(), "Timed out waiting for peer (firewall / different LAN?)");
 }
 
@@ -390,7 +390,7 @@ TEST(StressDuelService, HostingNeedsAPrereleaseBuildAndAFreePort) {
     Host release;
     release.machine.prerelease = false;
     release.service.host();
-    EXPECT_EQ(release.service.phase(), Phase::idle);
+    EXPECT_EQ(release.service.phase(), DuelPhase::idle);
     EXPECT_EQ(release.service.listeningPort(), 0);
 
     QTcpServer taken;
@@ -399,7 +399,7 @@ TEST(StressDuelService, HostingNeedsAPrereleaseBuildAndAFreePort) {
     setup.listenPort = taken.serverPort();
     Host busy(setup);
     busy.service.host();
-    EXPECT_EQ(busy.service.phase(), Phase::failed);
+    EXPECT_EQ(busy.service.phase(), DuelPhase::failed);
     EXPECT_TRUE(busy.service.statusText().startsWith("Could not listen: ")) << busy.service.statusText().toStdString();
 }
 
