@@ -23,7 +23,6 @@
 #include "shell/popover_panel.h"
 #include "shell/status_item_controller.h"
 #include "tools/stress_tester.h"
-#include "ui_kit/application_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -255,7 +254,6 @@ int main(int argc, char** argv) {
     const int seconds = qEnvironmentVariableIsSet("VANTLE_SOAK_SECONDS") ? qEnvironmentVariableIntValue("VANTLE_SOAK_SECONDS") : 600;
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
-    ApplicationStyle::install();
     QApplication::setApplicationName("Vantle");
     QApplication::setQuitOnLastWindowClosed(false);
     platform::UserDefaults::shared();

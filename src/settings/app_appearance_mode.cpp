@@ -2,8 +2,10 @@
 
 #include "foundation/raw_value_cases.h"
 #include "platform/appearance.h"
+#include "settings/theme_palette.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QStyleFactory>
 
 namespace vantle {
 namespace {
@@ -17,6 +19,8 @@ constexpr RawValueCases<Mode, 7> kModes{{{Mode::system, "system"},
                                          {Mode::lcd, "lcd"},
                                          {Mode::miniLED, "miniLED"}}};
 
+void applyPalette() { QApplication::setPalette(ThemePalette::applicationPalette(platform::Appearance::shared().isDark())); }
+
 }  // namespace
 
 QString rawValue(AppAppearanceMode mode) { return rawValueOf(kModes, mode); }
@@ -28,9 +32,16 @@ std::optional<AppAppearanceMode> appAppearanceModeFromRawValue(const QString& ra
 QList<AppAppearanceMode> allAppAppearanceModes() { return allCasesOf(kModes); }
 
 void apply(AppAppearanceMode mode) {
-    // The appearance lives in the application (benchmarks run without one).
-    if (QCoreApplication::instance() == nullptr) return;
+    // Style and palette belong to a widget application (benchmarks run without one).
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
     auto& appearance = platform::Appearance::shared();
+    static const bool styled = [&appearance] {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // In the system mode the palette follows the desktop while the program runs.
+        QObject::connect(&appearance, &platform::Appearance::effectiveAppearanceChanged, qApp, applyPalette);
+        return true;
+    }();
+    Q_UNUSED(styled);
     using Name = platform::Appearance::Name;
     switch (mode) {
     case Mode::system: appearance.setApplicationAppearance(std::nullopt); break;
@@ -41,6 +52,7 @@ void apply(AppAppearanceMode mode) {
     case Mode::lcd:
     case Mode::miniLED: appearance.setApplicationAppearance(Name::darkAqua); break;
     }
+    applyPalette();
 }
 
 }  // namespace vantle

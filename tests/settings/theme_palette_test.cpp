@@ -6,7 +6,6 @@
 #include "support/event_loop.h"
 #include "support/fake_portal.h"
 #include "support/private_bus.h"
-#include "ui_kit/application_style.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -99,7 +98,6 @@ protected:
         // light, each said again until seen, leaves it light and following.
         ASSERT_TRUE(announce(1, platform::Appearance::Name::darkAqua));
         ASSERT_TRUE(announce(2, platform::Appearance::Name::aqua));
-        ApplicationStyle::install();
     }
     bool announce(uint scheme, platform::Appearance::Name expected) {
         const auto seen = [&] { return platform::Appearance::shared().systemAppearance() == expected; };

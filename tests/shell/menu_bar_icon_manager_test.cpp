@@ -10,7 +10,6 @@
 #include "support/fake_status_notifier_watcher.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
-#include "ui_kit/application_style.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,6 @@ TEST(MenuBarIconManagerTest, TheStripsIconFollowsTheProgramsAppearance) {
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     platform::StatusItem item;
     ASSERT_EQ(item.backend(), platform::StatusItem::Backend::Strip);
-    ApplicationStyle::install();  // the strip's palette follows the appearance, as in the program
     MenuBarIconManager& icons = MenuBarIconManager::shared();
     apply(AppAppearanceMode::light);
     icons.attach(&item);

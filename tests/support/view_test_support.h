@@ -6,7 +6,6 @@
 #include "support/artifacts.h"
 #include "support/defaults_sandbox.h"
 #include "support/fresh_settings.h"
-#include "ui_kit/application_style.h"
 #include "ui_kit/vantle_motion.h"
 
 #include <QColor>
@@ -30,10 +29,6 @@ protected:
     void SetUp() override {
         DefaultsSandbox::SetUp();
         DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);
-        // The widgets look as in the program. Not at start-up for every test:
-        // the appearance it follows joins the session bus, and tests that stand
-        // up a bus of their own must be first to.
-        ApplicationStyle::install();
         VantleMotion::setAnimationsEnabled(false);
     }
     void TearDown() override {

@@ -14,7 +14,6 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/x11_screen.h"
-#include "ui_kit/application_style.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -30,7 +29,6 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
         DisplayPreferencesStore::shared().setAppearanceMode(GetParam());
-        ApplicationStyle::install();
     }
     void TearDown() override { DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light); }
     bool dark() const { return GetParam() == AppAppearanceMode::dark; }
