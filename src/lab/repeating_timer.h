@@ -10,13 +10,12 @@
 namespace vantle {
 
 // How long from `now` until the next multiple of `interval` on the monotonic
-// clock, at least half an interval away: a timer that fires a little early
-// (a coarse timer may) does not fire again at once.
+// clock that is more than a twentieth of it away: a coarse timer may fire that
+// much early, and must not fire again at once.
 inline std::chrono::milliseconds untilNextMultiple(std::chrono::milliseconds interval,
                                                    std::chrono::steady_clock::time_point now) {
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
-    const auto halfway = sinceEpoch + interval / 2;
-    return (halfway / interval + 1) * interval - sinceEpoch;
+    return ((sinceEpoch + interval / 20) / interval + 1) * interval - sinceEpoch;
 }
 
 // A Lab store's repeating timer on the main loop. It fires on the multiples of

@@ -8,19 +8,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(RepeatingTimer, WaitsForTheNextMultipleOfItsPeriodAtLeastHalfAPeriodAway) {
+TEST(RepeatingTimer, WaitsForTheNextMultipleOfItsPeriod) {
     const struct {
         std::chrono::milliseconds now;
         std::chrono::milliseconds interval;
         std::chrono::milliseconds wait;
     } cases[] = {
-        {0ms, 4000ms, 4000ms},         // on a multiple: the next one
-        {4003ms, 4000ms, 3997ms},      // fired a little late
-        {3900ms, 4000ms, 4100ms},      // fired a little early: not again at once
-        {12'000ms, 6000ms, 6000ms},    // 4 s and 6 s timers meet every 12 s
+        {0ms, 4000ms, 4000ms},       // on a multiple: the next one
+        {4003ms, 4000ms, 3997ms},    // fired a little late
+        {3900ms, 4000ms, 4100ms},    // fired a little early: not again at once
+        {12'000ms, 6000ms, 6000ms},  // 4 s and 6 s timers meet every 12 s
         {12'000ms, 4000ms, 4000ms},
-        {2001ms, 4000ms, 5999ms},      // past the half: the multiple after
-        {1999ms, 4000ms, 2001ms},
+        {2001ms, 4000ms, 1999ms},    // started between two: at most a period
+        {3801ms, 4000ms, 4199ms},
     };
     for (const auto& c : cases) {
         const std::chrono::steady_clock::time_point now(c.now);
