@@ -32,6 +32,7 @@ QTimer* startRepeatingTimer(Store* store, std::chrono::milliseconds interval, St
         if constexpr (std::is_invocable_v<Step, Store*>) {
             std::invoke(step, store);
         } else {
+            Q_UNUSED(store);
             step();
         }
     });
