@@ -8,6 +8,7 @@
 
 #include "chat/ai_chat_model.h"
 #include "chat_ui/chat_transcript.h"
+#include "ui_kit/application_style.h"
 
 #include <QApplication>
 #include <QImage>
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     // No Secret Service: the history is not sealed or saved, which this does not measure.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     QApplication app(argc, argv);
+    ApplicationStyle::install();
 
     const QUrl closed(QStringLiteral("http://127.0.0.1:9"));
     AIChatModel::Network network;

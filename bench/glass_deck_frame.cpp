@@ -12,6 +12,7 @@
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
 #include "settings/settings_keys.h"
+#include "ui_kit/application_style.h"
 #include "ui_kit/metrics_reader.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     bench::usePrivateHome(home.path().toStdString());
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    ApplicationStyle::install();
 
     // Live readings: the load, memory and top processes of this machine.
     CPUMonitor::shared().start();

@@ -23,6 +23,7 @@
 #include "shell/popover_panel.h"
 #include "shell/status_item_controller.h"
 #include "tools/stress_tester.h"
+#include "ui_kit/application_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
     const int seconds = qEnvironmentVariableIsSet("VANTLE_SOAK_SECONDS") ? qEnvironmentVariableIntValue("VANTLE_SOAK_SECONDS") : 600;
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    ApplicationStyle::install();
     QApplication::setApplicationName("Vantle");
     QApplication::setQuitOnLastWindowClosed(false);
     platform::UserDefaults::shared();

@@ -19,6 +19,7 @@
 #include "support/fake_status_notifier_host.h"
 #include "support/fake_status_notifier_watcher.h"
 #include "support/private_bus.h"
+#include "ui_kit/application_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     QApplication app(argc, argv);
+    ApplicationStyle::install();
     if (!bus.isRunning()) {
         std::fprintf(stderr, "status_item: no private session bus (dbus-daemon)\n");
         return 1;

@@ -9,6 +9,7 @@
 
 #include "settings/menu_bar_config.h"
 #include "status/menu_bar_status_formatter.h"
+#include "ui_kit/application_style.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
     bench::usePrivateHome(home.path().toStdString());
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    ApplicationStyle::install();
 
     // Whisper mode off here: the title shows every slot.
     MenuBarConfig::setSlots(kEverySlot);

@@ -3,6 +3,10 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
+#include <atomic>
+#include <utility>
+#include <vector>
+
 namespace vantle::platform {
 
 namespace {
@@ -24,11 +28,34 @@ QVariant unwrap(QVariant value) {
     return value;
 }
 
+std::atomic<Appearance*>& madeShared() {
+    static std::atomic<Appearance*> made{nullptr};
+    return made;
+}
+
+std::vector<std::function<void(Appearance&)>>& waitingForShared() {
+    static std::vector<std::function<void(Appearance&)>> waiting;
+    return waiting;
+}
+
 }  // namespace
 
 Appearance& Appearance::shared() {
-    static Appearance* instance = new Appearance(QDBusConnection::sessionBus());
+    static Appearance* instance = [] {
+        auto* made = new Appearance(QDBusConnection::sessionBus());
+        madeShared().store(made);
+        for (const auto& use : std::exchange(waitingForShared(), {})) use(*made);
+        return made;
+    }();
     return *instance;
+}
+
+void Appearance::whenShared(std::function<void(Appearance&)> use) {
+    if (Appearance* made = madeShared().load()) {
+        use(*made);
+    } else {
+        waitingForShared().push_back(std::move(use));
+    }
 }
 
 Appearance::Appearance(const QDBusConnection& bus, QObject* parent) : QObject(parent) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace vantle::platform {
@@ -20,6 +21,11 @@ public:
     enum class Name { aqua, darkAqua };
 
     static Appearance& shared();  // on the session bus
+    // Calls `use` with the shared appearance once it exists: at once when it
+    // does, else right after it is first asked for. It joins the session bus
+    // then, not before, so a test that stands up a bus of its own can still be
+    // first. `use` must not ask for it again. Main thread.
+    static void whenShared(std::function<void(Appearance&)> use);
     explicit Appearance(const QDBusConnection& bus, QObject* parent = nullptr);
 
     Name systemAppearance() const { return m_system; }

@@ -2,10 +2,8 @@
 
 #include "foundation/raw_value_cases.h"
 #include "platform/appearance.h"
-#include "settings/theme_palette.h"
 
-#include <QApplication>
-#include <QStyleFactory>
+#include <QCoreApplication>
 
 namespace vantle {
 namespace {
@@ -19,8 +17,6 @@ constexpr RawValueCases<Mode, 7> kModes{{{Mode::system, "system"},
                                          {Mode::lcd, "lcd"},
                                          {Mode::miniLED, "miniLED"}}};
 
-void applyPalette() { QApplication::setPalette(ThemePalette::applicationPalette(platform::Appearance::shared().isDark())); }
-
 }  // namespace
 
 QString rawValue(AppAppearanceMode mode) { return rawValueOf(kModes, mode); }
@@ -32,16 +28,9 @@ std::optional<AppAppearanceMode> appAppearanceModeFromRawValue(const QString& ra
 QList<AppAppearanceMode> allAppAppearanceModes() { return allCasesOf(kModes); }
 
 void apply(AppAppearanceMode mode) {
-    // Style and palette belong to a widget application (benchmarks run without one).
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    // The appearance lives in the application (benchmarks run without one).
+    if (QCoreApplication::instance() == nullptr) return;
     auto& appearance = platform::Appearance::shared();
-    static const bool styled = [&appearance] {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        // In the system mode the palette follows the desktop while the program runs.
-        QObject::connect(&appearance, &platform::Appearance::effectiveAppearanceChanged, qApp, applyPalette);
-        return true;
-    }();
-    Q_UNUSED(styled);
     using Name = platform::Appearance::Name;
     switch (mode) {
     case Mode::system: appearance.setApplicationAppearance(std::nullopt); break;
@@ -52,7 +41,6 @@ void apply(AppAppearanceMode mode) {
     case Mode::lcd:
     case Mode::miniLED: appearance.setApplicationAppearance(Name::darkAqua); break;
     }
-    applyPalette();
 }
 
 }  // namespace vantle

@@ -16,9 +16,8 @@ std::optional<AppAppearanceMode> appAppearanceModeFromRawValue(const QString& ra
 QList<AppAppearanceMode> allAppAppearanceModes();
 
 // Sets the application-wide appearance: system follows the desktop, light is
-// light, every other mode is dark. Main thread, once the application exists;
-// the first call also puts the application on the Fusion style with our own
-// light and dark palettes.
+// light, every other mode is dark. Main thread, once the application exists.
+// The widgets follow it through `ApplicationStyle` (ui_kit).
 void apply(AppAppearanceMode mode);
 
 }  // namespace vantle

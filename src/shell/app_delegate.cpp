@@ -37,6 +37,7 @@
 #include "shell/ui_visibility.h"
 #include "tools/stress_duel_service.h"
 #include "tools/stress_tester.h"
+#include "ui_kit/application_style.h"
 #include "updater/update_checker.h"
 #include "updater_ui/update_alert_presenter.h"
 
@@ -78,6 +79,7 @@ void AppDelegate::applicationShouldHandleReopen() { MainWindowController::shared
 
 void AppDelegate::applicationDidFinishLaunching() {
     FirstLaunchTips::applyLegacyUIStyleDefault();
+    ApplicationStyle::install();
     apply(DisplayPreferencesStore::shared().appearanceMode());
     installQuitKeyMonitor();
     MonitorActivity::setUIVisible(false);

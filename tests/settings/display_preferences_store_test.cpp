@@ -1,12 +1,10 @@
 #include "platform/appearance.h"
 #include "settings/display_preferences_store.h"
-#include "settings/theme_palette.h"
 
 #include "support/defaults_sandbox.h"
 #include "support/fresh_settings.h"
 #include "support/second_run.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -85,7 +83,6 @@ TEST_F(DisplayPreferences, AppearanceModeIsApplied) {
     EXPECT_TRUE(platform::Appearance::shared().isDark());
     store().setAppearanceMode(AppAppearanceMode::light);
     EXPECT_FALSE(platform::Appearance::shared().isDark());
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), ThemePalette::background(AppAppearanceMode::light));
 }
 
 TEST_F(DisplayPreferences, TextsFollowTheLanguageWithTheirFallbacks) {

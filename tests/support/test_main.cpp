@@ -1,6 +1,7 @@
 // Shared entry point of every test program: a private temp home (so no test
 // touches the user's settings), then the Qt application, then the tests.
 #include "foundation/pinned_session.h"
+#include "ui_kit/application_style.h"
 #include "updater/update_checker.h"
 #include "updater/update_status_store.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    // The widgets look as in the program, in whichever appearance a test sets.
+    vantle::ApplicationStyle::install();
     // The updater reaches no host unless a test serves one: the pages that
     // fetch the what's-new note get an immediate refusal, never the internet.
     // Made after the application and never destroyed, as the shared session is.
