@@ -272,10 +272,12 @@ TEST_P(SettingsInputOnX11, LaunchAtLoginFromAPathWithAPercentSignSaysWhyItIsOff)
     }, 30000)) << "no reason shown";
     if (after) EXPECT_TRUE(after->save(artifactPath(shotName("general-percent-path"))));
     EXPECT_FALSE(QFile::exists(sandbox.home() + "/config/autostart/vantle.desktop"));
-    if (after) {
-        const QRect track(launchAtLogin->right - 33, launchAtLogin->top, 34, launchAtLogin->height());
-        EXPECT_EQ(after->copy(track), before->copy(track)) << "the switch is off again";
-    }
+    // The switch slides back off; a loaded machine may show it on the way.
+    const QRect track(launchAtLogin->right - 33, launchAtLogin->top, 34, launchAtLogin->height());
+    EXPECT_TRUE(spinUntil([&] {
+        after = settled(*window);
+        return after && after->copy(track) == before->copy(track);
+    }, 10000)) << "the switch is off again";
     EXPECT_TRUE(quitsWithin5s());
 }
 
