@@ -379,11 +379,9 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
         ASSERT_TRUE(build.back()->started());
     }
     ASSERT_TRUE(test::spinUntil([] { return descendantNames().contains("cc1"); }));
-    // The next scan on the period's beat walks the table afresh; the walk runs
-    // at low priority, which a loaded machine can hold back for a while.
     EXPECT_TRUE(test::spinUntil([&] { return detector.matchedNames().contains("cc1"); },
-                                static_cast<int>(2 * CompileFarmDetector::kTickInterval.count())))
-        << "within a scan period and its walk";
+                                static_cast<int>(CompileFarmDetector::kTickInterval.count()) + 1000))
+        << "within one scan period";
     detector.stop();
 
     // The rest on the detector's own clock, over the build's own processes only.
