@@ -92,7 +92,7 @@ TEST_F(LabTabOnX11, EveryChipScrollsItsCardToTheTopAgainAndAgain) {
             ASSERT_TRUE(clickOn(chip)) << chip->id().toStdString();
             // Where the card stands now: one above it may still grow (the time scrub's first samples).
             const auto target = [&] { return std::min(card->y(), bar->maximum()); };
-            EXPECT_TRUE(spinUntil([&] { return bar->value() == target(); }, 5000))
+            EXPECT_TRUE(spinUntil([&] { return bar->value() == target(); }))
                 << chip->id().toStdString() << " at " << bar->value() << ", not " << target();
             EXPECT_FALSE(tab->jumpTarget());
         }
