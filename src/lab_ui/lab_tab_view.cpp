@@ -32,6 +32,7 @@
 #include "status/whisper_engine.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/scroll_anchor.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
@@ -72,6 +73,7 @@ LabTabView::LabTabView(const QList<LabCardEntry>& cards, QWidget* parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->viewport()->setAutoFillBackground(false);
     ViewTheme::useSlimScrollBars(m_scroll);
+    m_anchor = new ScrollAnchor(m_scroll);
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("lab.page"));
     m_page->setAutoFillBackground(false);
@@ -213,6 +215,7 @@ void LabTabView::scrollToJumpTarget() {
     if (!frame) return;
     QScrollBar* bar = m_scroll->verticalScrollBar();
     if (m_jumpAnimation) m_jumpAnimation->stop();
+    m_anchor->release();
     const VantleMotion::Animation motion = VantleMotion::easeInOut(kJumpDuration.count() / 1000.0);
     // The card's top is read at every step: a card above it may grow meanwhile
     // (the time scrub's first samples), and the jump still ends on it.
@@ -221,6 +224,14 @@ void LabTabView::scrollToJumpTarget() {
         if (!card) return;
         const int target = std::clamp(card->mapTo(m_page, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
         bar->setValue(int(std::lround(start + (target - start) * t)));
+    });
+    // Landed, it stays on the card while cards above it still grow.
+    if (!m_jumpAnimation) {
+        m_anchor->hold(frame);
+        return;
+    }
+    connect(m_jumpAnimation, &QAbstractAnimation::finished, m_anchor, [this, card = QPointer(frame)] {
+        if (card) m_anchor->hold(card);
     });
 }
 

@@ -26,6 +26,7 @@ class LabStatusStrip;
 class LabTableOfContents;
 class LabToast;
 class RoleLabel;
+class ScrollAnchor;
 
 // The Lab tab: one scrolling column of the header blocks and every Lab card
 // in its frame, with the toast as the last row. Coming on screen starts the
@@ -116,6 +117,7 @@ private:
     QString m_whisperStatus = kWhisperUnknown;
     std::optional<QString> m_jumpTarget;
     QPointer<QAbstractAnimation> m_jumpAnimation;
+    ScrollAnchor* m_anchor;
     bool m_onScreen = false;
 };
 

@@ -65,7 +65,7 @@ TEST(SnapshotCard, ReadingRefusesACardWithAMemberMissingOrOfAnotherType) {
         wrong.insert(key, QJsonValue(true));
         EXPECT_FALSE(KelvasCardPayload::fromJson(QJsonDocument(wrong).toJson())) << key.toStdString();
     }
-    for (const QJsonValue battery : {QJsonValue(80.5), QJsonValue(QStringLiteral("80")), QJsonValue(1e12)}) {
+    for (const QJsonValue& battery : {QJsonValue(80.5), QJsonValue(QStringLiteral("80")), QJsonValue(1e12)}) {
         QJsonObject object = whole;
         object.insert(QStringLiteral("batteryPercent"), battery);
         EXPECT_FALSE(KelvasCardPayload::fromJson(QJsonDocument(object).toJson()));

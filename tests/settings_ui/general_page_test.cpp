@@ -27,8 +27,6 @@
 namespace vantle {
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
-
 class GeneralPageTest : public test::ViewTest {
 protected:
     void TearDown() override {

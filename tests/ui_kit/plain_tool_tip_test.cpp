@@ -8,7 +8,7 @@ namespace vantle {
 namespace {
 
 TEST(PlainToolTipTest, OutsideTextIsShownAsWrittenWithItsLineBreaks) {
-    for (const QString text : {QString("<b>Locked</b> <a href=\"https://example.invalid\">here</a>\nsecond line"),
+    for (const QString& text : {QString("<b>Locked</b> <a href=\"https://example.invalid\">here</a>\nsecond line"),
                                QString("plain & simple"), QString("a < b\n\n  indented"), QString("&amp; stays")}) {
         EXPECT_EQ(test::shownToolTip(PlainToolTip::from(text)), text) << text.toStdString();
     }
