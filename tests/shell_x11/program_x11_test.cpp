@@ -1,6 +1,7 @@
 // The real program, started and quit on the X server of with-test-services,
 // its launch and quit order read back from its diagnostics log.
 #include "platform/process_runner.h"
+#include "shell/popover_controller.h"
 
 #include "support/artifacts.h"
 #include "support/event_loop.h"
@@ -93,6 +94,16 @@ std::optional<QRect> waitForWindowShown(qint64 pid, QSize size) {
 
 std::optional<QRect> waitForPanelShown(qint64 pid) { return waitForWindowShown(pid, {360, 580}); }
 std::optional<QRect> waitForMainWindowShown(qint64 pid) { return waitForWindowShown(pid, {520, 700}); }
+
+// The panel, opened from the strip when it is not shown. An alert of the
+// program takes the activation and so closes the panel; a click on the item
+// just after that counts as the click that took it, so that time passes first.
+std::optional<QRect> openPanel(qint64 pid, const QRect& strip) {
+    if (const std::optional<QRect> open = windowOfSize(pid, {360, 580})) return open;
+    spinFor(PopoverController::kClickAwayEchoMs + 100);
+    if (!clickAt(strip.center(), 1)) return std::nullopt;
+    return waitForPanelShown(pid);
+}
 
 // The first hairline across the column at or below `from`: a row of one
 // colour, apart from the backdrop, one or two pixels high (the estimate
@@ -488,10 +499,7 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
     EXPECT_TRUE(spinUntil([&] { return reveals() == 2; }, 10000));
     ASSERT_TRUE(closeAlert(pid, *alert));
 
-    if (!windowsOf(pid).contains(*panel)) {
-        ASSERT_TRUE(clickAt(strip->center(), 1));
-        ASSERT_TRUE(waitForPanelShown(pid));
-    }
+    ASSERT_EQ(openPanel(pid, *strip), panel);
     before = windowsOf(pid);
     const QPoint version = *dot + QPoint(55, 0);
     ASSERT_TRUE(platform::ProcessRunner::run("/usr/bin/xdotool",
@@ -565,14 +573,9 @@ TEST_F(ProgramOnX11, TheLegacyAndModernHeadersRevealTheHiddenAlert) {
         // The log carries on from the style before.
         const qsizetype earlier = log().count(QStringLiteral("easter egg revealed"));
         const auto reveals = [&] { return log().count(QStringLiteral("easter egg revealed")) - earlier; };
-        const auto openPanel = [&]() -> std::optional<QRect> {
-            if (const std::optional<QRect> open = windowOfSize(pid, {360, 580})) return open;
-            if (!clickAt(strip->center(), 1)) return std::nullopt;
-            return waitForPanelShown(pid);
-        };
 
         // The live indicator at the top right, at once.
-        std::optional<QRect> panel = openPanel();
+        std::optional<QRect> panel = openPanel(pid, *strip);
         ASSERT_TRUE(panel) << qPrintable(style) << ": no panel";
         const std::optional<QPoint> dot =
             liveDotIn(grabScreen(), QRect(panel->left() + 180, panel->top() + 4, panel->width() - 190, 40));
@@ -586,7 +589,7 @@ TEST_F(ProgramOnX11, TheLegacyAndModernHeadersRevealTheHiddenAlert) {
         ASSERT_TRUE(closeAlert(pid, *alert)) << qPrintable(style) << ": the alert stayed";
 
         // The version label on the fifth quick tap.
-        panel = openPanel();
+        panel = openPanel(pid, *strip);
         ASSERT_TRUE(panel) << qPrintable(style) << ": no panel";
         saveWindowShot(*panel, QStringLiteral("program-panel-%1-header.png").arg(style));
         const std::optional<QPoint> version = headerVersionIn(style, *panel, *dot);
