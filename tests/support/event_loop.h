@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -12,12 +11,21 @@ namespace vantle::test {
 // Runs the main event loop until `done` holds or the time is up; returns `done()`.
 // The default deadline is generous: it costs nothing when `done` comes true,
 // and a loaded machine or a sanitizer build may be many times slower.
+// Between looks it sleeps in the event loop: an event wakes it at once, and a
+// condition no event announces (another thread's, another process's) is
+// looked at again within kLookAgainMs. Polling instead keeps a core busy for
+// as long as a test waits.
+inline constexpr int kLookAgainMs = 2;
+
 inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QDeadlineTimer deadline(timeoutMs);
+    QTimer lookAgain;
+    lookAgain.setSingleShot(true);
+    lookAgain.setTimerType(Qt::PreciseTimer);
     while (!done()) {
         if (deadline.hasExpired()) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        lookAgain.start(kLookAgainMs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -44,10 +52,7 @@ inline bool spinPastTimersDueWithin(int milliseconds, int timeoutMs = 10000) {
 // Runs the main event loop for a while, delivering queued main-thread work.
 inline void spinFor(int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    spinUntil([&deadline] { return deadline.hasExpired(); }, milliseconds + 1000);
 }
 
 }  // namespace vantle::test
