@@ -2,6 +2,7 @@
 
 #include "tools/duel_message.h"
 
+#include <QCoreApplication>
 #include <QTcpSocket>
 
 namespace vantle {
@@ -53,9 +54,10 @@ void DuelPeerConnection::cancel() {
         m_socket->abort();
         return;
     }
-    // A result just written still goes out: the socket outlives us until it is sent.
+    // A result just written still goes out: the socket outlives us until it is
+    // sent, and at the latest goes with the application.
     QTcpSocket* socket = m_socket;
-    socket->setParent(nullptr);
+    socket->setParent(QCoreApplication::instance());
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(5000, socket, [socket] { socket->abort(); socket->deleteLater(); });
     socket->disconnectFromHost();
