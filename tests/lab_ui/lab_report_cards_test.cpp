@@ -163,7 +163,13 @@ TEST_F(LabReportCards, GhostRefreshCountsTheListThatIsCurrent) {
     ASSERT_TRUE(test::spinUntil([&] { return processes.areListsCurrent(); }));
     card.refresh();
     // A restarted monitor's first pass has no baseline to rate the processes by.
-    ASSERT_TRUE(test::spinUntil([&] { return processes.areListsCurrent() && !processes.topByCPU().isEmpty(); }));
+    // The tracker weighs a list by the whole milliseconds since the one before,
+    // and a pass over the fixture takes less than one.
+    const QDateTime counted = QDateTime::currentDateTime();
+    ASSERT_TRUE(test::spinUntil([&] {
+        return processes.areListsCurrent() && !processes.topByCPU().isEmpty() &&
+               QDateTime::currentDateTime() > counted;
+    }));
     QStringList listed;
     for (const ProcessSnapshot& p : processes.topByCPU()) listed.append(p.name);
     card.refresh();
