@@ -118,19 +118,13 @@ protected:
         return window && settled(*window) ? window : std::nullopt;
     }
 
-    // The window's picture once its page looks alike twice in a row (the
-    // sidebar's live dot never holds still).
+    // The window's picture once its page holds still (the sidebar's live dot
+    // never does).
     std::optional<QImage> settled(const QRect& frame) {
-        std::optional<QImage> last;
         const QRect page(kPageLeft, 0, frame.width() - kPageLeft, frame.height());
-        const bool still = spinUntil([&] {
-            const QImage now = grabScreen().copy(frame);
-            const bool same = last && last->copy(page) == now.copy(page) &&
-                              pixelsDrawnOn(now, page) > page.width() * page.height() / 400;
-            last = now;
-            return same;
-        }, 20000);
-        return still ? last : std::nullopt;
+        return stillPicture([&] { return grabScreen().copy(frame); }, page, [&](const QImage& shot) {
+            return pixelsDrawnOn(shot, page) > page.width() * page.height() / 400;
+        });
     }
 
     // The Developer page scrolled to its end, where the UI config is.

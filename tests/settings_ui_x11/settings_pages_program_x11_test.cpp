@@ -20,17 +20,12 @@ namespace {
 constexpr QSize kMainWindowSize{520, 700};
 const QStringList kPages{"appearance", "menubar", "monitor", "alerts", "general", "developer"};
 
-// The window's picture once it has drawn its page and holds still (two looks
-// alike); none when it never does.
+// The window's picture once it has drawn its page and holds still; none when
+// it never does.
 std::optional<QImage> settledShot(const QRect& frame) {
-    std::optional<QImage> last;
-    const bool settled = spinUntil([&] {
-        const QImage now = grabScreen().copy(frame);
-        const bool still = last == now && pixelsDrawnOn(now, now.rect()) > now.width() * now.height() / 50;
-        last = now;
-        return still;
-    }, 20000);
-    return settled ? last : std::nullopt;
+    return stillPicture([&] { return grabScreen().copy(frame); }, {}, [](const QImage& shot) {
+        return pixelsDrawnOn(shot, shot.rect()) > shot.width() * shot.height() / 50;
+    });
 }
 
 class SettingsPagesOnX11 : public ::testing::TestWithParam<const char*> {

@@ -4,7 +4,11 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace vantle::test {
 
@@ -17,5 +21,12 @@ QImage grabScreen();
 
 // A real pointer click (xdotool) at a screen point; button 1 left, 3 right.
 bool clickAt(QPoint at, int button);
+
+// What `look` shows once it holds still: alike (within `compared`, when
+// given) for a tenth of a second, longer than a frame of any animation, so
+// the pause between two frames does not pass for still, and taken by
+// `accept`. None when it never does within `timeoutMs`.
+std::optional<QImage> stillPicture(const std::function<QImage()>& look, const QRect& compared = {},
+                                   const std::function<bool(const QImage&)>& accept = {}, int timeoutMs = 20000);
 
 }  // namespace vantle::test
