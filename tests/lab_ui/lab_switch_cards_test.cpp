@@ -4,6 +4,7 @@
 
 #include "lab/meeting_cloak.h"
 #include "lab/polite_peer.h"
+#include "lab/process_name_snapshot.h"
 #include "lab/throttle_cosplay.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
@@ -135,7 +136,9 @@ TEST_F(LabSwitchCards, PeerSwitchIsOnWhenAbsentAndAppliesAtOnce) {
     EXPECT_TRUE(PolitePeer::shared().isStarted());
     EXPECT_GE(replans.count(), 1) << "the monitors are re-timed at once";
 
-    // A profiler found: the status names it, in orange.
+    // A profiler found: the status names it, in orange. After the walk the
+    // switch started, whose real names would otherwise land on top.
+    ASSERT_TRUE(test::spinUntil([] { return !ProcessNameSnapshot::shared().isWalking(); }));
     PolitePeer::shared().scanNames(QStringList{"bash", "perf"}, [] { return std::optional<QString>(); });
     ASSERT_TRUE(shows(card.statusLabel(), "Peer active — sampling eased — perf"));
     EXPECT_EQ(card.statusLabel()->color(), ThemePalette::orange());
