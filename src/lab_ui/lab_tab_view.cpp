@@ -43,7 +43,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace vantle {
@@ -222,7 +221,7 @@ void LabTabView::scrollToJumpTarget() {
     const int start = bar->value();
     m_jumpAnimation = VantleMotion::animate(bar, 0, 1, motion, [this, bar, start, card = QPointer(frame)](double t) {
         if (!card) return;
-        const int target = std::clamp(card->mapTo(m_page, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+        const int target = m_anchor->positionFor(card);
         bar->setValue(int(std::lround(start + (target - start) * t)));
     });
     // Landed, it stays on the card while cards above it still grow.

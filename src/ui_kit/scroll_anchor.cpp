@@ -33,13 +33,15 @@ bool ScrollAnchor::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+int ScrollAnchor::positionFor(QWidget* widget) const {
+    const QScrollBar* bar = m_area->verticalScrollBar();
+    return std::clamp(widget->mapTo(m_area->widget(), QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+}
+
 void ScrollAnchor::reapply() {
-    QWidget* page = m_area->widget();
-    if (!m_widget || !page) return;
-    QScrollBar* bar = m_area->verticalScrollBar();
-    const int top = std::clamp(m_widget->mapTo(page, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    if (!m_widget || !m_area->widget()) return;
     m_applying = true;
-    bar->setValue(top);
+    m_area->verticalScrollBar()->setValue(positionFor(m_widget));
     m_applying = false;
 }
 

@@ -19,6 +19,8 @@ public:
     void hold(QWidget* widget);
     void release();
     QWidget* held() const { return m_widget; }
+    // Where the page stands with this widget at its top, as far as it can go.
+    int positionFor(QWidget* widget) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
