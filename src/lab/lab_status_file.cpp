@@ -104,8 +104,8 @@ QJsonObject LabStatusFile::document(const Inputs& in) {
 bool LabStatusFile::write() { return writeTo(path(), document(gather())); }
 
 bool LabStatusFile::writeTo(const QString& path, const QJsonObject& document) {
-    // For any program to read.
-    return platform::OwnFile::write(path, json_writing::pretty(document).toUtf8(), 0644);
+    // For any program to read; written again every 30 s, so never waited on.
+    return platform::OwnFile::write(path, json_writing::pretty(document).toUtf8(), 0644, platform::OwnFile::Sync::no);
 }
 
 }  // namespace vantle

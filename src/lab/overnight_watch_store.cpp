@@ -112,10 +112,11 @@ void OvernightWatchStore::assign(double maxTemp, double maxCPU, double minutes, 
 }
 
 void OvernightWatchStore::store() const {
-    figure(m_dayKey, kMaxTemp).set(m_maxTemp);
-    figure(m_dayKey, kMaxCPU).set(m_maxCPU);
-    figure(m_dayKey, kMinsWarn).set(m_minutesAboveWarn);
-    SettingsKeys::overnightSamples(m_dayKey + QLatin1Char('.') + kSamples).set(m_samples);
+    constexpr auto later = Setting<double>::Persist::unhurried;
+    figure(m_dayKey, kMaxTemp).set(m_maxTemp, later);
+    figure(m_dayKey, kMaxCPU).set(m_maxCPU, later);
+    figure(m_dayKey, kMinsWarn).set(m_minutesAboveWarn, later);
+    SettingsKeys::overnightSamples(m_dayKey + QLatin1Char('.') + kSamples).set(m_samples, later);
 }
 
 QString OvernightWatchStore::morningReport() const {

@@ -66,11 +66,13 @@ std::optional<QString> PolitePeer::findPeer(const std::optional<QStringList>& pr
     if (!processNames) return std::nullopt;
     const QSet<QString>& known = peers();
     for (const QString& name : *processNames) {
+        // Runs over every process every few seconds: no copies for a name without a folder.
         const QStringView shortView = ProcessNameSnapshot::shortName(name);
-        const QString shortName = shortView.toString();
-        const QString lower = shortName.toLower();
-        if (known.contains(shortName) || known.contains(name) || lower == QLatin1String("instruments") ||
-            lower.contains(QLatin1String("activity monitor")) || isValgrindTool(shortView)) {
+        const bool bare = shortView.size() == name.size();
+        const QString shortName = bare ? name : shortView.toString();
+        if (known.contains(shortName) || (!bare && known.contains(name)) ||
+            shortView.compare(QLatin1String("instruments"), Qt::CaseInsensitive) == 0 ||
+            shortView.contains(QLatin1String("activity monitor"), Qt::CaseInsensitive) || isValgrindTool(shortView)) {
             return shortName;
         }
     }

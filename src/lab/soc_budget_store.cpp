@@ -77,8 +77,9 @@ void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot)
     // A negative reading, or one that is no number, adds nothing.
     if (std::isfinite(packageWatts) && packageWatts >= 0) setUsed(m_usedWh + dt * packageWatts / 3600);
     if (hot) setHeat(m_heatMinutes + dt / 60);
-    SettingsKeys::socBudgetUsedWh.set(m_usedWh);
-    SettingsKeys::socBudgetHeatMin.set(m_heatMinutes);
+    // Written every tick; the file catches up within a minute, and at quit.
+    SettingsKeys::socBudgetUsedWh.set(m_usedWh, Setting<double>::Persist::unhurried);
+    SettingsKeys::socBudgetHeatMin.set(m_heatMinutes, Setting<double>::Persist::unhurried);
     Q_EMIT ticked();
 }
 

@@ -43,7 +43,7 @@ bool OwnFile::makeFolder(const QString& folder, mode_t mode) {
     return set;
 }
 
-bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode) {
+bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync) {
     const QFileInfo place(path);
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary;
@@ -56,7 +56,7 @@ bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = writeAll(fd, bytes) && (sync == Sync::no || ::fsync(fd) == 0);
     written = ::close(fd) == 0 && written;
     // rename() replaces a link itself, and fails on a folder.
     if (!written || ::rename(temporary.constData(), target.constData()) != 0) {

@@ -19,10 +19,15 @@ public:
     // Makes `folder` and the missing folders above it. A real folder gets
     // `mode`; a link to one keeps its target's. False when no folder is there.
     static bool makeFolder(const QString& folder, mode_t mode);
+    // Whether the bytes must be on the disk before the file takes its place.
+    // A file written again every few seconds need not wait for the disk: a
+    // power cut can cost its latest version, which the next write restores.
+    enum class Sync { beforeRename, no };
+
     // Replaces whatever is at `path` (a file, a link) by a regular file of
     // `bytes` with `mode` less the umask. A folder there stays, and so does
     // the old file when anything fails: false then, and nothing new is left.
-    static bool write(const QString& path, QByteArrayView bytes, mode_t mode);
+    static bool write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync = Sync::beforeRename);
 };
 
 }  // namespace vantle::platform

@@ -62,7 +62,6 @@ UserDefaults& UserDefaults::shared() {
 UserDefaults::UserDefaults(QString filePath, QObject* parent)
     : QObject(parent), m_filePath(std::move(filePath)), m_flushTimer(new QTimer(this)) {
     m_flushTimer->setSingleShot(true);
-    m_flushTimer->setInterval(kCoalesceMs);
     connect(m_flushTimer, &QTimer::timeout, this, &UserDefaults::flush);
     load();
 }
@@ -171,27 +170,33 @@ std::optional<QJsonObject> UserDefaults::dictionaryValue(const QString& key) con
     return value.toObject();
 }
 
-void UserDefaults::setBool(const QString& key, bool value) { store(key, value); }
-void UserDefaults::setInteger(const QString& key, qint64 value) { store(key, static_cast<double>(value)); }
-void UserDefaults::setDouble(const QString& key, double value) {
+void UserDefaults::setBool(const QString& key, bool value, Persist persist) { store(key, value, persist); }
+void UserDefaults::setInteger(const QString& key, qint64 value, Persist persist) {
+    store(key, static_cast<double>(value), persist);
+}
+void UserDefaults::setDouble(const QString& key, double value, Persist persist) {
     // JSON has no NaN or infinity; such a value is not kept.
     if (!std::isfinite(value)) {
         remove(key);
         return;
     }
-    store(key, value);
+    store(key, value, persist);
 }
-void UserDefaults::setString(const QString& key, const QString& value) { store(key, value); }
-void UserDefaults::setStringList(const QString& key, const QStringList& value) {
-    store(key, QJsonArray::fromStringList(value));
+void UserDefaults::setString(const QString& key, const QString& value, Persist persist) {
+    store(key, value, persist);
 }
-void UserDefaults::setData(const QString& key, const QByteArray& value) {
-    store(key, tagged(kDataTag, QString::fromLatin1(value.toBase64())));
+void UserDefaults::setStringList(const QString& key, const QStringList& value, Persist persist) {
+    store(key, QJsonArray::fromStringList(value), persist);
 }
-void UserDefaults::setDate(const QString& key, const QDateTime& value) {
-    store(key, tagged(kDateTag, value.toUTC().toString(Qt::ISODateWithMs)));
+void UserDefaults::setData(const QString& key, const QByteArray& value, Persist persist) {
+    store(key, tagged(kDataTag, QString::fromLatin1(value.toBase64())), persist);
 }
-void UserDefaults::setDictionary(const QString& key, const QJsonObject& value) { store(key, value); }
+void UserDefaults::setDate(const QString& key, const QDateTime& value, Persist persist) {
+    store(key, tagged(kDateTag, value.toUTC().toString(Qt::ISODateWithMs)), persist);
+}
+void UserDefaults::setDictionary(const QString& key, const QJsonObject& value, Persist persist) {
+    store(key, value, persist);
+}
 
 void UserDefaults::remove(const QString& key) {
     {
@@ -200,29 +205,37 @@ void UserDefaults::remove(const QString& key) {
         m_values.remove(key);
         m_dirty = true;
     }
-    scheduleFlush();
+    scheduleFlush(Persist::soon);
     Q_EMIT changed(key);
 }
 
-void UserDefaults::store(const QString& key, const QJsonValue& value) {
+void UserDefaults::store(const QString& key, const QJsonValue& value, Persist persist) {
     {
         QMutexLocker lock(&m_mutex);
         m_values.insert(key, value);
         m_dirty = true;
     }
-    scheduleFlush();
+    scheduleFlush(persist);
     Q_EMIT changed(key);
 }
 
-void UserDefaults::scheduleFlush() {
+void UserDefaults::scheduleFlush(Persist persist) {
     // The timer lives on this object's thread; a write from elsewhere asks it there.
-    // It is not restarted by later writes, so a steady stream still reaches the disk.
+    // A later write only ever brings it forward, so a steady stream still reaches the disk.
+    const int within = persist == Persist::soon ? kCoalesceMs : kUnhurriedMs;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            if (!m_flushTimer->isActive()) m_flushTimer->start();
+        [this, within] {
+            const QDeadlineTimer writeBy(within, Qt::PreciseTimer);
+            if (m_flushTimer->isActive() && m_writeBy <= writeBy) return;
+            m_writeBy = writeBy;
+            m_flushTimer->start(within);
         },
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+int UserDefaults::msUntilWrite() const {
+    return m_flushTimer->isActive() ? static_cast<int>(m_writeBy.remainingTime()) : -1;
 }
 
 void UserDefaults::flush() {

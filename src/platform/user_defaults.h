@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
@@ -40,14 +41,19 @@ public:
     std::optional<QDateTime> dateValue(const QString& key) const;
     std::optional<QJsonObject> dictionaryValue(const QString& key) const;
 
-    void setBool(const QString& key, bool value);
-    void setInteger(const QString& key, qint64 value);
-    void setDouble(const QString& key, double value);
-    void setString(const QString& key, const QString& value);
-    void setStringList(const QString& key, const QStringList& value);
-    void setData(const QString& key, const QByteArray& value);
-    void setDate(const QString& key, const QDateTime& value);
-    void setDictionary(const QString& key, const QJsonObject& value);
+    // How soon a write must reach the disk: a choice within kCoalesceMs; a
+    // running total that moves every few seconds may wait kUnhurriedMs (a
+    // crash loses at most that much of it; quit writes it).
+    enum class Persist { soon, unhurried };
+
+    void setBool(const QString& key, bool value, Persist persist = Persist::soon);
+    void setInteger(const QString& key, qint64 value, Persist persist = Persist::soon);
+    void setDouble(const QString& key, double value, Persist persist = Persist::soon);
+    void setString(const QString& key, const QString& value, Persist persist = Persist::soon);
+    void setStringList(const QString& key, const QStringList& value, Persist persist = Persist::soon);
+    void setData(const QString& key, const QByteArray& value, Persist persist = Persist::soon);
+    void setDate(const QString& key, const QDateTime& value, Persist persist = Persist::soon);
+    void setDictionary(const QString& key, const QJsonObject& value, Persist persist = Persist::soon);
     void remove(const QString& key);
 
     // Writes pending changes now (the coalescing timer and quit call this).
@@ -59,7 +65,11 @@ public:
     // Where an unreadable file found at load was moved; empty when none was.
     QString setAsidePath() const { return m_setAsidePath; }
 
+    // Milliseconds until pending changes are written; -1 when none are. Its thread only.
+    int msUntilWrite() const;
+
     static constexpr int kCoalesceMs = 400;
+    static constexpr int kUnhurriedMs = 60000;
 
 Q_SIGNALS:
     void changed(const QString& key);
@@ -69,8 +79,8 @@ Q_SIGNALS:
 private:
     void load();
     QString write(const QByteArray& bytes);
-    void store(const QString& key, const QJsonValue& value);
-    void scheduleFlush();
+    void store(const QString& key, const QJsonValue& value, Persist persist);
+    void scheduleFlush(Persist persist);
     QJsonValue valueFor(const QString& key) const;
 
     const QString m_filePath;
@@ -79,6 +89,7 @@ private:
     QJsonObject m_values;
     bool m_dirty = false;
     QTimer* m_flushTimer;
+    QDeadlineTimer m_writeBy;  // when the pending changes are due
     QString m_setAsidePath;
     // Set at load when the file there could be neither read nor set aside.
     QString m_keepOffReason;

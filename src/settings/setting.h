@@ -44,7 +44,8 @@ public:
     std::optional<T> stored() const;
     // Whether anything is stored under the key, of whatever type.
     bool isStored() const { return defaults().contains(m_key); }
-    void set(const T& value) const;
+    using Persist = platform::UserDefaults::Persist;
+    void set(const T& value, Persist persist = Persist::soon) const;
     void remove() const { defaults().remove(m_key); }
 
     // An enumeration's stored text as it is, known case or not; the default's
@@ -143,27 +144,27 @@ std::optional<T> Setting<T>::stored() const {
 }
 
 template <typename T>
-void Setting<T>::set(const T& value) const {
+void Setting<T>::set(const T& value, Persist persist) const {
     platform::UserDefaults& d = defaults();
     if constexpr (std::is_enum_v<T>) {
-        d.setString(m_key, m_toRaw(value));
+        d.setString(m_key, m_toRaw(value), persist);
     } else if constexpr (std::is_same_v<T, bool>) {
-        d.setBool(m_key, value);
+        d.setBool(m_key, value, persist);
     } else if constexpr (std::is_same_v<T, double>) {
-        d.setDouble(m_key, value);
+        d.setDouble(m_key, value, persist);
     } else if constexpr (std::is_integral_v<T>) {
-        d.setInteger(m_key, qint64(value));
+        d.setInteger(m_key, qint64(value), persist);
     } else if constexpr (std::is_same_v<T, QString>) {
-        d.setString(m_key, value);
+        d.setString(m_key, value, persist);
     } else if constexpr (std::is_same_v<T, QStringList>) {
-        d.setStringList(m_key, value);
+        d.setStringList(m_key, value, persist);
     } else if constexpr (std::is_same_v<T, QByteArray>) {
-        d.setData(m_key, value);
+        d.setData(m_key, value, persist);
     } else if constexpr (std::is_same_v<T, QDateTime>) {
-        d.setDate(m_key, value);
+        d.setDate(m_key, value, persist);
     } else {
         static_assert(std::is_same_v<T, QJsonObject>, "no stored form for this type");
-        d.setDictionary(m_key, value);
+        d.setDictionary(m_key, value, persist);
     }
 }
 

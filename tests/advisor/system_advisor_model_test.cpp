@@ -134,7 +134,9 @@ TEST_F(AdvisorEvaluation, EachKindIsWrittenWithItsTextAndRole) {
             EXPECT_EQ(model.messages()[i].role, critical ? "critical" : "warning") << c.name;
             EXPECT_EQ(model.messages()[i].isError, critical) << c.name;
         }
-        if (!c.text.isEmpty()) EXPECT_EQ(model.messages().first().text, c.text) << c.name;
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(model.messages().first().text, c.text) << c.name;
+        }
     }
 }
 

@@ -60,7 +60,9 @@ TEST(SystemSnapshotTexts, SpecsTextHasNineLinesAndItsConditionalOnes) {
         c.change(changed);
         const QStringList lines = changed.specsText().split('\n');
         EXPECT_EQ(lines.size(), c.line.isEmpty() ? 9 : 10) << c.name;
-        if (!c.line.isEmpty()) EXPECT_EQ(lines.last(), c.line) << c.name;
+        if (!c.line.isEmpty()) {
+            EXPECT_EQ(lines.last(), c.line) << c.name;
+        }
     }
 }
 

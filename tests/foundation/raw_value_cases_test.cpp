@@ -261,7 +261,9 @@ TYPED_TEST(RawValues, EachCaseHasItsOwnRawValueInCaseOrder) {
         EXPECT_EQ(C::parse(QString::fromUtf8(c.raw)), c.value);
     }
     EXPECT_EQ(raws.size(), qsizetype(C::cases.size())) << "raw values are unique";
-    if constexpr (requires { C::all(); }) EXPECT_EQ(C::all(), inOrder);
+    if constexpr (requires { C::all(); }) {
+        EXPECT_EQ(C::all(), inOrder);
+    }
 }
 
 TYPED_TEST(RawValues, AnyOtherTextIsNoCase) {

@@ -40,7 +40,7 @@ TEST(OwnFile, ReplacesALinkInItsPlaceAndLeavesTheTargetAsItWas) {
     // A dangling link is replaced too, and nothing appears where it pointed.
     ::unlink(QFile::encodeName(path).constData());
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), path));
-    ASSERT_TRUE(OwnFile::write(path, "again", 0644));
+    ASSERT_TRUE(OwnFile::write(path, "again", 0644, OwnFile::Sync::no));
     EXPECT_EQ(readFile(path), "again");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

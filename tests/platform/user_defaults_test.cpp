@@ -201,6 +201,32 @@ TEST(UserDefaults, ABurstOfWritesIsCoalescedAndTheLastValueLands) {
     EXPECT_EQ(onDisk.value("kelvas.burst").toInt(), 999);
 }
 
+TEST(UserDefaults, ARunningTotalWaitsForTheNextChoiceOrQuit) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    const auto onDisk = [&](const char* key) { return QJsonDocument::fromJson(readFile(path)).object().value(key); };
+    {
+        UserDefaults defaults(path);
+        defaults.setDouble("k.total", 1.5, UserDefaults::Persist::unhurried);
+        EXPECT_GT(defaults.msUntilWrite(), UserDefaults::kCoalesceMs);
+        EXPECT_LE(defaults.msUntilWrite(), UserDefaults::kUnhurriedMs);
+        // A choice takes the total along, and a later total does not hold the choice back.
+        defaults.setBool("k.choice", true);
+        defaults.setDouble("k.total", 2.5, UserDefaults::Persist::unhurried);
+        EXPECT_LE(defaults.msUntilWrite(), UserDefaults::kCoalesceMs);
+        test::spinUntil([&] { return defaults.fileWrites() > 0; }, 10000);
+        EXPECT_EQ(onDisk("k.total").toDouble(), 2.5);
+        EXPECT_TRUE(onDisk("k.choice").toBool());
+        EXPECT_EQ(defaults.msUntilWrite(), -1);
+
+        defaults.setDouble("k.total", 3.5, UserDefaults::Persist::unhurried);
+        EXPECT_GT(defaults.msUntilWrite(), UserDefaults::kCoalesceMs);
+        EXPECT_EQ(onDisk("k.total").toDouble(), 2.5);
+    }
+    // Quit writes what was waiting.
+    EXPECT_EQ(onDisk("k.total").toDouble(), 3.5);
+}
+
 TEST(UserDefaults, WritesFromOtherThreadsAreKeptAndSignalled) {
     QTemporaryDir dir;
     UserDefaults defaults(dir.path() + "/d.json");

@@ -141,7 +141,9 @@ TEST_F(AlertsPageTest, ASaveAfterThePanelAndWindowWentAwayLeavesTheAdvisorStoppe
             // What the gate does when the last window hides.
             MonitorActivity::setIsUIVisible(false);
             advisor.stopMonitoring();
-            if (!closedMidDrag) ASSERT_TRUE(test::spinUntil([&] { return !page.hasUnsavedEdit(); }));
+            if (!closedMidDrag) {
+                ASSERT_TRUE(test::spinUntil([&] { return !page.hasUnsavedEdit(); }));
+            }
         }
         EXPECT_EQ(AdvisorThresholds::load().tempCritical, 93 + int(closedMidDrag)) << "saved all the same";
         EXPECT_FALSE(advisor.isMonitoring());

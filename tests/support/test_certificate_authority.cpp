@@ -12,8 +12,7 @@
 
 namespace vantle::test {
 
-namespace {
-
+// Outside the anonymous namespace: the authority's own keys are held in them.
 struct KeyDeleter {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
@@ -22,6 +21,8 @@ struct CertDeleter {
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 using CertPtr = std::unique_ptr<X509, CertDeleter>;
+
+namespace {
 
 void require(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(what);
