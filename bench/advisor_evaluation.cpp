@@ -21,7 +21,8 @@ bench::Samples samples;
 
 void BM_Evaluation(benchmark::State& state) {
     SystemAdvisorModel& model = SystemAdvisorModel::shared();
-    bench::timeIterations(state, samples, [&] { model.evaluate(); }, [] {});
+    bench::timeIterations(
+        state, samples, [&] { model.evaluate(); }, [] {});
 }
 BENCHMARK(BM_Evaluation)->UseManualTime()->Iterations(2000)->Repetitions(10);
 

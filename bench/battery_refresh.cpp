@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const auto readCalls =
-        bench::readCallsOf([&] { monitor.readSnapshot(std::nullopt, std::nullopt, std::nullopt, nextTime()); });
+    const auto readCalls = bench::readCallsOf(
+        [&] { monitor.readSnapshot(std::nullopt, std::nullopt, std::nullopt, nextTime()); });
     if (!readCalls) {
         std::fprintf(stderr, "battery_refresh: cannot count I/O calls (no /proc/self/io?)\n");
         return 1;

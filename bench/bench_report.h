@@ -22,7 +22,6 @@ namespace vantle::bench {
 
 using Clock = std::chrono::steady_clock;
 
-
 inline double nanosecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::nano>(to - from).count();
 }

@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
     vantle::bench::printFigure("chat_stream_history_writes", writeCounts[writeCounts.size() / 2], "count", 0);
     vantle::bench::printFigure("chat_stream_history_writes_max", writeCounts.back(), "count", 0);
 
-    QMetaObject::invokeMethod(&serverContext, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serverContext, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;

@@ -27,7 +27,8 @@ constexpr int kOpenings = 15;
 const QSize kWindow(800, 600);
 
 QList<ChatMessage> history() {
-    const QString question = QStringLiteral("Why does the fan spin up when I open a few browser tabs and a video call?");
+    const QString question = QStringLiteral(
+        "Why does the fan spin up when I open a few browser tabs and a video call?");
     const QString answer = QStringLiteral(
         "Browsers give every tab its own process, and a video call keeps the encoder busy: together they hold "
         "two or three cores near full load, the package heats up and the fan follows. Closing background tabs "

@@ -30,13 +30,13 @@ CleanerLocations generate(const QString& root, int entries) {
     for (int i = 0; i < entries; ++i) {
         QFile entry(l.userApplicationFolders[0] + QString("/org.example.App%1.desktop").arg(i));
         entry.open(QIODevice::WriteOnly);
-        entry.write(QString("[Desktop Entry]\nType=Application\nName=App %1\nExec=app%1 %U\nIcon=app%1\n")
-                        .arg(i)
-                        .toUtf8());
+        entry.write(
+            QString("[Desktop Entry]\nType=Application\nName=App %1\nExec=app%1 %U\nIcon=app%1\n").arg(i).toUtf8());
         if (i % 10 == 0) {
-            recent += QString("<bookmark href=\"file:///f%1\"><info><metadata><bookmark:applications>"
-                              "<bookmark:application name=\"App %1\" modified=\"2026-0%2-01T10:00:00Z\"/>"
-                              "</bookmark:applications></metadata></info></bookmark>\n")
+            recent += QString(
+                          "<bookmark href=\"file:///f%1\"><info><metadata><bookmark:applications>"
+                          "<bookmark:application name=\"App %1\" modified=\"2026-0%2-01T10:00:00Z\"/>"
+                          "</bookmark:applications></metadata></info></bookmark>\n")
                           .arg(i)
                           .arg(1 + i % 9)
                           .toUtf8();

@@ -48,10 +48,8 @@ CleanerLocations generate(const QString& root) {
         }
         QFile entry(l.userApplicationFolders[0] + QString("/org.example.App%1.desktop").arg(app));
         entry.open(QIODevice::WriteOnly);
-        entry.write(QString("[Desktop Entry]\nType=Application\nName=App %1\nExec=%2/bin/app\n")
-                        .arg(app)
-                        .arg(folder)
-                        .toUtf8());
+        entry.write(
+            QString("[Desktop Entry]\nType=Application\nName=App %1\nExec=%2/bin/app\n").arg(app).arg(folder).toUtf8());
     }
     return l;
 }

@@ -62,7 +62,8 @@ FileCheck checkLogFile() {
         ++check.lines;
         // "yyyy-MM-ddTHH:mm:ssZ  [tN] sequence"
         const int thread = line.size() > 26 && line.mid(20, 4) == "  [t" ? line.at(24) - '0' : -1;
-        if (thread < 0 || thread >= kThreads || line.mid(25, 2) != "] " || line.mid(27).trimmed().toInt() != next[thread]) {
+        if (thread < 0 || thread >= kThreads || line.mid(25, 2) != "] " ||
+            line.mid(27).trimmed().toInt() != next[thread]) {
             ++check.misplaced;
             continue;
         }

@@ -34,7 +34,8 @@ void drainPublication() { QCoreApplication::sendPostedEvents(); }
 void nothing() {}
 
 void BM_NetworkPass(benchmark::State& s) {
-    bench::timeIterations(s, state.networkPass, [] { state.network->sample(); }, drainPublication);
+    bench::timeIterations(
+        s, state.networkPass, [] { state.network->sample(); }, drainPublication);
 }
 
 void BM_NetworkRawReads(benchmark::State& s) {
@@ -47,7 +48,8 @@ void BM_NetworkRawReads(benchmark::State& s) {
 }
 
 void BM_DiskPass(benchmark::State& s) {
-    bench::timeIterations(s, state.diskPass, [] { state.disk->sample(); }, drainPublication);
+    bench::timeIterations(
+        s, state.diskPass, [] { state.disk->sample(); }, drainPublication);
 }
 
 // The pass lists /sys/block too, so the bare version does as well.

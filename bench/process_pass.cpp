@@ -34,7 +34,8 @@ State state;
 
 void BM_ProcessPass(benchmark::State& s) {
     // The hop to the main thread is drained outside the timed part.
-    bench::timeIterations(s, state.pass, [] { state.monitor->sample(); }, [] { QCoreApplication::sendPostedEvents(); });
+    bench::timeIterations(
+        s, state.pass, [] { state.monitor->sample(); }, [] { QCoreApplication::sendPostedEvents(); });
 }
 
 // Runs ps with its output to /dev/null; the wall time from spawn to exit, and

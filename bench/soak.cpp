@@ -86,7 +86,8 @@ Usage currentUsage() {
             if (fields[0] == "VmRSS:") usage.residentMB = fields[1].toDouble() / 1024.0;
         }
     }
-    usage.descriptors = static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    usage.descriptors = static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
     usage.widgets = static_cast<int>(QApplication::allWidgets().size());
     const Threads threads = currentThreads();
     usage.threads = threads.staying;
@@ -228,8 +229,7 @@ private:
         std::printf("soak_seconds: %.0f s\n", m_clock.elapsed() / 1000.0);
         const bool withinTarget = m_firstMinute && end.residentMB - first.residentMB <= 5.0 &&
                                   end.descriptors == first.descriptors && end.threads == first.threads &&
-                                  end.widgets == first.widgets &&
-                                  m_opens > 0 && m_answered == m_opens;
+                                  end.widgets == first.widgets && m_opens > 0 && m_answered == m_opens;
         if (!withinTarget) std::fprintf(stderr, "soak: outside the target\n");
         m_exitCode = withinTarget ? 0 : 1;
     }
@@ -252,7 +252,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = qEnvironmentVariableIsSet("VANTLE_SOAK_SECONDS") ? qEnvironmentVariableIntValue("VANTLE_SOAK_SECONDS") : 600;
+    const int seconds = qEnvironmentVariableIsSet("VANTLE_SOAK_SECONDS")
+                            ? qEnvironmentVariableIntValue("VANTLE_SOAK_SECONDS")
+                            : 600;
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     ApplicationStyle::install();

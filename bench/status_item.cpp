@@ -111,11 +111,10 @@ template <typename Work>
 int rendersDuring(Work&& work) {
     int renders = 0;
     QString shown = state.item->title();
-    const auto connection =
-        QObject::connect(state.pipeline, &MenuBarRefreshPipeline::statusItemRefreshed, [&] {
-            ++renders;
-            if (state.item->title() != std::exchange(shown, state.item->title())) state.signalsSent += 2;
-        });
+    const auto connection = QObject::connect(state.pipeline, &MenuBarRefreshPipeline::statusItemRefreshed, [&] {
+        ++renders;
+        if (state.item->title() != std::exchange(shown, state.item->title())) state.signalsSent += 2;
+    });
     work();
     test::spinFor(3 * MenuBarRefreshPipeline::kDebounceMs);
     QObject::disconnect(connection);
@@ -173,8 +172,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 100; ++i) Q_EMIT NetworkMonitor::shared().downloadMbpsChanged();
     });
 
-    const bool allHeard = test::spinUntil(
-        [&] { return host.heard().size() - heardBefore == state.signalsSent; }, 20000);
+    const bool allHeard = test::spinUntil([&] { return host.heard().size() - heardBefore == state.signalsSent; },
+                                          20000);
     const auto label = host.itemProperty(service, QStringLiteral("XAyatanaLabel"));
     const bool panelCurrent = label && label->toString() == item.title();
 

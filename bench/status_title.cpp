@@ -53,9 +53,8 @@ namespace {
 constexpr int kTitles = 20000;
 
 using F = MenuBarStatusFormatter;
-const QList<MenuBarSlot> kEverySlot{MenuBarSlot::cpu,     MenuBarSlot::temp,    MenuBarSlot::ram,
-                                    MenuBarSlot::power,   MenuBarSlot::network, MenuBarSlot::battery,
-                                    MenuBarSlot::btc,     MenuBarSlot::weather};
+const QList<MenuBarSlot> kEverySlot{MenuBarSlot::cpu,     MenuBarSlot::temp,    MenuBarSlot::ram, MenuBarSlot::power,
+                                    MenuBarSlot::network, MenuBarSlot::battery, MenuBarSlot::btc, MenuBarSlot::weather};
 
 struct Figures {
     bench::Samples samples;
@@ -119,7 +118,9 @@ void BM_FormattedTitle(benchmark::State& run) {
 }
 BENCHMARK(BM_FormattedTitle)->UseManualTime()->Iterations(kTitles);
 
-void BM_StatusItemTitle(benchmark::State& run) { measure(run, live, [] { return F::statusItemTitle(); }); }
+void BM_StatusItemTitle(benchmark::State& run) {
+    measure(run, live, [] { return F::statusItemTitle(); });
+}
 BENCHMARK(BM_StatusItemTitle)->UseManualTime()->Iterations(kTitles);
 
 void printFigures(const char* name, const Figures& figures) {

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray body = vantle::fuzz::bytes(data, size);
     if (const auto stored = vantle::FQAIAuthSession::decode(body)) expectStable(*stored);
     const QJsonObject reply = QJsonDocument::fromJson(body).object();
-    for (const qint64 now : {qint64(1'800'000'000), std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+    for (const qint64 now :
+         {qint64(1'800'000'000), std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
         if (const auto session = vantle::FQAIAuthSession::fromReply(reply, now)) expectStable(*session);
     }
     return 0;

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantle::platform::ProcessStat process;
     if (ProcessTableReader::parseStat(stat, process)) {
         // The name must lie inside the text it came from.
-        if (process.name.data() < stat.data() || process.name.data() + process.name.size() > stat.data() + stat.size()) {
+        if (process.name.data() < stat.data() ||
+            process.name.data() + process.name.size() > stat.data() + stat.size()) {
             __builtin_trap();
         }
         const std::string_view shown = ProcessTableReader::displayName(process.name, cmdline);

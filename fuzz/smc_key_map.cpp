@@ -14,7 +14,8 @@ std::vector<std::string> vantle::fuzz::treePaths() {
         }
     }
     for (const char* zone : {"thermal_zone0", "thermal_zone1", "thermal_zone2"}) {
-        for (const char* name : {"type", "temp"}) paths.push_back(std::string("sys/class/thermal/") + zone + "/" + name);
+        for (const char* name : {"type", "temp"})
+            paths.push_back(std::string("sys/class/thermal/") + zone + "/" + name);
     }
     for (const char* name : {"temp1_label", "temp1_input", "temp2_label", "temp2_input", "fan1_input", "fan1_min",
                              "fan1_max", "fan2_input"}) {

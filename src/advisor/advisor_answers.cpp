@@ -94,9 +94,10 @@ QString thresholdsAnswer(const AdvisorThresholds& t) {
            whole(t.gpuWarning) + QStringLiteral("%\n• Battery low ") + whole(t.batteryLow) +
            QStringLiteral("%\n• Proactive alerts: ") + onOff(t.proactiveEnabled) +
            QStringLiteral("\n• Critical temp banners: ") + onOff(t.criticalTempBannersEnabled) +
-           QStringLiteral("\n\nTap ⚙ in the Advisor tab to change these. I post alerts here when values cross your "
-                          "limits (90s cooldown per alert type). Critical temps also trigger desktop notification "
-                          "banners when enabled.");
+           QStringLiteral(
+               "\n\nTap ⚙ in the Advisor tab to change these. I post alerts here when values cross your "
+               "limits (90s cooldown per alert type). Critical temps also trigger desktop notification "
+               "banners when enabled.");
 }
 
 const QString kHelp = QStringLiteral(

@@ -22,8 +22,7 @@ public:
 
     // None when no keyword occurs: the fallback text answers.
     static std::optional<Topic> topicFor(const QString& question);
-    static QString answer(const QString& question, const SystemSnapshot& snapshot,
-                          const AdvisorThresholds& thresholds);
+    static QString answer(const QString& question, const SystemSnapshot& snapshot, const AdvisorThresholds& thresholds);
     static QString answer(std::optional<Topic> topic, const SystemSnapshot& snapshot,
                           const AdvisorThresholds& thresholds);
     // Whether any keyword occurs anywhere in the text (a plain substring test).

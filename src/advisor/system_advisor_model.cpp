@@ -19,8 +19,8 @@ namespace vantle {
 const QString SystemAdvisorModel::kWelcomeIntro = QStringLiteral(
     "Hi — I'm your Vantle System Advisor. I read live specs from this computer and can warn you when temps, CPU, RAM, or "
     "GPU cross limits you set.");
-const QString SystemAdvisorModel::kWelcomeHint =
-    QStringLiteral("Ask: \"my specs\", \"is my temp ok?\", \"memory\", or tap ⚙ for warning thresholds.");
+const QString SystemAdvisorModel::kWelcomeHint = QStringLiteral(
+    "Ask: \"my specs\", \"is my temp ok?\", \"memory\", or tap ⚙ for warning thresholds.");
 
 SystemAdvisorModel::Monitors SystemAdvisorModel::Monitors::shared() {
     return {&CPUMonitor::shared(), &GPUMonitor::shared(), &BatteryMonitor::shared(), &NetworkMonitor::shared()};

@@ -97,10 +97,11 @@ QString SystemSnapshot::specsText() const {
             QStringLiteral(" · Linux thermal ") + thermalStateName(),
         QStringLiteral("CPU: ") + f0(cpuUsage) + QStringLiteral("% · GPU: ") + f0(gpuUsage) +
             QStringLiteral("% · package ") + f1(packagePowerW) + QStringLiteral(" W"),
-        QStringLiteral("Load (1m): ") + f2(load1) + QStringLiteral(" · uptime ") + f1(uptimeHours) + QStringLiteral(" h"),
+        QStringLiteral("Load (1m): ") + f2(load1) + QStringLiteral(" · uptime ") + f1(uptimeHours) +
+            QStringLiteral(" h"),
     };
     if (batteryPresent) {
-        const QString state = batteryOnAC      ? QStringLiteral("AC power")
+        const QString state = batteryOnAC       ? QStringLiteral("AC power")
                               : batteryCharging ? QStringLiteral("charging")
                                                 : QStringLiteral("battery");
         lines.append(QStringLiteral("Battery: ") + QString::number(batteryPercent) + QStringLiteral("% (") + state +

@@ -27,8 +27,8 @@ AdvisorMessageBubble::Style AdvisorMessageBubble::styleFor(const ChatMessage& me
 }
 
 AdvisorMessageBubble::AdvisorMessageBubble(const ChatMessage& message, QWidget* parent)
-    : RoleLabel(message.text, FontRole::label, QFont::Normal, styleFor(message, AppAppearanceMode::system, QColor()).tone,
-                parent),
+    : RoleLabel(message.text, FontRole::label, QFont::Normal,
+                styleFor(message, AppAppearanceMode::system, QColor()).tone, parent),
       m_message(message) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -49,7 +49,8 @@ AdvisorMessageBubble::Style AdvisorMessageBubble::style() const {
 QSize AdvisorMessageBubble::sizeHint() const {
     const QFontMetricsF metrics(font());
     double widest = 0;
-    for (const QString& line : text().split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    for (const QString& line : text().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
     const int width = int(std::ceil(widest)) + 2 * kPadding + 1;
     return {width, heightForWidth(width)};
 }

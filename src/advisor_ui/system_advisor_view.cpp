@@ -65,9 +65,7 @@ protected:
     }
 };
 
-FontRole titleRole(const QWidget* widget) {
-    return UIMetrics::of(widget).compact ? FontRole::label : FontRole::body;
-}
+FontRole titleRole(const QWidget* widget) { return UIMetrics::of(widget).compact ? FontRole::label : FontRole::body; }
 
 }  // namespace
 
@@ -78,9 +76,9 @@ SystemAdvisorView::Insets SystemAdvisorView::insetsFor(bool compact) {
 bool SystemAdvisorView::canSend(const QString& inputText) { return !inputText.trimmed().isEmpty(); }
 
 void SystemAdvisorView::postAlertSettingsRequest() {
-    platform::NotificationCenter::shared().post(
-        kOpenMainWindow, nullptr,
-        {{kOpenMainWindowTabKey, QStringLiteral("Settings")}, {kOpenMainWindowSettingsSectionKey, QStringLiteral("alerts")}});
+    platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr,
+                                                {{kOpenMainWindowTabKey, QStringLiteral("Settings")},
+                                                 {kOpenMainWindowSettingsSectionKey, QStringLiteral("alerts")}});
 }
 
 SystemAdvisorView::SystemAdvisorView(bool compact, QWidget* parent)
@@ -151,17 +149,19 @@ QWidget* SystemAdvisorView::buildHeader() {
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
 
-    m_clear = new PlainTextButton(QStringLiteral("Clear"), FontRole::caption, [this] { m_model.clearHistory(); }, header);
+    m_clear = new PlainTextButton(
+        QStringLiteral("Clear"), FontRole::caption, [this] { m_model.clearHistory(); }, header);
     row->addWidget(m_clear);
     if (BuildChannel::isPrerelease()) {
-        m_openLab = new PlainTextButton(DisplayPreferencesStore::localized(QStringLiteral("lab.open")),
-                                        FontRole::caption, [] { postOpenMainWindow(QStringLiteral("Lab")); }, header);
+        m_openLab = new PlainTextButton(
+            DisplayPreferencesStore::localized(QStringLiteral("lab.open")), FontRole::caption,
+            [] { postOpenMainWindow(QStringLiteral("Lab")); }, header);
         m_openLab->setTint([] { return ThemePalette::orange(); });
         row->addWidget(m_openLab);
     }
     if (!m_compact) {
-        m_alertSettings =
-            new PlainTextButton(QStringLiteral("Alert settings"), FontRole::caption, &postAlertSettingsRequest, header);
+        m_alertSettings = new PlainTextButton(QStringLiteral("Alert settings"), FontRole::caption,
+                                              &postAlertSettingsRequest, header);
         m_alertSettings->setTint([] { return UICustomizationStore::shared().accentColor(); });
         row->addWidget(m_alertSettings);
     }
@@ -190,7 +190,8 @@ QWidget* SystemAdvisorView::buildComposer() {
     plateBox->addWidget(m_input);
     row->addWidget(plate, 1);
 
-    m_send = new MinimalButton(QStringLiteral("Send"), [this] { m_model.send(); }, QColor(), true, composer);
+    m_send = new MinimalButton(
+        QStringLiteral("Send"), [this] { m_model.send(); }, QColor(), true, composer);
     row->addWidget(m_send);
 
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setInputText(text); });
@@ -235,9 +236,11 @@ void SystemAdvisorView::syncMessages() {
         box->setContentsMargins(0, 0, 0, 0);
         auto* bubble = new AdvisorMessageBubble(message, row);
         const bool mine = message.role == QLatin1String("user");
-        if (mine) box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
+        if (mine)
+            box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
         box->addWidget(bubble);
-        if (!mine) box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
+        if (!mine)
+            box->addSpacerItem(new QSpacerItem(int(spacer), 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
         m_rows->insertWidget(m_rows->count() - 1, row);
     }
     if (m_clear) m_clear->setVisible(!messages.isEmpty());

@@ -35,12 +35,9 @@ int main(int argc, char** argv) {
     // One program per user: a second launch shows the running one's window.
     platform::SingleInstance instance("vantle");
     switch (instance.claim()) {
-    case platform::SingleInstance::Claim::handedOver:
-        return 0;
-    case platform::SingleInstance::Claim::failed:
-        return refuseToStart(instance.failure());
-    case platform::SingleInstance::Claim::primary:
-        break;
+    case platform::SingleInstance::Claim::handedOver: return 0;
+    case platform::SingleInstance::Claim::failed: return refuseToStart(instance.failure());
+    case platform::SingleInstance::Claim::primary: break;
     }
 
     platform::quitOnTerminationSignals();

@@ -52,10 +52,8 @@ bool isNumber(const QVariant& value) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -421,12 +419,10 @@ std::optional<bool> BatteryMonitor::registryBool(const QVariant& value) {
 std::optional<qint64> BatteryMonitor::registryInt(const QVariant& value) {
     if (!value.isValid()) return std::nullopt;
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? 1 : 0;
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return value.toLongLong();
+    case QMetaType::LongLong: return value.toLongLong();
     case QMetaType::ULongLong:
         // Above the signed range: the low 32 bits as a signed number, or nothing.
         if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) return value.toLongLong();
@@ -437,10 +433,8 @@ std::optional<qint64> BatteryMonitor::registryInt(const QVariant& value) {
         if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
         return static_cast<qint64>(number);
     }
-    case QMetaType::QString:
-        return decimalInteger(value.toString().trimmed());
-    default:
-        return std::nullopt;
+    case QMetaType::QString: return decimalInteger(value.toString().trimmed());
+    default: return std::nullopt;
     }
 }
 

@@ -37,20 +37,20 @@ void BatteryMonitor::finishSnapshot(Snapshot& s, std::optional<int> prevLevel, s
     }
     if (s.isCharging) {
         s.liveEstimateMinutes.reset();
-        if (s.amperageMa && *s.amperageMa >= 51 && !BatterySnapshot::isValidMinutes(s.timeToFullMinutes) && s.rawCurrentMah &&
-            s.rawMaxMah && *s.rawCurrentMah < *s.rawMaxMah) {
+        if (s.amperageMa && *s.amperageMa >= 51 && !BatterySnapshot::isValidMinutes(s.timeToFullMinutes) &&
+            s.rawCurrentMah && s.rawMaxMah && *s.rawCurrentMah < *s.rawMaxMah) {
             const double minutes = double(*s.rawMaxMah - *s.rawCurrentMah) / *s.amperageMa * 60;
             if (const auto m = roundedWithin(minutes, 1, 1439)) s.timeToFullMinutes = m;
         }
     } else {
-        if (s.amperageMa && !s.isOnAC && *s.amperageMa <= -51 && !BatterySnapshot::isValidMinutes(s.timeRemainingMinutes) &&
-            s.rawCurrentMah && *s.rawCurrentMah >= 1) {
+        if (s.amperageMa && !s.isOnAC && *s.amperageMa <= -51 &&
+            !BatterySnapshot::isValidMinutes(s.timeRemainingMinutes) && s.rawCurrentMah && *s.rawCurrentMah >= 1) {
             const double minutes = double(*s.rawCurrentMah) / -double(*s.amperageMa) * 60;
             if (const auto m = roundedWithin(minutes, 1, 2879)) s.timeRemainingMinutes = m;
         }
-        s.liveEstimateMinutes =
-            s.isOnAC ? std::nullopt
-                     : estimateRemainingMinutes(s, prevLevel, prevSampleTime, smoothedDrainPctPerHour, now);
+        s.liveEstimateMinutes = s.isOnAC ? std::nullopt
+                                         : estimateRemainingMinutes(s, prevLevel, prevSampleTime,
+                                                                    smoothedDrainPctPerHour, now);
     }
     if (s.remainingSource.isEmpty() && (s.timeRemainingMinutes || s.timeToFullMinutes)) {
         s.remainingSource = battery_source::powerSourceAPI + '/' + battery_source::pmset;

@@ -24,7 +24,9 @@ QString powerStateKey(const BatterySnapshot& s) {
     return boolText(s.isCharging) + '-' + boolText(s.isOnAC) + '-' + boolText(s.isFullyCharged);
 }
 
-QString hoursAndMinutes(const char* format, int minutes) { return QString::asprintf(format, minutes / 60, minutes % 60); }
+QString hoursAndMinutes(const char* format, int minutes) {
+    return QString::asprintf(format, minutes / 60, minutes % 60);
+}
 
 }  // namespace
 
@@ -58,8 +60,8 @@ BatteryMonitor::Snapshot BatteryMonitor::smoothCollected(const Snapshot& collect
         applied.chargeWatts = std::fabs(watts);
         applied.packWattsSigned = watts;
         if (!collected.isCharging && !collected.isOnAC) {
-            applied.liveEstimateMinutes =
-                estimateRemainingMinutes(applied, m_prevLevel, m_prevSampleTime, drainBefore, now);
+            applied.liveEstimateMinutes = estimateRemainingMinutes(applied, m_prevLevel, m_prevSampleTime, drainBefore,
+                                                                   now);
         }
     }
 
@@ -74,8 +76,9 @@ BatteryMonitor::Snapshot BatteryMonitor::smoothCollected(const Snapshot& collect
             m_recentLevelSamples.clear();
         } else {
             const auto blend = [this](double rate, double weight) {
-                m_smoothedDrainPctPerHour =
-                    m_hasSmoothedDrain ? weight * rate + (1 - weight) * m_smoothedDrainPctPerHour : rate;
+                m_smoothedDrainPctPerHour = m_hasSmoothedDrain
+                                                ? weight * rate + (1 - weight) * m_smoothedDrainPctPerHour
+                                                : rate;
                 m_hasSmoothedDrain = true;
             };
             m_recentLevelSamples.emplace_back(now, level);
@@ -220,7 +223,8 @@ void BatteryMonitor::publish(const Snapshot& s) {
 
 std::optional<QString> BatteryMonitor::timeRemainingShortText() const {
     const Snapshot& s = m_snapshot;
-    if (!s.isPresent || s.isOnAC || s.isCharging || !BatterySnapshot::isValidMinutes(s.timeRemainingMinutes)) return std::nullopt;
+    if (!s.isPresent || s.isOnAC || s.isCharging || !BatterySnapshot::isValidMinutes(s.timeRemainingMinutes))
+        return std::nullopt;
     const int minutes = *s.timeRemainingMinutes;
     if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
     return hoursAndMinutes("%dh %dm", minutes);

@@ -37,7 +37,7 @@ void BatteryMonitor::runParityCheck() {
     const QString source = m_snapshot.remainingSource;
     if (!m_parityQueue) {
         m_parityQueue = std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery.parity"),
-                                                                 QThread::NormalPriority);
+                                                                QThread::NormalPriority);
     }
     QPointer<BatteryMonitor> weak(this);
     m_parityQueue->async([this, weak, level, remaining, source] {
@@ -45,8 +45,8 @@ void BatteryMonitor::runParityCheck() {
         const auto powerSource = readPowerSourceSnapshot();
         const auto pmset = readPmsetSnapshot();
         const ProfilerBattery profiler = readProfilerBattery();
-        const ParityReport report =
-            makeParityReport(level, remaining, source, powerSource, pmset, profiler, QDateTime::currentDateTimeUtc());
+        const ParityReport report = makeParityReport(level, remaining, source, powerSource, pmset, profiler,
+                                                     QDateTime::currentDateTimeUtc());
         // A report that does not encode is still published; only the stored copy is skipped.
         const QByteArray data = report.toJsonData();
         if (!data.isEmpty()) SettingsKeys::batteryLastParityReport.set(data);
@@ -63,12 +63,9 @@ void BatteryMonitor::finishParityCheck(const ParityReport& report) {
     Q_EMIT parityRunningChanged();
 }
 
-BatteryMonitor::ParityReport BatteryMonitor::makeParityReport(int level, std::optional<int> remaining,
-                                                              const QString& source,
-                                                              const std::optional<Snapshot>& powerSource,
-                                                              const std::optional<Snapshot>& pmset,
-                                                              const ProfilerBattery& profiler,
-                                                              const QDateTime& checkedAt) {
+BatteryMonitor::ParityReport BatteryMonitor::makeParityReport(
+    int level, std::optional<int> remaining, const QString& source, const std::optional<Snapshot>& powerSource,
+    const std::optional<Snapshot>& pmset, const ProfilerBattery& profiler, const QDateTime& checkedAt) {
     ParityReport r;
     if (powerSource) {
         r.iopsPercent = powerSource->levelPercent;
@@ -111,8 +108,8 @@ BatteryMonitor::ParityReport BatteryMonitor::makeParityReport(int level, std::op
         QStringLiteral("Checked: ") + r.checkedAt->toString(Qt::ISODate),
         QStringLiteral("Vantle UI: ") + QString::number(level) + QStringLiteral("%  rem=") + numberOrDash(remaining) +
             QStringLiteral("  source=") + source,
-        battery_source::powerSourceAPI + QStringLiteral(": ") + percentOrDash(r.iopsPercent) + QStringLiteral("  rem=") +
-            numberOrDash(r.iopsRemainingMin) + QStringLiteral(" min"),
+        battery_source::powerSourceAPI + QStringLiteral(": ") + percentOrDash(r.iopsPercent) +
+            QStringLiteral("  rem=") + numberOrDash(r.iopsRemainingMin) + QStringLiteral(" min"),
         QStringLiteral("pmset: ") + percentOrDash(r.pmsetPercent) + QStringLiteral("  rem=") +
             numberOrDash(r.pmsetRemainingMin) + QStringLiteral(" min"),
         QStringLiteral("system_profiler SoC: ") + percentOrDash(r.profilerSoC) + QStringLiteral("  health=") +
@@ -143,7 +140,8 @@ QString BatteryMonitor::diagnosticsText() const {
     QStringList lines{QStringLiteral("Vantle battery diagnostics") + kTitleVersion,
                       QStringLiteral("Menu / UI %: ") + number(s.levelPercent)};
     if (s.diagPmsetPercent) lines.append(QStringLiteral("pmset %: ") + number(*s.diagPmsetPercent));
-    if (s.diagIOPSPercent) lines.append(battery_source::powerSourceAPI + QStringLiteral(" %: ") + number(*s.diagIOPSPercent));
+    if (s.diagIOPSPercent)
+        lines.append(battery_source::powerSourceAPI + QStringLiteral(" %: ") + number(*s.diagIOPSPercent));
     if (s.diagIOKitCurrentCapacity) {
         lines.append(battery_source::registry + QStringLiteral(" capacity: ") + number(*s.diagIOKitCurrentCapacity));
     }

@@ -41,8 +41,7 @@ std::optional<QString> BatteryMonitor::runTool(const QString& path, const QStrin
         QMutexLocker lock(&m_toolMutex);
         if (m_missingTools.contains(executable)) return std::nullopt;
     }
-    const platform::ProcessResult result =
-        platform::ProcessRunner::run(executable, arguments, m_sources.toolTimeoutMs);
+    const platform::ProcessResult result = platform::ProcessRunner::run(executable, arguments, m_sources.toolTimeoutMs);
     using Status = platform::ProcessResult::Status;
     if (result.status == Status::Missing) {
         // Not on this system (never on Linux): don't look again on every refresh.
@@ -230,10 +229,13 @@ bool BatteryMonitor::mergeIoregText(Snapshot& record, const QString& text) {
 
     std::optional<int> health;
     if (const auto design = capture(R"(DesignCapacity"\s*=\s*(\d+))"); design && *design >= 1) {
-        const auto percentOf = [&](int value) { return int(std::min(std::round(double(value) / *design * 100), 100.0)); };
+        const auto percentOf = [&](int value) {
+            return int(std::min(std::round(double(value) / *design * 100), 100.0));
+        };
         if (const auto raw = capture(R"(AppleRawMaxCapacity"\s*=\s*(\d+))"); raw && *raw >= 1) {
             health = percentOf(*raw);
-        } else if (const auto maxCapacity = capture(R"(MaxCapacity"\s*=\s*(\d+))"); maxCapacity && *maxCapacity >= 101) {
+        } else if (const auto maxCapacity = capture(R"(MaxCapacity"\s*=\s*(\d+))");
+                   maxCapacity && *maxCapacity >= 101) {
             health = percentOf(*maxCapacity);
         }
     }

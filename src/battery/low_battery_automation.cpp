@@ -34,8 +34,8 @@ void LowBatteryAutomation::setMuteStressEnabled(bool value) { SettingsKeys::batt
 void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) { evaluate(monitor.snapshot(), secondsSince1970()); }
 
 void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now) {
-    const bool active =
-        automationEnabled() && battery.isPresent && !battery.isOnAC && !battery.isCharging && battery.levelKnown;
+    const bool active = automationEnabled() && battery.isPresent && !battery.isOnAC && !battery.isCharging &&
+                        battery.levelKnown;
     QPointer<LowBatteryAutomation> weak(this);
     if (!active) {
         platform::onMain([weak] {
@@ -67,10 +67,10 @@ void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now) 
     // Stored before the banner goes out: a banner the poster drops still counts as sent.
     stamp.set(now);
     postNotification(level, critical, QDateTime::fromMSecsSinceEpoch(qint64(now * 1000), Qt::UTC));
-    DeveloperModeStore::shared().log(
-        (critical ? QStringLiteral("low battery critical notify level=") : QStringLiteral("low battery notify level=")) +
-            QString::number(level),
-        QStringLiteral("battery"));
+    DeveloperModeStore::shared().log((critical ? QStringLiteral("low battery critical notify level=")
+                                               : QStringLiteral("low battery notify level=")) +
+                                         QString::number(level),
+                                     QStringLiteral("battery"));
 }
 
 void LowBatteryAutomation::setFlags(bool dim, bool mute) {
@@ -83,15 +83,16 @@ void LowBatteryAutomation::setFlags(bool dim, bool mute) {
 void LowBatteryAutomation::postNotification(int level, bool critical, const QDateTime& now) {
     const QString percent = QString::number(level) + '%';
     if (critical) {
-        AdvisorNotificationCenter::post(QStringLiteral("kelvas.battery.10"), QStringLiteral("Vantle — Critical Battery"),
-                                        QStringLiteral("Battery at ") + percent +
-                                            QStringLiteral(". Plug in soon — stress tools muted and UI dimmed if enabled."),
-                                        now);
+        AdvisorNotificationCenter::post(
+            QStringLiteral("kelvas.battery.10"), QStringLiteral("Vantle — Critical Battery"),
+            QStringLiteral("Battery at ") + percent +
+                QStringLiteral(". Plug in soon — stress tools muted and UI dimmed if enabled."),
+            now);
     } else {
-        AdvisorNotificationCenter::post(QStringLiteral("kelvas.battery.20"), QStringLiteral("Vantle — Low Battery"),
-                                        QStringLiteral("Battery at ") + percent +
-                                            QStringLiteral(". Consider plugging in or enabling Power Saver."),
-                                        now);
+        AdvisorNotificationCenter::post(
+            QStringLiteral("kelvas.battery.20"), QStringLiteral("Vantle — Low Battery"),
+            QStringLiteral("Battery at ") + percent + QStringLiteral(". Consider plugging in or enabling Power Saver."),
+            now);
     }
 }
 

@@ -23,7 +23,6 @@ class LowBatteryAutomation : public QObject {
     Q_PROPERTY(bool dimEnabled READ dimEnabled WRITE setDimEnabled)
     Q_PROPERTY(bool muteStressEnabled READ muteStressEnabled WRITE setMuteStressEnabled)
 public:
-
     static LowBatteryAutomation& shared();
 
     bool isLowPowerDim() const { return m_isLowPowerDim; }

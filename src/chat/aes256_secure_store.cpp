@@ -80,8 +80,7 @@ std::optional<QByteArray> AES256SecureStore::sealWith(const QByteArray& key, con
         EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
         (!plaintext.isEmpty() &&
          EVP_EncryptUpdate(context.get(), out, &written, bytes(plaintext), int(plaintext.size())) != 1) ||
-        EVP_EncryptFinal_ex(context.get(), out + written, &finished) != 1 ||
-        written + finished != plaintext.size() ||
+        EVP_EncryptFinal_ex(context.get(), out + written, &finished) != 1 || written + finished != plaintext.size() ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, out + plaintext.size()) != 1) {
         return std::nullopt;
     }

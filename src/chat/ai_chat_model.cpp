@@ -239,8 +239,8 @@ void AIChatModel::removeKey() {
     setApiKeyDraft(QString());
     setMessages({});
     setInputText(QString());
-    const AIConnectionState state =
-        isKeyProvider(m_selectedProvider) ? AIConnectionState::needsApiKey : AIConnectionState::notConfigured;
+    const AIConnectionState state = isKeyProvider(m_selectedProvider) ? AIConnectionState::needsApiKey
+                                                                      : AIConnectionState::notConfigured;
     setStatus(m_selectedProvider, {state, QDateTime::currentDateTime(), {}, false});
 }
 

@@ -40,8 +40,8 @@ class AIChatModel : public QObject {
     Q_PROPERTY(bool openRouterModelsLoading READ openRouterModelsLoading NOTIFY openRouterModelsLoadingChanged)
     Q_PROPERTY(QString openRouterModelSearch READ openRouterModelSearch WRITE setOpenRouterModelSearch NOTIFY
                    openRouterModelSearchChanged)
-    Q_PROPERTY(bool showOpenRouterModelPicker READ showOpenRouterModelPicker WRITE setShowOpenRouterModelPicker
-                   NOTIFY showOpenRouterModelPickerChanged)
+    Q_PROPERTY(bool showOpenRouterModelPicker READ showOpenRouterModelPicker WRITE setShowOpenRouterModelPicker NOTIFY
+                   showOpenRouterModelPickerChanged)
     Q_PROPERTY(std::optional<QUuid> copiedMessageID READ copiedMessageID NOTIFY copiedMessageIDChanged)
     Q_PROPERTY(QList<ChatMessage> messages READ messages WRITE setMessages NOTIFY messagesChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)

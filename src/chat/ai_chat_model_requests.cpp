@@ -48,8 +48,9 @@ QList<ChatMessage> AIChatModel::requestHistory(const QList<ChatMessage>& message
 QString AIChatModel::friendlyAuthMessage(const QString& message, const QString& provider, int status) {
     if (!AIKeyUtil::isAuthError(message, status)) return message;
     if (provider == QLatin1String("OpenRouter")) {
-        return QStringLiteral("Missing or invalid OpenRouter API key. Tap Change key and paste your key (starts with "
-                              "sk-or-).");
+        return QStringLiteral(
+            "Missing or invalid OpenRouter API key. Tap Change key and paste your key (starts with "
+            "sk-or-).");
     }
     if (provider == QLatin1String("LM Studio")) {
         return QStringLiteral(
@@ -71,16 +72,17 @@ void AIChatModel::deliverLater(std::function<void()> work) {
 }
 
 ChatHttpCall* AIChatModel::streamChat(const QUrl& url, const QString& key, const QString& model,
-                                      const QList<ChatMessage>& messages, const QString& providerName,
-                                      bool requiresKey, std::function<void(const QString&)> onChunk,
-                                      const Headers& extraHeaders, ReplyDone done) {
+                                      const QList<ChatMessage>& messages, const QString& providerName, bool requiresKey,
+                                      std::function<void(const QString&)> onChunk, const Headers& extraHeaders,
+                                      ReplyDone done) {
     const QString normalized = AIKeyUtil::normalize(key);
     const bool hasKey = AIKeyUtil::hasUsableKey(normalized);
     if (requiresKey && !hasKey) {
         deliverLater([done, providerName] {
-            done({{}, ProviderError{providerName, 401,
-                                    "Missing API key \u2014 open Chat \u2192 API and paste your " + providerName +
-                                        " key."}});
+            done({{},
+                  ProviderError{
+                      providerName, 401,
+                      "Missing API key \u2014 open Chat \u2192 API and paste your " + providerName + " key."}});
         });
         return nullptr;
     }
@@ -156,16 +158,15 @@ ChatHttpCall* AIChatModel::streamChat(const QUrl& url, const QString& key, const
 
 ChatHttpCall* AIChatModel::sendWhole(const ChatHttpClient::Request& request, const QString& providerName,
                                      std::function<ProviderReply(const QByteArray&)> readReply, ReplyDone done) {
-    return m_client->send(request, this, {},
-                          [providerName, readReply, done](const ChatHttpClient::Outcome& outcome) {
-                              if (outcome.failure) {
-                                  done({{}, outcome.failure});
-                              } else if (outcome.status != 200) {
-                                  done({{}, httpError(outcome.body, outcome.status, providerName)});
-                              } else {
-                                  done(readReply(outcome.body));
-                              }
-                          });
+    return m_client->send(request, this, {}, [providerName, readReply, done](const ChatHttpClient::Outcome& outcome) {
+        if (outcome.failure) {
+            done({{}, outcome.failure});
+        } else if (outcome.status != 200) {
+            done({{}, httpError(outcome.body, outcome.status, providerName)});
+        } else {
+            done(readReply(outcome.body));
+        }
+    });
 }
 
 namespace {
@@ -197,17 +198,20 @@ ChatHttpCall* AIChatModel::sendGemini(const QString& key, const QList<ChatMessag
         .body = compact({{"contents", wireMessages(messages, QStringLiteral("model"), true)}}),
         .timeoutMs = 60'000,
         .carriesKey = true};
-    return sendWhole(request, "Gemini", [](const QByteArray& body) {
-        return wholeReply(ChatReplyDecoder::geminiReply(body), "Gemini", "Empty response from Gemini");
-    }, std::move(done));
+    return sendWhole(
+        request, "Gemini",
+        [](const QByteArray& body) {
+            return wholeReply(ChatReplyDecoder::geminiReply(body), "Gemini", "Empty response from Gemini");
+        },
+        std::move(done));
 }
 
 ChatHttpCall* AIChatModel::sendAnthropic(const QString& key, const QList<ChatMessage>& messages, ReplyDone done) {
     const QString normalized = AIKeyUtil::normalize(key);
     if (!AIKeyUtil::hasUsableKey(normalized)) {
         deliverLater([done] {
-            done({{}, ProviderError{"Anthropic", 401,
-                                    "Missing API key \u2014 paste your Anthropic key in Change key."}});
+            done({{},
+                  ProviderError{"Anthropic", 401, "Missing API key \u2014 paste your Anthropic key in Change key."}});
         });
         return nullptr;
     }
@@ -220,9 +224,12 @@ ChatHttpCall* AIChatModel::sendAnthropic(const QString& key, const QList<ChatMes
                          {"messages", wireMessages(messages, QStringLiteral("assistant"), false)}}),
         .timeoutMs = 60'000,
         .carriesKey = true};
-    return sendWhole(request, "Anthropic", [](const QByteArray& body) {
-        return wholeReply(ChatReplyDecoder::anthropicReply(body), "Anthropic", "Empty response from Anthropic");
-    }, std::move(done));
+    return sendWhole(
+        request, "Anthropic",
+        [](const QByteArray& body) {
+            return wholeReply(ChatReplyDecoder::anthropicReply(body), "Anthropic", "Empty response from Anthropic");
+        },
+        std::move(done));
 }
 
 ChatHttpCall* AIChatModel::sendOllama(const QList<ChatMessage>& messages, const QString& model, ReplyDone done) {
@@ -234,20 +241,23 @@ ChatHttpCall* AIChatModel::sendOllama(const QList<ChatMessage>& messages, const 
                          {"messages", wireMessages(messages, QStringLiteral("assistant"), false)},
                          {"stream", false}}),
         .timeoutMs = 120'000};
-    return sendWhole(request, "Ollama", [model](const QByteArray& body) {
-        return wholeReply(ChatReplyDecoder::ollamaReply(body), "Ollama",
-                          "Empty response \u2014 is Ollama running? Try: ollama pull " + model);
-    }, std::move(done));
+    return sendWhole(
+        request, "Ollama",
+        [model](const QByteArray& body) {
+            return wholeReply(ChatReplyDecoder::ollamaReply(body), "Ollama",
+                              "Empty response \u2014 is Ollama running? Try: ollama pull " + model);
+        },
+        std::move(done));
 }
 
 void AIChatModel::fetchOpenRouterModels(const std::optional<QString>& apiKey, ModelsDone done) {
     const QString normalized = AIKeyUtil::normalize(apiKey.value_or(QString()));
     const bool hasKey = AIKeyUtil::hasUsableKey(normalized);
-    ChatHttpClient::Request request{.url = ChatEndpoints::at(m_network.endpoints.openRouter, "/api/v1/models"),
-                                    .headers = {{"HTTP-Referer", ChatEndpoints::productPage().toUtf8()},
-                                                {"X-Title", "Vantle"}},
-                                    .timeoutMs = 30'000,
-                                    .carriesKey = hasKey};
+    ChatHttpClient::Request request{
+        .url = ChatEndpoints::at(m_network.endpoints.openRouter, "/api/v1/models"),
+        .headers = {{"HTTP-Referer", ChatEndpoints::productPage().toUtf8()}, {"X-Title", "Vantle"}},
+        .timeoutMs = 30'000,
+        .carriesKey = hasKey};
     if (hasKey) request.headers.append({"Authorization", "Bearer " + normalized.toUtf8()});
     m_client->send(request, this, {}, [done](const ChatHttpClient::Outcome& outcome) {
         if (outcome.failure || outcome.status != 200) {

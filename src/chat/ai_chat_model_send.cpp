@@ -216,7 +216,8 @@ void AIChatModel::finishReply(const QUuid& placeholder, const ProviderReply& rep
     settlePlaceholder(pending, error.message, true);
     if (AIKeyUtil::isAuthError(error.message, error.code)) {
         if (kindOf(provider) == AIProviderKind::localServer) {
-            setStatus(provider, {AIConnectionState::offlineError, now, error.message + "\n\n" + kServerNeedsKey, false});
+            setStatus(provider,
+                      {AIConnectionState::offlineError, now, error.message + "\n\n" + kServerNeedsKey, false});
         } else {
             setStatus(provider, {AIConnectionState::needsApiKey, now, error.message, false});
         }
@@ -232,8 +233,8 @@ void AIChatModel::cancelReply() {
     const PendingReply pending = *m_pending;
     m_pending.reset();
     if (pending.call) pending.call->cancel();
-    const std::optional<QString> kept =
-        pending.streamed.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(pending.streamed);
+    const std::optional<QString> kept = pending.streamed.trimmed().isEmpty() ? std::nullopt
+                                                                             : std::optional<QString>(pending.streamed);
     settlePlaceholder(pending, kept, false);
     setIsLoading(false);
 }

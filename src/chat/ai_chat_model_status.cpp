@@ -88,8 +88,10 @@ void AIChatModel::checkStatus(AIProvider provider, std::function<void()> done) {
         if (!error) {
             setStatus(provider, {AIConnectionState::connected, now, {}, false});
         } else {
-            const bool keyProblem = kind == AIProviderKind::keyProvider && AIKeyUtil::isAuthError(error->message, error->code);
-            const AIConnectionState state = keyProblem ? AIConnectionState::needsApiKey : AIConnectionState::offlineError;
+            const bool keyProblem = kind == AIProviderKind::keyProvider &&
+                                    AIKeyUtil::isAuthError(error->message, error->code);
+            const AIConnectionState state = keyProblem ? AIConnectionState::needsApiKey
+                                                       : AIConnectionState::offlineError;
             setStatus(provider, {state, now, error->message, false});
             if (state != before) {
                 log("Chat: " + displayName(provider) + " connection test failed, code " + QString::number(error->code));

@@ -20,8 +20,8 @@ bool AIKeyUtil::hasUsableKey(const QString& key) {
 bool AIKeyUtil::hasControlCharacters(const QString& key) {
     for (const QChar c : key) {
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
             return true;
         }
     }
@@ -30,7 +30,7 @@ bool AIKeyUtil::hasControlCharacters(const QString& key) {
 
 bool AIKeyUtil::isAuthError(const QString& message, int status) {
     if (status == 401 || status == 403) return true;
-    static const QStringList words{"authentication", "api key",      "apikey",
+    static const QStringList words{"authentication", "api key",     "apikey",
                                    "unauthorized",   "invalid key", "auth credentials"};
     const QString lowered = message.toLower();
     for (const QString& word : words) {

@@ -21,7 +21,8 @@ struct ProviderFacts {
 constexpr const char* kFernquillPage = "https://vantle.app/fernquill-ai/";
 
 constexpr ProviderFacts kProviders[] = {
-    {P::fernquill, "fq.AI", "fq.AI", Kind::hostedPlate, "Ultra \u00B7 48K context", kFernquillPage, "built in - no key"},
+    {P::fernquill, "fq.AI", "fq.AI", Kind::hostedPlate, "Ultra \u00B7 48K context", kFernquillPage,
+     "built in - no key"},
     {P::fernquillSuper, "fq.AI Super", "fq.AI Super", Kind::hostedPlate, "Super \u00B7 24K context", kFernquillPage,
      "built in - no key"},
     {P::fernquillCode, "fq.AI FernCode", "fq.AI FernCode", Kind::hostedPlate, "FernCode \u00B7 live 2026",
@@ -89,8 +90,9 @@ QString setupHint(AIProvider provider) {
             "Pro as the Mac app. Guest chat still works without an account. FernCode is the coding plate. Offline "
             "falls back to an on-device knowledge base.");
     case Kind::keyProvider:
-        return "Paste your " + displayName(provider) + " API key. AES-256 encrypted in the keyring \u2014 only sent to " +
-               displayName(provider) + " when you chat.";
+        return "Paste your " + displayName(provider) +
+               " API key. AES-256 encrypted in the keyring \u2014 only sent to " + displayName(provider) +
+               " when you chat.";
     case Kind::localServer: break;
     }
     switch (provider) {

@@ -47,8 +47,10 @@ ChatHttpCall* ChatHttpClient::send(const Request& request, const QObject* contex
             this,
             [weak, done, host = request.url.host()] {
                 if (weak) {
-                    done(Outcome{0, {}, transportError(0, "Refused to send the key to " + host +
-                                                              " over an unencrypted connection.")});
+                    done(Outcome{
+                        0,
+                        {},
+                        transportError(0, "Refused to send the key to " + host + " over an unencrypted connection.")});
                 }
             },
             Qt::QueuedConnection);
@@ -90,8 +92,9 @@ ChatHttpCall::ChatHttpCall(QNetworkReply* reply, int timeoutMs, qint64 maxReplyB
     connect(m_silence, &QTimer::timeout, this, [this] { refuse(QNetworkReply::TimeoutError, kTimedOut); });
     m_silence->start();
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        refuse(QNetworkReply::SslHandshakeFailedError,
-               errors.isEmpty() ? QStringLiteral("The server's certificate was refused.") : errors.first().errorString());
+        refuse(QNetworkReply::SslHandshakeFailedError, errors.isEmpty()
+                                                           ? QStringLiteral("The server's certificate was refused.")
+                                                           : errors.first().errorString());
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         m_silence->start();

@@ -72,9 +72,8 @@ ChatReplyDecoder::StreamEvent ChatReplyDecoder::streamEvent(const QByteArray& da
 
 ChatReplyDecoder::Reply ChatReplyDecoder::geminiReply(const QByteArray& body) {
     return replyFrom(body, [](const QJsonObject& object) {
-        const QJsonObject content = firstObject(object.value(QLatin1String("candidates")))
-                                        .value(QLatin1String("content"))
-                                        .toObject();
+        const QJsonObject content =
+            firstObject(object.value(QLatin1String("candidates"))).value(QLatin1String("content")).toObject();
         return firstObject(content.value(QLatin1String("parts"))).value(QLatin1String("text"));
     });
 }
@@ -118,9 +117,8 @@ std::optional<QList<OpenRouterModelChoice>> ChatReplyDecoder::openRouterModels(c
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(fetched.begin(), fetched.end(), [&collator](const auto& a, const auto& b) {
-        return collator.compare(a.id, b.id) < 0;
-    });
+    std::stable_sort(fetched.begin(), fetched.end(),
+                     [&collator](const auto& a, const auto& b) { return collator.compare(a.id, b.id) < 0; });
 
     QSet<QString> fetchedIds;
     for (const OpenRouterModelChoice& model : fetched) fetchedIds.insert(model.id);

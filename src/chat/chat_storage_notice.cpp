@@ -19,10 +19,8 @@ QString ChatStorageNotice::forKeys(ChatStorageError error) {
 QString ChatStorageNotice::forHistory(ChatStorageError error, AIProvider provider) {
     const QString chat = "The " + displayName(provider) + " chat";
     switch (error) {
-    case ChatStorageError::noKeyring:
-        return chat + " cannot be read or saved: no keyring (Secret Service) is running.";
-    case ChatStorageError::keyringLocked:
-        return chat + " cannot be read or saved while the keyring is locked.";
+    case ChatStorageError::noKeyring: return chat + " cannot be read or saved: no keyring (Secret Service) is running.";
+    case ChatStorageError::keyringLocked: return chat + " cannot be read or saved while the keyring is locked.";
     case ChatStorageError::unreadable:
         return chat + " history could not be read. It is kept as it is, and new messages are not saved.";
     case ChatStorageError::writeFailed: return chat + " history could not be written to disk.";

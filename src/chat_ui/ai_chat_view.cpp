@@ -60,7 +60,10 @@ void AIChatView::openAPISetupInMainWindow() {
 
 AIChatView::AIChatView(AIChatModel& model, FQAIAuthStore& account, bool compact, std::function<void()> onOpenAPISetup,
                        QWidget* parent)
-    : QWidget(parent), m_model(model), m_account(account), m_compact(compact),
+    : QWidget(parent),
+      m_model(model),
+      m_account(account),
+      m_compact(compact),
       m_onOpenAPISetup(std::move(onOpenAPISetup)) {
     m_pages = new QStackedLayout(this);
 
@@ -92,9 +95,9 @@ AIChatView::AIChatView(AIChatModel& model, FQAIAuthStore& account, bool compact,
     // The sheet shows over this view while it is on screen and the model asks for it.
     m_modelPicker = new OpenRouterModelPickerPresenter(model, this);
 
-    for (auto signal : {&AIChatModel::selectedProviderChanged, &AIChatModel::providerStatusesChanged,
-                        &AIChatModel::apiKeyDraftChanged, &AIChatModel::keyNoticeChanged,
-                        &AIChatModel::messagesChanged}) {
+    for (auto signal :
+         {&AIChatModel::selectedProviderChanged, &AIChatModel::providerStatusesChanged,
+          &AIChatModel::apiKeyDraftChanged, &AIChatModel::keyNoticeChanged, &AIChatModel::messagesChanged}) {
         connect(&m_model, signal, this, &AIChatView::syncConfigured);
     }
     connect(&m_model, &AIChatModel::messagesChanged, this, &AIChatView::syncEmptyState);

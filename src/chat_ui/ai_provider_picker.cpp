@@ -22,7 +22,8 @@ AIProviderPicker::AIProviderPicker(AIChatModel& chat, QWidget* parent) : QScroll
     chips->setContentsMargins(2, 0, 2, 0);
     chips->setSpacing(6);
     for (const AIProvider provider : allAIProviders()) {
-        auto* chip = new ProviderChip(provider, [this, provider] { m_chat.selectProvider(provider); }, row);
+        auto* chip = new ProviderChip(
+            provider, [this, provider] { m_chat.selectProvider(provider); }, row);
         chips->addWidget(chip, 0, Qt::AlignVCenter);
         m_chips.append(chip);
     }

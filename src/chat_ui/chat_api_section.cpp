@@ -61,10 +61,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        SymbolImage::paint(painter, QStringLiteral("chevron.left"), QRectF(0, (height() - kChevron) / 2, kChevron, kChevron),
-                           kBackTint, 1);
+        SymbolImage::paint(painter, QStringLiteral("chevron.left"),
+                           QRectF(0, (height() - kChevron) / 2, kChevron, kChevron), kBackTint, 1);
         const QRectF title(kChevron + kSpacing, 0, width() - kChevron - kSpacing, height());
-        FittedText::fit(titleFont(), text(), title.width()).draw(painter, title, Qt::AlignLeft | Qt::AlignVCenter, kBackTint);
+        FittedText::fit(titleFont(), text(), title.width())
+            .draw(painter, title, Qt::AlignLeft | Qt::AlignVCenter, kBackTint);
     }
 
 private:
@@ -93,7 +94,8 @@ RoleLabel* wrapped(RoleLabel* label) {
 }
 
 QColor stateColor(AIConnectionState state, const QWidget* widget) {
-    if (state == AIConnectionState::notConfigured) return ViewTheme::withOpacity(ViewTheme::secondaryText(widget), 0.45);
+    if (state == AIConnectionState::notConfigured)
+        return ViewTheme::withOpacity(ViewTheme::secondaryText(widget), 0.45);
     return color(state);
 }
 
@@ -206,8 +208,9 @@ QWidget* ChatAPISection::buildPage() {
     m_statusLabel = new RoleLabel(QString(), FontRole::label, QFont::DemiBold, RoleLabel::Tone::custom, page);
     status->addWidget(m_statusLabel);
     status->addStretch(1);
-    m_test = new MinimalButton(QStringLiteral("Test connection"), [this] { m_chat.checkStatus(m_chat.selectedProvider()); },
-                               ThemePalette::blue(), false, page);
+    m_test = new MinimalButton(
+        QStringLiteral("Test connection"), [this] { m_chat.checkStatus(m_chat.selectedProvider()); },
+        ThemePalette::blue(), false, page);
     status->addWidget(m_test);
     rows->addLayout(status);
 
@@ -226,26 +229,29 @@ QWidget* ChatAPISection::buildPage() {
     keyColumn->setSpacing(14);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_save = new MinimalButton(QString(), [this] { m_chat.saveKey(); }, QColor(), false, m_keyButtons);
+    m_save = new MinimalButton(
+        QString(), [this] { m_chat.saveKey(); }, QColor(), false, m_keyButtons);
     buttons->addWidget(m_save);
-    m_remove = new PlainTextButton(QStringLiteral("Remove Key"), FontRole::caption, [this] { m_chat.removeKey(); },
-                                   m_keyButtons);
+    m_remove = new PlainTextButton(
+        QStringLiteral("Remove Key"), FontRole::caption, [this] { m_chat.removeKey(); }, m_keyButtons);
     m_remove->setTint([] { return ThemePalette::red(); });
     buttons->addWidget(m_remove);
     buttons->addStretch(1);
     keyColumn->addLayout(buttons);
     // Why a key could not be stored (the keyring is locked or gone): the model's own words.
-    m_keyNotice = wrapped(new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::custom, m_keyButtons));
+    m_keyNotice = wrapped(
+        new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::custom, m_keyButtons));
     m_keyNotice->setColor(ThemePalette::red());
     keyColumn->addWidget(m_keyNotice);
-    m_keyPage = new PlainTextButton(QString(), FontRole::caption,
-                                    [this] { QDesktopServices::openUrl(QUrl(keyPageURL(m_chat.selectedProvider()))); },
-                                    m_keyButtons);
+    m_keyPage = new PlainTextButton(
+        QString(), FontRole::caption,
+        [this] { QDesktopServices::openUrl(QUrl(keyPageURL(m_chat.selectedProvider()))); }, m_keyButtons);
     m_keyPage->setTint([] { return ViewTheme::accent(); });
     keyColumn->addWidget(m_keyPage, 0, Qt::AlignLeft);
     rows->addWidget(m_keyButtons);
 
-    rows->addWidget(wrapped(new RoleLabel(kPrivacyNote, FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, page)));
+    rows->addWidget(
+        wrapped(new RoleLabel(kPrivacyNote, FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, page)));
     rows->addStretch(1);
     m_scroll->setWidget(page);
     // setWidget makes the page paint its own background; the chat's shows through.
@@ -254,8 +260,8 @@ QWidget* ChatAPISection::buildPage() {
 }
 
 PlateField* ChatAPISection::addKeyField(QVBoxLayout* rows, QWidget* page, const QString& placeholder) {
-    auto* field = new PlateField(placeholder, {.role = FontRole::body, .inset = 10, .outlineOpacity = 0.6, .secret = true},
-                                 page);
+    auto* field = new PlateField(placeholder,
+                                 {.role = FontRole::body, .inset = 10, .outlineOpacity = 0.6, .secret = true}, page);
     // Return stores nothing: only the save button does.
     connect(field->edit(), &QLineEdit::textEdited, this, [this](const QString& text) { m_chat.setApiKeyDraft(text); });
     rows->addWidget(field);
@@ -306,14 +312,16 @@ void ChatAPISection::buildOpenRouterBlock(QVBoxLayout* rows, QWidget* page) {
     // Model names come from the service: plain text.
     m_openRouterLabel = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::primary, modelRow);
     m_openRouterLabel->setWordWrap(true);
-    m_openRouterLabel->setMaximumHeight(QFontMetrics(UIMetrics::of(this).font(FontRole::caption)).lineSpacing() * 2 + 2);
+    m_openRouterLabel->setMaximumHeight(QFontMetrics(UIMetrics::of(this).font(FontRole::caption)).lineSpacing() * 2 +
+                                        2);
     texts->addWidget(m_openRouterLabel);
     m_openRouterCount = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, modelRow);
     texts->addWidget(m_openRouterCount);
     row->addLayout(texts, 1);
     row->addSpacing(8);
-    m_browse = new MinimalButton(QStringLiteral("Browse all\u2026"), [this] { m_chat.setShowOpenRouterModelPicker(true); },
-                                 QColor(), false, modelRow);
+    m_browse = new MinimalButton(
+        QStringLiteral("Browse all\u2026"), [this] { m_chat.setShowOpenRouterModelPicker(true); }, QColor(), false,
+        modelRow);
     row->addWidget(m_browse);
     rows->addWidget(modelRow);
 

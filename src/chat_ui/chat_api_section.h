@@ -46,8 +46,8 @@ public:
     static inline const QString kPrivacyNote = QStringLiteral(
         "Privacy: keys stay on this computer. fq.AI sign-in uses vantle.app (same account as fernquillAI). Chat "
         "messages are sent only to the provider you pick.");
-    static inline const QString kGroqHelp =
-        QStringLiteral("From console.groq.com/keys \u2014 keys start with gsk_. Encrypted in the keyring.");
+    static inline const QString kGroqHelp = QStringLiteral(
+        "From console.groq.com/keys \u2014 keys start with gsk_. Encrypted in the keyring.");
 
     // The shared chat model and account, no back button.
     explicit ChatAPISection(QWidget* parent = nullptr);

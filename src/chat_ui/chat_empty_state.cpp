@@ -33,8 +33,8 @@ ChatStarterCard::ChatStarterCard(const QString& prompt, QWidget* parent) : QAbst
 }
 
 int ChatStarterCard::heightForWidth(int width) const {
-    const QRect text = QFontMetrics(cardFont()).boundingRect(QRect(0, 0, std::max(1, width - 2 * kCardPadH), 10000),
-                                                             kCardFlags, m_prompt);
+    const QRect text = QFontMetrics(cardFont())
+                           .boundingRect(QRect(0, 0, std::max(1, width - 2 * kCardPadH), 10000), kCardFlags, m_prompt);
     return text.height() + 2 * kCardPadV;
 }
 
@@ -60,8 +60,8 @@ ChatEmptyState::Spacing ChatEmptyState::spacingFor(bool compact) {
     return compact ? Spacing{16, 100, 20, 22} : Spacing{28, 140, 48, 26};
 }
 
-ChatEmptyState::ChatEmptyState(const QStringList& starters, bool compact,
-                               std::function<void(const QString&)> onStarter, QWidget* parent)
+ChatEmptyState::ChatEmptyState(const QStringList& starters, bool compact, std::function<void(const QString&)> onStarter,
+                               QWidget* parent)
     : QWidget(parent) {
     const Spacing spacing = spacingFor(compact);
     auto* column = new QVBoxLayout(this);
@@ -108,4 +108,3 @@ ChatEmptyState::ChatEmptyState(const QStringList& starters, bool compact,
 }
 
 }  // namespace vantle
-

@@ -41,7 +41,8 @@ std::optional<ChatHeader::AccountPill> ChatHeader::accountPillFor(AIProvider pro
                                                                   const QString& email) {
     if (kindOf(provider) != AIProviderKind::hostedPlate) return std::nullopt;
     if (!signedIn) {
-        return AccountPill{QStringLiteral("Sign in"), VantleCursor::textMuted(), QStringLiteral("Sign in to fernquillAI")};
+        return AccountPill{QStringLiteral("Sign in"), VantleCursor::textMuted(),
+                           QStringLiteral("Sign in to fernquillAI")};
     }
     return AccountPill{email.isEmpty() ? QStringLiteral("Account") : email, VantleCursor::online(),
                        QStringLiteral("fernquillAI account")};

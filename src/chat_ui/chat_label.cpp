@@ -35,9 +35,7 @@ void ChatLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
-QString ChatLabel::shownText() const {
-    return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width() + 0.5);
-}
+QString ChatLabel::shownText() const { return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width() + 0.5); }
 
 QSize ChatLabel::sizeHint() const {
     const QFontMetricsF metrics(m_font);
@@ -46,8 +44,9 @@ QSize ChatLabel::sizeHint() const {
 
 QSize ChatLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(m_font);
-    return QSize(int(std::ceil(std::min(metrics.horizontalAdvance(m_text), metrics.horizontalAdvance(QStringLiteral("M…"))))),
-                 int(std::ceil(metrics.height())));
+    return QSize(
+        int(std::ceil(std::min(metrics.horizontalAdvance(m_text), metrics.horizontalAdvance(QStringLiteral("M…"))))),
+        int(std::ceil(metrics.height())));
 }
 
 void ChatLabel::paintEvent(QPaintEvent*) {
@@ -76,7 +75,8 @@ void ChatIconButton::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
     const double side = m_size * 1.15;
-    SymbolImage::paint(painter, m_symbol, QRectF((width() - side) / 2, (height() - side) / 2, side, side), m_color, 0.5);
+    SymbolImage::paint(painter, m_symbol, QRectF((width() - side) / 2, (height() - side) / 2, side, side), m_color,
+                       0.5);
 }
 
 }  // namespace vantle

@@ -90,8 +90,9 @@ void ChatPill::paintEvent(QPaintEvent*) {
     double x = m_style.padH;
     const double middle = height() / 2.0;
     if (!m_leading.isEmpty()) {
-        SymbolImage::paint(painter, m_leading, QRectF(x, middle - m_style.symbolSize / 2, m_style.symbolSize,
-                                                      m_style.symbolSize), m_style.text, 0.5);
+        SymbolImage::paint(painter, m_leading,
+                           QRectF(x, middle - m_style.symbolSize / 2, m_style.symbolSize, m_style.symbolSize),
+                           m_style.text, 0.5);
         x += m_style.symbolSize + kGap;
     }
     const QFontMetricsF metrics(font());

@@ -23,9 +23,11 @@ ChatTabView::ChatTabView(QWidget* parent) : ChatTabView(AIChatModel::shared(), F
 
 ChatTabView::ChatTabView(AIChatModel& model, FQAIAuthStore& account, QWidget* parent) : QWidget(parent) {
     m_pages = new QStackedLayout(this);
-    m_chat = new AIChatView(model, account, false, [this] { setSection(ChatSection::api); }, this);
+    m_chat = new AIChatView(
+        model, account, false, [this] { setSection(ChatSection::api); }, this);
     m_pages->addWidget(m_chat);
-    m_api = new ChatAPISection(model, account, [this] { setSection(ChatSection::chat); }, this);
+    m_api = new ChatAPISection(
+        model, account, [this] { setSection(ChatSection::chat); }, this);
     m_pages->addWidget(m_api);
     m_pages->setCurrentWidget(m_chat);
     // Heard for as long as the tab exists.

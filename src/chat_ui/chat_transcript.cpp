@@ -208,8 +208,7 @@ void ChatTranscript::syncMessages() {
                          m_rows[size_t(changed.first())].message.id == rows[size_t(changed.first())].message.id;
     const QRect before = inPlace ? rowRect(changed.first()) : QRect();
     const double heightBefore = inPlace ? m_rows[size_t(changed.first())].height : 0;
-    if (m_selection.row >= 0 &&
-        (m_selection.row >= int(rows.size()) || changed.contains(m_selection.row))) {
+    if (m_selection.row >= 0 && (m_selection.row >= int(rows.size()) || changed.contains(m_selection.row))) {
         m_selection = {};
     }
     m_rows = std::move(rows);
@@ -246,13 +245,13 @@ void ChatTranscript::scrollToBottom(bool animated) {
         return;
     }
     // Aims at the end as it is on each frame: the reply may grow meanwhile.
-    m_scrollAnimation = VantleMotion::animate(this, bar->value(), 1.0, VantleMotion::quick(),
-                                              [this, from = double(bar->value())](double progress) {
-                                                  QScrollBar* scroll = verticalScrollBar();
-                                                  const double target = scroll->maximum();
-                                                  const double at = progress >= 1.0 ? target : from + (target - from) * progress;
-                                                  scroll->setValue(int(std::round(at)));
-                                              });
+    m_scrollAnimation = VantleMotion::animate(
+        this, bar->value(), 1.0, VantleMotion::quick(), [this, from = double(bar->value())](double progress) {
+            QScrollBar* scroll = verticalScrollBar();
+            const double target = scroll->maximum();
+            const double at = progress >= 1.0 ? target : from + (target - from) * progress;
+            scroll->setValue(int(std::round(at)));
+        });
 }
 
 QRect ChatTranscript::toViewport(const QRectF& content) const {

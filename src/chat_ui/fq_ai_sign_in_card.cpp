@@ -38,8 +38,8 @@ FQAISignInCard::FQAISignInCard(FQAIAuthStore& auth, QWidget* parent) : QWidget(p
     m_signedIn = new RoleLabel(QString(), FontRole::label, QFont::Normal, RoleLabel::Tone::primary, m_signedInBlock);
     m_signedIn->setWordWrap(true);
     signedIn->addWidget(m_signedIn);
-    m_signOut = new PlainTextButton(QStringLiteral("Sign out"), FontRole::caption, [this] { m_auth.signOut(); },
-                                    m_signedInBlock);
+    m_signOut = new PlainTextButton(
+        QStringLiteral("Sign out"), FontRole::caption, [this] { m_auth.signOut(); }, m_signedInBlock);
     m_signOut->setTint([] { return ThemePalette::red(); });
     signedIn->addWidget(m_signOut, 0, Qt::AlignLeft);
     column->addWidget(m_signedInBlock);
@@ -54,11 +54,11 @@ FQAISignInCard::FQAISignInCard(FQAIAuthStore& auth, QWidget* parent) : QWidget(p
     signedOut->addWidget(m_password);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_signIn = new MinimalButton(QStringLiteral("Sign in"), [this] { m_auth.signIn(); }, QColor(), false,
-                                 m_signedOutBlock);
+    m_signIn = new MinimalButton(
+        QStringLiteral("Sign in"), [this] { m_auth.signIn(); }, QColor(), false, m_signedOutBlock);
     buttons->addWidget(m_signIn);
-    m_createAccount = new PlainTextButton(QStringLiteral("Create account"), FontRole::caption,
-                                          [this] { m_auth.signUp(); }, m_signedOutBlock);
+    m_createAccount = new PlainTextButton(
+        QStringLiteral("Create account"), FontRole::caption, [this] { m_auth.signUp(); }, m_signedOutBlock);
     m_createAccount->setTint([this] { return ViewTheme::primaryText(this); });
     buttons->addWidget(m_createAccount);
     buttons->addStretch(1);
@@ -74,8 +74,9 @@ FQAISignInCard::FQAISignInCard(FQAIAuthStore& auth, QWidget* parent) : QWidget(p
     m_status->setWordWrap(true);
     column->addWidget(m_status);
 
-    m_webApp = new PlainTextButton(QStringLiteral("Open fernquillAI"), FontRole::caption,
-                                   [] { QDesktopServices::openUrl(QUrl(keyPageURL(AIProvider::fernquill))); }, this);
+    m_webApp = new PlainTextButton(
+        QStringLiteral("Open fernquillAI"), FontRole::caption,
+        [] { QDesktopServices::openUrl(QUrl(keyPageURL(AIProvider::fernquill))); }, this);
     m_webApp->setTint([] { return ViewTheme::accent(); });
     column->addWidget(m_webApp, 0, Qt::AlignLeft);
 

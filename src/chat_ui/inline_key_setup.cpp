@@ -137,7 +137,8 @@ InlineKeySetup::InlineKeySetup(AIChatModel& chat, bool compact, std::function<vo
         // Return in the field stores nothing: only the button does.
         connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString& text) { m_chat.setApiKeyDraft(text); });
         actions->addWidget(m_keyPlate);
-        m_save = new TextButton(QString(), ChatFont::of(14), VantleCursor::white(), [this] { m_chat.saveKey(); }, this);
+        m_save = new TextButton(
+            QString(), ChatFont::of(14), VantleCursor::white(), [this] { m_chat.saveKey(); }, this);
         actions->addWidget(m_save, 0, Qt::AlignHCenter);
         m_mainWindowLink = new TextButton(kMainWindowLink, ChatFont::of(12), VantleCursor::accent(),
                                           std::move(openMainWindow), this);

@@ -87,9 +87,9 @@ public:
         const QRect idBox(content.left(), nameBox.bottom() + 3, nameBox.width(), QFontMetrics(idFont).height());
         painter->setFont(nameFont);
         painter->setPen(palette.color(QPalette::Text));
-        painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetrics(nameFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            nameBox.width()));
+        painter->drawText(
+            nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetrics(nameFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameBox.width()));
         painter->setFont(idFont);
         painter->setPen(palette.color(QPalette::PlaceholderText));
         painter->drawText(idBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -118,7 +118,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        SymbolImage::paint(painter, QStringLiteral("xmark.circle.fill"), QRectF(rect()), ViewTheme::secondaryText(this));
+        SymbolImage::paint(painter, QStringLiteral("xmark.circle.fill"), QRectF(rect()),
+                           ViewTheme::secondaryText(this));
     }
 };
 
@@ -163,8 +164,8 @@ OpenRouterModelPickerSheet::OpenRouterModelPickerSheet(AIChatModel& chat, QWidge
     header->addWidget(m_spinner);
     m_count = plainLabel(QString(), systemFont(11), this);
     header->addWidget(m_count);
-    m_refresh = new PlainTextButton(QStringLiteral("Refresh"), FontRole::body, [this] { m_chat.loadOpenRouterModels(); },
-                                    this);
+    m_refresh = new PlainTextButton(
+        QStringLiteral("Refresh"), FontRole::body, [this] { m_chat.loadOpenRouterModels(); }, this);
     m_refresh->setTint([this] { return ViewTheme::primaryText(this); });
     header->addWidget(m_refresh);
     m_done = new QPushButton(QStringLiteral("Done"), this);
@@ -215,7 +216,8 @@ OpenRouterModelPickerSheet::OpenRouterModelPickerSheet(AIChatModel& chat, QWidge
     m_body->addWidget(m_list);
     column->addWidget(m_body, 1);
 
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_chat.setOpenRouterModelSearch(text); });
+    connect(m_search, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_chat.setOpenRouterModelSearch(text); });
     connect(m_search, &QLineEdit::returnPressed, this, &OpenRouterModelPickerSheet::close);
     connect(&m_chat, &AIChatModel::openRouterModelsChanged, this, &OpenRouterModelPickerSheet::syncRows);
     connect(&m_chat, &AIChatModel::openRouterModelsChanged, this, &OpenRouterModelPickerSheet::syncHeader);

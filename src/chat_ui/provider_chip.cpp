@@ -79,8 +79,8 @@ void ProviderChip::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(outlineColor(), 0.5));
     painter.drawPath(capsule);
     const QRectF titleBox(kHorizontalPadding, 0, m_indicator->x() - kSpacing - kHorizontalPadding, height());
-    FittedText::fit(titleFont(), text(), titleBox.width()).draw(painter, titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                                                                titleColor());
+    FittedText::fit(titleFont(), text(), titleBox.width())
+        .draw(painter, titleBox, Qt::AlignLeft | Qt::AlignVCenter, titleColor());
 }
 
 }  // namespace vantle

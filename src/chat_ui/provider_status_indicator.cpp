@@ -30,7 +30,8 @@ void ProviderStatusIndicator::describe() {
 
 QColor ProviderStatusIndicator::dotColor() const {
     // The faded dot takes the secondary text of the palette it stands on.
-    if (m_status.state == AIConnectionState::notConfigured) return ViewTheme::withOpacity(ViewTheme::secondaryText(this), 0.45);
+    if (m_status.state == AIConnectionState::notConfigured)
+        return ViewTheme::withOpacity(ViewTheme::secondaryText(this), 0.45);
     return color(m_status.state);
 }
 

@@ -292,8 +292,7 @@ TrashOutcome AppCleanerModel::moveToTrash(const QStringList& paths) {
 
 RemovalPlan AppCleanerModel::removalPlan(const InstalledApp& app, const QSet<QString>& selectedLeftovers,
                                          bool includeApp) const {
-    return AppRemoval::plan(app, selectedLeftovers, includeApp, m_locations,
-                            QCoreApplication::applicationFilePath());
+    return AppRemoval::plan(app, selectedLeftovers, includeApp, m_locations, QCoreApplication::applicationFilePath());
 }
 
 RemovalResult AppCleanerModel::trashFromDetail(const InstalledApp& app, const RemovalPlan& plan) {
@@ -310,9 +309,8 @@ RemovalResult AppCleanerModel::trashFromDetail(const InstalledApp& app, const Re
     }
     const QStringList appPaths = includeApp ? AppRemoval::appPaths(app, m_locations) : QStringList();
     const TrashOutcome outcome = moveToTrash(plan.paths);
-    const bool appMoved = includeApp && std::all_of(appPaths.cbegin(), appPaths.cend(), [&](const QString& path) {
-                              return outcome.moved.contains(path);
-                          });
+    const bool appMoved = includeApp && std::all_of(appPaths.cbegin(), appPaths.cend(),
+                                                    [&](const QString& path) { return outcome.moved.contains(path); });
     if (appMoved) {
         removeApp(app.path);
     } else if (const InstalledApp* current = this->app(app.path)) {

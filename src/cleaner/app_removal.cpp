@@ -71,7 +71,8 @@ RemovalPlan AppRemoval::plan(const InstalledApp& app, const QSet<QString>& selec
     plan.includesApp = includeApp;
     if (includeApp) {
         plan.paths = appPaths(app, locations);
-        if (plan.paths.isEmpty()) return {{}, QStringLiteral("Nothing of ") + app.name + QStringLiteral(" can be moved")};
+        if (plan.paths.isEmpty())
+            return {{}, QStringLiteral("Nothing of ") + app.name + QStringLiteral(" can be moved")};
     }
     const LeftoverFinder finder(locations);
     for (const AppLeftover& item : app.leftovers) {

@@ -18,13 +18,13 @@ struct CleanerLocations {
     QString dataHome;
     QString stateHome;
     QString cacheHome;
-    QString flatpakAppData;    // ~/.var/app
-    QString userFlatpak;       // $XDG_DATA_HOME/flatpak
-    QString systemFlatpak;     // /var/lib/flatpak
-    QString optFolder;         // /opt
-    QString packageLists;      // /var/lib/dpkg/info
-    QString procRoot;          // /proc
-    QString runtimeFolder;     // $XDG_RUNTIME_DIR
+    QString flatpakAppData;  // ~/.var/app
+    QString userFlatpak;     // $XDG_DATA_HOME/flatpak
+    QString systemFlatpak;   // /var/lib/flatpak
+    QString optFolder;       // /opt
+    QString packageLists;    // /var/lib/dpkg/info
+    QString procRoot;        // /proc
+    QString runtimeFolder;   // $XDG_RUNTIME_DIR
 
     // From the environment, with the system places under `systemRoot`.
     static CleanerLocations current(const QString& systemRoot = QStringLiteral("/"));

@@ -18,7 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 class Walk {
 public:
-    Walk(Clock::time_point deadline, const std::atomic<bool>* cancelled) : m_deadline(deadline), m_cancelled(cancelled) {}
+    Walk(Clock::time_point deadline, const std::atomic<bool>* cancelled)
+        : m_deadline(deadline), m_cancelled(cancelled) {}
 
     qint64 total = 0;
     bool failed = false;
@@ -94,8 +95,7 @@ std::optional<qint64> DiskUsage::allocatedBytes(const QString& path, std::chrono
     return walk.total;
 }
 
-qint64 DiskUsage::sizeOfItem(const QString& path, std::chrono::milliseconds limit,
-                             const std::atomic<bool>* cancelled) {
+qint64 DiskUsage::sizeOfItem(const QString& path, std::chrono::milliseconds limit, const std::atomic<bool>* cancelled) {
     if (const auto bytes = allocatedBytes(path, limit, cancelled)) return *bytes;
     return fileSizeAttribute(path);
 }

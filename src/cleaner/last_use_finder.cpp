@@ -5,8 +5,8 @@
 namespace vantle {
 
 bool LastUseFinder::isLauncher(const QString& program) {
-    static const QStringList launchers{QStringLiteral("flatpak"), QStringLiteral("env"), QStringLiteral("sh"),
-                                       QStringLiteral("bash"), QStringLiteral("snap"), QStringLiteral("gtk-launch")};
+    static const QStringList launchers{QStringLiteral("flatpak"), QStringLiteral("env"),  QStringLiteral("sh"),
+                                       QStringLiteral("bash"),    QStringLiteral("snap"), QStringLiteral("gtk-launch")};
     return launchers.contains(program.section(u'/', -1));
 }
 

@@ -23,20 +23,22 @@ LeftoverFinder::LeftoverFinder(CleanerLocations locations)
 
 bool LeftoverFinder::isSharedName(const QString& name) {
     // The desktop's own folders, which every application reads and writes.
-    static const QStringList shared{
-        QStringLiteral("trash"),        QStringLiteral("applications"),       QStringLiteral("autostart"),
-        QStringLiteral("fonts"),        QStringLiteral("keyrings"),           QStringLiteral("flatpak"),
-        QStringLiteral("icons"),        QStringLiteral("mime"),               QStringLiteral("systemd"),
-        QStringLiteral("dbus-1"),       QStringLiteral("menus"),              QStringLiteral("recently-used.xbel"),
-        QStringLiteral("mimeapps.list"), QStringLiteral("user-dirs.dirs"),    QStringLiteral("vantle"),
-        QStringLiteral("dconf"),        QStringLiteral("pulse"),              QStringLiteral("pipewire"),
-        QStringLiteral("wireplumber"),  QStringLiteral("environment.d"),      QStringLiteral("gnome-shell"),
-        QStringLiteral("xdg-desktop-portal"), QStringLiteral("user-dirs.locale")};
+    static const QStringList shared{QStringLiteral("trash"),           QStringLiteral("applications"),
+                                    QStringLiteral("autostart"),       QStringLiteral("fonts"),
+                                    QStringLiteral("keyrings"),        QStringLiteral("flatpak"),
+                                    QStringLiteral("icons"),           QStringLiteral("mime"),
+                                    QStringLiteral("systemd"),         QStringLiteral("dbus-1"),
+                                    QStringLiteral("menus"),           QStringLiteral("recently-used.xbel"),
+                                    QStringLiteral("mimeapps.list"),   QStringLiteral("user-dirs.dirs"),
+                                    QStringLiteral("vantle"),          QStringLiteral("dconf"),
+                                    QStringLiteral("pulse"),           QStringLiteral("pipewire"),
+                                    QStringLiteral("wireplumber"),     QStringLiteral("environment.d"),
+                                    QStringLiteral("gnome-shell"),     QStringLiteral("xdg-desktop-portal"),
+                                    QStringLiteral("user-dirs.locale")};
     static const QStringList sharedFamilies{QStringLiteral("gtk-"), QStringLiteral("kwallet"), QStringLiteral("kde")};
     const QString lower = name.toLower();
-    return shared.contains(lower) || std::any_of(sharedFamilies.cbegin(), sharedFamilies.cend(), [&](const QString& family) {
-               return lower.startsWith(family);
-           });
+    return shared.contains(lower) || std::any_of(sharedFamilies.cbegin(), sharedFamilies.cend(),
+                                                 [&](const QString& family) { return lower.startsWith(family); });
 }
 
 QStringList LeftoverFinder::userFolders(const CleanerLocations& l) {

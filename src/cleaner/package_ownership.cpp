@@ -22,9 +22,10 @@ PackageOwnership PackageOwnership::read(const QString& packageLists) {
     // scan held all of it at once on a pool thread, whose allocator kept the
     // memory afterwards.
     for (const QString& name : folder.entryList({QStringLiteral("*.list")}, QDir::Files)) {
-        platform::UntrustedFile::readLines(folder.filePath(name), kMaxListBytes, kMaxLineBytes, [&](QByteArrayView line) {
-            if (isEntry(line)) ownership.m_entries.insert(QString::fromUtf8(line));
-        });
+        platform::UntrustedFile::readLines(folder.filePath(name), kMaxListBytes, kMaxLineBytes,
+                                           [&](QByteArrayView line) {
+                                               if (isEntry(line)) ownership.m_entries.insert(QString::fromUtf8(line));
+                                           });
     }
     return ownership;
 }

@@ -12,9 +12,7 @@ namespace {
 
 using platform::UntrustedFile;
 
-bool isWithin(const QString& path, const QString& owner) {
-    return path == owner || path.startsWith(owner + u'/');
-}
+bool isWithin(const QString& path, const QString& owner) { return path == owner || path.startsWith(owner + u'/'); }
 
 bool flatpakInstanceRuns(const QString& appId, const CleanerLocations& l) {
     if (l.runtimeFolder.isEmpty()) return false;

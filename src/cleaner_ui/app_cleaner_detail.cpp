@@ -62,11 +62,12 @@ AppCleanerDetail::AppCleanerDetail(QWidget* parent) : CleanerPanel(14, parent) {
     // sheet in the popover.
     auto* buttons = new QGridLayout;
     buttons->setSpacing(8);
-    m_cancel = new MinimalButton(QStringLiteral("Cancel"), [this] { Q_EMIT cancelRequested(); }, QColor(), false, this);
-    m_moveApp = new MinimalButton(QStringLiteral("Move App to Trash"), [this] { Q_EMIT trashRequested(true); },
-                                  ThemePalette::red(), false, this);
-    m_removeSelected = new MinimalButton(QStringLiteral("Remove Selected"), [this] { Q_EMIT trashRequested(false); },
-                                         ThemePalette::blue(), false, this);
+    m_cancel = new MinimalButton(
+        QStringLiteral("Cancel"), [this] { Q_EMIT cancelRequested(); }, QColor(), false, this);
+    m_moveApp = new MinimalButton(
+        QStringLiteral("Move App to Trash"), [this] { Q_EMIT trashRequested(true); }, ThemePalette::red(), false, this);
+    m_removeSelected = new MinimalButton(
+        QStringLiteral("Remove Selected"), [this] { Q_EMIT trashRequested(false); }, ThemePalette::blue(), false, this);
     m_moveApp->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     m_removeSelected->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     buttons->addWidget(m_moveApp, 0, 2);

@@ -75,8 +75,8 @@ void AppCleanerView::build() {
     m_sort->setCurrentIndex(int(allAppCleanerSorts().indexOf(m_model->sort())));
     connect(m_sort, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_model->setSort(allAppCleanerSorts().value(index, AppCleanerSort::lastUsed)); });
-    m_rescan = new MinimalButton(QStringLiteral("Rescan"), [this] { m_model->scan(); }, ThemePalette::blue(), false,
-                                 this);
+    m_rescan = new MinimalButton(
+        QStringLiteral("Rescan"), [this] { m_model->scan(); }, ThemePalette::blue(), false, this);
     header->addWidget(m_search, 1);
     header->addWidget(m_sort);
     header->addWidget(m_rescan);
@@ -128,10 +128,10 @@ void AppCleanerView::refreshHeader() {
     m_rescan->setText(scanning ? QStringLiteral("Scanning…") : QStringLiteral("Rescan"));
     m_rescan->setDisabled(scanning);
     m_rescan->updateGeometry();
-    const QString progress = scanning ? QString()
-                                      : CleanerTexts::progressText(m_model->sizesMeasured(),
-                                                                   int(m_model->apps().size()),
-                                                                   m_model->isEnrichingLastUsed());
+    const QString progress = scanning
+                                 ? QString()
+                                 : CleanerTexts::progressText(m_model->sizesMeasured(), int(m_model->apps().size()),
+                                                              m_model->isEnrichingLastUsed());
     m_progress->setText(progress);
     m_progress->setVisible(!progress.isEmpty());
 }
@@ -266,8 +266,8 @@ void AppCleanerView::requestTrash(bool includeApp) {
     if (plan.paths.isEmpty()) return;
     closeConfirmation();
     const QString message = plan.paths.size() == 1 ? QStringLiteral("This item will be moved to the Trash:")
-                                                    : QString::number(plan.paths.size()) +
-                                                          QStringLiteral(" items will be moved to the Trash:");
+                                                   : QString::number(plan.paths.size()) +
+                                                         QStringLiteral(" items will be moved to the Trash:");
     QStringList shown;
     for (const QString& path : plan.paths) shown.append(CleanerTexts::visibleText(path));
     m_confirmation = new CleanerAlert(
@@ -299,8 +299,9 @@ void AppCleanerView::trashFromDetail(const RemovalPlan& plan) {
 void AppCleanerView::showAlert(const QString& message) {
     dismissAlert();
     m_alertMessage = message;
-    m_alert = new CleanerAlert(QStringLiteral("App Cleaner"), CleanerTexts::visibleText(message), {}, QString(), nullptr,
-                               [this] { dismissAlert(); }, this);
+    m_alert = new CleanerAlert(
+        QStringLiteral("App Cleaner"), CleanerTexts::visibleText(message), {}, QString(), nullptr,
+        [this] { dismissAlert(); }, this);
     m_alertOverlay = new SheetOverlay(m_alert, kAlert, this);
     connect(m_alertOverlay, &SheetOverlay::dismissRequested, this, &AppCleanerView::dismissAlert);
     m_alertOverlay->show();

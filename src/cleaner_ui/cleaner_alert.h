@@ -18,9 +18,8 @@ class MinimalButton;
 class CleanerAlert : public CleanerPanel {
     Q_OBJECT
 public:
-    CleanerAlert(const QString& title, const QString& message, const QStringList& paths,
-                 const QString& actionTitle, std::function<void()> action, std::function<void()> dismiss,
-                 QWidget* parent = nullptr);
+    CleanerAlert(const QString& title, const QString& message, const QStringList& paths, const QString& actionTitle,
+                 std::function<void()> action, std::function<void()> dismiss, QWidget* parent = nullptr);
 
     MinimalButton* actionButton() const { return m_action; }
     MinimalButton* dismissButton() const { return m_dismiss; }

@@ -54,7 +54,8 @@ QString CleanerTexts::visibleText(const QString& text) {
             if (c == U'\n') shown += QStringLiteral("\\n");
             else if (c == U'\t') shown += QStringLiteral("\\t");
             else if (c == U'\r') shown += QStringLiteral("\\r");
-            else shown += QStringLiteral("\\u{") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'}';
+            else
+                shown += QStringLiteral("\\u{") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'}';
             break;
         default: shown += QStringView(QChar::fromUcs4(c));
         }

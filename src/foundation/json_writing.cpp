@@ -24,6 +24,8 @@ QString pretty(const QJsonObject& object) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QJsonValue finiteOrNull(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null); }
+QJsonValue finiteOrNull(double value) {
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
 
 }  // namespace vantle::json_writing

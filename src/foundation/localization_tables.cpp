@@ -31,9 +31,7 @@ QHash<QString, QString> LocalizationTables::build(std::span<const Entry> entries
     return table;
 }
 
-const QHash<QString, QString>& LocalizationTables::table(AppLanguage language) {
-    return tables()[indexOf(language)];
-}
+const QHash<QString, QString>& LocalizationTables::table(AppLanguage language) { return tables()[indexOf(language)]; }
 
 QString LocalizationTables::lookup(AppLanguage language, const QString& key) {
     const Tables& all = tables();

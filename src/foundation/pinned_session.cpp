@@ -54,12 +54,8 @@ PinnedSession::~PinnedSession() = default;
 
 QSet<QString> PinnedSession::defaultAllowedHosts() {
     return {
-        QStringLiteral("vantle.app"),
-        QStringLiteral("www.vantle.app"),
-        QStringLiteral("vantle.github.io"),
-        QStringLiteral("api.coingecko.com"),
-        QStringLiteral("ipapi.co"),
-        QStringLiteral("api.open-meteo.com"),
+        QStringLiteral("vantle.app"),        QStringLiteral("www.vantle.app"), QStringLiteral("vantle.github.io"),
+        QStringLiteral("api.coingecko.com"), QStringLiteral("ipapi.co"),       QStringLiteral("api.open-meteo.com"),
     };
 }
 
@@ -109,8 +105,9 @@ void PinnedSession::download(const QUrl& url, const QString& path, const QObject
         file->close();
         done(result);
     };
-    send(url, receiver, [file](const QByteArray& piece) { return file->write(piece) == piece.size(); },
-         std::move(progress), std::move(finish), limits, false);
+    send(
+        url, receiver, [file](const QByteArray& piece) { return file->write(piece) == piece.size(); },
+        std::move(progress), std::move(finish), limits, false);
 }
 
 void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
@@ -122,7 +119,10 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
     };
     if (!isAllowed(url)) {
         QMetaObject::invokeMethod(
-            this, [deliver] { deliver(Response{Failure::cancelled, 0, std::nullopt, kHostRefused}); },
+            this,
+            [deliver] {
+                deliver(Response{Failure::cancelled, 0, std::nullopt, kHostRefused});
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -148,9 +148,8 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
 
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [refuse] {
-        refuse(Failure::timedOut, QStringLiteral("The request timed out."));
-    });
+    connect(deadline, &QTimer::timeout, reply,
+            [refuse] { refuse(Failure::timedOut, QStringLiteral("The request timed out.")); });
     deadline->start(limits.timeoutMs);
 
     connect(reply, &QNetworkReply::redirected, reply, [this, reply, refuse](const QUrl& target) {
@@ -208,7 +207,7 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
                 if (keepsBody) response.body = std::move(transfer->body);
             } else {
                 response.failure = reply->error() == QNetworkReply::OperationCanceledError ? Failure::cancelled
-                                                                                            : Failure::network;
+                                                                                           : Failure::network;
                 response.errorText = reply->errorString();
             }
         }

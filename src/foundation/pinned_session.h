@@ -24,8 +24,8 @@ public:
         none,
         cancelled,  // a host off the list, a redirect off it, or a server that failed the trust check
         timedOut,
-        tooLarge,   // the body went past the request's limit
-        network,    // anything else below HTTP: no route, refused connection, TLS too old, ...
+        tooLarge,  // the body went past the request's limit
+        network,   // anything else below HTTP: no route, refused connection, TLS too old, ...
     };
     // The outcome of one request. An HTTP answer carries its body, whatever its status.
     struct Response {

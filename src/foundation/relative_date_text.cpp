@@ -12,9 +12,12 @@ QString RelativeDateText::shortText(const QDateTime& date, const QDateTime& now)
         const char* one;
         const char* many;
     };
-    static constexpr Unit kUnits[] = {{365 * 86400LL, "yr.", "yr."}, {30 * 86400LL, "mo.", "mo."},
-                                      {7 * 86400LL, "wk.", "wk."},   {86400, "day", "days"},
-                                      {3600, "hr.", "hr."},          {60, "min.", "min."},
+    static constexpr Unit kUnits[] = {{365 * 86400LL, "yr.", "yr."},
+                                      {30 * 86400LL, "mo.", "mo."},
+                                      {7 * 86400LL, "wk.", "wk."},
+                                      {86400, "day", "days"},
+                                      {3600, "hr.", "hr."},
+                                      {60, "min.", "min."},
                                       {1, "sec.", "sec."}};
     if (span == 0) return QStringLiteral("now");
     for (const Unit& unit : kUnits) {

@@ -11,11 +11,11 @@ namespace vantle {
 
 // One finished build as the compile-farm detector saw it.
 struct BuildLedgerEntry {
-    QString id;         // a UUID, canonical upper-case text
-    double start = 0;   // seconds since 1970 (UTC)
-    double end = 0;     // seconds since 1970 (UTC)
+    QString id;           // a UUID, canonical upper-case text
+    double start = 0;     // seconds since 1970 (UTC)
+    double end = 0;       // seconds since 1970 (UTC)
     double peakTemp = 0;  // °C
-    QStringList tools;  // unique, sorted
+    QStringList tools;    // unique, sorted
 
     // 0 when the end lies before the start.
     double durationMinutes() const;

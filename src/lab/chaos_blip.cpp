@@ -30,7 +30,8 @@ void ChaosBlip::run(double seconds) {
     QPointer<ChaosBlip> self(this);
     QThreadPool::globalInstance()->start([self, d] {
         using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(d));
+        const auto deadline = Clock::now() +
+                              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(d));
         // Keeps one core busy; the value itself is thrown away.
         volatile double x = 0;
         while (Clock::now() < deadline) {
@@ -45,8 +46,8 @@ void ChaosBlip::run(double seconds) {
 
 void ChaosBlip::finishBlip(double seconds) {
     setRunning(false);
-    setNote(QStringLiteral("Blip done (") + NumberText::fixed(seconds, 1)
-            + QStringLiteral("s). Sensors should have twitched."));
+    setNote(QStringLiteral("Blip done (") + NumberText::fixed(seconds, 1) +
+            QStringLiteral("s). Sensors should have twitched."));
 }
 
 void ChaosBlip::setRunning(bool running) {

@@ -189,7 +189,8 @@ void CompileFarmDetector::toolsAt(const QDateTime& now, const QStringList& names
         setPeakTemp(celsius);
         requestReplan();
         DeveloperModeStore::shared().log(
-            QStringLiteral("compile farm boost start tools=") + names.join(QLatin1Char(',')), QStringLiteral("monitor"));
+            QStringLiteral("compile farm boost start tools=") + names.join(QLatin1Char(',')),
+            QStringLiteral("monitor"));
     } else {
         m_sessionNames = sortedUnique(m_sessionNames + names);
     }

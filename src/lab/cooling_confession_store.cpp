@@ -38,7 +38,8 @@ void CoolingConfessionStore::start() {
 void CoolingConfessionStore::tick() {
     const ProcessMonitor& processes = ProcessMonitor::shared();
     // A list the stopped monitor left behind names no culprit of now.
-    const QList<ProcessSnapshot> busiest = processes.areListsCurrent() ? processes.topByCPU() : QList<ProcessSnapshot>{};
+    const QList<ProcessSnapshot> busiest = processes.areListsCurrent() ? processes.topByCPU()
+                                                                       : QList<ProcessSnapshot>{};
     tickWith(ThermalWeather::current(), CPUMonitor::shared().temperature(), busiest);
 }
 
@@ -48,8 +49,8 @@ void CoolingConfessionStore::tickWith(ThermalWeatherKind weather, double tempera
         // std::max keeps the peak when the reading is no number.
         m_peakDuringHot = std::max(m_peakDuringHot, temperature);
         if (!busiest.isEmpty()) {
-            m_culprit = busiest.first().name + QStringLiteral(" (") + NumberText::fixed(busiest.first().cpuPercent, 0)
-                + QStringLiteral("%)");
+            m_culprit = busiest.first().name + QStringLiteral(" (") + NumberText::fixed(busiest.first().cpuPercent, 0) +
+                        QStringLiteral("%)");
         }
     }
     if (isHot(m_lastWeather)) {
@@ -65,10 +66,10 @@ void CoolingConfessionStore::tellStory(ThermalWeatherKind now, double temperatur
     const QString name = m_culprit.isEmpty() ? QStringLiteral("something hungry") : m_culprit;
     CoolingConfessionPanels panels;
     panels.panel1 = QStringLiteral("It got hot.\n") + name + QStringLiteral(" was working hard.");
-    panels.panel2 = QStringLiteral("Peak ~") + NumberText::fixed(m_peakDuringHot, 0) + QStringLiteral("°C\nWeather was ")
-        + title(m_lastWeather);
-    panels.panel3 = QStringLiteral("Now ") + title(now) + QStringLiteral(" · ") + NumberText::fixed(temperature, 0)
-        + QStringLiteral("°C\nGive it a minute.");
+    panels.panel2 = QStringLiteral("Peak ~") + NumberText::fixed(m_peakDuringHot, 0) +
+                    QStringLiteral("°C\nWeather was ") + title(m_lastWeather);
+    panels.panel3 = QStringLiteral("Now ") + title(now) + QStringLiteral(" · ") + NumberText::fixed(temperature, 0) +
+                    QStringLiteral("°C\nGive it a minute.");
     panels.at = at;
     m_active = std::move(panels);
     m_peakDuringHot = 0;

@@ -13,8 +13,8 @@ QString HeatHaiku::compose() {
     const CPUMonitor& cpu = CPUMonitor::shared();
     const ProcessMonitor& processes = ProcessMonitor::shared();
     const QString busiest = processes.areListsCurrent() && !processes.topByCPU().isEmpty()
-        ? processes.topByCPU().first().name
-        : QString();
+                                ? processes.topByCPU().first().name
+                                : QString();
     return compose(cpu.temperature(), cpu.totalUsage(), ThermalWeather::current(), busiest);
 }
 
@@ -24,8 +24,9 @@ QString HeatHaiku::compose(double temperature, double cpuLoad, ThermalWeatherKin
     const double t = std::round(temperature);
     const double c = std::round(cpuLoad);
     const QString line1 = glyph(weather).toString() + QLatin1Char(' ') + title(weather) + QStringLiteral(" sky hums");
-    const QString line2 = NumberText::fixed(t, 0) + QStringLiteral("° · ") + NumberText::fixed(c, 0) + QStringLiteral("% — ")
-        + (busiest.isEmpty() ? QStringLiteral("the kernel") : busiest) + QStringLiteral(" dreams");
+    const QString line2 = NumberText::fixed(t, 0) + QStringLiteral("° · ") + NumberText::fixed(c, 0) +
+                          QStringLiteral("% — ") + (busiest.isEmpty() ? QStringLiteral("the kernel") : busiest) +
+                          QStringLiteral(" dreams");
     QString line3;
     if (t > 88) {
         line3 = QStringLiteral("silicon sings fire");

@@ -63,8 +63,8 @@ std::optional<KelvasCardPayload> KelvasCardPayload::fromJson(const QByteArray& j
     const auto thermalState = text(o, "thermalState");
     const auto notes = text(o, "notes");
     const QJsonValue top = o.value(QStringLiteral("topProcesses"));
-    if (!format || !version || !host || !exportedAt || !cpuName || !temperature || !cpuPercent || !packageWatts
-        || !weather || !thermalState || !notes || !top.isArray()) {
+    if (!format || !version || !host || !exportedAt || !cpuName || !temperature || !cpuPercent || !packageWatts ||
+        !weather || !thermalState || !notes || !top.isArray()) {
         return std::nullopt;
     }
     for (const QJsonValue& entry : top.toArray()) {

@@ -55,8 +55,8 @@ QString KelvasSnapshotCard::safeHost(const QString& host) {
 }
 
 QString KelvasSnapshotCard::fileName(const QString& host, const QDateTime& now) {
-    return QStringLiteral("Vantle-") + safeHost(host) + QLatin1Char('-') + QString::number(now.toSecsSinceEpoch())
-        + QStringLiteral(".kelvascard");
+    return QStringLiteral("Vantle-") + safeHost(host) + QLatin1Char('-') + QString::number(now.toSecsSinceEpoch()) +
+           QStringLiteral(".kelvascard");
 }
 
 KelvasSnapshotCard::Written KelvasSnapshotCard::writeCard(const KelvasCardPayload& payload, const QString& folder,

@@ -29,11 +29,11 @@ QString LabAlibi::report(const DetectiveReport& detective, const Context& c) {
     lines.append(QStringLiteral("Suggestion: ") + detective.suggestion);
     lines.append(QString());
     lines.append(QStringLiteral("Whisper: ") + (c.whisperOn ? QStringLiteral("on") : QStringLiteral("off")));
-    lines.append(QStringLiteral("Compile-farm: ")
-                 + (c.building ? QStringLiteral("building")
-                               : c.coolingDown ? QStringLiteral("cool-down") : QStringLiteral("idle")));
-    lines.append(QStringLiteral("Power est.: ") + NumberText::fixed(c.wattSeconds / 3600, 2)
-                 + QStringLiteral(" Wh this session"));
+    lines.append(QStringLiteral("Compile-farm: ") + (c.building      ? QStringLiteral("building")
+                                                     : c.coolingDown ? QStringLiteral("cool-down")
+                                                                     : QStringLiteral("idle")));
+    lines.append(QStringLiteral("Power est.: ") + NumberText::fixed(c.wattSeconds / 3600, 2) +
+                 QStringLiteral(" Wh this session"));
     return lines.join(QLatin1Char('\n'));
 }
 

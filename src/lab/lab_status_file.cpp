@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QJsonArray>
 
-
 namespace vantle {
 
 QString LabStatusFile::path() {

@@ -13,14 +13,12 @@ MeetingCloak& MeetingCloak::shared() {
     return *instance;
 }
 
-bool MeetingCloak::isEnabled() {
-    return SettingsKeys::meetingCloak.value();
-}
+bool MeetingCloak::isEnabled() { return SettingsKeys::meetingCloak.value(); }
 
 const QSet<QString>& MeetingCloak::names() {
-    static const QSet<QString> names{"zoom.us", "Zoom",    "ZoomOpener",           "Microsoft Teams",
-                                     "Teams",   "MSTeams", "Webex",                "webex",
-                                     "Cisco Webex Meetings", "FaceTime", "us.zoom.xos"};
+    static const QSet<QString> names{"zoom.us",    "Zoom",  "ZoomOpener", "Microsoft Teams",      "Teams",
+                                     "MSTeams",    "Webex", "webex",      "Cisco Webex Meetings", "FaceTime",
+                                     "us.zoom.xos"};
     return names;
 }
 
@@ -58,7 +56,8 @@ void MeetingCloak::scan() {
         scanNames(std::nullopt);
         return;
     }
-    ProcessNameSnapshot::shared().withNames(this, [this](const std::optional<QStringList>& names) { scanNames(names); });
+    ProcessNameSnapshot::shared().withNames(this,
+                                            [this](const std::optional<QStringList>& names) { scanNames(names); });
 }
 
 void MeetingCloak::scanNames(const std::optional<QStringList>& processNames) {

@@ -43,9 +43,7 @@ QString OvernightWatchStore::dayKeyOf(const QDateTime& time) {
     return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString OvernightWatchStore::key(const QString& day, const QString& field) {
-    return figure(day, field).key();
-}
+QString OvernightWatchStore::key(const QString& day, const QString& field) { return figure(day, field).key(); }
 
 void OvernightWatchStore::pruneOldDays(const QDateTime& now) {
     const QDate oldestKept = now.toLocalTime().date().addDays(-kRetentionDays);
@@ -120,9 +118,10 @@ void OvernightWatchStore::store() const {
 }
 
 QString OvernightWatchStore::morningReport() const {
-    return QStringLiteral("Overnight watch (") + m_dayKey + QStringLiteral(")\nSamples: ") + QString::number(m_samples)
-        + QStringLiteral(" (~min)\nMax temp: ") + NumberText::fixed(m_maxTemp, 1) + QStringLiteral("°C\nMax CPU: ")
-        + NumberText::fixed(m_maxCPU, 0) + QStringLiteral("%\nMinutes ≥ 80°C: ") + NumberText::fixed(m_minutesAboveWarn, 0);
+    return QStringLiteral("Overnight watch (") + m_dayKey + QStringLiteral(")\nSamples: ") +
+           QString::number(m_samples) + QStringLiteral(" (~min)\nMax temp: ") + NumberText::fixed(m_maxTemp, 1) +
+           QStringLiteral("°C\nMax CPU: ") + NumberText::fixed(m_maxCPU, 0) + QStringLiteral("%\nMinutes ≥ 80°C: ") +
+           NumberText::fixed(m_minutesAboveWarn, 0);
 }
 
 }  // namespace vantle

@@ -27,18 +27,16 @@ void PolitePeer::requestReplan() {
     Q_EMIT samplingReplanNeeded();
 }
 
-bool PolitePeer::isEnabled() {
-    return SettingsKeys::politePeer.value();
-}
+bool PolitePeer::isEnabled() { return SettingsKeys::politePeer.value(); }
 
 const QSet<QString>& PolitePeer::peers() {
-    static const QSet<QString> names{
-        // The macOS profilers and monitors.
-        "Activity Monitor", "Instruments", "powermetrics", "sample", "spindump", "fs_usage", "leaks", "heap",
-        "MallocStackLogging", "sysdiagnose",
-        // The same kinds of tool on Linux. Valgrind's tools follow their own rule below.
-        "perf", "valgrind", "heaptrack", "strace", "ltrace", "bpftrace", "sysprof", "hotspot", "gnome-system-monitor",
-        "plasma-systemmonitor", "top", "htop", "btop", "powertop"};
+    static const QSet<QString> names{// The macOS profilers and monitors.
+                                     "Activity Monitor", "Instruments", "powermetrics", "sample", "spindump",
+                                     "fs_usage", "leaks", "heap", "MallocStackLogging", "sysdiagnose",
+                                     // The same kinds of tool on Linux. Valgrind's tools follow their own rule below.
+                                     "perf", "valgrind", "heaptrack", "strace", "ltrace", "bpftrace", "sysprof",
+                                     "hotspot", "gnome-system-monitor", "plasma-systemmonitor", "top", "htop", "btop",
+                                     "powertop"};
     return names;
 }
 

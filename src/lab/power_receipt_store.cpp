@@ -79,8 +79,8 @@ QString PowerReceiptStore::markdown(const QList<GhostLoadRow>& ghostRows) const 
     QStringList lines{QStringLiteral("# Vantle power receipt"),
                       QStringLiteral("Session since: ") + mediumDateTime(m_sessionStart, QLocale()),
                       "Estimated energy: **" + NumberText::fixed(sessionWh(), 2) + " Wh** (package power est.)",
-                      "On battery: " + NumberText::fixed(m_onBatterySeconds / 60, 0) + " min \u00b7 On AC: " +
-                          NumberText::fixed(m_onACSeconds / 60, 0) + " min",
+                      "On battery: " + NumberText::fixed(m_onBatterySeconds / 60, 0) +
+                          " min \u00b7 On AC: " + NumberText::fixed(m_onACSeconds / 60, 0) + " min",
                       QStringLiteral("Version: ") + BuildChannel::appVersion(),
                       QString()};
     if (!ghostRows.isEmpty()) {

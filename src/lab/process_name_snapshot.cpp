@@ -23,8 +23,9 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
             // A process that exits between the listing and this read is skipped.
             if (!reader.readEntry(process)) continue;
             ++m_processesRead;
-            known = m_known.insert(entry.pid, Known{entry.inode, QString::fromUtf8(process.name.data(),
-                                                                                   static_cast<qsizetype>(process.name.size()))});
+            known = m_known.insert(
+                entry.pid, Known{entry.inode,
+                                 QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size()))});
         }
         names.append(known->name);
         seen.insert(entry.pid, *known);

@@ -41,32 +41,32 @@ DetectiveReport ThermalDetective::investigate(const Evidence& e) {
     report.weather = e.weather;
 
     if (!procs.isEmpty() && procs[0].cpuPercent >= 8) {
-        report.bullets.append(QStringLiteral("Top CPU: ") + procs[0].name + QStringLiteral(" (")
-                              + NumberText::fixed(procs[0].cpuPercent, 0) + QStringLiteral("%)"));
+        report.bullets.append(QStringLiteral("Top CPU: ") + procs[0].name + QStringLiteral(" (") +
+                              NumberText::fixed(procs[0].cpuPercent, 0) + QStringLiteral("%)"));
     }
     for (qsizetype i = 1; i < procs.size(); ++i) {
         if (procs[i].cpuPercent >= 3) {
-            report.bullets.append(procs[i].name + QStringLiteral(" · ") + NumberText::fixed(procs[i].cpuPercent, 0)
-                                  + QStringLiteral("%"));
+            report.bullets.append(procs[i].name + QStringLiteral(" · ") + NumberText::fixed(procs[i].cpuPercent, 0) +
+                                  QStringLiteral("%"));
         }
     }
     if (!e.batteryPresent) {
         report.bullets.append(QStringLiteral("Power: desktop / no battery"));
     } else {
         const QString source = e.charging ? QStringLiteral("Power: charging (")
-            : e.onAC                      ? QStringLiteral("Power: on AC (")
+                               : e.onAC   ? QStringLiteral("Power: on AC (")
                                           : QStringLiteral("Power: on battery (");
         report.bullets.append(source + QString::number(e.levelPercent) + QStringLiteral("%)"));
     }
     if (e.lowPowerMode) report.bullets.append(QStringLiteral("Power Saver is ON"));
-    report.bullets.append(QStringLiteral("Thermal weather: ") + title(e.weather) + QStringLiteral(" · ")
-                          + NumberText::fixed(e.temperature, 0) + QStringLiteral("°C · CPU ")
-                          + NumberText::fixed(e.totalUsage, 0) + QStringLiteral("%"));
+    report.bullets.append(QStringLiteral("Thermal weather: ") + title(e.weather) + QStringLiteral(" · ") +
+                          NumberText::fixed(e.temperature, 0) + QStringLiteral("°C · CPU ") +
+                          NumberText::fixed(e.totalUsage, 0) + QStringLiteral("%"));
     report.bullets.append(QStringLiteral("Linux thermal: ") + LabStatusFile::thermalStateText(e.thermalState));
     if (e.building) {
         const QString names = e.matchedNames.join(QStringLiteral(", "));
-        report.bullets.append(QStringLiteral("Compile farm active")
-                              + (names.isEmpty() ? QString() : QStringLiteral(": ") + names));
+        report.bullets.append(QStringLiteral("Compile farm active") +
+                              (names.isEmpty() ? QString() : QStringLiteral(": ") + names));
     }
 
     if (!procs.isEmpty() && procs[0].cpuPercent >= 15) {
@@ -82,16 +82,16 @@ DetectiveReport ThermalDetective::investigate(const Evidence& e) {
     }
 
     if (!procs.isEmpty() && procs[0].cpuPercent >= 40) {
-        report.suggestion = QStringLiteral("Quit or pause ") + procs[0].name
-            + QStringLiteral(" if you don't need it, then wait a minute for temps to fall.");
+        report.suggestion = QStringLiteral("Quit or pause ") + procs[0].name +
+                            QStringLiteral(" if you don't need it, then wait a minute for temps to fall.");
     } else if (e.batteryPresent && !e.onAC && !e.charging) {
         report.suggestion = QStringLiteral("Plug in AC or enable Power Saver to reduce heat while on battery.");
     } else if (e.building) {
-        report.suggestion =
-            QStringLiteral("Let the build finish — compile-farm cool-down will lower sampling after tools exit.");
+        report.suggestion = QStringLiteral(
+            "Let the build finish — compile-farm cool-down will lower sampling after tools exit.");
     } else if (e.weather >= ThermalWeatherKind::humid) {
-        report.suggestion =
-            QStringLiteral("Close heavy apps, unplug accessories if needed, and give the chassis a minute to cool.");
+        report.suggestion = QStringLiteral(
+            "Close heavy apps, unplug accessories if needed, and give the chassis a minute to cool.");
     } else {
         report.suggestion = QStringLiteral("You're fine. Keep an eye on top processes if heat returns.");
     }

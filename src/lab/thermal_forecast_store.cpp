@@ -73,7 +73,8 @@ ThermalForecastStore::Outlook ThermalForecastStore::outlookFor(double slope, dou
                 forecast > 85 ? QStringLiteral("⛈️") : QStringLiteral("🔥")};
     }
     if (slope < -0.35) {
-        return {QStringLiteral("Cooling · ~") + t + QStringLiteral("° in ") + h + QStringLiteral("m"), QStringLiteral("🍃")};
+        return {QStringLiteral("Cooling · ~") + t + QStringLiteral("° in ") + h + QStringLiteral("m"),
+                QStringLiteral("🍃")};
     }
     return {QStringLiteral("Steady · ~") + t + QStringLiteral("°"), QStringLiteral("🌤️")};
 }

@@ -7,9 +7,7 @@
 
 namespace vantle {
 
-bool ThrottleCosplay::isEnabled() {
-    return SettingsKeys::throttleCosplay.value();
-}
+bool ThrottleCosplay::isEnabled() { return SettingsKeys::throttleCosplay.value(); }
 
 void ThrottleCosplay::setEnabled(bool enabled) {
     SettingsKeys::throttleCosplay.set(enabled);

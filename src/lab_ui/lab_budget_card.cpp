@@ -65,17 +65,15 @@ LabBudgetCard::LabBudgetCard(LabCardHost&, SOCBudgetStore& budget, QWidget* pare
     column->addWidget(m_usage);
 
     // Values set from the store are blocked, so only the user's moves set a goal.
-    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        m_budget.setGoal(std::clamp(value, kSliderMinimum, kSliderMaximum));
-    });
+    connect(m_slider, &QSlider::valueChanged, this,
+            [this](int value) { m_budget.setGoal(std::clamp(value, kSliderMinimum, kSliderMaximum)); });
     auto* changes = new PublishedChanges(this, [this] { refresh(); });
     changes->observe(&m_budget);
     refresh();
 }
 
 void LabBudgetCard::refresh() {
-    const Display d =
-        displayFor(m_budget.goalWh(), m_budget.usedWh(), m_budget.heatMinutes(), m_budget.fractionUsed());
+    const Display d = displayFor(m_budget.goalWh(), m_budget.usedWh(), m_budget.heatMinutes(), m_budget.fractionUsed());
     if (m_shown == d) return;
     m_shown = d;
     if (m_slider->value() != d.sliderValue && !m_slider->isSliderDown()) {

@@ -30,8 +30,8 @@ LabCosplayCard::LabCosplayCard(LabCardHost&, CPUMonitor& cpu, QWidget* parent) :
 void LabCosplayCard::refresh() {
     const bool on = ThrottleCosplay::isEnabled();
     if (m_switch->isChecked() != on) m_switch->setChecked(on);
-    const std::optional<QStringView> badge =
-        on ? ThrottleCosplay::badgeFor(m_cpu.temperature(), m_cpu.totalUsage()) : std::nullopt;
+    const std::optional<QStringView> badge = on ? ThrottleCosplay::badgeFor(m_cpu.temperature(), m_cpu.totalUsage())
+                                                : std::nullopt;
     const LabCardRows::Status status = statusFor(badge);
     if (m_shown == status) return;
     m_shown = status;

@@ -27,8 +27,8 @@ bool LabDesktopWidgetController::isVisible() const { return m_panel && m_panel->
 
 void LabDesktopWidgetController::show() {
     if (!m_panel) {
-        m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                                         | Qt::WindowDoesNotAcceptFocus);
+        m_panel = std::make_unique<QWidget>(
+            nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
         m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
         if (platform::WindowSystem::hasCompositor()) m_panel->setAttribute(Qt::WA_TranslucentBackground);
         m_panel->setWindowTitle(QStringLiteral("Vantle"));
@@ -76,8 +76,8 @@ bool LabDesktopWidgetController::eventFilter(QObject* watched, QEvent* event) {
             m_timer = nullptr;
         }
         // It has no title bar: it is moved by a drag anywhere on it.
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
-            && m_panel->windowHandle()) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            m_panel->windowHandle()) {
             m_panel->windowHandle()->startSystemMove();
             return true;
         }

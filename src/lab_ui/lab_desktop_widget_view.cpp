@@ -36,16 +36,15 @@ LabDesktopWidgetView::LabDesktopWidgetView(CPUMonitor& cpu, QWidget* parent) : Q
 }
 
 LabDesktopWidgetView::Texts LabDesktopWidgetView::textsFor(double temperature, double cpuLoad,
-                                                          ThermalWeatherKind weather, const QString& processor) {
+                                                           ThermalWeatherKind weather, const QString& processor) {
     return {glyph(weather).toString() + QLatin1Char(' ') + title(weather),
-            NumberText::fixed(temperature, 0) + QStringLiteral("°C  ·  CPU ") + NumberText::fixed(cpuLoad, 0)
-                + QLatin1Char('%'),
+            NumberText::fixed(temperature, 0) + QStringLiteral("°C  ·  CPU ") + NumberText::fixed(cpuLoad, 0) +
+                QLatin1Char('%'),
             processor};
 }
 
 void LabDesktopWidgetView::paintEvent(QPaintEvent*) {
-    const Texts texts =
-        textsFor(m_cpu.temperature(), m_cpu.totalUsage(), ThermalWeather::current(), m_cpu.cpuName());
+    const Texts texts = textsFor(m_cpu.temperature(), m_cpu.totalUsage(), ThermalWeather::current(), m_cpu.cpuName());
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Without a compositor the window cannot be see-through: the plate is whole.

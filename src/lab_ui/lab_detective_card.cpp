@@ -32,10 +32,8 @@ LabDetectiveCard::LabDetectiveCard(LabCardHost& host, ProcessMonitor& processes,
     auto* title = LabCardRows::title(DisplayPreferencesStore::localized(QStringLiteral("lab.detective")));
     title->setWordWrap(true);
     header->addWidget(title, 1);
-    header->addWidget(
-        new MinimalButton(DisplayPreferencesStore::localized(QStringLiteral("lab.detective.refresh")), [this] {
-            refresh();
-        }));
+    header->addWidget(new MinimalButton(DisplayPreferencesStore::localized(QStringLiteral("lab.detective.refresh")),
+                                        [this] { refresh(); }));
     header->addWidget(new MinimalButton(DisplayPreferencesStore::localized(QStringLiteral("lab.detective.copy")),
                                         [this] { copyReport(); }));
     column->addLayout(header);
@@ -74,8 +72,9 @@ void LabDetectiveCard::showReport(const DetectiveReport& report) {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        line->addWidget(new RoleLabel(QStringLiteral("•"), FontRole::caption, QFont::Normal,
-                                      RoleLabel::Tone::secondary), 0, Qt::AlignTop);
+        line->addWidget(
+            new RoleLabel(QStringLiteral("•"), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary), 0,
+            Qt::AlignTop);
         auto* text = new RoleLabel(QString(), FontRole::caption);
         text->setWordWrap(true);
         line->addWidget(text, 1, Qt::AlignTop);

@@ -12,7 +12,8 @@ namespace vantle {
 
 LabDuelCard::LabDuelCard(LabCardHost&, StressDuelService& duel, QWidget* parent) : QWidget(parent), m_duel(duel) {
     QVBoxLayout* column = LabCardRows::column(this);
-    m_header = new LabDuelHeader(DisplayPreferencesStore::localized(QStringLiteral("lab.duel")), [this] { toggleDuel(); });
+    m_header = new LabDuelHeader(DisplayPreferencesStore::localized(QStringLiteral("lab.duel")),
+                                 [this] { toggleDuel(); });
     column->addWidget(m_header);
     m_hint = LabCardRows::hint(kFoldedHint);
     column->addWidget(m_hint);

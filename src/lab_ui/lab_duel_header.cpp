@@ -41,9 +41,7 @@ QSize LabDuelHeader::sizeHint() const {
             int(std::ceil(std::max(FittedText::lineHeight(font), kChevronSize)))};
 }
 
-QSize LabDuelHeader::minimumSizeHint() const {
-    return {int(kGap + kChevronSize) * 2, sizeHint().height()};
-}
+QSize LabDuelHeader::minimumSizeHint() const { return {int(kGap + kChevronSize) * 2, sizeHint().height()}; }
 
 void LabDuelHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);

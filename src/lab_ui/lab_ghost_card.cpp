@@ -14,8 +14,8 @@
 namespace vantle {
 
 QString LabGhostCard::figuresFor(const GhostLoadRow& row) {
-    return NumberText::fixed(row.cpuMinutes, 2) + QStringLiteral(" min · now ") + NumberText::fixed(row.lastPercent, 0) +
-           QStringLiteral("%");
+    return NumberText::fixed(row.cpuMinutes, 2) + QStringLiteral(" min · now ") +
+           NumberText::fixed(row.lastPercent, 0) + QStringLiteral("%");
 }
 
 LabGhostCard::LabGhostCard(LabCardHost&, GhostLoadTracker& ghost, ProcessMonitor& processes, QWidget* parent)

@@ -27,8 +27,8 @@ QString LabReceiptCard::liveLine(double packageWatts) {
     return QStringLiteral("Live package power: ") + NumberText::fixed(packageWatts, 1) + QStringLiteral(" W");
 }
 
-LabReceiptCard::LabReceiptCard(LabCardHost& host, PowerReceiptStore& receipt, GhostLoadTracker& ghost,
-                               CPUMonitor& cpu, QWidget* parent)
+LabReceiptCard::LabReceiptCard(LabCardHost& host, PowerReceiptStore& receipt, GhostLoadTracker& ghost, CPUMonitor& cpu,
+                               QWidget* parent)
     : QWidget(parent), m_host(host), m_receipt(receipt), m_ghost(ghost), m_cpu(cpu) {
     auto* column = LabCardRows::column(this);
     auto* header = new QHBoxLayout;

@@ -21,9 +21,9 @@ LabRouletteCard::Display LabRouletteCard::displayFor(std::optional<int> selected
     // An index past the list (the cores changed since the spin) shows no core.
     if (selectedIndex && *selectedIndex >= 0 && *selectedIndex < cores.size()) {
         const CoreInfo& core = cores[*selectedIndex];
-        d.result = QStringLiteral("Core ") + QString::number(*selectedIndex) + QStringLiteral(" · ")
-            + NumberText::fixed(core.usage, 0) + QStringLiteral("% · ") + NumberText::fixed(core.clockMHz, 0)
-            + QStringLiteral(" MHz");
+        d.result = QStringLiteral("Core ") + QString::number(*selectedIndex) + QStringLiteral(" · ") +
+                   NumberText::fixed(core.usage, 0) + QStringLiteral("% · ") + NumberText::fixed(core.clockMHz, 0) +
+                   QStringLiteral(" MHz");
         d.picked = true;
         d.color = spinning ? ThemePalette::purple() : accent;
     } else {

@@ -35,8 +35,8 @@ LabStatusStrip::Lines LabStatusStrip::linesFor(const Inputs& in) {
     } else {
         lines.farmWord = in.coolingDown ? QStringLiteral("Cool") : QStringLiteral("Farm idle");
     }
-    lines.readout = NumberText::fixed(in.temperature, 0) + QStringLiteral("° · ") + NumberText::fixed(in.totalUsage, 0) +
-                    QStringLiteral("%");
+    lines.readout = NumberText::fixed(in.temperature, 0) + QStringLiteral("° · ") +
+                    NumberText::fixed(in.totalUsage, 0) + QStringLiteral("%");
     lines.meetingHush = in.cloaked;
     // Only while the peer really eases the sampling.
     if (in.peerEnabled && in.peerActive && !in.farmBoosting && !in.uiVisible) {

@@ -108,8 +108,8 @@ SpeedTestPanel::SpeedTestPanel(SpeedTestService& service, QWidget* parent) : QWi
     auto* recent = new QVBoxLayout(m_recent);
     recent->setContentsMargins(0, 0, 0, 0);
     recent->setSpacing(2);
-    recent->addWidget(new RoleLabel(QStringLiteral("Recent"), FontRole::micro, QFont::DemiBold,
-                                    RoleLabel::Tone::secondary));
+    recent->addWidget(
+        new RoleLabel(QStringLiteral("Recent"), FontRole::micro, QFont::DemiBold, RoleLabel::Tone::secondary));
     for (int i = 0; i < kRecentLines; ++i) {
         auto* line = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary);
         recent->addWidget(line);

@@ -24,8 +24,8 @@ class StressDuelPanel : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Stress duel (LAN)");
-    static inline const QString kHint =
-        QStringLiteral("Local network only — no cloud. Host on one computer, join with the code on another.");
+    static inline const QString kHint = QStringLiteral(
+        "Local network only — no cloud. Host on one computer, join with the code on another.");
 
     // What the panel shows for a state of the service.
     struct Display {

@@ -19,9 +19,8 @@ EstimatedTempBanner::EstimatedTempBanner(QWidget* parent) : QWidget(parent) {
                             FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
     m_label->setWordWrap(true);
     box->addWidget(m_label);
-    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
-        m_label->setText(DisplayPreferencesStore::localized(QStringLiteral("temp.estimatedBanner")));
-    });
+    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
+            [this] { m_label->setText(DisplayPreferencesStore::localized(QStringLiteral("temp.estimatedBanner"))); });
     ViewTheme::repaintOnThemeChanges(this);
 }
 

@@ -77,9 +77,9 @@ QSize ExpandedStatPanel::sizeHint() const {
     const double height = std::max(minimumHeight(compact), content + 2 * verticalPadding(compact));
     double valueWidth = FittedText::advance(valueFont(), m_content.value);
     if (m_content.showsUnit()) valueWidth += kUnitSpacing + FittedText::advance(unitFont(), m_content.unit);
-    const double width =
-        std::max({FittedText::advance(titleFont(), m_content.title), valueWidth,
-                  m_content.showsSubtitle() ? FittedText::advance(subtitleFont(), *m_content.subtitle) : 0.0});
+    const double width = std::max(
+        {FittedText::advance(titleFont(), m_content.title), valueWidth,
+         m_content.showsSubtitle() ? FittedText::advance(subtitleFont(), *m_content.subtitle) : 0.0});
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
@@ -96,8 +96,8 @@ void ExpandedStatPanel::paintEvent(QPaintEvent*) {
     // pair is centred on one baseline.
     const FittedText unit = FittedText::fit(unitFont(), m_content.unit, f.value.width() / 2);
     const double unitWidth = m_content.showsUnit() ? kUnitSpacing + unit.width() : 0;
-    const FittedText value =
-        FittedText::fit(valueFont(), m_content.value, std::max(0.0, f.value.width() - unitWidth), kValueMinimumScale);
+    const FittedText value = FittedText::fit(valueFont(), m_content.value, std::max(0.0, f.value.width() - unitWidth),
+                                             kValueMinimumScale);
     const double left = f.value.center().x() - (value.width() + unitWidth) / 2;
     const double baseline = f.value.top() + std::max(QFontMetricsF(value.font).ascent(),
                                                      m_content.showsUnit() ? QFontMetricsF(unit.font).ascent() : 0.0);

@@ -70,7 +70,8 @@ LegacyBenchmarkBlock::LegacyBenchmarkBlock(BenchmarkRunner& bench, StressTester&
     block->setSpacing(10);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(new RoleLabel(QStringLiteral("Benchmark"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary, this));
+    heading->addWidget(
+        new RoleLabel(QStringLiteral("Benchmark"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary, this));
     heading->addStretch(1);
     m_stage = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, this);
     heading->addWidget(m_stage);
@@ -83,7 +84,8 @@ LegacyBenchmarkBlock::LegacyBenchmarkBlock(BenchmarkRunner& bench, StressTester&
     m_multi->setColor(ThemePalette::green());
     scores->addLayout(scoreColumn(QStringLiteral("1-core"), m_single, this), 1);
     scores->addLayout(scoreColumn(QStringLiteral("Multi"), m_multi, this), 1);
-    m_button = new MinimalButton(QString(), [this] { m_bench.run(); }, QColor(), false, this);
+    m_button = new MinimalButton(
+        QString(), [this] { m_bench.run(); }, QColor(), false, this);
     scores->addWidget(m_button, 0, Qt::AlignVCenter);
     block->addLayout(scores);
 

@@ -90,7 +90,7 @@ QString LegacyMonitorColumn::coreCountsText(int physicalCores, int logicalCores)
 }
 
 std::array<StatCell::Content, 4> LegacyMonitorColumn::statCellsFor(double baseClock, double boostClock,
-                                                                  double temperature, int logicalCores) {
+                                                                   double temperature, int logicalCores) {
     return {{
         {QStringLiteral("BASE"), ReadingText::format("%.0f", baseClock), QStringLiteral("MHz"), QColor()},
         {QStringLiteral("BOOST"), ReadingText::format("%.0f", boostClock), QStringLiteral("MHz"),
@@ -172,8 +172,9 @@ LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& moni
     changes->observe(&m_monitors.btc);
     // Accent and colour limits are read while rendering: show a change at once.
     connect(&UICustomizationStore::shared(), &UICustomizationStore::changed, this, [this] { refresh(); });
-    onAnySettingChange(this, [this] { applySettings(); }, SettingsKeys::showNetworkUI, SettingsKeys::showStressUI,
-                       SettingsKeys::showBenchmarkUI);
+    onAnySettingChange(
+        this, [this] { applySettings(); }, SettingsKeys::showNetworkUI, SettingsKeys::showStressUI,
+        SettingsKeys::showBenchmarkUI);
     EstimatedTempBanner::showWhileEstimated(m_bannerInset, m_monitors.cpu);
     applySettings();
     applyInsets();
@@ -193,7 +194,8 @@ QWidget* LegacyMonitorColumn::header() {
     m_cpuName = new RoleLabel(QString(), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary);
     m_cpuName->setElided(true);
     titles->addWidget(m_cpuName);
-    auto* version = new RoleLabel(BuildChannel::appVersion(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
+    auto* version = new RoleLabel(BuildChannel::appVersion(), FontRole::caption, QFont::Normal,
+                                  RoleLabel::Tone::secondary);
     version->setOpacity(0.75);
     version->setToolTip(QStringLiteral("Tap five times…"));
     TapGesture::attach(version, [] { postEasterEggTap(); });
@@ -265,8 +267,9 @@ void LegacyMonitorColumn::rebuildPowerRow() {
     delete m_powerRow;
     std::function<void()> onBattery;
     if (m_powerRowHasBattery) onBattery = [this] { m_toggle(StatDetailKind::battery); };
-    m_powerRow = new BatteryCpuPowerRow(m_monitors.battery, m_monitors.cpu, std::move(onBattery),
-                                        [this] { m_toggle(StatDetailKind::cpuPower); }, m_powerHolder);
+    m_powerRow = new BatteryCpuPowerRow(
+        m_monitors.battery, m_monitors.cpu, std::move(onBattery), [this] { m_toggle(StatDetailKind::cpuPower); },
+        m_powerHolder);
     m_powerHolder->layout()->addWidget(m_powerRow);
     PanelBackground::fillTree(m_powerHolder);
 }
@@ -289,8 +292,8 @@ void LegacyMonitorColumn::refresh() {
     if (m_cpuGraph->history() != m.usageHistory()) m_cpuGraph->setHistory(m.usageHistory());
     if (m_cpuGraph->color() != cpuColor) m_cpuGraph->setColor(cpuColor);
 
-    assign(m_memoryBar, {QStringLiteral("RAM"), m.memoryUsedGB(), m.memoryFreeGB(), m.memoryTotalGB(),
-                         m.memoryUsedPercent()});
+    assign(m_memoryBar,
+           {QStringLiteral("RAM"), m.memoryUsedGB(), m.memoryFreeGB(), m.memoryTotalGB(), m.memoryUsedPercent()});
     assign(m_diskBar,
            {diskLabel(m.diskVolumeName()), m.diskUsedGB(), m.diskFreeGB(), m.diskTotalGB(), m.diskUsedPercent()});
 
@@ -307,8 +310,7 @@ const QList<CoreRow*>& LegacyMonitorColumn::coreRows() const { return m_coreList
 void LegacyMonitorColumn::applySettings() {
     m_networkSection->setVisible(SettingsKeys::showNetworkUI.value());
     m_stressSection->setVisible(SettingsKeys::showStressUI.value());
-    m_benchmarkSection->setVisible(
-        SettingsKeys::showBenchmarkUI.value());
+    m_benchmarkSection->setVisible(SettingsKeys::showBenchmarkUI.value());
 }
 
 void LegacyMonitorColumn::applyInsets() {
@@ -323,8 +325,7 @@ void LegacyMonitorColumn::applyInsets() {
 
 bool LegacyMonitorColumn::event(QEvent* event) {
     // Polish, show: the column may have joined its reader's tree after it was built.
-    if (ViewTheme::isMetricsChange(event) || event->type() == QEvent::Polish ||
-        event->type() == QEvent::Show) {
+    if (ViewTheme::isMetricsChange(event) || event->type() == QEvent::Polish || event->type() == QEvent::Show) {
         applyInsets();
     }
     return QWidget::event(event);

@@ -13,9 +13,7 @@
 
 namespace vantle {
 
-QString LegacyStressRow::elapsedText(int seconds) {
-    return QString::asprintf("%02d:%02d", seconds / 60, seconds % 60);
-}
+QString LegacyStressRow::elapsedText(int seconds) { return QString::asprintf("%02d:%02d", seconds / 60, seconds % 60); }
 
 LegacyStressRow::LegacyStressRow(StressTester& stress, BenchmarkRunner& bench, QWidget* parent)
     : QWidget(parent), m_stress(stress), m_bench(bench) {
@@ -23,13 +21,15 @@ LegacyStressRow::LegacyStressRow(StressTester& stress, BenchmarkRunner& bench, Q
     row->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new RoleLabel(QStringLiteral("Stress"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary, this));
+    texts->addWidget(
+        new RoleLabel(QStringLiteral("Stress"), FontRole::label, QFont::Normal, RoleLabel::Tone::secondary, this));
     m_elapsed = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, this);
     texts->addWidget(m_elapsed);
     row->addLayout(texts);
     row->addStretch(1);
     // The action reads the state when pressed, not when the row was drawn.
-    m_button = new MinimalButton(QString(), [this] { MonitorToolActions::toggleStress(m_stress); }, QColor(), false, this);
+    m_button = new MinimalButton(
+        QString(), [this] { MonitorToolActions::toggleStress(m_stress); }, QColor(), false, this);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
     auto* changes = new PublishedChanges(this, [this] { refresh(); });

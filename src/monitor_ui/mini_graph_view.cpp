@@ -70,7 +70,8 @@ void MiniGraphView::strokeLine(QPainter& painter, const QList<QPointF>& points, 
     }
     const auto toLogical = [&](double deviceX) { return (deviceX - device.dx()) / scale; };
     const auto firstAtOrRightOf = [&](double x) {
-        return std::lower_bound(points.cbegin(), points.cend(), x, [](const QPointF& p, double v) { return p.x() < v; });
+        return std::lower_bound(points.cbegin(), points.cend(), x,
+                                [](const QPointF& p, double v) { return p.x() < v; });
     };
     const QRectF bounds = QPolygonF(points).boundingRect().adjusted(-margin, -margin, margin, margin);
     for (double deviceX = std::floor(left * scale + device.dx()); toLogical(deviceX) < right; deviceX += kStripPixels) {

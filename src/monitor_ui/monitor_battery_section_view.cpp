@@ -39,7 +39,6 @@ double largest(const QList<double>& samples, double empty) {
     return samples.isEmpty() ? empty : *std::max_element(samples.begin(), samples.end());
 }
 
-
 QVBoxLayout* stackedColumn(QWidget* holder, int spacing) {
     auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +57,7 @@ double MonitorBatterySectionView::sparkMaximum(const QList<double>& powerHistory
 }
 
 std::optional<QString> MonitorBatterySectionView::atCurrentDrawText(std::optional<int> live,
-                                                                   std::optional<int> remaining) {
+                                                                    std::optional<int> remaining) {
     if (!live || *live < 1 || *live > 65534 || !remaining || std::abs(*live - *remaining) < 8) return std::nullopt;
     if (*live < 60) return QString::number(*live) + QStringLiteral(" min");
     return QStringLiteral("%1h %2m").arg(*live / 60).arg(*live % 60);
@@ -70,7 +69,7 @@ std::optional<QString> MonitorBatterySectionView::chemicalGaugeText(std::optiona
 }
 
 std::optional<QString> MonitorBatterySectionView::healthText(std::optional<int> healthPercent,
-                                                            std::optional<int> cycleCount) {
+                                                             std::optional<int> cycleCount) {
     QStringList parts;
     if (healthPercent) parts << QString::number(*healthPercent) + QStringLiteral("% max");
     if (cycleCount) parts << QString::number(*cycleCount) + QStringLiteral(" cycles");
@@ -82,7 +81,9 @@ bool MonitorBatterySectionView::showsTopEnergy(bool hasProcesses, bool isOnAC, b
     return hasProcesses && (!isOnAC || isCharging);
 }
 
-double MonitorBatterySectionView::packMaxWatts(const QList<double>& history) { return std::max(4.0, largest(history, 0)); }
+double MonitorBatterySectionView::packMaxWatts(const QList<double>& history) {
+    return std::max(4.0, largest(history, 0));
+}
 
 double MonitorBatterySectionView::cpuGraphMaxWatts(const QList<double>& history, double referenceWatts) {
     return std::max({8.0, 1.2 * referenceWatts, largest(history, 0)});
@@ -169,7 +170,8 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     m_siblingText->setColor(kSiblingGreen);
     sibling->addWidget(m_siblingText);
     sibling->addStretch(1);
-    sibling->addWidget(new RoleLabel(QStringLiteral("↗"), FontRole::micro, QFont::DemiBold, RoleLabel::Tone::secondary));
+    sibling->addWidget(
+        new RoleLabel(QStringLiteral("↗"), FontRole::micro, QFont::DemiBold, RoleLabel::Tone::secondary));
     block->addWidget(m_sibling);
     content()->addWidget(m_batteryBlock);
 
@@ -278,7 +280,8 @@ void MonitorBatterySectionView::refreshBatteryBlock() {
     m_compare->setDisabled(m_bat.parityRunning());
     m_parity->setVisible(m_bat.parityReport().has_value());
     if (m_bat.parityReport()) m_parity->setReport(*m_bat.parityReport());
-    m_siblingText->setText(DisplayPreferencesStore::localized(TidewellLink::isInstalled() ? "tidewell.open" : "tidewell.discover"));
+    m_siblingText->setText(
+        DisplayPreferencesStore::localized(TidewellLink::isInstalled() ? "tidewell.open" : "tidewell.discover"));
 }
 
 QString MonitorBatterySectionView::siblingAppText() const { return m_siblingText->text(); }

@@ -26,11 +26,12 @@ class RoleLabel;
 class MonitorBatterySectionView : public MonitorSection {
     Q_OBJECT
 public:
-    static inline const QString kChargeLineHelp =
-        QStringLiteral("Primary charge % and remaining time from local UPower + pmset (menu bar).");
+    static inline const QString kChargeLineHelp = QStringLiteral(
+        "Primary charge % and remaining time from local UPower + pmset (menu bar).");
     static inline const QString kCompareTitle = QStringLiteral("Compare with Linux");
     static inline const QString kComparingTitle = QStringLiteral("Comparing…");
-    static inline const QString kCompareHelp = QStringLiteral("One-shot UPower + pmset + system_profiler vs Vantle UI.");
+    static inline const QString kCompareHelp = QStringLiteral(
+        "One-shot UPower + pmset + system_profiler vs Vantle UI.");
 
     // "84%" with a battery, else the package power, "7.3W".
     static QString summaryFor(bool isPresent, int levelPercent, double packageWatts);
@@ -38,7 +39,8 @@ public:
     static double sparkMaximum(const QList<double>& powerHistory, double referenceWatts);
     // "2h 10m" or "45 min" when the live estimate is plausible and 8 minutes
     // or more from the remaining time; none otherwise.
-    static std::optional<QString> atCurrentDrawText(std::optional<int> liveMinutes, std::optional<int> remainingMinutes);
+    static std::optional<QString> atCurrentDrawText(std::optional<int> liveMinutes,
+                                                    std::optional<int> remainingMinutes);
     static std::optional<QString> chemicalGaugeText(std::optional<int> chemicalSoC, int levelPercent);
     // "91% max · 212 cycles", either part alone, or none.
     static std::optional<QString> healthText(std::optional<int> healthPercent, std::optional<int> cycleCount);

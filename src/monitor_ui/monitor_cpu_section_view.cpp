@@ -24,7 +24,6 @@ namespace {
 
 const char* const kRowKeys[] = {"row.usage", "row.loadAvg", "row.uptime", "row.clock", "row.temperature"};
 
-
 }  // namespace
 
 MonitorCPUSectionView::MonitorCPUSectionView(CPUMonitor& monitor, ProcessMonitor& processes,
@@ -46,7 +45,8 @@ MonitorCPUSectionView::MonitorCPUSectionView(CPUMonitor& monitor, ProcessMonitor
     m_cores = new CoreRowStack(4);
     content()->addWidget(m_cores);
 
-    m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topCpu"), QStringLiteral("processes.col.cpu"), ProcessHighlight::cpu);
+    m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topCpu"), QStringLiteral("processes.col.cpu"),
+                                           ProcessHighlight::cpu);
     content()->addWidget(m_processBlock);
 
     follow({&m_monitor, &m_processes});

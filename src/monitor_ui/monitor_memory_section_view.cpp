@@ -17,8 +17,8 @@
 namespace vantle {
 namespace {
 
-const QStringList kMemoryRowKeys{QStringLiteral("row.pressure"), QStringLiteral("row.wired"), QStringLiteral("row.compressed"),
-                           QStringLiteral("row.swap")};
+const QStringList kMemoryRowKeys{QStringLiteral("row.pressure"), QStringLiteral("row.wired"),
+                                 QStringLiteral("row.compressed"), QStringLiteral("row.swap")};
 
 }  // namespace
 
@@ -39,7 +39,8 @@ MonitorMemorySectionView::MonitorMemorySectionView(CPUMonitor& monitor, ProcessM
         m_rows.append(new MonitorRow(QString(), QString()));
         content()->addWidget(m_rows.last());
     }
-    m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topRam"), QStringLiteral("processes.col.ram"), ProcessHighlight::memory);
+    m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topRam"), QStringLiteral("processes.col.ram"),
+                                           ProcessHighlight::memory);
     content()->addWidget(m_processBlock);
 
     follow({&m_monitor, &m_processes});
@@ -48,7 +49,8 @@ MonitorMemorySectionView::MonitorMemorySectionView(CPUMonitor& monitor, ProcessM
 void MonitorMemorySectionView::applyTexts() {
     m_processBlock->applyTexts();
     setTitle(DisplayPreferencesStore::localized(QStringLiteral("section.memory")));
-    for (int i = 0; i < kMemoryRowKeys.size(); ++i) m_rows[i]->setLabel(DisplayPreferencesStore::localized(kMemoryRowKeys[i]));
+    for (int i = 0; i < kMemoryRowKeys.size(); ++i)
+        m_rows[i]->setLabel(DisplayPreferencesStore::localized(kMemoryRowKeys[i]));
 }
 
 void MonitorMemorySectionView::refresh() {

@@ -58,7 +58,8 @@ MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& mo
     PanelBackground::fillTree(this);
     PanelBackground::paintColumn(this);
 
-    onAnySettingChange(this, [this] { applySettings(); }, SettingsKeys::showNetworkUI, SettingsKeys::showWeather);
+    onAnySettingChange(
+        this, [this] { applySettings(); }, SettingsKeys::showNetworkUI, SettingsKeys::showWeather);
     connect(&UICustomizationStore::shared(), &UICustomizationStore::showFansChanged, this, [this] { applySettings(); });
     connect(&DeveloperModeStore::shared(), &DeveloperModeStore::showRawSensorsChanged, this,
             [this] { applySettings(); });

@@ -28,10 +28,12 @@ QList<MonitorNetworkSectionView::WeatherRow> MonitorNetworkSectionView::weatherR
     bool showWeather, const std::optional<WeatherService::Snapshot>& snapshot, bool isLoading) {
     if (!showWeather) return {};
     if (snapshot) {
-        return {{QStringLiteral("row.weather"), ReadingText::format("%.0f°C", snapshot->tempC) + u' ' + snapshot->condition},
+        return {{QStringLiteral("row.weather"),
+                 ReadingText::format("%.0f°C", snapshot->tempC) + u' ' + snapshot->condition},
                 {QStringLiteral("row.location"), snapshot->city}};
     }
-    if (isLoading) return {{QStringLiteral("row.weather"), DisplayPreferencesStore::localized(QStringLiteral("row.loading"))}};
+    if (isLoading)
+        return {{QStringLiteral("row.weather"), DisplayPreferencesStore::localized(QStringLiteral("row.loading"))}};
     return {};
 }
 

@@ -126,8 +126,7 @@ bool MonitorSection::isInView() const {
     // viewport among them). Not visibleRegion(): it takes the opaque rows away.
     if (!isVisible()) return false;
     QRect area = rect();
-    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget();
-         widget = widget->parentWidget()) {
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
         area = area.translated(widget->pos()) & widget->parentWidget()->rect();
         if (area.isEmpty()) return false;
     }

@@ -28,7 +28,8 @@ public:
     static constexpr int kSparkWidth = 44;
     static constexpr int kSparkHeight = 14;
 
-    MonitorSection(const QString& title, const QColor& accent, const Setting<bool>& expansion, QWidget* parent = nullptr);
+    MonitorSection(const QString& title, const QColor& accent, const Setting<bool>& expansion,
+                   QWidget* parent = nullptr);
 
     const QString& storageKey() const { return m_expansion.key(); }
     bool isExpanded() const { return m_expanded; }

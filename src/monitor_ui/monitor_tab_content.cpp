@@ -44,13 +44,13 @@ MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding sta
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     // A slim, quiet scroll bar over the panel's own background.
-    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 3px;"
-        " min-height: 28px; margin: 2px; }"
-        "QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 150); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 90); border-radius: 3px;"
+                       " min-height: 28px; margin: 2px; }"
+                       "QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 150); }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     box->addWidget(m_scroll);
 
     applyStyle();

@@ -81,7 +81,7 @@ void MonitorToolsSectionView::refresh() {
 
     using Role = MonitorToolActions::StressButton::Role;
     const auto stress = MonitorToolActions::stressButtonFor(m_stress.isRunning(), m_bench.isRunning(),
-                                                           LowBatteryAutomation::shared().muteStressTools());
+                                                            LowBatteryAutomation::shared().muteStressTools());
     switch (stress.role) {
     case Role::Stop:
         m_stressButton->setText(DisplayPreferencesStore::localized(QStringLiteral("btn.stop")));
@@ -99,8 +99,8 @@ void MonitorToolsSectionView::refresh() {
     m_stressButton->setDisabled(stress.disabled);
 
     m_scores->setText(scoresText(m_bench.singleCoreScore(), m_bench.multiCoreScore()));
-    m_benchButton->setText(DisplayPreferencesStore::localized(
-        m_bench.isRunning() ? QStringLiteral("btn.running") : QStringLiteral("btn.run")));
+    m_benchButton->setText(DisplayPreferencesStore::localized(m_bench.isRunning() ? QStringLiteral("btn.running")
+                                                                                  : QStringLiteral("btn.run")));
     m_benchButton->setTint(UICustomizationStore::shared().accentColor());
     m_benchButton->setDisabled(m_bench.isRunning() || m_stress.isRunning());
 }

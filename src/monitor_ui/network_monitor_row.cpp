@@ -94,8 +94,8 @@ NetworkMonitorRow::Frames NetworkMonitorRow::frames() const {
 }
 
 QSize NetworkMonitorRow::sizeHint() const {
-    const double names =
-        std::max(FittedText::advance(labelFont(), m_texts.label), FittedText::advance(detailFont(), m_texts.detail));
+    const double names = std::max(FittedText::advance(labelFont(), m_texts.label),
+                                  FittedText::advance(detailFont(), m_texts.detail));
     const double width = names + 2 * spacing(UIMetrics::of(this).compact) + kMinimumGap + ratesWidth();
     return {int(std::ceil(width)),
             int(FittedText::lineHeight(labelFont()) + kNameSpacing + FittedText::lineHeight(detailFont()))};

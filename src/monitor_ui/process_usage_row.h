@@ -32,8 +32,8 @@ public:
     };
     static Values valuesFor(const ProcessSnapshot& process, ProcessHighlight highlight);
     static QStringList actionsFor(bool prerelease, bool developerMode);
-    static inline const QString kQuitMessage =
-        QStringLiteral("Developer Mode only. Prefer SIGTERM first. Force quit can lose unsaved work.");
+    static inline const QString kQuitMessage = QStringLiteral(
+        "Developer Mode only. Prefer SIGTERM first. Force quit can lose unsaved work.");
 
     ProcessUsageRow(const ProcessSnapshot& process, ProcessHighlight highlight, QWidget* parent = nullptr);
 

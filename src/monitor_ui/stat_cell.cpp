@@ -53,9 +53,9 @@ StatCell::Frames StatCell::frames() const {
 QSize StatCell::sizeHint() const {
     const double height = FittedText::lineHeight(titleFont()) + FittedText::lineHeight(valueFont()) +
                           FittedText::lineHeight(unitFont()) + 2 * kSpacing;
-    const double width =
-        std::max({FittedText::advance(titleFont(), m_content.title), FittedText::advance(valueFont(), m_content.value),
-                  FittedText::advance(unitFont(), m_content.unit)});
+    const double width = std::max({FittedText::advance(titleFont(), m_content.title),
+                                   FittedText::advance(valueFont(), m_content.value),
+                                   FittedText::advance(unitFont(), m_content.unit)});
     return {int(std::ceil(width)), int(height)};
 }
 

@@ -164,8 +164,7 @@ QList<Row> cpuPowerRows(const Readings& r) {
         {"Typical Ceiling", ReadingText::format("~%.0f W", CPUMonitor::referencePowerWatts(r.cpu.cpuName))},
         // No energy-counter reader exists here: every power figure is the load estimate.
         {"IOReport", "Unavailable (using estimate)"},
-        {"Method",
-         measured ? "Apple Energy Model (CPU + GPU + ANE, no sudo)" : "Load × clock × chip profile estimate"},
+        {"Method", measured ? "Apple Energy Model (CPU + GPU + ANE, no sudo)" : "Load × clock × chip profile estimate"},
         {"Boost Clock", ReadingText::format("%.0f MHz", r.cpu.boostClock)},
     });
     if (r.battery.isPresent) {
@@ -191,26 +190,26 @@ StatDetailPopup::Readings StatDetailPopup::readingsOf(const CPUMonitor& m, const
 
 QString StatDetailPopup::title(StatDetailKind kind) {
     switch (kind) {
-        case StatDetailKind::clock: return QStringLiteral("Clock Speed Details");
-        case StatDetailKind::temperature: return QStringLiteral("Temperature Details");
-        case StatDetailKind::cores: return QStringLiteral("Core & Thread Details");
-        case StatDetailKind::memory: return QStringLiteral("Memory Details");
-        case StatDetailKind::storage: return QStringLiteral("Storage Details");
-        case StatDetailKind::battery: return QStringLiteral("Battery Details");
-        case StatDetailKind::cpuPower: return QStringLiteral("SoC Power Details");
+    case StatDetailKind::clock: return QStringLiteral("Clock Speed Details");
+    case StatDetailKind::temperature: return QStringLiteral("Temperature Details");
+    case StatDetailKind::cores: return QStringLiteral("Core & Thread Details");
+    case StatDetailKind::memory: return QStringLiteral("Memory Details");
+    case StatDetailKind::storage: return QStringLiteral("Storage Details");
+    case StatDetailKind::battery: return QStringLiteral("Battery Details");
+    case StatDetailKind::cpuPower: return QStringLiteral("SoC Power Details");
     }
     return {};
 }
 
 QList<StatDetailPopup::Row> StatDetailPopup::rows(StatDetailKind kind, const Readings& readings) {
     switch (kind) {
-        case StatDetailKind::clock: return clockRows(readings);
-        case StatDetailKind::temperature: return temperatureRows(readings);
-        case StatDetailKind::cores: return coreRows(readings);
-        case StatDetailKind::memory: return memoryRows(readings);
-        case StatDetailKind::storage: return storageRows(readings);
-        case StatDetailKind::battery: return batteryRows(readings);
-        case StatDetailKind::cpuPower: return cpuPowerRows(readings);
+    case StatDetailKind::clock: return clockRows(readings);
+    case StatDetailKind::temperature: return temperatureRows(readings);
+    case StatDetailKind::cores: return coreRows(readings);
+    case StatDetailKind::memory: return memoryRows(readings);
+    case StatDetailKind::storage: return storageRows(readings);
+    case StatDetailKind::battery: return batteryRows(readings);
+    case StatDetailKind::cpuPower: return cpuPowerRows(readings);
     }
     return {};
 }

@@ -54,14 +54,15 @@ AutostartEntry::PathProblem AutostartEntry::problemWith(const QString& programPa
 
 std::optional<QString> AutostartEntry::entryText(const QString& programPath) {
     if (problemWith(programPath) != PathProblem::none) return std::nullopt;
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Vantle\n"
-                          "Comment=System monitor in the status area\n"
-                          "Exec=%1\n"
-                          "Icon=vantle\n"
-                          "Terminal=false\n"
-                          "X-GNOME-Autostart-enabled=true\n")
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Vantle\n"
+               "Comment=System monitor in the status area\n"
+               "Exec=%1\n"
+               "Icon=vantle\n"
+               "Terminal=false\n"
+               "X-GNOME-Autostart-enabled=true\n")
         .arg(quotedExecArgument(programPath));
 }
 

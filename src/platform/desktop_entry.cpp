@@ -35,7 +35,10 @@ QString unescaped(QStringView value) {
         case 't': out += u'\t'; break;
         case 'r': out += u'\r'; break;
         case '\\': out += u'\\'; break;
-        default: out += u'\\'; out += value[i]; break;
+        default:
+            out += u'\\';
+            out += value[i];
+            break;
         }
     }
     return out;
@@ -122,9 +125,7 @@ std::optional<QList<Token>> tokens(const QString& exec) {
 
 }  // namespace
 
-std::optional<DesktopEntry> DesktopEntry::read(const QString& path) {
-    return read(path, QLocale::system().name());
-}
+std::optional<DesktopEntry> DesktopEntry::read(const QString& path) { return read(path, QLocale::system().name()); }
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QString& language) {
     const UntrustedFile::Contents file = UntrustedFile::read(path, kMaxFileBytes);
@@ -132,8 +133,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QStrin
     return parse(file.bytes, path, language);
 }
 
-std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QString& path,
-                                                const QString& language) {
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QString& path, const QString& language) {
     const auto keys = entryGroup(text);
     if (!keys) return std::nullopt;
     DesktopEntry entry;

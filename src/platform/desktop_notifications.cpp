@@ -24,8 +24,8 @@ void notify(const DesktopNotifications::Banner& banner) {
         {QStringLiteral("desktop-entry"), QStringLiteral("vantle")},
         {QStringLiteral("x-vantle-request-id"), banner.requestIdentifier},
     };
-    message << QStringLiteral("Vantle") << uint(0) << QString() << banner.title << banner.body << QStringList()
-            << hints << int(-1);
+    message << QStringLiteral("Vantle") << uint(0) << QString() << banner.title << banner.body << QStringList() << hints
+            << int(-1);
     // Nobody waits for the id the server answers with.
     bus.asyncCall(message);
 }

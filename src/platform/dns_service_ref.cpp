@@ -26,9 +26,7 @@ DnsServiceRef::~DnsServiceRef() {
     DNSServiceRefDeallocate(m_ref);
 }
 
-bool DnsServiceRef::meansNoResponder(int error) {
-    return error == kDNSServiceErr_Unknown;
-}
+bool DnsServiceRef::meansNoResponder(int error) { return error == kDNSServiceErr_Unknown; }
 
 void DnsServiceRef::prepareLibrary() { setenv("AVAHI_COMPAT_NOWARN", "1", 0); }
 

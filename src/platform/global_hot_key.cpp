@@ -13,8 +13,7 @@ namespace {
 
 // Caps Lock and Num Lock (Mod2) change the state bits of a key press; the grab
 // must cover every combination of them or it misses presses while one is on.
-constexpr std::uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
-                                           XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+constexpr std::uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 
 std::uint16_t xcbModifiers(std::uint16_t modifiers) {
     std::uint16_t mask = 0;

@@ -12,10 +12,10 @@ namespace vantle::platform {
 // core counts, nominal clock, installed memory. Each value is absent when it
 // cannot be read.
 struct HardwareInfo {
-    std::optional<QString> brandString;        // /proc/cpuinfo "model name"
-    std::optional<QString> model;              // /sys/class/dmi/id/product_name
-    std::optional<int> physicalCores;          // distinct (package, core) pairs
-    std::optional<int> logicalCores;           // online CPUs
+    std::optional<QString> brandString;  // /proc/cpuinfo "model name"
+    std::optional<QString> model;        // /sys/class/dmi/id/product_name
+    std::optional<int> physicalCores;    // distinct (package, core) pairs
+    std::optional<int> logicalCores;     // online CPUs
     // How many of CPUs 0, 1, 2, ... in a row are efficiency cores (hybrid CPUs
     // list theirs in /sys/devices/cpu_atom/cpus); 0 on a CPU without them.
     int leadingEfficiencyCores = 0;

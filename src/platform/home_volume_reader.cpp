@@ -74,8 +74,7 @@ std::optional<VolumeSpace> HomeVolumeReader::read(const QString& folder) {
     return space;
 }
 
-QString HomeVolumeReader::volumeName(std::string_view mountinfoText, const QString& folder,
-                                     const QString& root) {
+QString HomeVolumeReader::volumeName(std::string_view mountinfoText, const QString& folder, const QString& root) {
     QString bestMount;
     QString bestSource;
     std::string_view rest = mountinfoText;
@@ -100,8 +99,7 @@ QString HomeVolumeReader::volumeName(std::string_view mountinfoText, const QStri
 
     // The label links are relative, so the device must be looked up under the same root.
     const QDir labels(root + "/dev/disk/by-label");
-    const QString device =
-        bestSource.startsWith('/') ? QFileInfo(root + bestSource).canonicalFilePath() : QString();
+    const QString device = bestSource.startsWith('/') ? QFileInfo(root + bestSource).canonicalFilePath() : QString();
     if (!device.isEmpty()) {
         for (const QFileInfo& link : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
             if (link.canonicalFilePath() == device) return unescape(link.fileName().toStdString());

@@ -24,8 +24,7 @@ public:
     // The volume's name: its file-system label from /dev/disk/by-label, else the
     // last component of its mount point; empty for the root mount without a label.
     // Device paths and /dev/disk/by-label are looked up under `root`.
-    static QString volumeName(std::string_view mountinfoText, const QString& folder,
-                              const QString& root);
+    static QString volumeName(std::string_view mountinfoText, const QString& folder, const QString& root);
 
 private:
     QString m_root;

@@ -71,9 +71,8 @@ void LowPowerModeReader::onPropertiesChanged(const QString& interface, const QVa
     for (size_t i = 0; i < std::size(kServices); ++i) {
         if (message.path() != kServices[i].path || interface != kServices[i].interface) continue;
         if (changed.contains(kActiveProfile)) {
-            setProfile(i, changed.value(kActiveProfile).toString() == QLatin1String("power-saver")
-                              ? Profile::powerSaver
-                              : Profile::other);
+            setProfile(i, changed.value(kActiveProfile).toString() == QLatin1String("power-saver") ? Profile::powerSaver
+                                                                                                   : Profile::other);
         } else if (invalidated.contains(kActiveProfile)) {
             fetch(i);
         }

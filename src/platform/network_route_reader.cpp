@@ -16,7 +16,9 @@ bool parseHex(std::string_view field, unsigned long long& value) {
     return error == std::errc() && end == field.data() + field.size();
 }
 
-bool allZeros(std::string_view field) { return !field.empty() && field.find_first_not_of('0') == std::string_view::npos; }
+bool allZeros(std::string_view field) {
+    return !field.empty() && field.find_first_not_of('0') == std::string_view::npos;
+}
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

@@ -9,8 +9,8 @@ NotificationCenter& NotificationCenter::shared() {
     return *instance;
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(const QString& name, QObject* context,
-                                                          Handler handler, QObject* sender) {
+NotificationCenter::Token NotificationCenter::addObserver(const QString& name, QObject* context, Handler handler,
+                                                          QObject* sender) {
     QMutexLocker lock(&m_mutex);
     const Token token = m_nextToken++;
     m_observers.push_back({token, name, context, context != nullptr, sender, std::move(handler)});

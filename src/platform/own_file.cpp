@@ -49,9 +49,9 @@ bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode, Sync
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = QFile::encodeName(place.absolutePath() + QStringLiteral("/.") + place.fileName() +
-                                      QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                QLatin1Char('0')));
+        temporary = QFile::encodeName(
+            place.absolutePath() + QStringLiteral("/.") + place.fileName() +
+            QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return false;
     }

@@ -39,7 +39,8 @@ std::optional<QDBusMessage> call(const QDBusConnection& bus, const QDBusMessage&
 }
 
 std::optional<QVariantMap> deviceProperties(const QDBusConnection& bus, const QString& path) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kPropertiesInterface, QStringLiteral("GetAll"));
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kPropertiesInterface,
+                                                          QStringLiteral("GetAll"));
     message << kDeviceInterface;
     const auto reply = call(bus, message);
     if (!reply) return std::nullopt;
@@ -82,7 +83,8 @@ QVariantMap description(const QString& path, const QVariantMap& device, uint typ
 
     const uint state = device.value("State").toUInt();
     d.insert("Is Charging", state == kStateCharging);
-    if (onBattery) d.insert("Power Source State", *onBattery ? QStringLiteral("Battery Power") : QStringLiteral("AC Power"));
+    if (onBattery)
+        d.insert("Power Source State", *onBattery ? QStringLiteral("Battery Power") : QStringLiteral("AC Power"));
     d.insert("Time to Empty", minutesOrUnknown(number(device, "TimeToEmpty")));
     d.insert("Time to Full Charge", minutesOrUnknown(number(device, "TimeToFull")));
 
@@ -101,8 +103,8 @@ QVariantMap description(const QString& path, const QVariantMap& device, uint typ
 std::optional<QList<QVariantMap>> PowerSourceReader::copyDescriptions() {
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return std::nullopt;
-    const auto devices = call(bus, QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                                  QStringLiteral("EnumerateDevices")));
+    const auto devices = call(
+        bus, QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("EnumerateDevices")));
     if (!devices) return std::nullopt;
     const auto list = container(*devices, "ao");
     if (!list) return std::nullopt;

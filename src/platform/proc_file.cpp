@@ -39,8 +39,7 @@ bool ProcFile::ensureOpen() {
         if (m_fd < 0) return false;
         // proc and sysfs report a vanished entry through read errors, so they need no check.
         struct statfs fs {};
-        m_plainFile = ::fstatfs(m_fd, &fs) != 0 ||
-                      (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
+        m_plainFile = ::fstatfs(m_fd, &fs) != 0 || (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
     }
     return true;
 }
@@ -49,8 +48,7 @@ std::string_view ProcFile::read() {
     if (!ensureOpen()) return {};
     size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::pread(m_fd, m_buffer.data() + filled, m_buffer.size() - filled,
-                                  static_cast<off_t>(filled));
+        const ssize_t n = ::pread(m_fd, m_buffer.data() + filled, m_buffer.size() - filled, static_cast<off_t>(filled));
         if (n < 0) {
             if (errno == EINTR) continue;
             // The file may have gone (a hot-unplugged device); reopen next time.

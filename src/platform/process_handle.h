@@ -12,10 +12,10 @@ class ProcessHandle {
 public:
     enum class Status {
         open,
-        gone,              // no such process, or it ended while being opened
-        reused,            // the pid now belongs to a process started at another time
-        otherUser,         // the process runs as another user
-        unsupported,       // the kernel has no pidfd_open
+        gone,         // no such process, or it ended while being opened
+        reused,       // the pid now belongs to a process started at another time
+        otherUser,    // the process runs as another user
+        unsupported,  // the kernel has no pidfd_open
     };
 
     // Opens the process `pid` and only when, once it is held, /proc shows it

@@ -20,8 +20,7 @@ struct ProcessResult {
 // with LC_ALL=C, both pipes drained and a time limit. A missing tool is a result.
 class ProcessRunner {
 public:
-    static ProcessResult run(const QString& absolutePath, const QStringList& arguments,
-                             int timeoutMs = 10000);
+    static ProcessResult run(const QString& absolutePath, const QStringList& arguments, int timeoutMs = 10000);
 };
 
 }  // namespace vantle::platform

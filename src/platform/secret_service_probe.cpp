@@ -17,8 +17,7 @@ const QString kServiceName = QStringLiteral("org.freedesktop.secrets");
 const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 
-QDBusMessage call(const QString& path, const QString& interface, const QString& method,
-                  const QVariantList& arguments) {
+QDBusMessage call(const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(kServiceName, path, interface, method);
     message.setArguments(arguments);
     return QDBusConnection::sessionBus().call(message, QDBus::Block, SecretServiceProbe::kCallTimeoutMs);
@@ -43,8 +42,8 @@ SecretServiceProbe::Verdict SecretServiceProbe::lookUp(const QString& service, c
 
     // QtKeychain's schema: the account is "user", the service "server".
     const QMap<QString, QString> attributes{{QStringLiteral("user"), account}, {QStringLiteral("server"), service}};
-    const QDBusMessage found =
-        call(kServicePath, kServiceInterface, QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)});
+    const QDBusMessage found = call(kServicePath, kServiceInterface, QStringLiteral("SearchItems"),
+                                    {QVariant::fromValue(attributes)});
     if (found.type() != QDBusMessage::ReplyMessage) return isServiceGone(found) ? Verdict::NoService : Verdict::Failed;
     if (found.arguments().size() != 2) return Verdict::Failed;
     if (!pathsOf(found.arguments().at(0)).isEmpty()) return Verdict::Present;
@@ -57,15 +56,15 @@ SecretServiceProbe::Verdict SecretServiceProbe::lookUp(const QString& service, c
 
 SecretServiceProbe::Verdict SecretServiceProbe::defaultCollection() {
     if (!QDBusConnection::sessionBus().isConnected()) return Verdict::NoService;
-    const QDBusMessage alias =
-        call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+    const QDBusMessage alias = call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"),
+                                    {QStringLiteral("default")});
     if (alias.type() != QDBusMessage::ReplyMessage) return isServiceGone(alias) ? Verdict::NoService : Verdict::Failed;
     if (alias.arguments().size() != 1) return Verdict::Failed;
     const QString collection = alias.arguments().at(0).value<QDBusObjectPath>().path();
     if (collection.isEmpty() || collection == QLatin1String("/")) return Verdict::Absent;
-    const QDBusMessage locked =
-        call(collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-             {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
+    const QDBusMessage locked = call(collection, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                     QStringLiteral("Get"),
+                                     {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
     if (locked.type() != QDBusMessage::ReplyMessage || locked.arguments().size() != 1) return Verdict::Failed;
     return locked.arguments().at(0).value<QDBusVariant>().variant().toBool() ? Verdict::Locked : Verdict::Present;
 }

@@ -42,8 +42,7 @@ void unregisterQueue(QThread* thread) {
 
 }  // namespace
 
-SerialQueue::SerialQueue(const QString& label, QThread::Priority priority)
-    : m_label(label), m_context(new QObject) {
+SerialQueue::SerialQueue(const QString& label, QThread::Priority priority) : m_label(label), m_context(new QObject) {
     m_thread.setObjectName(label);
     m_context->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);

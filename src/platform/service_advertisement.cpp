@@ -29,9 +29,9 @@ std::unique_ptr<ServiceAdvertisement> ServiceAdvertisement::publish(const QStrin
     DNSServiceRef ref = nullptr;
     const QByteArray nameBytes = name.toUtf8();
     const QByteArray typeBytes = type.toUtf8();
-    const DNSServiceErrorType result =
-        DNSServiceRegister(&ref, 0, kDNSServiceInterfaceIndexAny, nameBytes.constData(), typeBytes.constData(),
-                           nullptr, nullptr, qToBigEndian(port), 0, nullptr, registerReply, advertisement.get());
+    const DNSServiceErrorType result = DNSServiceRegister(&ref, 0, kDNSServiceInterfaceIndexAny, nameBytes.constData(),
+                                                          typeBytes.constData(), nullptr, nullptr, qToBigEndian(port),
+                                                          0, nullptr, registerReply, advertisement.get());
     if (result != kDNSServiceErr_NoError) {
         if (error) {
             *error = DnsServiceRef::meansNoResponder(result) ? QStringLiteral("no mDNS responder (avahi-daemon)")

@@ -31,8 +31,7 @@ public:
 
     // The library's replies, in its callbacks.
     struct Lookup;
-    static void added(ServiceBrowser* self, quint32 interface, const char* name, const char* type,
-                      const char* domain);
+    static void added(ServiceBrowser* self, quint32 interface, const char* name, const char* type, const char* domain);
     static void resolved(Lookup* lookup, const char* host, quint16 port);
     static void addressed(Lookup* lookup, const void* data, quint16 length);
 

@@ -23,8 +23,8 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
     const PrivateRuntimeFolder folder;
     if (!folder.isUsable()) {
-        m_failure = QStringLiteral("cannot start: %1; set XDG_RUNTIME_DIR to a private folder of yours")
-                        .arg(folder.problem());
+        m_failure =
+            QStringLiteral("cannot start: %1; set XDG_RUNTIME_DIR to a private folder of yours").arg(folder.problem());
         return Claim::failed;
     }
     m_folder = folder.path();

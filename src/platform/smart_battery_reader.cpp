@@ -96,8 +96,8 @@ struct Attributes {
     std::string status;
 
     bool anyRead() const {
-        return present || capacity || chargeNow || chargeFull || energyNow || energyFull || voltageNow ||
-               currentNow || powerNow || !status.empty();
+        return present || capacity || chargeNow || chargeFull || energyNow || energyFull || voltageNow || currentNow ||
+               powerNow || !status.empty();
     }
 };
 
@@ -207,8 +207,7 @@ QVariantMap registryEntry(const Attributes& a, std::optional<bool> externalOnlin
 
 }  // namespace
 
-SmartBatteryReader::SmartBatteryReader(QString root)
-    : m_classDir(root + QStringLiteral("/sys/class/power_supply")) {}
+SmartBatteryReader::SmartBatteryReader(QString root) : m_classDir(root + QStringLiteral("/sys/class/power_supply")) {}
 
 std::optional<QVariantMap> SmartBatteryReader::read() {
     m_filesRead = 0;

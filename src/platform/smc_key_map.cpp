@@ -39,14 +39,14 @@ std::vector<std::pair<int, QString>> numberedEntries(const QString& dir, QString
     if (stream == nullptr) return found;
     while (const dirent* entry = ::readdir(stream)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix)) continue;
+        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+            continue;
         bool ok = false;
         const int n = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() - suffix.size()).toInt(&ok);
         if (!ok) continue;
         // Links (every /sys/class entry) and unknown types are asked where they lead.
-        const bool isDirectory = entry->d_type == DT_DIR ||
-                                 ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                                  QFileInfo(dir + "/" + name).isDir());
+        const bool isDirectory = entry->d_type == DT_DIR || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                                             QFileInfo(dir + "/" + name).isDir());
         if (isDirectory == wantDirectories) found.emplace_back(n, name);
     }
     ::closedir(stream);
@@ -70,9 +70,8 @@ std::vector<QString> numberedDirs(const QString& dir, const QString& prefix) {
 }
 
 bool isKeyText(const QString& text) {
-    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](QChar c) {
-               return c.unicode() >= 32 && c.unicode() <= 126;
-           });
+    return text.size() == 4 &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 32 && c.unicode() <= 126; });
 }
 
 // A key family is a pattern with "?" where the index character goes.
@@ -180,7 +179,8 @@ std::vector<SmcKeyMap::Source> appleSmcKeys(const QString& root) {
         const QChar index = kIndexDigits[n - 1];
         for (const auto& [file, suffix] : {std::pair{"input", "Ac"}, {"min", "Mn"}, {"max", "Mx"}}) {
             const QString path = QString("%1/fan%2_%3").arg(dir).arg(n).arg(file);
-            if (QFileInfo::exists(path)) sources.push_back({QString("F%1%2").arg(index).arg(suffix), kFanType, path, 1});
+            if (QFileInfo::exists(path))
+                sources.push_back({QString("F%1%2").arg(index).arg(suffix), kFanType, path, 1});
         }
     }
     return sources;
@@ -223,7 +223,8 @@ std::vector<SmcKeyMap::Source> hwmonKeys(const QString& root) {
             const QChar index = kIndexDigits[fanCount++];
             for (const auto& [file, suffix] : {std::pair{"input", "Ac"}, {"min", "Mn"}, {"max", "Mx"}}) {
                 const QString path = QString("%1/fan%2_%3").arg(chip.dir).arg(n).arg(file);
-                if (QFileInfo::exists(path)) sources.push_back({QString("F%1%2").arg(index).arg(suffix), kFanType, path, 1});
+                if (QFileInfo::exists(path))
+                    sources.push_back({QString("F%1%2").arg(index).arg(suffix), kFanType, path, 1});
             }
         }
     }

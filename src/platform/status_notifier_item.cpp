@@ -22,9 +22,7 @@ constexpr int kHostQueryTimeoutMs = 1000;
 
 QString newServiceName() {
     static std::atomic<int> instances{0};
-    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(++instances);
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++instances);
 }
 }  // namespace
 
@@ -34,9 +32,8 @@ const QString StatusNotifierItem::kObjectPath = QStringLiteral("/StatusNotifierI
 bool StatusNotifierItem::isHostAvailable(const QDBusConnection& bus) {
     if (!bus.isConnected() || bus.interface() == nullptr) return false;
     if (!bus.interface()->isServiceRegistered(kWatcherService).value()) return false;
-    QDBusMessage query = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
-                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                        QStringLiteral("Get"));
+    QDBusMessage query = QDBusMessage::createMethodCall(
+        kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     query << kWatcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = bus.call(query, QDBus::Block, kHostQueryTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return true;
@@ -55,13 +52,11 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, QObject* pare
     m_exported = m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors) &&
                  m_bus.registerService(m_serviceName);
     if (!m_exported) {
-        qCWarning(lcStatusItem) << "cannot export the status item on the session bus:"
-                                << m_bus.lastError().message();
+        qCWarning(lcStatusItem) << "cannot export the status item on the session bus:" << m_bus.lastError().message();
         return;
     }
     // A watcher that restarts has forgotten every item.
-    connect(&m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this,
-            &StatusNotifierItem::registerWithWatcher);
+    connect(&m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::registerWithWatcher);
     registerWithWatcher();
 }
 
@@ -78,8 +73,7 @@ void StatusNotifierItem::registerWithWatcher() {
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* reply) {
         if (reply->isError()) {
-            qCWarning(lcStatusItem) << "the StatusNotifierWatcher did not take the item:"
-                                    << reply->error().message();
+            qCWarning(lcStatusItem) << "the StatusNotifierWatcher did not take the item:" << reply->error().message();
         }
         reply->deleteLater();
     });
@@ -118,8 +112,6 @@ void StatusNotifierItem::announce(const QString& signal, const QVariantList& arg
     m_bus.send(message);
 }
 
-QPoint StatusNotifierItem::pointOrCursor(int x, int y) {
-    return x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y);
-}
+QPoint StatusNotifierItem::pointOrCursor(int x, int y) { return x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y); }
 
 }  // namespace vantle::platform

@@ -17,8 +17,7 @@ constexpr int kMinimumHeight = 24;
 }  // namespace
 
 StatusStrip::StatusStrip()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QGuiApplication::applicationDisplayName());
     // Any change of the screens may move the free area's top right corner.

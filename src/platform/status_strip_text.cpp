@@ -53,7 +53,8 @@ void StatusStripText::setText(const QString& text, const QFont& font) {
 }
 
 StatusStripText::Word StatusStripText::laidOut(QStringView text) {
-    const auto kept = std::find_if(m_kept.rbegin(), m_kept.rend(), [text](const Word& word) { return word.text == text; });
+    const auto kept = std::find_if(m_kept.rbegin(), m_kept.rend(),
+                                   [text](const Word& word) { return word.text == text; });
     if (kept != m_kept.rend()) {
         std::rotate(std::prev(kept.base()), kept.base(), m_kept.end());
         return m_kept.back();

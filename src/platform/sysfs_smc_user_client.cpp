@@ -110,9 +110,7 @@ bool SysfsSmcUserClient::callStructMethod(std::uint32_t selector, const SMCKeyDa
             output.result = kSMCSuccess;
         }
         break;
-    default:
-        output.result = kSMCError;
-        break;
+    default: output.result = kSMCError; break;
     }
     return true;
 }

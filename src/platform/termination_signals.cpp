@@ -24,8 +24,7 @@ void quitOnTerminationSignals() {
     auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char buffer[16];
-        while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {}
         QCoreApplication::quit();
     });
     struct sigaction action {};

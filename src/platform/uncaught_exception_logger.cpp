@@ -14,7 +14,7 @@ namespace {
 std::string demangled(const char* name) {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                        &std::free);
+                                                         &std::free);
     return status == 0 && readable ? readable.get() : name;
 }
 

@@ -22,9 +22,7 @@ namespace {
 const QString kDataTag = QStringLiteral("$data");
 const QString kDateTag = QStringLiteral("$date");
 
-QJsonValue tagged(const QString& tag, const QString& text) {
-    return QJsonObject{{tag, text}};
-}
+QJsonValue tagged(const QString& tag, const QString& text) { return QJsonObject{{tag, text}}; }
 
 std::optional<QString> untag(const QJsonValue& value, const QString& tag) {
     if (!value.isObject()) return std::nullopt;
@@ -182,9 +180,7 @@ void UserDefaults::setDouble(const QString& key, double value, Persist persist) 
     }
     store(key, value, persist);
 }
-void UserDefaults::setString(const QString& key, const QString& value, Persist persist) {
-    store(key, value, persist);
-}
+void UserDefaults::setString(const QString& key, const QString& value, Persist persist) { store(key, value, persist); }
 void UserDefaults::setStringList(const QString& key, const QStringList& value, Persist persist) {
     store(key, QJsonArray::fromStringList(value), persist);
 }

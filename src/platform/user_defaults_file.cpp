@@ -34,7 +34,8 @@ UserDefaultsFile::Contents readNow(const QString& path) {
     case Error::none: break;
     case Error::absent: {
         struct stat link {};
-        if (::lstat(QFile::encodeName(path).constData(), &link) == 0) return unusable(QStringLiteral("is a link to nothing"));
+        if (::lstat(QFile::encodeName(path).constData(), &link) == 0)
+            return unusable(QStringLiteral("is a link to nothing"));
         return {};
     }
     default: return unusable(file.problem(UserDefaultsFile::kMaxBytes));

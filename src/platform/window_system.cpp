@@ -86,8 +86,8 @@ std::optional<int> WindowSystem::activeWindowProcessId() {
     if (connection == nullptr) return std::nullopt;
     const auto cardinalProperty = [connection](xcb_window_t window, xcb_atom_t property,
                                                xcb_atom_t type) -> std::optional<uint32_t> {
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr));
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr));
         if (!reply || reply->format != 32 || reply->type != type || xcb_get_property_value_length(reply.get()) < 4) {
             return std::nullopt;
         }

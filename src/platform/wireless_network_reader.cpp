@@ -54,8 +54,8 @@ std::optional<QString> WirelessNetworkReader::joinedNetworkName(const QString& i
     const auto device = objectPath(call(QStringLiteral("/org/freedesktop/NetworkManager"), kService,
                                         QStringLiteral("GetDeviceByIpIface"), {interfaceName}));
     if (!device) return std::nullopt;
-    const auto accessPoint = objectPath(property(*device, kService + ".Device.Wireless",
-                                                 QStringLiteral("ActiveAccessPoint")));
+    const auto accessPoint = objectPath(
+        property(*device, kService + ".Device.Wireless", QStringLiteral("ActiveAccessPoint")));
     if (!accessPoint) return std::nullopt;
     const auto ssid = property(*accessPoint, kService + ".AccessPoint", QStringLiteral("Ssid"));
     if (!ssid || ssid->metaType() != QMetaType::fromType<QByteArray>()) return std::nullopt;

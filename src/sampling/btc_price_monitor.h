@@ -31,8 +31,8 @@ public:
     static BTCPriceMonitor& shared();
     // A monitor asking another address, at another pace (loopback servers in tests).
     explicit BTCPriceMonitor(PinnedSession& session, QUrl url = defaultURL(),
-                             std::chrono::milliseconds pollInterval = kPollInterval,
-                             PinnedSession::Limits limits = {}, QObject* parent = nullptr);
+                             std::chrono::milliseconds pollInterval = kPollInterval, PinnedSession::Limits limits = {},
+                             QObject* parent = nullptr);
 
     // The simple-price request on the public price API.
     static QUrl defaultURL();

@@ -155,8 +155,7 @@ public:
                                        double cpuLoad, double baseClock, double effectiveClock, double gpuLoad);
 
     static QString formatUptime(double seconds);
-    static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB,
-                                double totalGB);
+    static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB, double totalGB);
     // The power-saving mode's source, and its publication when the shell hears
     // of a change between ticks (main thread).
     platform::LowPowerModeReader& lowPowerModeReader() { return m_lowPowerReader; }
@@ -207,7 +206,6 @@ public:
     const QList<double>& memoryHistory() const { return m_memoryHistory; }
     int efficiencyCoreCount() const { return m_snapshot.efficiencyCoreCount; }
     bool isLowPowerModeEnabled() const { return m_snapshot.isLowPowerModeEnabled; }
-
 
 Q_SIGNALS:
     void totalUsageChanged();

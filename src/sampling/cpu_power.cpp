@@ -33,8 +33,8 @@ double CPUMonitor::referencePowerWatts(const QString& cpuName) {
     return watts;
 }
 
-double CPUMonitor::estimatePackageWatts(const QString& cpuName, ThermalState state, bool lowPowerMode,
-                                        double cpuLoad, double baseClock, double effectiveClock, double gpuLoad) {
+double CPUMonitor::estimatePackageWatts(const QString& cpuName, ThermalState state, bool lowPowerMode, double cpuLoad,
+                                        double baseClock, double effectiveClock, double gpuLoad) {
     const double ref = referencePowerWatts(cpuName);
     const double clockFactor = baseClock > 0 ? std::min(effectiveClock / baseClock, 1.22) : 1.0;
     double watts = (ref - 2.4) * std::pow(loadFraction(cpuLoad), 0.92) * clockFactor + 2.4 +
@@ -70,8 +70,8 @@ int CPUMonitor::takePower(CPUSnapshot& next, const SensorSample& sample) {
     m_smoothedTemperature = std::clamp(value, 15.0, 112.0);
 
     const double effectiveClock = next.baseClock * (1 + 0.28 * usage / 100);
-    const double estimate = estimatePackageWatts(next.cpuName, sample.thermalState, sample.isLowPowerModeEnabled,
-                                                 usage, next.baseClock, effectiveClock, gpuLoad);
+    const double estimate = estimatePackageWatts(next.cpuName, sample.thermalState, sample.isLowPowerModeEnabled, usage,
+                                                 next.baseClock, effectiveClock, gpuLoad);
     const double cap = 1.15 * referencePowerWatts(next.cpuName);
 
     const bool newerSystem = VantlePlatform::isMacOS26OrLater();
@@ -94,7 +94,8 @@ int CPUMonitor::takePower(CPUSnapshot& next, const SensorSample& sample) {
     m_powerRing.append(next.packagePowerWatts);
     m_powerHistory = m_powerRing.toArray();
     // Each core's clock: the base clock raised by up to 28 % at its full load.
-    for (CoreInfo& core : next.cores) core.clockMHz = next.baseClock + (1.28 * next.baseClock - next.baseClock) * core.usage / 100;
+    for (CoreInfo& core : next.cores)
+        core.clockMHz = next.baseClock + (1.28 * next.baseClock - next.baseClock) * core.usage / 100;
     return powerHistoryMoved;
 }
 

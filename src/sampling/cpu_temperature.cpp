@@ -17,7 +17,6 @@ namespace {
 
 bool withinDieRange(double celsius) { return celsius >= 15 && celsius <= 115; }
 
-
 }  // namespace
 
 double CPUMonitor::loadFraction(double percent) {
@@ -27,14 +26,14 @@ double CPUMonitor::loadFraction(double percent) {
 bool CPUMonitor::shouldReadSensors() {
     if (VantlePlatform::isMacOS26OrLater()) return false;
     if (MonitorActivity::isUIVisible()) return true;
-    if (SamplingDemand::statusShows(MenuBarSlot::temp) || SamplingDemand::statusShows(MenuBarSlot::weather)) return true;
+    if (SamplingDemand::statusShows(MenuBarSlot::temp) || SamplingDemand::statusShows(MenuBarSlot::weather))
+        return true;
     if (SamplingDemand::buildBoosting()) return true;
     return SamplingDemand::showRawSensors();
 }
 
 std::vector<double> CPUMonitor::cpuReadings(const std::vector<SMCReader::KeyedTemperature>& keyed) {
-    static const char* const kNotCpu[] = {"TA", "Ta", "TW", "Ts", "TS", "TH", "Th",
-                                          "Tf", "TF", "Tg", "TG", "Tm", "TM"};
+    static const char* const kNotCpu[] = {"TA", "Ta", "TW", "Ts", "TS", "TH", "Th", "Tf", "TF", "Tg", "TG", "Tm", "TM"};
     // Pass 0: CPU die keys; pass 1: whatever is not ambient, skin, drive, GPU or
     // memory; pass 2: everything. The first pass that keeps anything wins.
     const auto inPass = [](int pass, const QString& key) {

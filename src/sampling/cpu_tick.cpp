@@ -15,8 +15,8 @@ namespace vantle {
 
 namespace {
 
-bool due(const std::optional<std::chrono::steady_clock::time_point>& last,
-         std::chrono::steady_clock::time_point now, double intervalSeconds) {
+bool due(const std::optional<std::chrono::steady_clock::time_point>& last, std::chrono::steady_clock::time_point now,
+         double intervalSeconds) {
     return !last || std::chrono::duration<double>(now - *last).count() >= intervalSeconds;
 }
 
@@ -143,10 +143,11 @@ void CPUMonitor::publish(CPUSnapshot next, int movedHistories) {
 std::optional<CPUMonitor::PerCoreLoad> CPUMonitor::samplePerCore() {
     if (!m_ticksReader.read(m_newTicks)) return std::nullopt;
     // A core that came or went (hot-plug) makes the deltas meaningless: start over.
-    const bool sameCores =
-        m_prevTicks.size() == m_newTicks.size() &&
-        std::equal(m_prevTicks.begin(), m_prevTicks.end(), m_newTicks.begin(),
-                   [](const platform::CoreTicks& a, const platform::CoreTicks& b) { return a.index == b.index; });
+    const bool sameCores = m_prevTicks.size() == m_newTicks.size() &&
+                           std::equal(m_prevTicks.begin(), m_prevTicks.end(), m_newTicks.begin(),
+                                      [](const platform::CoreTicks& a, const platform::CoreTicks& b) {
+                                          return a.index == b.index;
+                                      });
     if (!sameCores) {
         std::swap(m_prevTicks, m_newTicks);
         return std::nullopt;
@@ -186,8 +187,8 @@ std::optional<MemorySample> CPUMonitor::sampleMemory() {
     sample.wiredGB = static_cast<double>(info->wiredBytes) / kBytesPerGiB;
     sample.compressedGB = static_cast<double>(info->compressedBytes) / kBytesPerGiB;
     sample.swapUsedGB = static_cast<double>(info->swapUsedBytes()) / kBytesPerGiB;
-    sample.pressure = pressureText(m_pressureReader.readLevel(), sample.usedPct, sample.freeGB,
-                                   sample.compressedGB, total);
+    sample.pressure = pressureText(m_pressureReader.readLevel(), sample.usedPct, sample.freeGB, sample.compressedGB,
+                                   total);
     return sample;
 }
 

@@ -25,7 +25,8 @@ QString HardwareLabelMapper::interfaceLabel(const QString& name) {
     if (name == QLatin1String("lo0") || name == QLatin1String("lo")) return QStringLiteral("Loopback");
     if (name.startsWith(QLatin1String("wl"))) return QStringLiteral("Wi-Fi");
     if (isLinuxEthernet(name)) return QStringLiteral("Ethernet");
-    if (name.startsWith(QLatin1String("br")) || name.startsWith(QLatin1String("virbr"))) return QStringLiteral("Bridge");
+    if (name.startsWith(QLatin1String("br")) || name.startsWith(QLatin1String("virbr")))
+        return QStringLiteral("Bridge");
     if (name.startsWith(QLatin1String("en"))) return "Network (" + name + ")";
     return name;
 }
@@ -51,7 +52,8 @@ HardwareLabelMapper::SensorLabel HardwareLabelMapper::sensorLabel(const QString&
         if (key == QLatin1String(row.key)) return {QString::fromLatin1(row.name), QString::fromLatin1(row.description)};
     }
     if (key.startsWith(QLatin1String("Tp"))) return {"CPU Sensor " + key, QStringLiteral("SMC temperature key")};
-    if (key.startsWith(QLatin1String("Te"))) return {"Efficiency Sensor " + key, QStringLiteral("Efficiency cluster sensor")};
+    if (key.startsWith(QLatin1String("Te")))
+        return {"Efficiency Sensor " + key, QStringLiteral("Efficiency cluster sensor")};
     if (key.startsWith(QLatin1String("TC"))) return {"Thermal " + key, QStringLiteral("Thermal controller reading")};
     return {"Sensor " + key, QStringLiteral("System Management Controller key")};
 }

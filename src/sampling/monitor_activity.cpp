@@ -19,9 +19,7 @@ bool needsNetworkSampling() { return isUIVisible() || SamplingDemand::statusShow
 
 bool menuBarShowsBTC() { return SamplingDemand::statusShows(MenuBarSlot::btc); }
 
-bool shouldYieldToPeer() {
-    return SamplingDemand::peerRunning() && !SamplingDemand::buildBoosting() && !isUIVisible();
-}
+bool shouldYieldToPeer() { return SamplingDemand::peerRunning() && !SamplingDemand::buildBoosting() && !isUIVisible(); }
 
 double intervalFactor() { return isUIVisible() ? 1.0 : 2.0; }
 

@@ -16,7 +16,11 @@ NetworkMonitor& NetworkMonitor::shared() {
 }
 
 NetworkMonitor::NetworkMonitor(const QString& root)
-    : SamplingMonitor(QStringLiteral("kelvas.network")), m_root(root), m_routes(root), m_counters(root), m_wireless(root) {}
+    : SamplingMonitor(QStringLiteral("kelvas.network")),
+      m_root(root),
+      m_routes(root),
+      m_counters(root),
+      m_wireless(root) {}
 
 NetworkMonitor::~NetworkMonitor() { shutDown(); }
 

@@ -44,8 +44,7 @@ public:
     static double intervalFor(bool uiVisible);
     // The `topN` records with the highest value of `key`, highest first; equal
     // values keep their listing order.
-    static QList<ProcessSnapshot> topBy(const std::vector<ProcessSnapshot>& processes,
-                                        double ProcessSnapshot::*key);
+    static QList<ProcessSnapshot> topBy(const std::vector<ProcessSnapshot>& processes, double ProcessSnapshot::*key);
 
     const QList<ProcessSnapshot>& topByCPU() const { return m_topByCPU; }
     // The lists come from a pass of the running monitor: false while it is

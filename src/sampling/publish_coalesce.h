@@ -28,8 +28,8 @@ public:
 
     static bool assign(QString& stored, const QString& value) {
         // Canonically equivalent texts are equal.
-        if (stored == value || stored.normalized(QString::NormalizationForm_C) ==
-                                   value.normalized(QString::NormalizationForm_C)) {
+        if (stored == value ||
+            stored.normalized(QString::NormalizationForm_C) == value.normalized(QString::NormalizationForm_C)) {
             return false;
         }
         stored = value;

@@ -19,10 +19,12 @@ public:
         refreshAll();
         // Direct: the defaults report changes on the writer's thread, and
         // only atomics are written here.
-        onAnySettingChange(nullptr, [this] { refreshSlots(); }, SettingsKeys::menuBarSlots, SettingsKeys::menuBarMode);
-        onAnySettingChange(nullptr, [this] { refreshIdleProfile(); }, SettingsKeys::idleProfile);
-        onAnySettingChange(nullptr, [this] { refreshSwitches(); }, SettingsKeys::devForceHighSample,
-                           SettingsKeys::devShowRawSensors);
+        onAnySettingChange(
+            nullptr, [this] { refreshSlots(); }, SettingsKeys::menuBarSlots, SettingsKeys::menuBarMode);
+        onAnySettingChange(
+            nullptr, [this] { refreshIdleProfile(); }, SettingsKeys::idleProfile);
+        onAnySettingChange(
+            nullptr, [this] { refreshSwitches(); }, SettingsKeys::devForceHighSample, SettingsKeys::devShowRawSensors);
     }
 
     std::atomic<std::uint32_t> statusSlots{0};

@@ -39,7 +39,8 @@ std::optional<long> fanSpeed(SMCReader& reader, const QString& key) {
 
 SensorsMonitor& SensorsMonitor::shared() {
     // Kept for the life of the process; the reader is the shared one, never destroyed.
-    static SensorsMonitor* instance = new SensorsMonitor(std::shared_ptr<SMCReader>(&SMCReader::shared(), [](SMCReader*) {}));
+    static SensorsMonitor* instance = new SensorsMonitor(
+        std::shared_ptr<SMCReader>(&SMCReader::shared(), [](SMCReader*) {}));
     return *instance;
 }
 

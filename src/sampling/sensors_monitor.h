@@ -21,8 +21,8 @@ class SensorsMonitor : public SamplingMonitor {
 
 public:
     struct Entry {
-        QString id;                     // "t-" or "f-" followed by the key
-        QString rawKey;                 // the four-character SMC key
+        QString id;      // "t-" or "f-" followed by the key
+        QString rawKey;  // the four-character SMC key
         QString name;
         std::optional<QString> detail;  // a temperature's description; none for fans
         QString value;                  // "%.0f" °C, or the speed as a whole number

@@ -26,9 +26,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::uint16_t bigEndian16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-}
+std::uint16_t bigEndian16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]); }
 
 std::atomic<std::uint32_t> g_nextConnection{1};
 
@@ -106,7 +104,8 @@ std::optional<double> SMCReader::decodeNumber(std::uint32_t dataType, const std:
                           static_cast<char>(dataType >> 8), static_cast<char>(dataType)};
     const auto is = [&type](const char* name) { return std::memcmp(type, name, 4) == 0; };
     if (is("flt ")) {
-        const std::uint32_t raw = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+        const std::uint32_t raw = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                  (static_cast<std::uint32_t>(bytes[3]) << 24);
         float value = 0;
         std::memcpy(&value, &raw, 4);
         return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
@@ -116,7 +115,8 @@ std::optional<double> SMCReader::decodeNumber(std::uint32_t dataType, const std:
         const bool isSigned = type[0] == 's';
         const int integerBits = hexDigit(type[2]);
         const int fractionBits = hexDigit(type[3]);
-        if (integerBits < 0 || fractionBits < 0 || integerBits + fractionBits != (isSigned ? 15 : 16)) return std::nullopt;
+        if (integerBits < 0 || fractionBits < 0 || integerBits + fractionBits != (isSigned ? 15 : 16))
+            return std::nullopt;
         const std::uint16_t raw = bigEndian16(bytes);
         const double value = isSigned ? static_cast<double>(static_cast<std::int16_t>(raw)) : static_cast<double>(raw);
         return std::ldexp(value, -fractionBits);
@@ -126,7 +126,8 @@ std::optional<double> SMCReader::decodeNumber(std::uint32_t dataType, const std:
     if (is("ui16")) return bigEndian16(bytes);
     if (is("si16")) return static_cast<std::int16_t>(bigEndian16(bytes));
     if (is("ui32")) {
-        return static_cast<double>((static_cast<std::uint32_t>(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]);
+        return static_cast<double>((static_cast<std::uint32_t>(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) |
+                                   bytes[3]);
     }
     return std::nullopt;
 }
@@ -136,7 +137,8 @@ std::optional<double> SMCReader::decodeTemperature(std::uint32_t dataType, const
                                            fourCharCode("fp1f"), fourCharCode("flt ")};
     static const std::uint32_t kUi16 = fourCharCode("ui16");
     static const std::uint32_t kUi8 = fourCharCode("ui8 ");
-    if (std::find(std::begin(kTypes), std::end(kTypes), dataType) != std::end(kTypes)) return decodeNumber(dataType, bytes);
+    if (std::find(std::begin(kTypes), std::end(kTypes), dataType) != std::end(kTypes))
+        return decodeNumber(dataType, bytes);
     if (dataType == kUi16) {
         // Hundredths of a degree, or whole degrees.
         const std::uint16_t v = bigEndian16(bytes);
@@ -154,16 +156,17 @@ std::optional<double> SMCReader::decodeTemperature(std::uint32_t dataType, const
 }
 
 const QStringList& SMCReader::knownTemperatureKeys() {
-    static const QStringList keys = QStringLiteral(
-        "Tp09 Tp0T Tp01 Tp05 Tp0D Tp0H Tp0L Tp0P Tp0X Tp0b Tp0V Tp0W Tp0Y Tp0z Tp10 Tp0a Tp0e Tp0f Tp0g Tp0j "
-        "Tp0k Tp0m Tp0n Tp0q Tp0r Tp0s Tp0u Tp0v Tp0w Tp0x Tp00 Tp02 Tp03 Tp04 Tp06 Tp07 Tp08 Tp0A Tp0B Tp0C "
-        "Tp0E Tp0F Tp0G Tp0I Tp0J Tp0K Tp0M Tp0N Tp0O Tp0Q Tp0R Tp0S Tp0U Tp0Z Te05 Te0L Te0P Te0S Te0T Te0t "
-        "Te0H Te00 Te01 Te02 Te03 Te04 Te06 Te07 Te08 Te09 Te0A Te0B Te0C Te0D Te0E Te0F Te0G Te0I Te0J Te0K "
-        "Te0M Te0N Tf04 Tf09 Tf0A Tf0B Tf0C Tf0D Tf0E Tf0F Tp1h Tp1t Tp1p Tp1l Tp1f Tp1C Tp1c Tp1D Tp1a Tp1b "
-        "Tp1e Tp1g Tp1j Tp1k Tp1m Tp1n TC0P TC0H TC0D TC0E TC0F TC0C TC0c TC0G TC0J TC0F TC1C TC2C TC3C TC4C "
-        "TC5C TC6C TC7C TC8C TC9C TCAC TCPU TCGC TACC TG0P TG0D TG1D TG0H TG1H TH0x TH1x TA0P TA1P TA0p TW0P "
-        "Ts0P Ts0S Ts1S TH0a TH0b TH0c TH0F TH0o TM0P TM0S Tm0P Tm1P")
-                                        .split(' ');
+    static const QStringList keys =
+        QStringLiteral(
+            "Tp09 Tp0T Tp01 Tp05 Tp0D Tp0H Tp0L Tp0P Tp0X Tp0b Tp0V Tp0W Tp0Y Tp0z Tp10 Tp0a Tp0e Tp0f Tp0g Tp0j "
+            "Tp0k Tp0m Tp0n Tp0q Tp0r Tp0s Tp0u Tp0v Tp0w Tp0x Tp00 Tp02 Tp03 Tp04 Tp06 Tp07 Tp08 Tp0A Tp0B Tp0C "
+            "Tp0E Tp0F Tp0G Tp0I Tp0J Tp0K Tp0M Tp0N Tp0O Tp0Q Tp0R Tp0S Tp0U Tp0Z Te05 Te0L Te0P Te0S Te0T Te0t "
+            "Te0H Te00 Te01 Te02 Te03 Te04 Te06 Te07 Te08 Te09 Te0A Te0B Te0C Te0D Te0E Te0F Te0G Te0I Te0J Te0K "
+            "Te0M Te0N Tf04 Tf09 Tf0A Tf0B Tf0C Tf0D Tf0E Tf0F Tp1h Tp1t Tp1p Tp1l Tp1f Tp1C Tp1c Tp1D Tp1a Tp1b "
+            "Tp1e Tp1g Tp1j Tp1k Tp1m Tp1n TC0P TC0H TC0D TC0E TC0F TC0C TC0c TC0G TC0J TC0F TC1C TC2C TC3C TC4C "
+            "TC5C TC6C TC7C TC8C TC9C TCAC TCPU TCGC TACC TG0P TG0D TG1D TG0H TG1H TH0x TH1x TA0P TA1P TA0p TW0P "
+            "Ts0P Ts0S Ts1S TH0a TH0b TH0c TH0F TH0o TM0P TM0S Tm0P Tm1P")
+            .split(' ');
     return keys;
 }
 
@@ -186,7 +189,8 @@ std::optional<SMCReader::ResolvedKeys> SMCReader::resolveTemperatureKeys() {
             if (!entry || entry->result != platform::kSMCSuccess) continue;
             const QString key = platform::fourCharText(entry->key);
             if (key[0] != 'T' && key[0] != 't') continue;
-            if (std::find(std::begin(kDiscoverable), std::end(kDiscoverable), entry->dataType) == std::end(kDiscoverable) ||
+            if (std::find(std::begin(kDiscoverable), std::end(kDiscoverable), entry->dataType) ==
+                    std::end(kDiscoverable) ||
                 entry->dataSize == 0) {
                 continue;
             }
@@ -211,7 +215,8 @@ std::optional<SMCReader::ResolvedKeys> SMCReader::resolveTemperatureKeys() {
         const auto info = command(SMCCommand::keyInfo, fourCharCode(key));
         if (!info || info->result != platform::kSMCSuccess || info->dataSize == 0) continue;
         const CachedKey described{info->dataSize, info->dataType};
-        if (const auto value = readKey(key, described); value && plausible(*value)) found.push_back({key, fourCharCode(key), described});
+        if (const auto value = readKey(key, described); value && plausible(*value))
+            found.push_back({key, fourCharCode(key), described});
     }
     return found;
 }

@@ -20,10 +20,8 @@ struct KindInfo {
 };
 
 constexpr KindInfo kInfo[] = {
-    {"Clear", "sun.min", u"○"},
-    {"Breezy", "wind", u"◔"},
-    {"Humid", "humidity", u"◑"},
-    {"Heatwave", "thermometer.sun", u"◕"},
+    {"Clear", "sun.min", u"○"},    {"Breezy", "wind", u"◔"},
+    {"Humid", "humidity", u"◑"},   {"Heatwave", "thermometer.sun", u"◕"},
     {"Storm", "cloud.bolt", u"●"},
 };
 

@@ -54,11 +54,7 @@ WeatherService& WeatherService::shared() {
 
 WeatherService::WeatherService(PinnedSession& session, Endpoints endpoints, PinnedSession::Limits limits,
                                std::function<Clock::time_point()> now, QObject* parent)
-    : QObject(parent),
-      m_session(session),
-      m_endpoints(std::move(endpoints)),
-      m_limits(limits),
-      m_now(std::move(now)) {}
+    : QObject(parent), m_session(session), m_endpoints(std::move(endpoints)), m_limits(limits), m_now(std::move(now)) {}
 
 WeatherService::Endpoints WeatherService::defaultEndpoints() {
     return {QUrl(QStringLiteral("https://ipapi.co")), QUrl(QStringLiteral("https://api.open-meteo.com"))};
@@ -91,8 +87,7 @@ void WeatherService::fetchLocation(const QString& networkKey, bool enabled) {
         });
 }
 
-void WeatherService::fetchWeather(const QString& city, const QString& networkKey, double latitude,
-                                  double longitude) {
+void WeatherService::fetchWeather(const QString& city, const QString& networkKey, double latitude, double longitude) {
     ask(forecastURL(m_endpoints.forecast, latitude, longitude),
         [this, city, networkKey](const std::optional<QByteArray>& body) {
             const std::optional<Snapshot> result = body ? parseForecast(*body, city) : std::nullopt;
@@ -100,8 +95,8 @@ void WeatherService::fetchWeather(const QString& city, const QString& networkKey
             if (!result) return;
             setSnapshot(result);
             m_lastFetch = m_now();
-            cacheSetting(networkKey).set(
-                QJsonObject{{"city", result->city}, {"temp", result->tempC}, {"cond", result->condition}});
+            cacheSetting(networkKey)
+                .set(QJsonObject{{"city", result->city}, {"temp", result->tempC}, {"cond", result->condition}});
         });
 }
 
@@ -173,8 +168,8 @@ std::optional<WeatherService::Snapshot> WeatherService::parseForecast(const QByt
     if (!answer) return std::nullopt;
     const QJsonValue current = answer->value(QLatin1String("current"));
     if (!current.isObject()) return std::nullopt;
-    const std::optional<double> temperature =
-        json_reading::finiteNumber(current.toObject().value(QLatin1String("temperature_2m")));
+    const std::optional<double> temperature = json_reading::finiteNumber(
+        current.toObject().value(QLatin1String("temperature_2m")));
     if (!temperature) return std::nullopt;
     const qint64 code = json_reading::wholeNumber(current.toObject().value(QLatin1String("weather_code"))).value_or(0);
     return Snapshot{city, *temperature, conditionText(code)};

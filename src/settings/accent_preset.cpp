@@ -8,8 +8,12 @@ namespace vantle {
 namespace {
 
 using A = AccentPreset;
-constexpr RawValueCases<A, 6> kPresets{
-    {{A::cyan, "cyan"}, {A::green, "green"}, {A::orange, "orange"}, {A::purple, "purple"}, {A::pink, "pink"}, {A::blue, "blue"}}};
+constexpr RawValueCases<A, 6> kPresets{{{A::cyan, "cyan"},
+                                        {A::green, "green"},
+                                        {A::orange, "orange"},
+                                        {A::purple, "purple"},
+                                        {A::pink, "pink"},
+                                        {A::blue, "blue"}}};
 
 }  // namespace
 

@@ -47,7 +47,7 @@ public:
     static QString logsDirectory();  // $XDG_STATE_HOME/Vantle
     // The logs folder as texts show it, "~" for the home folder.
     static QString logsDirectoryForDisplay();
-    static QString logFileURL();     // kelvas.log in the logs folder
+    static QString logFileURL();  // kelvas.log in the logs folder
     static QString formatLogLine(const QDateTime& when, const QString& category, const QString& message);
     // Rotation, append and note file; on the log queue only. Never reports a failure.
     static void appendToLogFile(const QString& line);

@@ -67,7 +67,8 @@ void DisplayPreferencesStore::toggleFavoriteFont(const QString& id) {
         m_favoriteFontIDs.removeAt(index);
     } else {
         m_favoriteFontIDs.append(id);
-        if (m_favoriteFontIDs.size() > kMaxFavorites) m_favoriteFontIDs = m_favoriteFontIDs.mid(m_favoriteFontIDs.size() - kMaxFavorites);
+        if (m_favoriteFontIDs.size() > kMaxFavorites)
+            m_favoriteFontIDs = m_favoriteFontIDs.mid(m_favoriteFontIDs.size() - kMaxFavorites);
     }
     Q_EMIT favoriteFontIDsChanged();
     SettingsKeys::fontFavorites.set(m_favoriteFontIDs);

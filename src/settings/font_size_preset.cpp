@@ -13,7 +13,9 @@ constexpr RawValueCases<P, 4> kSizePresets{
 
 QString rawValue(FontSizePreset preset) { return rawValueOf(kSizePresets, preset); }
 
-std::optional<FontSizePreset> fontSizePresetFromRawValue(const QString& raw) { return caseForRawValue(kSizePresets, raw); }
+std::optional<FontSizePreset> fontSizePresetFromRawValue(const QString& raw) {
+    return caseForRawValue(kSizePresets, raw);
+}
 
 QList<FontSizePreset> allFontSizePresets() { return allCasesOf(kSizePresets); }
 

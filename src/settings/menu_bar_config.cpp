@@ -56,21 +56,13 @@ QList<MenuBarSlot> MenuBarConfig::slots() {
 
 bool MenuBarConfig::isEnabled(MenuBarSlot slot) { return slots().contains(slot); }
 
-MenuBarLayout MenuBarConfig::layout() {
-    return SettingsKeys::menuBarLayout.value();
-}
+MenuBarLayout MenuBarConfig::layout() { return SettingsKeys::menuBarLayout.value(); }
 
-std::optional<MenuBarPreset> MenuBarConfig::lastPreset() {
-    return SettingsKeys::menuBarLastPreset.stored();
-}
+std::optional<MenuBarPreset> MenuBarConfig::lastPreset() { return SettingsKeys::menuBarLastPreset.stored(); }
 
-bool MenuBarConfig::hasPreviousSlots() {
-    return !SettingsKeys::menuBarPreviousSlots.value().isEmpty();
-}
+bool MenuBarConfig::hasPreviousSlots() { return !SettingsKeys::menuBarPreviousSlots.value().isEmpty(); }
 
-QList<MenuBarSlot> MenuBarConfig::defaultSlots() {
-    return {MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery};
-}
+QList<MenuBarSlot> MenuBarConfig::defaultSlots() { return {MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery}; }
 
 void MenuBarConfig::setSlots(const QList<MenuBarSlot>& slots) {
     // The menu bar never goes blank: an empty list stands for cpu alone.

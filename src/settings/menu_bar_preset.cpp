@@ -33,8 +33,7 @@ QString titleKey(MenuBarPreset preset) { return QString::fromLatin1(info(preset)
 QList<MenuBarSlot> presetSlots(MenuBarPreset preset) {
     switch (preset) {
     case MenuBarPreset::laptop: return {MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery};
-    case MenuBarPreset::desktop:
-        return {MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::ram, MenuBarSlot::network};
+    case MenuBarPreset::desktop: return {MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::ram, MenuBarSlot::network};
     case MenuBarPreset::minimal: return {MenuBarSlot::cpu};
     }
     return {MenuBarSlot::cpu};

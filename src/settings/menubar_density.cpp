@@ -7,13 +7,16 @@ namespace vantle {
 namespace {
 
 using D = MenubarDensity;
-constexpr RawValueCases<D, 3> kDensities{{{D::compact, "compact"}, {D::comfortable, "comfortable"}, {D::spacious, "spacious"}}};
+constexpr RawValueCases<D, 3> kDensities{
+    {{D::compact, "compact"}, {D::comfortable, "comfortable"}, {D::spacious, "spacious"}}};
 
 }  // namespace
 
 QString rawValue(MenubarDensity density) { return rawValueOf(kDensities, density); }
 
-std::optional<MenubarDensity> menubarDensityFromRawValue(const QString& raw) { return caseForRawValue(kDensities, raw); }
+std::optional<MenubarDensity> menubarDensityFromRawValue(const QString& raw) {
+    return caseForRawValue(kDensities, raw);
+}
 
 QList<MenubarDensity> allMenubarDensities() { return allCasesOf(kDensities); }
 

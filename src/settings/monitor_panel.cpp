@@ -29,7 +29,9 @@ std::optional<MonitorPanel> monitorPanelFromRawValue(const QString& raw) { retur
 
 QList<MonitorPanel> allMonitorPanels() { return allCasesOf(kCases); }
 
-QString title(MonitorPanel panel) { return DisplayPreferencesStore::localized(QStringLiteral("panel.") + rawValue(panel)); }
+QString title(MonitorPanel panel) {
+    return DisplayPreferencesStore::localized(QStringLiteral("panel.") + rawValue(panel));
+}
 
 QString symbolName(MonitorPanel panel) {
     switch (panel) {

@@ -25,8 +25,6 @@ MonitorUIStyle monitorUIStyleShown(const std::optional<QString>& stored) {
     return S::modern;
 }
 
-MonitorUIStyle currentMonitorUIStyle() {
-    return monitorUIStyleShown(SettingsKeys::uiStyle.storedText());
-}
+MonitorUIStyle currentMonitorUIStyle() { return monitorUIStyleShown(SettingsKeys::uiStyle.storedText()); }
 
 }  // namespace vantle

@@ -6,8 +6,8 @@ namespace vantle {
 
 const QStringList& SectionExpansionStore::allKeys() {
     static const QStringList keys{
-        SettingsKeys::sectionExpandedCPU,    SettingsKeys::sectionExpandedGPU,
-        SettingsKeys::sectionExpandedMemory, SettingsKeys::sectionExpandedDisk,
+        SettingsKeys::sectionExpandedCPU,     SettingsKeys::sectionExpandedGPU,
+        SettingsKeys::sectionExpandedMemory,  SettingsKeys::sectionExpandedDisk,
         SettingsKeys::sectionExpandedNetwork, SettingsKeys::batterySectionExpanded,
         SettingsKeys::sectionExpandedSensors, SettingsKeys::sectionExpandedSettings,
     };
@@ -36,8 +36,6 @@ bool SectionExpansionStore::isExpanded(const QString& key) {
     return Setting<bool>(key, SettingsKeys::sectionExpanded.defaultValue()).value();
 }
 
-bool SectionExpansionStore::isSoloMode() {
-    return SettingsKeys::soloMode.value();
-}
+bool SectionExpansionStore::isSoloMode() { return SettingsKeys::soloMode.value(); }
 
 }  // namespace vantle

@@ -26,11 +26,9 @@ public:
     using ToRaw = QString (*)(T);
     using FromRaw = std::optional<T> (*)(const QString&);
 
-    Setting(QString key, T defaultValue)
-        requires(!std::is_enum_v<T>)
+    Setting(QString key, T defaultValue) requires(!std::is_enum_v<T>)
         : m_key(std::move(key)), m_default(std::move(defaultValue)) {}
-    Setting(QString key, T defaultValue, ToRaw toRaw, FromRaw fromRaw)
-        requires std::is_enum_v<T>
+    Setting(QString key, T defaultValue, ToRaw toRaw, FromRaw fromRaw) requires std::is_enum_v<T>
         : m_key(std::move(key)), m_default(defaultValue), m_toRaw(toRaw), m_fromRaw(fromRaw) {}
 
     const QString& key() const { return m_key; }
@@ -50,16 +48,10 @@ public:
 
     // An enumeration's stored text as it is, known case or not; the default's
     // raw value while no text is stored.
-    QString storedText() const
-        requires std::is_enum_v<T>
-    {
+    QString storedText() const requires std::is_enum_v<T> {
         return defaults().stringValue(m_key).value_or(m_toRaw(m_default));
     }
-    QString rawValue(T value) const
-        requires std::is_enum_v<T>
-    {
-        return m_toRaw(value);
-    }
+    QString rawValue(T value) const requires std::is_enum_v<T> { return m_toRaw(value); }
 
     // Calls `onChange` after each write or removal of the key: with the new
     // value when it takes one, on the writer's thread, or queued to the

@@ -88,11 +88,10 @@ inline const Setting<FontSizePreset> fontSize{QStringLiteral("kelvas.fontSize"),
                                               fontSizePresetFromRawValue};
 inline const Setting<QString> fontFamily{QStringLiteral("kelvas.fontFamily"), UIFontCatalog::defaultID};
 inline const Setting<QStringList> fontFavorites{QStringLiteral("kelvas.fontFavorites"), {}};
-inline const Setting<AppAppearanceMode> appearanceMode{QStringLiteral("kelvas.appearanceMode"),
-                                                       AppAppearanceMode::system, rawValue,
-                                                       appAppearanceModeFromRawValue};
-inline const Setting<AppLanguage> language{QStringLiteral("kelvas.language"), AppLanguage::english,
-                                           appLanguageRawValue, appLanguageFromRawValue};
+inline const Setting<AppAppearanceMode> appearanceMode{
+    QStringLiteral("kelvas.appearanceMode"), AppAppearanceMode::system, rawValue, appAppearanceModeFromRawValue};
+inline const Setting<AppLanguage> language{QStringLiteral("kelvas.language"), AppLanguage::english, appLanguageRawValue,
+                                           appLanguageFromRawValue};
 
 // DeveloperModeStore: the developer switches.
 inline const Setting<bool> developerModeEnabled{QStringLiteral("kelvas.developerModeEnabled"), false};
@@ -126,9 +125,8 @@ inline const SettingFamily<QJsonObject> weatherCache{QStringLiteral("kelvas.weat
 
 // Whisper mode of the status item.
 inline const Setting<bool> whisperMode{QStringLiteral("kelvas.whisperMode"), false};
-inline const Setting<WhisperSensitivity> whisperSensitivity{QStringLiteral("kelvas.whisperSensitivity"),
-                                                            WhisperSensitivity::normal, rawValue,
-                                                            whisperSensitivityFromRawValue};
+inline const Setting<WhisperSensitivity> whisperSensitivity{
+    QStringLiteral("kelvas.whisperSensitivity"), WhisperSensitivity::normal, rawValue, whisperSensitivityFromRawValue};
 
 // The Lab stores. The energy budget's day is the local date, "yyyy-MM-dd".
 inline const Setting<bool> compileFarmMode{QStringLiteral("kelvas.compileFarmMode"), true};

@@ -47,8 +47,7 @@ constexpr SwitchMember kSwitches[] = {
 
 // The case whose raw value the member holds exactly; none for anything else.
 template <typename Enum>
-std::optional<Enum> caseOf(const QJsonObject& object, const char* key,
-                           std::optional<Enum> (*fromRaw)(const QString&)) {
+std::optional<Enum> caseOf(const QJsonObject& object, const char* key, std::optional<Enum> (*fromRaw)(const QString&)) {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? fromRaw(value.toString()) : std::nullopt;
 }

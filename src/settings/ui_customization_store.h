@@ -25,8 +25,8 @@ class UICustomizationStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(vantle::MenubarDensity density READ density WRITE setDensity NOTIFY densityChanged)
     Q_PROPERTY(vantle::AccentPreset accentPreset READ accentPreset WRITE setAccentPreset NOTIFY accentPresetChanged)
-    Q_PROPERTY(vantle::MenubarClickBehavior menubarClick READ menubarClick WRITE setMenubarClick NOTIFY
-                   menubarClickChanged)
+    Q_PROPERTY(
+        vantle::MenubarClickBehavior menubarClick READ menubarClick WRITE setMenubarClick NOTIFY menubarClickChanged)
     Q_PROPERTY(bool showPerCore READ showPerCore WRITE setShowPerCore NOTIFY showPerCoreChanged)
     Q_PROPERTY(bool showFans READ showFans WRITE setShowFans NOTIFY showFansChanged)
     Q_PROPERTY(bool showProcesses READ showProcesses WRITE setShowProcesses NOTIFY showProcessesChanged)

@@ -5,8 +5,9 @@
 namespace vantle {
 namespace {
 
-constexpr RawValueCases<WhisperSensitivity, 3> kSensitivities{
-    {{WhisperSensitivity::chill, "chill"}, {WhisperSensitivity::normal, "normal"}, {WhisperSensitivity::paranoid, "paranoid"}}};
+constexpr RawValueCases<WhisperSensitivity, 3> kSensitivities{{{WhisperSensitivity::chill, "chill"},
+                                                               {WhisperSensitivity::normal, "normal"},
+                                                               {WhisperSensitivity::paranoid, "paranoid"}}};
 
 struct Thresholds {
     double cpuLoad;

@@ -39,7 +39,8 @@ QFont FontCategoryChip::titleFont() const {
 
 QSize FontCategoryChip::sizeHint() const {
     const QFontMetricsF metrics(titleFont());
-    return {int(std::ceil(kPadX * 2 + metrics.horizontalAdvance(text()))), int(std::ceil(kPadY * 2 + metrics.height()))};
+    return {int(std::ceil(kPadX * 2 + metrics.horizontalAdvance(text()))),
+            int(std::ceil(kPadY * 2 + metrics.height()))};
 }
 
 bool FontCategoryChip::event(QEvent* event) {

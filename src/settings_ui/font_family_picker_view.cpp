@@ -14,10 +14,7 @@
 #include <QVBoxLayout>
 
 namespace vantle {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 FontFamilyPickerView::FontFamilyPickerView(QWidget* parent) : QWidget(parent) {
     auto* stack = new QVBoxLayout(this);
@@ -54,7 +51,8 @@ FontFamilyPickerView::FontFamilyPickerView(QWidget* parent) : QWidget(parent) {
     m_listArea->setMaximumHeight(kListMaximumHeight);
     m_listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listArea->setFrameShape(QFrame::NoFrame);
-    m_listArea->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid rgba(128,128,128,46); border-radius: 10px; }"));
+    m_listArea->setStyleSheet(
+        QStringLiteral("QScrollArea { border: 1px solid rgba(128,128,128,46); border-radius: 10px; }"));
     ViewTheme::useSlimScrollBars(m_listArea);
     m_list = new QWidget(m_listArea);
     m_listColumn = new QVBoxLayout(m_list);
@@ -64,8 +62,8 @@ FontFamilyPickerView::FontFamilyPickerView(QWidget* parent) : QWidget(parent) {
     m_listArea->setWidget(m_list);
     stack->addWidget(m_listArea);
 
-    m_empty = new RoleLabel(DisplayPreferencesStore::localized("appearance.fontEmpty"), FontRole::caption, QFont::Normal,
-                            RoleLabel::Tone::secondary, this);
+    m_empty = new RoleLabel(DisplayPreferencesStore::localized("appearance.fontEmpty"), FontRole::caption,
+                            QFont::Normal, RoleLabel::Tone::secondary, this);
     stack->addWidget(m_empty);
 
     auto& store = DisplayPreferencesStore::shared();
@@ -86,7 +84,8 @@ void FontFamilyPickerView::setCategory(UIFontCategory category) {
 
 QString FontFamilyPickerView::currentFontText(const QString& fontFamilyID) {
     for (const UIFontCatalog::Choice& choice : UIFontCatalog::allChoices()) {
-        if (choice.id == fontFamilyID) return DisplayPreferencesStore::localized("appearance.fontCurrent") + QStringLiteral(": ") + choice.label;
+        if (choice.id == fontFamilyID)
+            return DisplayPreferencesStore::localized("appearance.fontCurrent") + QStringLiteral(": ") + choice.label;
     }
     return {};
 }
@@ -99,18 +98,19 @@ void FontFamilyPickerView::rebuildList() {
         row->deleteLater();
     }
     auto& store = DisplayPreferencesStore::shared();
-    const QList<UIFontCatalog::Choice> filtered =
-        UIFontCatalog::choices(m_search->text(), m_category, store.favoriteFontIDs());
+    const QList<UIFontCatalog::Choice> filtered = UIFontCatalog::choices(m_search->text(), m_category,
+                                                                         store.favoriteFontIDs());
     for (const UIFontCatalog::Choice& choice : filtered) {
-        auto* row =
-            new FontChoiceRow(choice, choice.id == store.fontFamilyID(), store.isFavoriteFont(choice.id), m_list);
+        auto* row = new FontChoiceRow(choice, choice.id == store.fontFamilyID(), store.isFavoriteFont(choice.id),
+                                      m_list);
         const QString id = choice.id;
         connect(row, &QAbstractButton::clicked, this, [id] { DisplayPreferencesStore::shared().setFontFamily(id); });
         connect(row, &FontChoiceRow::starClicked, this,
                 [id] { DisplayPreferencesStore::shared().toggleFavoriteFont(id); });
         m_listColumn->addWidget(row);
     }
-    m_count->setText(DisplayPreferencesStore::localized("appearance.fontCount").replace(QStringLiteral("%d"), QString::number(filtered.size())));
+    m_count->setText(DisplayPreferencesStore::localized("appearance.fontCount")
+                         .replace(QStringLiteral("%d"), QString::number(filtered.size())));
     m_current->setText(currentFontText(store.fontFamilyID()));
     m_empty->setVisible(filtered.isEmpty());
 }

@@ -96,9 +96,8 @@ SettingsAppearanceSection::SettingsAppearanceSection(QWidget* parent) : Settings
 
     addHeader(text("appearance.monitorUI"), 4);
     addHint(text("appearance.monitorUI.hint"));
-    m_style = addMenu(text("appearance.monitorUI"), titlesOf(allMonitorUIStyles(), styleTitle), -1, [](int index) {
-        SettingsKeys::uiStyle.set(allMonitorUIStyles().value(index));
-    });
+    m_style = addMenu(text("appearance.monitorUI"), titlesOf(allMonitorUIStyles(), styleTitle), -1,
+                      [](int index) { SettingsKeys::uiStyle.set(allMonitorUIStyles().value(index)); });
 
     addHeader(text("appearance.sections"), 6);
     m_perCore = addSwitch(text("appearance.showPerCore"), ui.showPerCore(),
@@ -107,7 +106,8 @@ SettingsAppearanceSection::SettingsAppearanceSection(QWidget* parent) : Settings
                        [](bool on) { UICustomizationStore::shared().setShowFans(on); });
     m_processes = addSwitch(text("appearance.showProcesses"), ui.showProcesses(),
                             [](bool on) { UICustomizationStore::shared().setShowProcesses(on); });
-    addPlainButton(text("appearance.reset"), [] { UICustomizationStore::shared().resetAppearanceSettings(); }, 4);
+    addPlainButton(
+        text("appearance.reset"), [] { UICustomizationStore::shared().resetAppearanceSettings(); }, 4);
 
     for (auto signal : {&DisplayPreferencesStore::appearanceModeChanged, &DisplayPreferencesStore::fontSizeChanged,
                         &DisplayPreferencesStore::languageChanged})

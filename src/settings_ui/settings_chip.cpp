@@ -67,9 +67,9 @@ void SettingsChip::paintEvent(QPaintEvent*) {
     const double radius = capsule.height() / 2;
     p.setBrush(m_selected ? ViewTheme::withOpacity(accent, 0.14)
                           : ViewTheme::withOpacity(ThemePalette::surface(mode()), 0.35));
-    p.setPen(QPen(m_selected ? ViewTheme::withOpacity(accent, 0.45)
-                             : ViewTheme::withOpacity(ThemePalette::stroke(mode()), 0.35),
-                  0.5));
+    p.setPen(QPen(
+        m_selected ? ViewTheme::withOpacity(accent, 0.45) : ViewTheme::withOpacity(ThemePalette::stroke(mode()), 0.35),
+        0.5));
     p.drawRoundedRect(capsule, radius, radius);
 
     const QColor foreground = m_selected ? accent : ViewTheme::secondaryText(this);

@@ -38,7 +38,8 @@ QString SettingsDeveloperSection::footer() {
 }
 
 SettingsDeveloperSection::Ping SettingsDeveloperSection::updateHostPing() {
-    return [](std::function<void(const QString&)> completion) { DeveloperReports::pingUpdateCDN(std::move(completion)); };
+    return
+        [](std::function<void(const QString&)> completion) { DeveloperReports::pingUpdateCDN(std::move(completion)); };
 }
 
 SettingsDeveloperSection::SettingsDeveloperSection(QWidget* parent, Ping ping)
@@ -51,29 +52,41 @@ SettingsDeveloperSection::SettingsDeveloperSection(QWidget* parent, Ping ping)
                           [](bool on) { dev().setVerboseLogging(on); });
     m_logging->setHint(text("general.enableLogging.hint"));
     QWidget* logButtons = addRow();
-    addAction("general.openLogs", [] { dev().openLogsFolder(); }, nullptr, logButtons);
-    addAction("general.clearLogs", [] { dev().clearLogs(); }, nullptr, logButtons);
+    addAction(
+        "general.openLogs", [] { dev().openLogsFolder(); }, nullptr, logButtons);
+    addAction(
+        "general.clearLogs", [] { dev().clearLogs(); }, nullptr, logButtons);
     m_rawSensors = addSwitch(text("dev.rawSensors"), dev().showRawSensors(),
                              [](bool on) { dev().setShowRawSensors(on); });
-    addAction("dev.copySensor", [] {
-        DeveloperReports::copySensorDump();
-        dev().log(QStringLiteral("sensor dump copied"), QStringLiteral("app"));
-    }, "dev.copied.sensor");
-    addAction("dev.copyJSON", [] { DeveloperReports::copyJSONSnapshot(); }, "dev.copied.json");
+    addAction(
+        "dev.copySensor",
+        [] {
+            DeveloperReports::copySensorDump();
+            dev().log(QStringLiteral("sensor dump copied"), QStringLiteral("app"));
+        },
+        "dev.copied.sensor");
+    addAction(
+        "dev.copyJSON", [] { DeveloperReports::copyJSONSnapshot(); }, "dev.copied.json");
     addAction("dev.openLogs", [] { dev().openLogsFolder(); });
     addDivider();
     addHeader(text("dev.surprise"));
     addHint(text("dev.surprise.hint"), FontRole::micro);
-    addAction("dev.envManifest", [] { DeveloperReports::copyEnvironmentManifest(); }, "dev.copied.env");
-    addAction("dev.fontMap", [] { DeveloperReports::copyFontCatalog(); }, "dev.copied.fonts");
+    addAction(
+        "dev.envManifest", [] { DeveloperReports::copyEnvironmentManifest(); }, "dev.copied.env");
+    addAction(
+        "dev.fontMap", [] { DeveloperReports::copyFontCatalog(); }, "dev.copied.fonts");
     addAction("dev.pingCDN", [this] { pingUpdateHost(); });
-    addAction("dev.revealApp", [] { DeveloperReports::revealAppBundle(); }, "dev.revealed");
-    addAction("dev.shuffleAccent", [] { AccentShuffle::shuffleAccent(); }, "dev.shuffled");
-    addAction("dev.sampleStats", [] { DeveloperReports::copySampleLoopLine(); }, "dev.copied.sample");
+    addAction(
+        "dev.revealApp", [] { DeveloperReports::revealAppBundle(); }, "dev.revealed");
+    addAction(
+        "dev.shuffleAccent", [] { AccentShuffle::shuffleAccent(); }, "dev.shuffled");
+    addAction(
+        "dev.sampleStats", [] { DeveloperReports::copySampleLoopLine(); }, "dev.copied.sample");
     addDivider();
     addHeader(text("dev.uiConfig"));
-    addAction("dev.copyUIConfig", [] { platform::Pasteboard::setString(UICustomizationStore::shared().exportJSON()); },
-              "dev.copied.ui");
+    addAction(
+        "dev.copyUIConfig", [] { platform::Pasteboard::setString(UICustomizationStore::shared().exportJSON()); },
+        "dev.copied.ui");
     addHint(text("dev.importHint"), FontRole::micro);
     m_importDraft = new CappedPlainTextEdit(kMaximumFileBytes, this);
     m_importDraft->setMinimumHeight(72);

@@ -42,24 +42,25 @@ const LowBatterySwitch kLowBatterySwitches[] = {
 
 }  // namespace
 
-IdleProfile SettingsGeneralSection::readIdleProfile() {
-    return SettingsKeys::idleProfile.value();
-}
+IdleProfile SettingsGeneralSection::readIdleProfile() { return SettingsKeys::idleProfile.value(); }
 
 void SettingsGeneralSection::writeIdleProfile(IdleProfile profile) {
     // The sampling gate re-times the CPU, battery and network monitors when the key changes.
     SettingsKeys::idleProfile.set(profile);
-    DeveloperModeStore::shared().log(QStringLiteral("idle profile → ") + idle_profile::rawValue(profile), QStringLiteral("monitor"));
+    DeveloperModeStore::shared().log(QStringLiteral("idle profile → ") + idle_profile::rawValue(profile),
+                                     QStringLiteral("monitor"));
 }
 
 QString SettingsGeneralSection::cliInstructionsText() {
     const QString word = CLIIntegration::commandName();
     const std::optional<QString> install = CLIIntegration::installCommand();
     const QString installPart =
-        install ? QStringLiteral("First time? Run the installer (adds %1 to ~/bin and your PATH), then type %1 again:\n\n%2")
+        install ? QStringLiteral(
+                      "First time? Run the installer (adds %1 to ~/bin and your PATH), then type %1 again:\n\n%2")
                       .arg(word, *install)
-                : QStringLiteral("This build offers no installer command: it was built without the archive's "
-                                 "checksum, and an unchecked download is never offered.");
+                : QStringLiteral(
+                      "This build offers no installer command: it was built without the archive's "
+                      "checksum, and an unchecked download is never offered.");
     return QStringLiteral("The command is on your clipboard. Open Terminal, paste, and press Return:\n\n%1\n\n%2")
         .arg(word, installPart);
 }
@@ -76,14 +77,17 @@ SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(p
     m_logging->setLabelStyle(FontRole::label, QFont::DemiBold);
     m_logging->setHint(text("general.enableLogging.hint"));
     QWidget* logButtons = addRow();
-    addButton(text("general.openLogs"), [] { DeveloperModeStore::shared().openLogsFolder(); }, logButtons);
-    addButton(text("general.clearLogs"), [] { DeveloperModeStore::shared().clearLogs(); }, logButtons);
+    addButton(
+        text("general.openLogs"), [] { DeveloperModeStore::shared().openLogsFolder(); }, logButtons);
+    addButton(
+        text("general.clearLogs"), [] { DeveloperModeStore::shared().clearLogs(); }, logButtons);
 
     addHeader(text("general.idleEfficiency"), 6);
     QStringList profiles;
     for (IdleProfile profile : idle_profile::allCases()) profiles << text(idle_profile::titleKey(profile));
-    m_idleProfile = addSegmented(profiles, -1,
-                                 [](int index) { writeIdleProfile(idle_profile::allCases().value(index, IdleProfile::aggressive)); });
+    m_idleProfile = addSegmented(profiles, -1, [](int index) {
+        writeIdleProfile(idle_profile::allCases().value(index, IdleProfile::aggressive));
+    });
     m_idleProfile->setAccessibleName(text("general.idleProfile"));
     addHint(text("general.idleHint"));
 
@@ -106,8 +110,9 @@ SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(p
         m_developerMode = addSwitch(text("general.developerMode"), dev.isEnabled(),
                                     [](bool on) { DeveloperModeStore::shared().setIsEnabled(on); });
         m_developerMode->setLabelStyle(FontRole::label, QFont::DemiBold);
-        m_developerMode->setHint(QStringLiteral("Unlock advanced sampling, sensor dump, logging, and a Developer "
-                                                "settings tab. Basic UI customization stays available either way."));
+        m_developerMode->setHint(
+            QStringLiteral("Unlock advanced sampling, sensor dump, logging, and a Developer "
+                           "settings tab. Basic UI customization stays available either way."));
     }
 
     m_version = addValueRow(text("general.version"), UpdateChecker::prettyVersion(BuildChannel::appVersion()));
@@ -118,9 +123,10 @@ SettingsGeneralSection::SettingsGeneralSection(QWidget* parent) : SettingsPage(p
 
     connect(&dev, &DeveloperModeStore::verboseLoggingChanged, this, &SettingsGeneralSection::refresh);
     connect(&dev, &DeveloperModeStore::isEnabledChanged, this, &SettingsGeneralSection::refresh);
-    onAnySettingChange(this, [this] { refresh(); }, SettingsKeys::idleProfile, SettingsKeys::compileFarmMode,
-                       SettingsKeys::batteryLowAutomation, SettingsKeys::batteryLowNotify, SettingsKeys::batteryLowDim,
-                       SettingsKeys::batteryLowMuteStress);
+    onAnySettingChange(
+        this, [this] { refresh(); }, SettingsKeys::idleProfile, SettingsKeys::compileFarmMode,
+        SettingsKeys::batteryLowAutomation, SettingsKeys::batteryLowNotify, SettingsKeys::batteryLowDim,
+        SettingsKeys::batteryLowMuteStress);
     refresh();
 }
 

@@ -34,17 +34,13 @@ int storedLayoutIndex() {
 
 }  // namespace
 
-QString SettingsMenubarSection::readWhisperSensitivity() {
-    return SettingsKeys::whisperSensitivity.storedText();
-}
+QString SettingsMenubarSection::readWhisperSensitivity() { return SettingsKeys::whisperSensitivity.storedText(); }
 
 void SettingsMenubarSection::writeWhisperSensitivity(WhisperSensitivity sensitivity) {
     SettingsKeys::whisperSensitivity.set(sensitivity);
 }
 
-bool SettingsMenubarSection::readWhisperMode() {
-    return SettingsKeys::whisperMode.value();
-}
+bool SettingsMenubarSection::readWhisperMode() { return SettingsKeys::whisperMode.value(); }
 
 void SettingsMenubarSection::writeWhisperMode(bool on) { SettingsKeys::whisperMode.set(on); }
 
@@ -118,9 +114,8 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
         m_whisper = addSwitch(text("menubar.whisper.toggle"), readWhisperMode(), [](bool on) { writeWhisperMode(on); });
         addHint(text("menubar.whisper.hint"));
         addText(text("menubar.whisper.sensitivity"), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
-        m_sensitivity = addSegmented({"Chill", "Normal", "Paranoid"}, -1, [](int index) {
-            writeWhisperSensitivity(kSensitivities.value(index));
-        });
+        m_sensitivity = addSegmented({"Chill", "Normal", "Paranoid"}, -1,
+                                     [](int index) { writeWhisperSensitivity(kSensitivities.value(index)); });
     }
     m_reset = addPlainButton(QStringLiteral("Reset menubar defaults"), [this] {
         UICustomizationStore::shared().resetMenubarSettings();
@@ -129,8 +124,9 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
 
     auto& ui = UICustomizationStore::shared();
     connect(&ui, &UICustomizationStore::changed, this, &SettingsMenubarSection::refresh);
-    onAnySettingChange(this, [this] { refresh(); }, SettingsKeys::menuBarLayout, SettingsKeys::whisperMode,
-                       SettingsKeys::whisperSensitivity);
+    onAnySettingChange(
+        this, [this] { refresh(); }, SettingsKeys::menuBarLayout, SettingsKeys::whisperMode,
+        SettingsKeys::whisperSensitivity);
     rebuildSlots();
     refresh();
 }
@@ -187,7 +183,8 @@ void SettingsMenubarSection::rebuildSlots() {
         });
         box->addWidget(toggle, 1);
         if (enabled) {
-            for (const auto& [symbol, offset] : {std::pair{QStringLiteral("↑"), -1}, std::pair{QStringLiteral("↓"), 1}}) {
+            for (const auto& [symbol, offset] :
+                 {std::pair{QStringLiteral("↑"), -1}, std::pair{QStringLiteral("↓"), 1}}) {
                 auto* arrow = new QToolButton(row);
                 arrow->setText(symbol);
                 arrow->setAutoRaise(true);

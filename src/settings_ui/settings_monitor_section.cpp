@@ -17,18 +17,15 @@ QStringList SettingsMonitorSection::listedPanels() {
 
 QString SettingsMonitorSection::panelTitle(const QString& panel) { return text(QStringLiteral("panel.") + panel); }
 
-bool SettingsMonitorSection::isPanelVisible(const QString& panel) {
-    return SettingsKeys::panelVisible(panel).value();
-}
+bool SettingsMonitorSection::isPanelVisible(const QString& panel) { return SettingsKeys::panelVisible(panel).value(); }
 
 void SettingsMonitorSection::setPanelVisible(const QString& panel, bool visible) {
     SettingsKeys::panelVisible(panel).set(visible);
 }
 
 void SettingsMonitorSection::refreshWeather() {
-    WeatherService::shared().fetchLocation(
-        WeatherService::currentNetworkKey(),
-        MonitorPreferences::showWeather.value());
+    WeatherService::shared().fetchLocation(WeatherService::currentNetworkKey(),
+                                           MonitorPreferences::showWeather.value());
 }
 
 SettingsMonitorSection::SettingsMonitorSection(QWidget* parent) : SettingsPage(parent) {

@@ -68,7 +68,7 @@ SettingsSwitch* SettingsPage::addSwitch(const QString& label, bool on, std::func
 }
 
 SegmentedPicker* SettingsPage::addSegmented(const QStringList& titles, int current,
-                                           std::function<void(int)> activated) {
+                                            std::function<void(int)> activated) {
     auto* picker = new SegmentedPicker(titles, m_content);
     picker->setCurrentIndex(current);
     connect(picker, &SegmentedPicker::activated, this, std::move(activated));
@@ -90,7 +90,7 @@ QComboBox* SettingsPage::addMenu(const QString& title, const QStringList& entrie
 }
 
 SettingsSliderRow* SettingsPage::addSlider(const QString& label, int minimum, int maximum, double value,
-                                          std::function<void(double)> moved) {
+                                           std::function<void(double)> moved) {
     auto* row = new SettingsSliderRow(label, minimum, maximum, m_content);
     row->setValue(value);
     connect(row, &SettingsSliderRow::moved, this, std::move(moved));

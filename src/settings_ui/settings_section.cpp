@@ -28,9 +28,7 @@ constexpr RawValueCases<SettingsSection, 6> kSymbols{{
 
 QString rawValue(SettingsSection section) { return rawValueOf(kCases, section); }
 
-std::optional<SettingsSection> settingsSectionFromRawValue(const QString& raw) {
-    return caseForRawValue(kCases, raw);
-}
+std::optional<SettingsSection> settingsSectionFromRawValue(const QString& raw) { return caseForRawValue(kCases, raw); }
 
 QString titleKey(SettingsSection section) { return QStringLiteral("settings.") + rawValue(section); }
 

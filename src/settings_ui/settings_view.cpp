@@ -34,12 +34,12 @@ AppAppearanceMode appearanceMode() { return DisplayPreferencesStore::shared().ap
 
 SettingsPage* createPage(SettingsSection section, QWidget* parent) {
     switch (section) {
-        case SettingsSection::appearance: return new SettingsAppearanceSection(parent);
-        case SettingsSection::menubar: return new SettingsMenubarSection(parent);
-        case SettingsSection::monitor: return new SettingsMonitorSection(parent);
-        case SettingsSection::alerts: return new SettingsAlertsSection(SystemAdvisorModel::shared(), parent);
-        case SettingsSection::general: return new SettingsGeneralSection(parent);
-        case SettingsSection::developer: return new SettingsDeveloperSection(parent);
+    case SettingsSection::appearance: return new SettingsAppearanceSection(parent);
+    case SettingsSection::menubar: return new SettingsMenubarSection(parent);
+    case SettingsSection::monitor: return new SettingsMonitorSection(parent);
+    case SettingsSection::alerts: return new SettingsAlertsSection(SystemAdvisorModel::shared(), parent);
+    case SettingsSection::general: return new SettingsGeneralSection(parent);
+    case SettingsSection::developer: return new SettingsDeveloperSection(parent);
     }
     return nullptr;
 }

@@ -71,11 +71,13 @@ UpdateCard::UpdateCard(UpdateStatusStore& status, QWidget* parent) : QWidget(par
     auto* channel = new QHBoxLayout(channelRow);
     channel->setContentsMargins(0, 0, 0, 0);
     channel->setSpacing(8);
-    channel->addWidget(new RoleLabel(text("general.channel"), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, channelRow));
+    channel->addWidget(new RoleLabel(text("general.channel"), FontRole::caption, QFont::Normal,
+                                     RoleLabel::Tone::secondary, channelRow));
     auto* badge = new TintedBox([] { return withAlpha(kBadgeGreen, 0.15); }, 9, channelRow);
     auto* badgeBox = new QHBoxLayout(badge);
     badgeBox->setContentsMargins(8, 3, 8, 3);
-    auto* badgeText = new RoleLabel(QStringLiteral("Current"), FontRole::caption, QFont::Bold, RoleLabel::Tone::custom, badge);
+    auto* badgeText = new RoleLabel(QStringLiteral("Current"), FontRole::caption, QFont::Bold, RoleLabel::Tone::custom,
+                                    badge);
     badgeText->setColor(kBadgeGreen);
     badgeBox->addWidget(badgeText);
     channel->addWidget(badge);
@@ -94,14 +96,18 @@ UpdateCard::UpdateCard(UpdateStatusStore& status, QWidget* parent) : QWidget(par
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(10);
-    m_check = new MinimalButton(text("general.checkUpdates"), [this] { checkForUpdates(); }, QColor(), false, buttons);
-    auto* site = new PlainTextButton(text("general.openSite"), FontRole::caption, [] {
-        if (UpdatePresenter* presenter = UpdateChecker::presenter()) {
-            presenter->openURL(UpdateChecker::productPageURL());
-        } else {
-            QDesktopServices::openUrl(UpdateChecker::productPageURL());
-        }
-    }, buttons);
+    m_check = new MinimalButton(
+        text("general.checkUpdates"), [this] { checkForUpdates(); }, QColor(), false, buttons);
+    auto* site = new PlainTextButton(
+        text("general.openSite"), FontRole::caption,
+        [] {
+            if (UpdatePresenter* presenter = UpdateChecker::presenter()) {
+                presenter->openURL(UpdateChecker::productPageURL());
+            } else {
+                QDesktopServices::openUrl(UpdateChecker::productPageURL());
+            }
+        },
+        buttons);
     site->setTint([] { return ViewTheme::accent(); });
     buttonRow->addWidget(m_check);
     buttonRow->addWidget(site);
@@ -122,12 +128,14 @@ UpdateCard::UpdateCard(UpdateStatusStore& status, QWidget* parent) : QWidget(par
     bannerColumn->setContentsMargins(10, 10, 10, 10);
     bannerColumn->setSpacing(6);
     auto* bannerHead = new QHBoxLayout;
-    auto* bannerTitle = new RoleLabel(text("general.whatsNew"), FontRole::caption, QFont::Bold, RoleLabel::Tone::custom, m_banner);
+    auto* bannerTitle = new RoleLabel(text("general.whatsNew"), FontRole::caption, QFont::Bold, RoleLabel::Tone::custom,
+                                      m_banner);
     bannerTitle->setColor(kBadgeGreen);
     bannerHead->addWidget(bannerTitle);
     bannerHead->addStretch(1);
-    m_dismiss = new PlainTextButton(text("general.whatsNew.dismiss"), FontRole::caption,
-                                    [this] { m_status.setShowWhatsNewBanner(false); }, m_banner);
+    m_dismiss = new PlainTextButton(
+        text("general.whatsNew.dismiss"), FontRole::caption, [this] { m_status.setShowWhatsNewBanner(false); },
+        m_banner);
     bannerHead->addWidget(m_dismiss);
     bannerColumn->addLayout(bannerHead);
     m_bannerText = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, m_banner);

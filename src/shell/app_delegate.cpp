@@ -120,12 +120,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         weak->m_statusItem->pipeline().refreshStatusItem();
     });
     CPUMonitor& cpu = CPUMonitor::shared();
-    m_powerModeObserver = connect(&cpu.lowPowerModeReader(), &platform::LowPowerModeReader::changed, this, [this, &cpu] {
-        cpu.publishLowPowerMode(cpu.lowPowerModeReader().isEnabled());
-        if (m_statusItem) m_statusItem->pipeline().refreshStatusItem();
-    });
+    m_powerModeObserver = connect(&cpu.lowPowerModeReader(), &platform::LowPowerModeReader::changed, this,
+                                  [this, &cpu] {
+                                      cpu.publishLowPowerMode(cpu.lowPowerModeReader().isEnabled());
+                                      if (m_statusItem) m_statusItem->pipeline().refreshStatusItem();
+                                  });
 
-    m_hotkeyMonitor = std::make_unique<platform::GlobalHotKey>(kKeysymO, platform::GlobalHotKey::Alt | platform::GlobalHotKey::Shift);
+    m_hotkeyMonitor = std::make_unique<platform::GlobalHotKey>(
+        kKeysymO, platform::GlobalHotKey::Alt | platform::GlobalHotKey::Shift);
     connect(m_hotkeyMonitor.get(), &platform::GlobalHotKey::activated, this, &AppDelegate::handleGlobalHotKey);
 
     KElvasEasterEgg::listen(this);
@@ -170,14 +172,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     // The updater's alerts and panel live as long as the application object.
-    if (!UpdateChecker::presenter()) UpdateChecker::setPresenter(new UpdateAlertPresenter(QCoreApplication::instance()));
+    if (!UpdateChecker::presenter())
+        UpdateChecker::setPresenter(new UpdateAlertPresenter(QCoreApplication::instance()));
     QTimer::singleShot(kUpdateCheckDelayMs, this, [] { UpdateChecker::checkOnLaunch(); });
 }
 
 void AppDelegate::applicationWillTerminate() {
     if (m_terminated) return;
     m_terminated = true;
-    DeveloperModeStore::shared().log(QStringLiteral("quit %1").arg(BuildChannel::appVersion()), QStringLiteral("lifecycle"));
+    DeveloperModeStore::shared().log(QStringLiteral("quit %1").arg(BuildChannel::appVersion()),
+                                     QStringLiteral("lifecycle"));
 
     if (m_modeObserver) platform::NotificationCenter::shared().removeObserver(*m_modeObserver);
     disconnect(m_powerModeObserver);

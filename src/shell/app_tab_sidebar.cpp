@@ -39,8 +39,7 @@ class SidebarTabButton : public QAbstractButton {
     Q_OBJECT
 public:
     SidebarTabButton(AppTab tab, bool compact, bool selected, QWidget* parent)
-        : QAbstractButton(parent), m_tab(tab), m_compact(compact), m_selected(selected),
-          m_selection(selected ? 1 : 0) {
+        : QAbstractButton(parent), m_tab(tab), m_compact(compact), m_selected(selected), m_selection(selected ? 1 : 0) {
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setToolTip(m_compact ? localizedTitle(m_tab) : QString());
@@ -100,8 +99,8 @@ protected:
         if (m_selection > 0.001) {
             QPainterPath background;
             background.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-            p.fillPath(background, ViewTheme::withOpacity(
-                                       tint, AppTabSidebar::selectionBackgroundOpacity(m_tab) * m_selection));
+            p.fillPath(background,
+                       ViewTheme::withOpacity(tint, AppTabSidebar::selectionBackgroundOpacity(m_tab) * m_selection));
         }
         const QColor foreground = mix(ViewTheme::secondaryText(this), tint, m_selection);
         const double centreY = height() / 2.0;
@@ -112,7 +111,8 @@ protected:
         if (!m_compact) {
             const QFont font = titleFont();
             const QFontMetricsF metrics(font);
-            const double available = width() - horizontalInset(false) - x - (m_showsDot ? kDotDiameter + kLabelSpacing : 0);
+            const double available = width() - horizontalInset(false) - x -
+                                     (m_showsDot ? kDotDiameter + kLabelSpacing : 0);
             const QString title = metrics.elidedText(localizedTitle(m_tab), Qt::ElideRight, std::max(0.0, available));
             p.setFont(font);
             p.setPen(foreground);
@@ -183,8 +183,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (m_compact) {
-            SymbolImage::paint(p, QStringLiteral("flask.fill"), QRectF(0, 0, width(), height()),
-                               ThemePalette::orange(), 1);
+            SymbolImage::paint(p, QStringLiteral("flask.fill"), QRectF(0, 0, width(), height()), ThemePalette::orange(),
+                               1);
             return;
         }
         // The header shrinks a little before it is cut.
@@ -303,8 +303,9 @@ bool AppTabSidebar::event(QEvent* event) {
 }
 
 void AppTabSidebar::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), ViewTheme::withOpacity(
-                                        ThemePalette::surface(DisplayPreferencesStore::shared().appearanceMode()), 0.35));
+    QPainter(this).fillRect(
+        rect(),
+        ViewTheme::withOpacity(ThemePalette::surface(DisplayPreferencesStore::shared().appearanceMode()), 0.35));
 }
 
 }  // namespace vantle

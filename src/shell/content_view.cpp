@@ -156,10 +156,9 @@ private:
 ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout, QWidget* parent)
     : ContentView(tabs, layout, MonitorTabContent::Monitors::shared(), parent) {}
 
-ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout,
-                         const MonitorTabContent::Monitors& monitors, QWidget* parent)
-    : QWidget(parent), m_tabs(tabs), m_layout(layout), m_monitors(monitors),
-      m_showTips(!FirstLaunchTips::wereSeen()) {
+ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout, const MonitorTabContent::Monitors& monitors,
+                         QWidget* parent)
+    : QWidget(parent), m_tabs(tabs), m_layout(layout), m_monitors(monitors), m_showTips(!FirstLaunchTips::wereSeen()) {
     // The views below animate many small things at once: pace them all.
     AnimationFrameClock::install();
     auto* outer = new QVBoxLayout(this);
@@ -181,8 +180,9 @@ ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout,
         SystemAdvisorModel& advisor = SystemAdvisorModel::shared();
         m_sidebar = new AppTabSidebar(tabs, m_tab, !advisor.activeWarnings().isEmpty(),
                                       layout == ContentLayout::popover, m_mainArea);
-        connect(&advisor, &SystemAdvisorModel::activeWarningsChanged, m_sidebar,
-                [sidebar = m_sidebar, &advisor] { sidebar->setAdvisorHasWarnings(!advisor.activeWarnings().isEmpty()); });
+        connect(&advisor, &SystemAdvisorModel::activeWarningsChanged, m_sidebar, [sidebar = m_sidebar, &advisor] {
+            sidebar->setAdvisorHasWarnings(!advisor.activeWarnings().isEmpty());
+        });
         connect(m_sidebar, &AppTabSidebar::tabSelected, this, &ContentView::setTab);
         body->addWidget(m_sidebar);
         auto* divider = new MinimalDivider(m_mainArea);
@@ -293,8 +293,8 @@ void ContentView::setShowFirstLaunchTips(bool show) {
         if (!m_tipsOverlay) {
             auto* sheet = new FirstLaunchTipsSheet;
             connect(sheet, &FirstLaunchTipsSheet::dismissed, this, [this] { setShowFirstLaunchTips(false); });
-            m_tipsOverlay = new SheetOverlay(sheet, {QColor(0, 0, 0, 89), false, false, FirstLaunchTipsSheet::kMaximumWidth, 16},
-                                             m_frame);
+            m_tipsOverlay = new SheetOverlay(
+                sheet, {QColor(0, 0, 0, 89), false, false, FirstLaunchTipsSheet::kMaximumWidth, 16}, m_frame);
         }
         return;
     }
@@ -325,12 +325,12 @@ void ContentView::applyDimming(bool animated) {
     const auto settle = [this] {
         if (m_opacity && m_opacity->opacity() >= 1) m_frame->setGraphicsEffect(nullptr);  // deletes it
     };
-    QAbstractAnimation* animation =
-        animated ? VantleMotion::animate(m_opacity, m_opacity->opacity(), m_targetOpacity, VantleMotion::smooth(),
-                                         [effect = m_opacity](double v) {
-                                             if (effect) effect->setOpacity(v);
-                                         })
-                 : nullptr;
+    QAbstractAnimation* animation = animated ? VantleMotion::animate(m_opacity, m_opacity->opacity(), m_targetOpacity,
+                                                                     VantleMotion::smooth(),
+                                                                     [effect = m_opacity](double v) {
+                                                                         if (effect) effect->setOpacity(v);
+                                                                     })
+                                             : nullptr;
     if (animation) {
         connect(animation, &QAbstractAnimation::finished, this, settle);
     } else {

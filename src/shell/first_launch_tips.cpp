@@ -26,8 +26,6 @@ void markSeen() {
     SettingsKeys::firstLaunchTipsSeen.set(true);
 }
 
-bool wereSeen() {
-    return SettingsKeys::firstLaunchTipsSeen.value();
-}
+bool wereSeen() { return SettingsKeys::firstLaunchTipsSeen.value(); }
 
 }  // namespace vantle::FirstLaunchTips

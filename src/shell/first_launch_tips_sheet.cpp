@@ -87,7 +87,8 @@ protected:
             shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
             p.fillPath(shape, m_chosen ? ViewTheme::withOpacity(systemAccent, 0.18)
                                        : ViewTheme::withOpacity(ViewTheme::stroke(), isDown() ? 0.35 : 0.12));
-            p.setPen(QPen(ViewTheme::withOpacity(m_chosen ? systemAccent : ViewTheme::stroke(), m_chosen ? 0.55 : 0.9), 1));
+            p.setPen(
+                QPen(ViewTheme::withOpacity(m_chosen ? systemAccent : ViewTheme::stroke(), m_chosen ? 0.55 : 0.9), 1));
             p.drawPath(shape);
             if (m_chosen) textColour = systemAccent;
         } else {
@@ -140,9 +141,10 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
     box->setContentsMargins(20, 20, 20, 20);
     box->setSpacing(16);
 
-    box->addWidget(new RoleLabel(tr("Welcome to Vantle"), FontRole::title, QFont::DemiBold, RoleLabel::Tone::primary, this));
-    auto* subtitle = new RoleLabel(tr("Quick start — pick a menubar layout, then open the monitor."),
-                                   FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, this);
+    box->addWidget(
+        new RoleLabel(tr("Welcome to Vantle"), FontRole::title, QFont::DemiBold, RoleLabel::Tone::primary, this));
+    auto* subtitle = new RoleLabel(tr("Quick start — pick a menubar layout, then open the monitor."), FontRole::caption,
+                                   QFont::Normal, RoleLabel::Tone::secondary, this);
     subtitle->setWordWrap(true);
     box->addWidget(subtitle);
 
@@ -168,8 +170,10 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
         row->addWidget(new StepNumber(QString::fromUtf8(step.number), this), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
-        texts->addWidget(new RoleLabel(QString::fromUtf8(step.title), FontRole::label, QFont::DemiBold, RoleLabel::Tone::primary, this));
-        auto* detail = new RoleLabel(QString::fromUtf8(step.detail), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, this);
+        texts->addWidget(new RoleLabel(QString::fromUtf8(step.title), FontRole::label, QFont::DemiBold,
+                                       RoleLabel::Tone::primary, this));
+        auto* detail = new RoleLabel(QString::fromUtf8(step.detail), FontRole::caption, QFont::Normal,
+                                     RoleLabel::Tone::secondary, this);
         detail->setWordWrap(true);
         texts->addWidget(detail);
         row->addLayout(texts, 1);
@@ -181,7 +185,8 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
     auto* presets = new QHBoxLayout;
     presets->setSpacing(8);
     for (MenuBarPreset preset : kPresets) {
-        auto* button = new SheetButton(DisplayPreferencesStore::localized(titleKey(preset)), SheetButton::Kind::preset, this);
+        auto* button = new SheetButton(DisplayPreferencesStore::localized(titleKey(preset)), SheetButton::Kind::preset,
+                                       this);
         connect(button, &QAbstractButton::clicked, this, [this, preset] { choose(preset); });
         m_presetButtons.append(button);
         presets->addWidget(button);

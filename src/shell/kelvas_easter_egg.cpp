@@ -35,12 +35,10 @@ bool KElvasEasterEgg::Series::add(Clock::time_point now, int needed) {
 
 void KElvasEasterEgg::listen(QObject* context) {
     // After the tap's own event: the alert does not open inside a view's press handling.
-    platform::NotificationCenter::shared().addObserver(kEasterEggTap, context, [](const auto&) {
-        QTimer::singleShot(0, [] { registerTap(); });
-    });
-    platform::NotificationCenter::shared().addObserver(kEasterEggReveal, context, [](const auto&) {
-        QTimer::singleShot(0, [] { reveal(); });
-    });
+    platform::NotificationCenter::shared().addObserver(
+        kEasterEggTap, context, [](const auto&) { QTimer::singleShot(0, [] { registerTap(); }); });
+    platform::NotificationCenter::shared().addObserver(kEasterEggReveal, context,
+                                                       [](const auto&) { QTimer::singleShot(0, [] { reveal(); }); });
 }
 
 void KElvasEasterEgg::registerTap() { registerTap(Clock::now()); }
@@ -109,9 +107,8 @@ void KElvasEasterEgg::reveal() {
     alert->setInformativeText(text);
     alert->setWindowModality(Qt::ApplicationModal);
     for (Choice choice : {Choice::nice, Choice::openSite, Choice::copy}) {
-        QAbstractButton* button = alert->addButton(choiceTitle(choice), choice == Choice::nice
-                                                                             ? QMessageBox::AcceptRole
-                                                                             : QMessageBox::ActionRole);
+        QAbstractButton* button = alert->addButton(
+            choiceTitle(choice), choice == Choice::nice ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
         QObject::connect(button, &QAbstractButton::clicked, alert, [choice, text] { act(choice, text); });
     }
     alert->setDefaultButton(qobject_cast<QPushButton*>(alert->buttons().constFirst()));

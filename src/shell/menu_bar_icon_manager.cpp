@@ -26,10 +26,10 @@ void MenuBarIconManager::attach(platform::StatusItem* item) {
     const auto reapply = [this] {
         if (m_button) applyIcon(m_button);
     };
-    m_themeObserver =
-        connect(&Appearance::shared(), &Appearance::effectiveAppearanceChanged, this, reapply, Qt::QueuedConnection);
-    m_schemeObserver =
-        connect(&Appearance::shared(), &Appearance::systemAppearanceChanged, this, reapply, Qt::QueuedConnection);
+    m_themeObserver = connect(&Appearance::shared(), &Appearance::effectiveAppearanceChanged, this, reapply,
+                              Qt::QueuedConnection);
+    m_schemeObserver = connect(&Appearance::shared(), &Appearance::systemAppearanceChanged, this, reapply,
+                               Qt::QueuedConnection);
 }
 
 void MenuBarIconManager::applyIcon(platform::StatusItem* item) const {

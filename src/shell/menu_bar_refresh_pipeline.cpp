@@ -65,7 +65,11 @@ void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
     }
     // A subscription starts with the value it finds, so a rebuild re-renders once.
     QMetaObject::invokeMethod(
-        this, [this] { if (!m_subscriptions.isEmpty()) trigger(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (!m_subscriptions.isEmpty()) trigger();
+        },
+        Qt::QueuedConnection);
 }
 
 void MenuBarRefreshPipeline::trigger() { m_debounce.start(); }

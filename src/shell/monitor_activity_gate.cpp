@@ -32,8 +32,8 @@ AdvisorThresholds advisorThresholds() { return AdvisorThresholds::load(); }
 
 Monitors monitors() {
     if (drivenMonitors) return *drivenMonitors;
-    return Monitors{&CPUMonitor::shared(),          &BatteryMonitor::shared(), &NetworkMonitor::shared(),
-                    &DiskActivityMonitor::shared(), &GPUMonitor::shared(),     &ProcessMonitor::shared(),
+    return Monitors{&CPUMonitor::shared(),          &BatteryMonitor::shared(),  &NetworkMonitor::shared(),
+                    &DiskActivityMonitor::shared(), &GPUMonitor::shared(),      &ProcessMonitor::shared(),
                     &SensorsMonitor::shared(),      &BTCPriceMonitor::shared(), &SystemAdvisorModel::shared()};
 }
 
@@ -118,9 +118,9 @@ void followSamplingTriggers() {
     QObject::connect(&DeveloperModeStore::shared(), &DeveloperModeStore::forceHighSampleRateChanged, app,
                      &replanSampling);
     // Queued, so the sampling flags have followed the new idle profile first.
-    SettingsKeys::idleProfile.onChange(app, [app] { QMetaObject::invokeMethod(app, &replanSampling, Qt::QueuedConnection); });
-    QObject::connect(&CompileFarmDetector::shared(), &CompileFarmDetector::samplingReplanNeeded, app,
-                     &replanSampling);
+    SettingsKeys::idleProfile.onChange(
+        app, [app] { QMetaObject::invokeMethod(app, &replanSampling, Qt::QueuedConnection); });
+    QObject::connect(&CompileFarmDetector::shared(), &CompileFarmDetector::samplingReplanNeeded, app, &replanSampling);
     QObject::connect(&PolitePeer::shared(), &PolitePeer::samplingReplanNeeded, app, &replanSampling);
 }
 

@@ -65,8 +65,7 @@ OverlayHUDView::OverlayHUDView(CPUMonitor& cpu, GPUMonitor& gpu, QWidget* parent
 std::array<QString, 4> OverlayHUDView::valueTexts(double cpuLoad, double gpuLoad, double temperature, double usedGB,
                                                   double freeGB) {
     const bool memoryKnown = std::isfinite(usedGB) && std::isfinite(freeGB);
-    return {formatted("%.0f%%", capped(cpuLoad)), formatted("%.0f%%", capped(gpuLoad)),
-            formatted("%.0f°", temperature),
+    return {formatted("%.0f%%", capped(cpuLoad)), formatted("%.0f%%", capped(gpuLoad)), formatted("%.0f°", temperature),
             memoryKnown ? QString::asprintf("%.1f/%.1fGB", usedGB, freeGB) : QStringLiteral("—")};
 }
 

@@ -43,7 +43,8 @@ void PopoverController::showPopover(const QRect& itemRect, const QPoint& clickPo
     std::optional<QRect> available;
     if (screen != nullptr) available = screen->availableGeometry();
     QRect anchor = itemRect;
-    if (anchor.isEmpty()) anchor = available ? PopoverPanel::anchorFor(clickPoint, *available) : QRect(clickPoint, QSize());
+    if (anchor.isEmpty())
+        anchor = available ? PopoverPanel::anchorFor(clickPoint, *available) : QRect(clickPoint, QSize());
 
     const bool wasVisible = panel->isVisible();
     panel->setGeometry(PopoverPanel::frameFor(anchor, available));

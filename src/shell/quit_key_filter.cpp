@@ -7,7 +7,7 @@ namespace vantle {
 namespace {
 // The Q key's X11 key code on a standard keyboard, whatever character it makes.
 constexpr quint32 kQKeyCode = 24;
-}
+}  // namespace
 
 QuitKeyFilter::QuitKeyFilter(std::function<void()> quit, QObject* parent) : QObject(parent), m_quit(std::move(quit)) {}
 

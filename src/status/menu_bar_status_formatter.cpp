@@ -32,8 +32,8 @@ public:
     FixedText() = default;
     FixedText(double value, int precision) {
         if (!std::isfinite(value)) return;
-        const auto [last, error] =
-            std::to_chars(m_buffer, m_buffer + sizeof m_buffer, value, std::chars_format::fixed, precision);
+        const auto [last, error] = std::to_chars(m_buffer, m_buffer + sizeof m_buffer, value, std::chars_format::fixed,
+                                                 precision);
         if (error == std::errc()) m_length = static_cast<qsizetype>(last - m_buffer);
     }
     explicit operator bool() const { return m_length > 0; }
@@ -142,8 +142,8 @@ QString MenuBarStatusFormatter::text(MenuBarSlot slot, const Readings& readings)
     return out;
 }
 
-QString MenuBarStatusFormatter::slotsText(MenuBarLayout layout, const QList<MenuBarSlot>& slots,
-                                          MenubarDensity density, const Readings& readings) {
+QString MenuBarStatusFormatter::slotsText(MenuBarLayout layout, const QList<MenuBarSlot>& slots, MenubarDensity density,
+                                          const Readings& readings) {
     QString out;
     out.reserve(kTitleCapacity);
     appendSlotsText(out, layout, slots, density, readings);
@@ -176,8 +176,8 @@ QString MenuBarStatusFormatter::title(const Readings& r, const Context& c, Whisp
     if (!c.whisperMode) return out;
 
     const bool lowBattery = r.battery.isPresent && !r.battery.isCharging && r.battery.levelPercent < 25;
-    const WhisperState state = whisper.evaluate(r.cpu.totalUsage, r.cpu.temperature, r.weather, c.isBuilding || c.forceSpeaking,
-                                                lowBattery, c.whisperSensitivity, now);
+    const WhisperState state = whisper.evaluate(r.cpu.totalUsage, r.cpu.temperature, r.weather,
+                                                c.isBuilding || c.forceSpeaking, lowBattery, c.whisperSensitivity, now);
     if (!state.isSpeaking()) {
         out.clear();
         out.append(glyph(r.weather));

@@ -15,13 +15,14 @@ WhisperEngine& WhisperEngine::shared() {
 
 WhisperState WhisperEngine::evaluate(double cpuLoad, double temperature, ThermalWeatherKind weather, bool building,
                                      bool lowBattery) {
-    return evaluate(cpuLoad, temperature, weather, building, lowBattery, SettingsKeys::whisperSensitivity.value(), Clock::now());
+    return evaluate(cpuLoad, temperature, weather, building, lowBattery, SettingsKeys::whisperSensitivity.value(),
+                    Clock::now());
 }
 
 WhisperState WhisperEngine::evaluate(double cpuLoad, double temperature, ThermalWeatherKind weather, bool building,
                                      bool lowBattery, WhisperSensitivity sensitivity, Clock::time_point now) {
-    const std::optional<QString> reason =
-        reasonFor(cpuLoad, temperature, weather, building, lowBattery, sensitivity, now);
+    const std::optional<QString> reason = reasonFor(cpuLoad, temperature, weather, building, lowBattery, sensitivity,
+                                                    now);
     // Renewed on every evaluation once older than 3 s, after the rising rule used the old one.
     if (!m_lastTempAt || now - *m_lastTempAt > 3s) {
         m_lastTemp = temperature;

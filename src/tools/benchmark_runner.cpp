@@ -19,9 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double fractionOf(double elapsed, double total) { return total > 0 ? std::min(elapsed / total, 1.0) : 1.0; }
 
@@ -98,10 +96,9 @@ void BenchmarkRunner::runPipeline(std::uint64_t runId, int workers) {
     if (m_cancelled) return;
 
     post(runId, [](BenchmarkRunner& r) { r.setStage(kStageMultiCore); });
-    const Measurement multi =
-        measureMultiCore(workers, m_timing.measurement, m_cancelled, [this, runId](double f) {
-            post(runId, [f](BenchmarkRunner& r) { r.setProgress(0.5 + 0.5 * f); });
-        });
+    const Measurement multi = measureMultiCore(workers, m_timing.measurement, m_cancelled, [this, runId](double f) {
+        post(runId, [f](BenchmarkRunner& r) { r.setProgress(0.5 + 0.5 * f); });
+    });
     post(runId, [score = multi.score()](BenchmarkRunner& r) {
         r.setMultiCoreScore(score);
         r.setProgress(1.0);

@@ -128,9 +128,8 @@ QString DeveloperReports::sampleLoopLine(const Readings& r) {
     const std::optional<QString> profile = platform::UserDefaults::shared().stringValue(SettingsKeys::idleProfile);
     return QStringLiteral("sampleLoop  cpu=") + NumberText::fixed(r.cpu.totalUsage, 1) + QStringLiteral("%  temp=") +
            NumberText::fixed(r.cpu.temperature, 1) + QStringLiteral("°C  power=") +
-           NumberText::fixed(r.cpu.packagePowerWatts, 2) +
-           QStringLiteral("W  highRate=") + boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") +
-           profile.value_or(kDash);
+           NumberText::fixed(r.cpu.packagePowerWatts, 2) + QStringLiteral("W  highRate=") +
+           boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") + profile.value_or(kDash);
 }
 
 QString DeveloperReports::fontCatalogText() {
@@ -157,9 +156,7 @@ void DeveloperReports::copyEnvironmentManifest() {
     DeveloperModeStore::shared().log(QStringLiteral("environment manifest copied"), QStringLiteral("app"));
 }
 
-void DeveloperReports::copySampleLoopLine() {
-    platform::Pasteboard::setString(sampleLoopLine(Readings::current()));
-}
+void DeveloperReports::copySampleLoopLine() { platform::Pasteboard::setString(sampleLoopLine(Readings::current())); }
 
 void DeveloperReports::copyFontCatalog() { platform::Pasteboard::setString(fontCatalogText()); }
 
@@ -168,7 +165,7 @@ void DeveloperReports::pingUpdateCDN(std::function<void(const QString&)> complet
 }
 
 void DeveloperReports::pingUpdateCDN(PinnedSession& session, const QUrl& manifest,
-                                       std::function<void(const QString&)> completion) {
+                                     std::function<void(const QString&)> completion) {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     PinnedSession::Limits limits;

@@ -59,7 +59,10 @@ void DuelPeerConnection::cancel() {
     QTcpSocket* socket = m_socket;
     socket->setParent(QCoreApplication::instance());
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(5000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    QTimer::singleShot(5000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     socket->disconnectFromHost();
 }
 

@@ -17,9 +17,8 @@ QString shownText(const QString& text, qsizetype maxLength) {
     for (const QChar c : text) {
         if (kept.size() >= maxLength) break;
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Other_Surrogate || category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph) {
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
             continue;
         }
         kept.append(c);

@@ -38,11 +38,13 @@ ProcessActions::Signaller ProcessActions::Signaller::system() {
 ProcessActions::Result ProcessActions::terminate(const ProcessSnapshot& process, bool force,
                                                  const Signaller& signaller) {
     if (process.pid < 1 || process.pid == signaller.self) return {Outcome::ignored, {}};
-    if (process.pid == 1) return {Outcome::refused, QStringLiteral("pid 1 starts and keeps the system; it is never signalled.")};
+    if (process.pid == 1)
+        return {Outcome::refused, QStringLiteral("pid 1 starts and keeps the system; it is never signalled.")};
     if (!DeveloperModeStore::shared().isEnabled()) {
         return {Outcome::refused, QStringLiteral("Signals are sent only in Developer Mode.")};
     }
-    const auto handle = platform::ProcessHandle::open(process.pid, process.startTime, signaller.user, signaller.procRoot);
+    const auto handle = platform::ProcessHandle::open(process.pid, process.startTime, signaller.user,
+                                                      signaller.procRoot);
     if (!handle.isOpen()) return {Outcome::refused, refusal(handle.status())};
 
     const QString name = force ? QStringLiteral("SIGKILL") : QStringLiteral("SIGTERM");

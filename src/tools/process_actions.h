@@ -44,7 +44,8 @@ public:
     // the start time it was sampled with. Developer Mode only; pid 1 and
     // other users' processes are refused. A sent signal is logged, a failed
     // one logged as an error.
-    static Result terminate(const ProcessSnapshot& process, bool force, const Signaller& signaller = Signaller::system());
+    static Result terminate(const ProcessSnapshot& process, bool force,
+                            const Signaller& signaller = Signaller::system());
 
     // Selects the process's program (/proc/PID/exe) in the file manager; a
     // process that ended, or whose program is gone, shows nothing.

@@ -246,9 +246,7 @@ void SpeedTestRun::requestEnded() {
     }
     if (m_timedOut) reply.httpStatus.reset();
     switch (m_stage) {
-    case Stage::latency:
-        probeEnded(probeAnswered(reply), reply.seconds);
-        return;
+    case Stage::latency: probeEnded(probeAnswered(reply), reply.seconds); return;
     case Stage::download: {
         const Outcome outcome = readDownload(reply);
         if (const auto* message = std::get_if<QString>(&outcome)) {

@@ -38,8 +38,8 @@ public:
     struct Timing {
         int probeLimitMs = 15'000;
         int tickMs = 200;
-        int idleLimitMs = 30'000;      // no byte moved for this long
-        int transferLimitMs = 120'000; // one request, whole
+        int idleLimitMs = 30'000;       // no byte moved for this long
+        int transferLimitMs = 120'000;  // one request, whole
     };
 
     struct LatencyStageBegan {};

@@ -30,6 +30,7 @@ void log(const QString& message) { DeveloperModeStore::shared().log(QStringLiter
 }  // namespace
 
 StressDuelService& StressDuelService::shared() {
+    // clang-format off
     static StressDuelService* instance = new StressDuelService(
         {
             [] { return CPUMonitor::shared().temperature(); },
@@ -42,6 +43,7 @@ StressDuelService& StressDuelService::shared() {
             [] { return BuildChannel::isPrerelease(); },
         },
         {});
+    // clang-format on
     return *instance;
 }
 
@@ -238,32 +240,34 @@ void StressDuelService::attach(QTcpSocket* socket, bool isHost, bool quietFailur
         socket->deleteLater();
         return;
     }
-    auto* connection = new DuelPeerConnection(
-        socket, m_roomCode, isHost ? DuelHandshake::Role::host : DuelHandshake::Role::joiner, m_setup.helloLimitMs,
-        this);
+    auto* connection = new DuelPeerConnection(socket, m_roomCode,
+                                              isHost ? DuelHandshake::Role::host : DuelHandshake::Role::joiner,
+                                              m_setup.helloLimitMs, this);
     m_pending.push_back(connection);
     auto forget = [this, connection] {
         m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), connection), m_pending.end());
         connection->deleteLater();
     };
-    connect(connection, &DuelPeerConnection::verified, this, [this, connection, isHost] { verified(connection, isHost); });
+    connect(connection, &DuelPeerConnection::verified, this,
+            [this, connection, isHost] { verified(connection, isHost); });
     connect(connection, &DuelPeerConnection::rejected, this, [this, forget, isHost] {
         forget();
         log(QStringLiteral("a peer failed the room-code proof"));
         if (!isHost && m_phase == Phase::joining) {
-            setStatusText(QStringLiteral("Room ") + m_roomCode + QStringLiteral(" was not confirmed by the peer — check the code"));
+            setStatusText(QStringLiteral("Room ") + m_roomCode +
+                          QStringLiteral(" was not confirmed by the peer — check the code"));
         }
     });
     connect(connection, &DuelPeerConnection::failed, this,
             [this, connection, forget, isHost, quietFailure](const QString& why) {
-        if (connection != m_connection) {
-            forget();
-            // A caller that went away, or nothing listening on this computer, ends no duel.
-            if (isHost || quietFailure || m_phase != Phase::joining) return;
-        }
-        setPhase(Phase::failed);
-        setStatusText(QStringLiteral("Connection failed: ") + why);
-    });
+                if (connection != m_connection) {
+                    forget();
+                    // A caller that went away, or nothing listening on this computer, ends no duel.
+                    if (isHost || quietFailure || m_phase != Phase::joining) return;
+                }
+                setPhase(Phase::failed);
+                setStatusText(QStringLiteral("Connection failed: ") + why);
+            });
     connect(connection, &DuelPeerConnection::resultReceived, this, [this, connection](const DuelResultPayload& r) {
         if (connection == m_connection) acceptPeerResult(r);
     });

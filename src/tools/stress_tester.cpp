@@ -18,8 +18,7 @@ namespace {
 
 // The load is the loop itself: no arithmetic, no other memory, no sleeping.
 void spin(const std::atomic<bool>& stopFlag) {
-    while (!stopFlag.load(std::memory_order_relaxed)) {
-    }
+    while (!stopFlag.load(std::memory_order_relaxed)) {}
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ const QUrl& TidewellLink::webURL() {
 }
 
 QStringList TidewellLink::candidatePaths() {
-    return {QDir::homePath() + QStringLiteral("/Applications/Tidewell.app"), QStringLiteral("/Applications/Tidewell.app")};
+    return {QDir::homePath() + QStringLiteral("/Applications/Tidewell.app"),
+            QStringLiteral("/Applications/Tidewell.app")};
 }
 
 bool TidewellLink::isInstalled() {

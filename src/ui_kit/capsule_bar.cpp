@@ -34,8 +34,8 @@ void CapsuleBar::setPercent(double percent) {
         setFraction(target);
         return;
     }
-    m_animation =
-        VantleMotion::animate(this, m_fraction, target, VantleMotion::smooth(), [this](double f) { setFraction(f); });
+    m_animation = VantleMotion::animate(this, m_fraction, target, VantleMotion::smooth(),
+                                        [this](double f) { setFraction(f); });
 }
 
 void CapsuleBar::setFraction(double fraction) {

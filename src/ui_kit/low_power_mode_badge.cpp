@@ -75,8 +75,8 @@ QRectF LowPowerModeBadge::textRect() const {
 
 QSize LowPowerModeBadge::sizeHint() const {
     const Style style = styleFor(m_compact);
-    const double width =
-        2 * style.horizontalPadding + style.symbolSize + style.spacing + FittedText::advance(textFont(), style.text);
+    const double width = 2 * style.horizontalPadding + style.symbolSize + style.spacing +
+                         FittedText::advance(textFont(), style.text);
     return {int(std::ceil(width)), int(std::ceil(contentHeight() + 2 * style.verticalPadding))};
 }
 

@@ -39,8 +39,7 @@ void MetricsReader::resizeEvent(QResizeEvent* event) {
 }
 
 void MetricsReader::rebuild() {
-    const UIMetrics metrics =
-        UIMetrics::make(m_layout, width(), scale(DisplayPreferencesStore::shared().fontSize()));
+    const UIMetrics metrics = UIMetrics::make(m_layout, width(), scale(DisplayPreferencesStore::shared().fontSize()));
     if (metrics == m_metrics && font() == metrics.font(FontRole::body)) return;
     m_metrics = metrics;
     setFont(m_metrics.font(FontRole::body));

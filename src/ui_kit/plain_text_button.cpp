@@ -41,8 +41,7 @@ QSize PlainTextButton::sizeHint() const {
 void PlainTextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    FittedText::fit(titleFont(), text(), width())
-        .draw(painter, rect(), Qt::AlignCenter, titleColor());
+    FittedText::fit(titleFont(), text(), width()).draw(painter, rect(), Qt::AlignCenter, titleColor());
 }
 
 }  // namespace vantle

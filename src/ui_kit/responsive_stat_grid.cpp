@@ -61,7 +61,8 @@ int ResponsiveStatGrid::heightForWidth(int width) const {
 }
 
 QSize ResponsiveStatGrid::sizeHint() const {
-    const int width = static_cast<int>(std::ceil(minimumCellWidth())) * std::max<int>(1, std::min<int>(cells().size(), 4));
+    const int width = static_cast<int>(std::ceil(minimumCellWidth())) *
+                      std::max<int>(1, std::min<int>(cells().size(), 4));
     return {width, heightForWidth(width)};
 }
 

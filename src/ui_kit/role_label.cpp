@@ -32,7 +32,9 @@ QColor RoleLabel::color() const {
     const QWidget* above = parentWidget();
     QColor base;
     switch (m_tone) {
-    case Tone::primary: base = above ? ViewTheme::primaryText(above) : QApplication::palette().color(QPalette::WindowText); break;
+    case Tone::primary:
+        base = above ? ViewTheme::primaryText(above) : QApplication::palette().color(QPalette::WindowText);
+        break;
     case Tone::secondary:
         base = above ? ViewTheme::secondaryText(above) : QApplication::palette().color(QPalette::PlaceholderText);
         break;

@@ -47,12 +47,15 @@ void SettingsSwitch::setLabelStyle(FontRole role, QFont::Weight weight, bool sec
 QFont SettingsSwitch::labelFont() const { return UIMetrics::of(this).font(m_role, m_weight); }
 QFont SettingsSwitch::hintFont() const { return UIMetrics::of(this).font(FontRole::caption); }
 
-QRectF SettingsSwitch::labelArea(int width) const { return QRectF(0, 0, std::max(40.0, width - kTrackWidth - kGap), 1e6); }
+QRectF SettingsSwitch::labelArea(int width) const {
+    return QRectF(0, 0, std::max(40.0, width - kTrackWidth - kGap), 1e6);
+}
 
 int SettingsSwitch::heightForWidth(int width) const {
     const double textWidth = labelArea(width).width();
     const double lineHeight = QFontMetricsF(labelFont()).height();
-    int height = int(std::ceil(std::max(0.0, (kTrackHeight - lineHeight) / 2))) + textHeight(labelFont(), textWidth, text());
+    int height = int(std::ceil(std::max(0.0, (kTrackHeight - lineHeight) / 2))) +
+                 textHeight(labelFont(), textWidth, text());
     if (!m_hint.isEmpty()) height += 2 + textHeight(hintFont(), textWidth, m_hint);
     return std::max(height, int(kTrackHeight));
 }

@@ -61,8 +61,8 @@ void SheetOverlay::resizeEvent(QResizeEvent* event) {
 void SheetOverlay::placeContent() {
     if (!m_content) return;
     const int width = std::min(m_style.maximumWidth, this->width() - 2 * m_style.margin);
-    const int preferred =
-        m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    const int preferred = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                         : m_content->sizeHint().height();
     m_content->setGeometry(placement(size(), preferred, m_style));
 }
 

@@ -413,8 +413,7 @@ const std::unordered_map<QString, Draw>& symbols() {
 
 }  // namespace
 
-void SymbolImage::paint(QPainter& painter, const QString& name, const QRectF& box, const QColor& color,
-                        double weight) {
+void SymbolImage::paint(QPainter& painter, const QString& name, const QRectF& box, const QColor& color, double weight) {
     const auto found = symbols().find(name);
     if (found == symbols().end()) return;
     const double side = std::min(box.width(), box.height());

@@ -157,14 +157,14 @@ BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& 
 
 void BundleInstallation::installed(const QString& version, bool installedNow, const QString& destination) {
     UpdatePresenter* presenter = UpdateChecker::presenter();
-    const UpdateAlert alert{UpdateAlert::Style::informational, QStringLiteral("Update Installed"),
-                            QStringLiteral("Vantle will restart now to finish applying ") +
-                                UpdateChecker::prettyVersion(version) + u'.',
-                            {}};
+    const UpdateAlert alert{
+        UpdateAlert::Style::informational,
+        QStringLiteral("Update Installed"),
+        QStringLiteral("Vantle will restart now to finish applying ") + UpdateChecker::prettyVersion(version) + u'.',
+        {}};
     auto finish = [installedNow, destination] {
         if (LaunchAtLogin::isEnabled()) LaunchAtLogin::setLaunchAtLogin(true);
-        if (installedNow)
-            QProcess::startDetached(destination + QStringLiteral("/Contents/MacOS/Vantle"), {});
+        if (installedNow) QProcess::startDetached(destination + QStringLiteral("/Contents/MacOS/Vantle"), {});
         if (UpdatePresenter* shown = UpdateChecker::presenter()) shown->quitForUpdate();
     };
     if (!presenter) return finish();

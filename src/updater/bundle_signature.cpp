@@ -44,8 +44,8 @@ struct ContextFree {
 // Every file below `folder`, as paths relative to `root`; false at the first
 // link or special file.
 bool collectFiles(const QString& root, const QString& folder, QStringList& files, QString& problem) {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                             QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString relative = QDir(root).relativeFilePath(entry.absoluteFilePath());
         if (entry.isSymLink()) {
@@ -66,7 +66,9 @@ bool collectFiles(const QString& root, const QString& folder, QStringList& files
 
 }  // namespace
 
-QString BundleSignature::manifestPath(const QString& bundle) { return bundle + u'/' + kSignatureFolder + QStringLiteral("/manifest"); }
+QString BundleSignature::manifestPath(const QString& bundle) {
+    return bundle + u'/' + kSignatureFolder + QStringLiteral("/manifest");
+}
 
 QString BundleSignature::signaturePath(const QString& bundle) {
     return bundle + u'/' + kSignatureFolder + QStringLiteral("/manifest.sig");
@@ -95,7 +97,8 @@ std::optional<QByteArray> BundleSignature::manifestOf(const QString& bundle, QSt
         const QString ownFiles[] = {kSignatureFolder + QStringLiteral("/manifest"),
                                     kSignatureFolder + QStringLiteral("/manifest.sig")};
         files.removeIf([&ownFiles](const QString& file) { return file == ownFiles[0] || file == ownFiles[1]; });
-        std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        std::sort(files.begin(), files.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
         for (const QString& file : files) {
             const std::optional<QString> sha = sha256HexOfFile(root.absoluteFilePath() + u'/' + file);
             if (!sha) {

@@ -68,13 +68,14 @@ std::optional<QString> BundleSwap::copyTree(const QString& from, const QString& 
     if (::lstat(QFile::encodeName(from).constData(), &info) != 0) return QStringLiteral("cannot read ") + from;
     if (S_ISLNK(info.st_mode)) return QStringLiteral("link in bundle: ") + from;
     if (S_ISREG(info.st_mode)) {
-        if (!copyFile(from, to, info.st_mode)) return QStringLiteral("cannot copy ") + from + QStringLiteral(": ") + systemError();
+        if (!copyFile(from, to, info.st_mode))
+            return QStringLiteral("cannot copy ") + from + QStringLiteral(": ") + systemError();
         return std::nullopt;
     }
     if (!S_ISDIR(info.st_mode)) return QStringLiteral("special file in bundle: ") + from;
     if (::mkdir(QFile::encodeName(to).constData(), 0755) != 0) return QStringLiteral("cannot create ") + to;
-    const QStringList names =
-        QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = QDir(from).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         if (std::optional<QString> failure = copyTree(from + u'/' + name, to + u'/' + name)) return failure;
     }

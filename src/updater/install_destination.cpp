@@ -51,7 +51,9 @@ bool isUnder(const QString& path, const QString& folder) { return path.startsWit
 
 // The places a program is opened from without being installed: the Downloads
 // folder, and removable or mounted volumes.
-bool isDownloadsPath(const QString& path) { return isUnder(path, platform::Paths::home() + QStringLiteral("/Downloads")); }
+bool isDownloadsPath(const QString& path) {
+    return isUnder(path, platform::Paths::home() + QStringLiteral("/Downloads"));
+}
 bool isMountedVolumePath(const QString& path) {
     return isUnder(path, QStringLiteral("/media")) || isUnder(path, QStringLiteral("/run/media")) ||
            isUnder(path, QStringLiteral("/mnt"));
@@ -82,7 +84,9 @@ std::optional<QString> UpdateInstaller::runningBundlePath() {
     return bundle;
 }
 
-QString UpdateInstaller::userInstallDestination() { return platform::Paths::home() + QStringLiteral("/.local/opt/Vantle.app"); }
+QString UpdateInstaller::userInstallDestination() {
+    return platform::Paths::home() + QStringLiteral("/.local/opt/Vantle.app");
+}
 QString UpdateInstaller::systemInstallDestination() { return systemRoot() + QStringLiteral("/opt/Vantle.app"); }
 
 bool UpdateInstaller::isSystemApplicationsPath(const QString& path) {

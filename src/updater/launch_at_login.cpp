@@ -21,11 +21,13 @@ QString LaunchAtLogin::refusalText(const QString& programPath) {
     case Problem::none: break;
     case Problem::relative: return QStringLiteral("Vantle cannot tell where it is installed.");
     case Problem::controlCharacter:
-        return QStringLiteral("Not available while Vantle's path holds a line break or another control character. "
-                              "Move Vantle where its path has none.");
+        return QStringLiteral(
+            "Not available while Vantle's path holds a line break or another control character. "
+            "Move Vantle where its path has none.");
     case Problem::percentSign:
-        return QStringLiteral("Not available while Vantle's path holds a \u201C%\u201D: desktops read it in "
-                              "different ways at login. Move Vantle where its path has none.");
+        return QStringLiteral(
+            "Not available while Vantle's path holds a \u201C%\u201D: desktops read it in "
+            "different ways at login. Move Vantle where its path has none.");
     }
     return {};
 }

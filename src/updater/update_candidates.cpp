@@ -9,7 +9,9 @@ UpdateCandidates UpdateCandidates::from(const VersionInfo& info, const QString& 
     candidates.latest = info.latest;
     candidates.beta = info.beta.value_or(QString());
     candidates.experimental = info.experimental.value_or(QString());
-    const auto newer = [&running](const QString& tag) { return !tag.isEmpty() && UpdateChecker::isNewer(tag, running); };
+    const auto newer = [&running](const QString& tag) {
+        return !tag.isEmpty() && UpdateChecker::isNewer(tag, running);
+    };
     candidates.stableNewer = newer(candidates.latest);
     candidates.betaNewer = newer(candidates.beta);
     candidates.experimentalNewer = newer(candidates.experimental);

@@ -45,7 +45,8 @@ std::optional<QString> notesOf(const QJsonObject& entry) {
     }
     QStringList lines;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, items.size()); ++i) {
-        if (const std::optional<QString> line = UpdateChecker::changelogItemLine(items.at(i).toObject())) lines << *line;
+        if (const std::optional<QString> line = UpdateChecker::changelogItemLine(items.at(i).toObject()))
+            lines << *line;
     }
     if (lines.isEmpty()) return std::nullopt;
     return lines.join(u'\n');

@@ -55,7 +55,8 @@ std::optional<QJsonArray> changelogEntries(const QByteArray& body) {
     return entries.toArray();
 }
 
-void show(const UpdateAlert& alert, std::function<void(int)> answered = [](int) {}) {
+void show(
+    const UpdateAlert& alert, std::function<void(int)> answered = [](int) {}) {
     if (UpdatePresenter* presenter = UpdateChecker::presenter()) {
         presenter->showAlert(alert, std::move(answered));
     } else {
@@ -161,9 +162,9 @@ void UpdateChecker::presentUpdate(const UpdateCandidates& candidates) {
 
 QString UpdateChecker::tagOf(const UpdateCandidates& candidates, Choice choice) {
     switch (choice) {
-        case Choice::experimental: return candidates.experimental;
-        case Choice::beta: return candidates.beta;
-        case Choice::stable: return candidates.latest;
+    case Choice::experimental: return candidates.experimental;
+    case Choice::beta: return candidates.beta;
+    case Choice::stable: return candidates.latest;
     }
     return {};
 }
@@ -171,12 +172,15 @@ QString UpdateChecker::tagOf(const UpdateCandidates& candidates, Choice choice) 
 UpdateChecker::UpdateOffer UpdateChecker::updateOffer(const UpdateCandidates& c, const std::optional<QString>& notes) {
     QStringList lines;
     lines << QStringLiteral("You're running ") + prettyVersion(BuildChannel::appVersion()) + u'.';
-    lines << (c.stableNewer ? QStringLiteral("• Stable ") + prettyVersion(c.latest) + QStringLiteral(" is available (production-ready).")
-                            : QStringLiteral("• Stable: ") + prettyVersion(c.latest) + QStringLiteral(" (switch to stable channel)."));
+    lines << (c.stableNewer ? QStringLiteral("• Stable ") + prettyVersion(c.latest) +
+                                  QStringLiteral(" is available (production-ready).")
+                            : QStringLiteral("• Stable: ") + prettyVersion(c.latest) +
+                                  QStringLiteral(" (switch to stable channel)."));
     if (!c.beta.isEmpty()) {
         lines << (c.betaNewer ? QStringLiteral("• Beta ") + prettyVersion(c.beta) +
                                     QStringLiteral(" is available (power-user Lab + AI providers).")
-                              : QStringLiteral("• Beta: ") + prettyVersion(c.beta) + QStringLiteral(" (switch to beta channel)."));
+                              : QStringLiteral("• Beta: ") + prettyVersion(c.beta) +
+                                    QStringLiteral(" (switch to beta channel)."));
     }
     if (!c.experimental.isEmpty()) {
         lines << (c.experimentalNewer ? QStringLiteral("• Experimental ") + prettyVersion(c.experimental) +
@@ -216,21 +220,24 @@ void UpdateChecker::showUpdateAlert(const UpdateCandidates& candidates, const st
 }
 
 void UpdateChecker::showUpToDateAlert() {
-    show({UpdateAlert::Style::informational, QStringLiteral("You're Up to Date"),
+    show({UpdateAlert::Style::informational,
+          QStringLiteral("You're Up to Date"),
           QStringLiteral("Vantle ") + prettyVersion(BuildChannel::appVersion()) +
               QStringLiteral(" is the newest build on your channel, or no newer release is available yet."),
           {}});
 }
 
 void UpdateChecker::showCheckFailedAlert() {
-    show({UpdateAlert::Style::warning, QStringLiteral("Could Not Check for Updates"),
+    show({UpdateAlert::Style::warning,
+          QStringLiteral("Could Not Check for Updates"),
           QStringLiteral("Could not reach the update server (") + productPageText() +
               QStringLiteral("). Check your internet connection and try again."),
           {}});
 }
 
 void UpdateChecker::showPreviousUpdateFailedAlert(const QString& message) {
-    show({UpdateAlert::Style::warning, QStringLiteral("Previous Update Did Not Complete"),
+    show({UpdateAlert::Style::warning,
+          QStringLiteral("Previous Update Did Not Complete"),
           message + QStringLiteral("\n\nCheck ") + UpdateInstaller::updateLogDisplayPath() +
               QStringLiteral(" or download the App ZIP from ") + productPageText() + u'.',
           {QStringLiteral("Open Website"), QStringLiteral("OK")}},
@@ -241,14 +248,16 @@ void UpdateChecker::showPreviousUpdateFailedAlert(const QString& message) {
 
 void UpdateChecker::requestInstall(const QString& version) {
     const QString running = BuildChannel::appVersion();
-    UpdateInstaller::appendUpdateLog(QStringLiteral("Update requested for ") + version + QStringLiteral(" from ") + running);
+    UpdateInstaller::appendUpdateLog(QStringLiteral("Update requested for ") + version + QStringLiteral(" from ") +
+                                     running);
     DeveloperModeStore::shared().log(QStringLiteral("update install requested → ") + version, QStringLiteral("update"));
     if (isNewer(version, running)) {
         startInstall(version);
         return;
     }
     // Going back to an older (or the same) build is the user's call, made knowingly.
-    show({UpdateAlert::Style::warning, QStringLiteral("Install an Older Build?"),
+    show({UpdateAlert::Style::warning,
+          QStringLiteral("Install an Older Build?"),
           QStringLiteral("Vantle ") + prettyVersion(version) + QStringLiteral(" is not newer than the running ") +
               prettyVersion(running) + QStringLiteral(". Install it anyway?"),
           {QStringLiteral("Install"), QStringLiteral("Cancel")}},
@@ -256,7 +265,8 @@ void UpdateChecker::requestInstall(const QString& version) {
              if (pressed == 0) {
                  startInstall(version);
              } else {
-                 UpdateInstaller::appendUpdateLog(QStringLiteral("Install of ") + version + QStringLiteral(" cancelled: not newer"));
+                 UpdateInstaller::appendUpdateLog(QStringLiteral("Install of ") + version +
+                                                  QStringLiteral(" cancelled: not newer"));
              }
          });
 }

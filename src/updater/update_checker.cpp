@@ -33,7 +33,8 @@ Server& server() {
 QUrl defaultBase() {
     static const QUrl base = [] {
         const QUrl given(qEnvironmentVariable("VANTLE_UPDATE_BASE_URL"));
-        return given.isValid() && given.scheme() == QLatin1String("https") ? given : QUrl(QStringLiteral("https://vantle.app"));
+        return given.isValid() && given.scheme() == QLatin1String("https") ? given
+                                                                           : QUrl(QStringLiteral("https://vantle.app"));
     }();
     return base;
 }
@@ -72,9 +73,9 @@ QString trimBlanks(const QString& text) {
 
 QString UpdateChecker::title(Choice choice) {
     switch (choice) {
-        case Choice::experimental: return QStringLiteral("Install Experimental");
-        case Choice::beta: return QStringLiteral("Install Beta");
-        case Choice::stable: return QStringLiteral("Install Stable");
+    case Choice::experimental: return QStringLiteral("Install Experimental");
+    case Choice::beta: return QStringLiteral("Install Beta");
+    case Choice::stable: return QStringLiteral("Install Stable");
     }
     return {};
 }

@@ -61,8 +61,7 @@ public:
     // 200 whose body decodes wins. The check time is stamped before `done` runs.
     static void fetchManifest(const QList<QUrl>& urls, std::function<void(std::optional<VersionInfo>)> done);
     // The same for the full manifest, without stamping the check time.
-    static void fetchVersionManifest(const QList<QUrl>& urls,
-                                     std::function<void(std::optional<VersionManifest>)> done);
+    static void fetchVersionManifest(const QList<QUrl>& urls, std::function<void(std::optional<VersionManifest>)> done);
     static void fetchChangelogNotes(const QString& version, const QString& channel,
                                     std::function<void(std::optional<QString>)> done);
 
@@ -75,7 +74,7 @@ public:
     static void presentUpdate(const UpdateCandidates& candidates);
 
     struct UpdateOffer {
-        UpdateAlert alert;   // its buttons: one per choice, then "Later"
+        UpdateAlert alert;  // its buttons: one per choice, then "Later"
         QList<Choice> choices;
     };
     static UpdateOffer updateOffer(const UpdateCandidates& candidates, const std::optional<QString>& notes);

@@ -59,12 +59,15 @@ void offMain(std::function<Result()> work, std::function<void(Result)> then) {
 void finish(const Run& run, const std::optional<QString>& failure) {
     if (UpdatePresenter* shown = presenter()) shown->closeProgressPanel();
     if (!failure) {
-        DeveloperModeStore::shared().log(QStringLiteral("update install success ") + run->version, QStringLiteral("update"));
+        DeveloperModeStore::shared().log(QStringLiteral("update install success ") + run->version,
+                                         QStringLiteral("update"));
         return;
     }
     DeveloperModeStore::shared().log(QStringLiteral("update install failed: ") + *failure, QStringLiteral("error"));
     if (UpdatePresenter* shown = presenter()) {
-        shown->showAlert({UpdateAlert::Style::warning, QStringLiteral("Update Failed"), *failure,
+        shown->showAlert({UpdateAlert::Style::warning,
+                          QStringLiteral("Update Failed"),
+                          *failure,
                           {QStringLiteral("Open Website"), QStringLiteral("Cancel")}},
                          [](int pressed) {
                              if (pressed == 0 && presenter()) presenter()->openURL(UpdateChecker::productPageURL());
@@ -80,7 +83,8 @@ void installBundle(const Run& run, const QString& bundle) {
         UpdateInstaller::appendUpdateLog(QStringLiteral("Refusing install destination: ") + destination);
         return fail(run, BundleInstallation::refusedDestinationText());
     }
-    UpdateInstaller::appendUpdateLog(QStringLiteral("Installing to ") + destination + QStringLiteral(" (running from ") +
+    UpdateInstaller::appendUpdateLog(QStringLiteral("Installing to ") + destination +
+                                     QStringLiteral(" (running from ") +
                                      UpdateInstaller::runningBundlePath().value_or(QStringLiteral("no bundle")) + u')');
     offMain<BundleInstallation::Outcome>(
         [bundle, destination] { return BundleInstallation::installStagedApp(bundle, destination); },
@@ -89,9 +93,9 @@ void installBundle(const Run& run, const QString& bundle) {
                 UpdateInstaller::appendUpdateLog(QStringLiteral("Install failed: ") + *outcome.failure);
                 return fail(run, *outcome.failure);
             }
-            UpdateInstaller::appendUpdateLog(QStringLiteral("Install succeeded (mode=") +
-                                             (outcome.installedNow ? QStringLiteral("admin-now") : QStringLiteral("quit-then-replace")) +
-                                             u')');
+            UpdateInstaller::appendUpdateLog(
+                QStringLiteral("Install succeeded (mode=") +
+                (outcome.installedNow ? QStringLiteral("admin-now") : QStringLiteral("quit-then-replace")) + u')');
             if (outcome.installedNow) BundleInstallation::writeResult(QStringLiteral("ok"), QString());
             finish(run, std::nullopt);
             BundleInstallation::installed(run->version, outcome.installedNow, destination);
@@ -115,8 +119,8 @@ void extractAndVerify(const Run& run) {
             const std::optional<QString> bundle = UpdateInstaller::findExtractedApp(run->extractFolder);
             if (!bundle) {
                 UpdateInstaller::appendUpdateLog(QStringLiteral("Vantle.app missing after extract"));
-                return {QStringLiteral("Vantle.app not found inside ") + run->zip + QStringLiteral(". Download manually from ") +
-                            page() + u'.',
+                return {QStringLiteral("Vantle.app not found inside ") + run->zip +
+                            QStringLiteral(". Download manually from ") + page() + u'.',
                         {}};
             }
             if (const std::optional<QString> failure = UpdateInstaller::verifyStagedApp(*bundle)) {
@@ -132,8 +136,8 @@ void extractAndVerify(const Run& run) {
 }
 
 void checkDownload(const Run& run) {
-    const std::optional<QString> expected =
-        run->manifest ? run->manifest->sha256(run->zip, run->version) : std::optional<QString>();
+    const std::optional<QString> expected = run->manifest ? run->manifest->sha256(run->zip, run->version)
+                                                          : std::optional<QString>();
     offMain<std::optional<QString>>(
         [run, expected]() -> std::optional<QString> {
             if (const std::optional<QString> failure = UpdateInstaller::checkDownloadedFile(run->zipPath, run->zip))
@@ -163,7 +167,8 @@ void attemptDownload(const Run& run) {
         },
         [run](const PinnedSession::Response& response) {
             // Only a whole answer of 200 counts: no status (no answer) is a failure.
-            if (response.failure == PinnedSession::Failure::none && response.httpStatus == 200) return checkDownload(run);
+            if (response.failure == PinnedSession::Failure::none && response.httpStatus == 200)
+                return checkDownload(run);
             run->lastStatus = response.httpStatus;
             run->lastError = response.failure == PinnedSession::Failure::none ? QString() : response.errorText;
             UpdateInstaller::appendUpdateLog(QStringLiteral("Download candidate failed status=") +
@@ -173,12 +178,14 @@ void attemptDownload(const Run& run) {
             QFile::remove(run->zipPath);
             if (!run->lastError.isEmpty()) {
                 UpdateInstaller::appendUpdateLog(QStringLiteral("Download error: ") + run->lastError);
-                return fail(run, QStringLiteral("Could not download ") + run->zip + QStringLiteral(": ") + run->lastError);
+                return fail(run,
+                            QStringLiteral("Could not download ") + run->zip + QStringLiteral(": ") + run->lastError);
             }
             UpdateInstaller::appendUpdateLog(QStringLiteral("HTTP ") + QString::number(run->lastStatus) +
                                              QStringLiteral(" for ") + run->zip);
-            fail(run, QStringLiteral("Server returned HTTP ") + QString::number(run->lastStatus) + QStringLiteral(" for ") +
-                          run->zip + QStringLiteral(". Download the App ZIP manually from ") + page() + u'.');
+            fail(run, QStringLiteral("Server returned HTTP ") + QString::number(run->lastStatus) +
+                          QStringLiteral(" for ") + run->zip + QStringLiteral(". Download the App ZIP manually from ") +
+                          page() + u'.');
         },
         PinnedSession::Limits{kDownloadTimeoutMs, kMaximumZipBytes});
 }
@@ -210,14 +217,16 @@ QString UpdateInstaller::progressDetail(qint64 done, qint64 total, const QString
 
 std::optional<QString> UpdateInstaller::checkDownloadedFile(const QString& path, const QString& zipName) {
     const QFileInfo info(path);
-    if (!info.isFile()) return QStringLiteral("Download did not save ") + zipName + QStringLiteral(". Try again or use the website.");
+    if (!info.isFile())
+        return QStringLiteral("Download did not save ") + zipName + QStringLiteral(". Try again or use the website.");
     const qint64 size = info.size();
-    appendUpdateLog(QStringLiteral("Downloaded ") + zipName + QStringLiteral(": ") + QString::number(size) + QStringLiteral(" bytes"));
+    appendUpdateLog(QStringLiteral("Downloaded ") + zipName + QStringLiteral(": ") + QString::number(size) +
+                    QStringLiteral(" bytes"));
     QFile file(path);
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
     if (head.size() >= 2 && head.startsWith("<!"))
-        return QStringLiteral("Got an HTML error page instead of the App ZIP (missing file on server). Download ") + zipName +
-               QStringLiteral(" manually from ") + page() + u'.';
+        return QStringLiteral("Got an HTML error page instead of the App ZIP (missing file on server). Download ") +
+               zipName + QStringLiteral(" manually from ") + page() + u'.';
     if (head.size() < 4 || !head.startsWith("PK"))
         return QStringLiteral("Downloaded file is not a valid ZIP archive. Try again or use the website.");
     if (size < kMinimumZipBytes)
@@ -238,7 +247,8 @@ std::optional<QString> UpdateInstaller::verifyZipHash(const QString& path, const
     const QString wanted = expected.value_or(QString()).trimmed().toLower();
     // Without a published digest the bundle's own signature still decides.
     if (wanted.isEmpty()) {
-        appendUpdateLog(QStringLiteral("No published zip hash for this channel — relying on ZIP magic + signed manifest"));
+        appendUpdateLog(
+            QStringLiteral("No published zip hash for this channel — relying on ZIP magic + signed manifest"));
         return std::nullopt;
     }
     if (wanted.size() != 64 || containsNonHexDigit(wanted))
@@ -247,7 +257,8 @@ std::optional<QString> UpdateInstaller::verifyZipHash(const QString& path, const
     if (!actual) return QStringLiteral("Could not hash the downloaded update package.");
     if (actual->toLower() != wanted) {
         appendUpdateLog(QStringLiteral("ZIP hash mismatch expected=") + wanted + QStringLiteral(" actual=") + *actual);
-        return QStringLiteral("Update package failed integrity check (SHA-256 mismatch). Refusing to install. Re-download from ") +
+        return QStringLiteral(
+                   "Update package failed integrity check (SHA-256 mismatch). Refusing to install. Re-download from ") +
                page() + u'.';
     }
     appendUpdateLog(QStringLiteral("ZIP SHA-256 OK (") + actual->left(16) + QStringLiteral("…)"));
@@ -267,7 +278,8 @@ void UpdateInstaller::install(const QString& version) {
             // The name goes into addresses; the local file's name is our own.
             if (!VersionManifest::isSafeZipName(run->zip)) {
                 appendUpdateLog(QStringLiteral("Refusing zip name: ") + run->zip);
-                return fail(run, QStringLiteral("The update server named an invalid update package. Refusing to install."));
+                return fail(run,
+                            QStringLiteral("The update server named an invalid update package. Refusing to install."));
             }
             const QString folder = temporaryFolder();
             run->zipPath = folder + QStringLiteral("/Vantle-update.zip");

@@ -29,14 +29,17 @@ constexpr int kPreviousResultDelayMs = 600;
 QString UpdateInstaller::updateLogPath() { return stateFolder() + QStringLiteral("/update.log"); }
 QString UpdateInstaller::updateLogDisplayPath() { return platform::Paths::forDisplay(updateLogPath()); }
 QString UpdateInstaller::updateResultPath() { return stateFolder() + QStringLiteral("/update-result.txt"); }
-QString UpdateInstaller::stagingFolder() { return platform::Paths::cacheHome() + QStringLiteral("/kElvas/update-staging"); }
+QString UpdateInstaller::stagingFolder() {
+    return platform::Paths::cacheHome() + QStringLiteral("/kElvas/update-staging");
+}
 
 QString UpdateInstaller::temporaryFolder() {
     // Inside our own 0700 runtime folder, so nobody else can place or swap a file there.
     const platform::PrivateRuntimeFolder runtime;
     const QString folder = runtime.path() + QStringLiteral("/update");
     const QByteArray name = QFile::encodeName(folder);
-    if (runtime.isUsable() && (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)) ::chmod(name.constData(), 0700);
+    if (runtime.isUsable() && (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST))
+        ::chmod(name.constData(), 0700);
     return folder;
 }
 

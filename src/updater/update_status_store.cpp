@@ -119,20 +119,21 @@ std::optional<QString> UpdateStatusStore::publishedHash(const std::optional<QStr
 
 void UpdateStatusStore::refreshRemoteZipSha() {
     QPointer<UpdateStatusStore> self(this);
-    UpdateChecker::fetchVersionManifest(
-        {UpdateChecker::primaryManifestURL(), UpdateChecker::secondaryManifestURL()},
-        [self](std::optional<VersionManifest> manifest) {
-            if (!manifest || !manifest->hashes) return;
-            const QString channel = BuildChannel::current();
-            const auto& hashes = *manifest->hashes;
-            const std::optional<QString> listed = channel == QLatin1String("stable") ? hashes.stable_zip
-                                                  : channel == QLatin1String("beta") ? hashes.beta_zip
-                                                                                     : hashes.experimental_zip;
-            const std::optional<QString> hash = publishedHash(listed);
-            if (!hash) return;
-            SettingsKeys::updateRemoteZipSha.set(*hash);
-            if (self) self->refreshChecksums();
-        });
+    UpdateChecker::fetchVersionManifest({UpdateChecker::primaryManifestURL(), UpdateChecker::secondaryManifestURL()},
+                                        [self](std::optional<VersionManifest> manifest) {
+                                            if (!manifest || !manifest->hashes) return;
+                                            const QString channel = BuildChannel::current();
+                                            const auto& hashes = *manifest->hashes;
+                                            const std::optional<QString> listed = channel == QLatin1String("stable")
+                                                                                      ? hashes.stable_zip
+                                                                                  : channel == QLatin1String("beta")
+                                                                                      ? hashes.beta_zip
+                                                                                      : hashes.experimental_zip;
+                                            const std::optional<QString> hash = publishedHash(listed);
+                                            if (!hash) return;
+                                            SettingsKeys::updateRemoteZipSha.set(*hash);
+                                            if (self) self->refreshChecksums();
+                                        });
 }
 
 void UpdateStatusStore::snooze(const QStringList& versions, double hours) {
@@ -160,8 +161,7 @@ bool UpdateStatusStore::isSnoozed(const QStringList& versions) {
 
 void UpdateStatusStore::loadWhatsNew() {
     const QString running = BuildChannel::appVersion();
-    if (SettingsKeys::updateLastSeenVersion.value() != running)
-        SettingsKeys::updateLastSeenVersion.set(running);
+    if (SettingsKeys::updateLastSeenVersion.value() != running) SettingsKeys::updateLastSeenVersion.set(running);
 
     const QString cached = SettingsKeys::updateWhatsNewCache.value();
     const QString marker = running + u'|';

@@ -16,7 +16,8 @@ class UpdateStatusStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString lastCheckLabel READ lastCheckLabel NOTIFY lastCheckLabelChanged)
     Q_PROPERTY(QString whatsNewText READ whatsNewText NOTIFY whatsNewTextChanged)
-    Q_PROPERTY(bool showWhatsNewBanner READ showWhatsNewBanner WRITE setShowWhatsNewBanner NOTIFY showWhatsNewBannerChanged)
+    Q_PROPERTY(
+        bool showWhatsNewBanner READ showWhatsNewBanner WRITE setShowWhatsNewBanner NOTIFY showWhatsNewBannerChanged)
     Q_PROPERTY(QString installedBinarySha READ installedBinarySha NOTIFY installedBinaryShaChanged)
     Q_PROPERTY(QString remoteZipSha READ remoteZipSha NOTIFY remoteZipShaChanged)
     Q_PROPERTY(QString remoteZipShaShort READ remoteZipShaShort NOTIFY remoteZipShaShortChanged)

@@ -76,8 +76,8 @@ bool writeEntry(zip_t* archive, zip_uint64_t index, const QString& path, mode_t 
 
 std::optional<QString> findIn(const QString& folder, int depth) {
     if (depth > 32) return std::nullopt;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink() || !entry.isDir()) continue;
         if (entry.fileName() == QLatin1String("Vantle.app") || entry.fileName() == QLatin1String("kElvas.app"))

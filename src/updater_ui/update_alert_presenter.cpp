@@ -14,9 +14,9 @@ namespace vantle {
 UpdateAlertPresenter::UpdateAlertPresenter(QObject* parent) : QObject(parent) {}
 
 void UpdateAlertPresenter::showAlert(const UpdateAlert& alert, std::function<void(int)> answered) {
-    auto* box = new QMessageBox(alert.style == UpdateAlert::Style::warning ? QMessageBox::Warning
-                                                                           : QMessageBox::Information,
-                                QStringLiteral("Vantle"), alert.message);
+    auto* box = new QMessageBox(
+        alert.style == UpdateAlert::Style::warning ? QMessageBox::Warning : QMessageBox::Information,
+        QStringLiteral("Vantle"), alert.message);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(alert.informative);
@@ -24,9 +24,8 @@ void UpdateAlertPresenter::showAlert(const UpdateAlert& alert, std::function<voi
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     for (const QString& title : titles) buttons << box->addButton(title, QMessageBox::AcceptRole);
     box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
-    connect(box, &QMessageBox::finished, box, [box, buttons, answered = std::move(answered)] {
-        answered(int(buttons.indexOf(box->clickedButton())));
-    });
+    connect(box, &QMessageBox::finished, box,
+            [box, buttons, answered = std::move(answered)] { answered(int(buttons.indexOf(box->clickedButton()))); });
     m_alert = box;
     box->open();
     box->raise();

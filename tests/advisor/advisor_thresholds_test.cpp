@@ -45,8 +45,7 @@ TEST_F(AdvisorThresholdsTest, StoredBytesDecodeFieldByFieldOrNotAtAll) {
     } cases[] = {
         {"only one key", R"({"tempWarning": 70})", with([](auto& t) { t.tempWarning = 70; })},
         {"null takes the default",
-         R"({"proactiveEnabled": null, "cpuWarning": 60.5, "criticalTempBannersEnabled": false})",
-         with([](auto& t) {
+         R"({"proactiveEnabled": null, "cpuWarning": 60.5, "criticalTempBannersEnabled": false})", with([](auto& t) {
              t.cpuWarning = 60.5;
              t.criticalTempBannersEnabled = false;
          })},

@@ -95,6 +95,7 @@ TEST_F(AdvisorEvaluation, EachKindIsWrittenWithItsTextAndRole) {
         std::function<void(SystemSnapshot&)> change;
         QList<K> kinds;
         QString text;  // of the first kind
+        // clang-format off
     } cases[] = {
         {"at rest", [](auto&) {}, {}, {}},
         {"warm", [](auto& s) { s.temperature = 80; }, {K::tempWarning},
@@ -120,6 +121,7 @@ TEST_F(AdvisorEvaluation, EachKindIsWrittenWithItsTextAndRole) {
          {K::tempCritical, K::cpuHigh, K::ramHigh, K::gpuHigh, K::batteryLow, K::thermalPressure},
          "CRITICAL: CPU temp 95.0°C exceeds your 92°C limit. Ease load or improve cooling."},
     };
+    // clang-format on
     for (const auto& c : cases) {
         clearDefaults();  // no transcript of the case before
         SystemAdvisorModel model;
@@ -184,7 +186,8 @@ TEST_F(AdvisorEvaluation, CriticalHeatReachesTheNotificationServer) {
     model.evaluate(s, at(1000));
     ASSERT_TRUE(test::spinUntil([&] { return server.received().size() == 1; }));
     EXPECT_EQ(server.received()[0].summary, "Vantle — Critical Temperature");
-    EXPECT_EQ(server.received()[0].body, "CPU is 95.3°C — above your 92°C critical limit. Ease load or improve cooling.");
+    EXPECT_EQ(server.received()[0].body,
+              "CPU is 95.3°C — above your 92°C critical limit. Ease load or improve cooling.");
 
     s.thermalState = platform::ThermalState::Critical;
     model.evaluate(s, at(1050));  // both kinds cool down: nothing new

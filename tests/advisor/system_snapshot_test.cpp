@@ -14,14 +14,16 @@ using test::calmSnapshot;
 
 TEST(SystemSnapshotTexts, SummaryCountsTheRealEfficiencyCores) {
     SystemSnapshot s = calmSnapshot();
-    EXPECT_EQ(s.summary(), "12th Gen Intel(R) Core(TM) i7-1255U · Inspiron 14 5420\n2P+8E cores · 15.5 GB RAM\n"
-                           "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(s.summary(),
+              "12th Gen Intel(R) Core(TM) i7-1255U · Inspiron 14 5420\n2P+8E cores · 15.5 GB RAM\n"
+              "Debian GNU/Linux 12 (bookworm)");
     // 8 cores with 16 threads and no efficiency cores is no "8P+8E".
     s.physicalCores = 8;
     s.logicalCores = 16;
     s.efficiencyCores = 0;
     s.cpuName.clear();
-    EXPECT_TRUE(s.summary().startsWith("Inspiron 14 5420 · Inspiron 14 5420\n8P+0E cores")) << s.summary().toStdString();
+    EXPECT_TRUE(s.summary().startsWith("Inspiron 14 5420 · Inspiron 14 5420\n8P+0E cores"))
+        << s.summary().toStdString();
     s.efficiencyCores = 12;  // never a negative count
     EXPECT_TRUE(s.summary().contains("\n0P+12E cores"));
 }
@@ -45,9 +47,11 @@ TEST(SystemSnapshotTexts, SpecsTextHasNineLinesAndItsConditionalOnes) {
         std::function<void(SystemSnapshot&)> change;
         QString line;  // the one line added, empty for none
     } cases[] = {
-        {"battery on AC while charging", [](auto& x) { x.batteryPresent = true, x.batteryOnAC = true, x.batteryCharging = true; },
+        {"battery on AC while charging",
+         [](auto& x) { x.batteryPresent = true, x.batteryOnAC = true, x.batteryCharging = true; },
          "Battery: 64% (AC power)"},
-        {"battery charging", [](auto& x) { x.batteryPresent = true, x.batteryCharging = true; }, "Battery: 64% (charging)"},
+        {"battery charging", [](auto& x) { x.batteryPresent = true, x.batteryCharging = true; },
+         "Battery: 64% (charging)"},
         {"battery discharging", [](auto& x) { x.batteryPresent = true; }, "Battery: 64% (battery)"},
         {"power saver", [](auto& x) { x.lowPowerModeEnabled = true; },
          "Power saver: ON — Linux may reduce CPU clocks and background activity"},
@@ -75,7 +79,8 @@ TEST(SystemSnapshotTexts, TemperatureReportPicksTheFirstStatusThatApplies) {
         platform::ThermalState state;
         const char* status;
     } cases[] = {
-        {92.4, platform::ThermalState::Nominal, "Status: CRITICAL — reduce load, improve airflow, or pause heavy tasks."},
+        {92.4, platform::ThermalState::Nominal,
+         "Status: CRITICAL — reduce load, improve airflow, or pause heavy tasks."},
         {80.9, platform::ThermalState::Nominal, "Status: above your warning threshold — watch for throttling."},
         {60, platform::ThermalState::Serious,
          "Status: Linux reports elevated thermal pressure even though the gauge is below your custom limits."},

@@ -153,9 +153,8 @@ TEST_F(AdvisorView, HeaderButtonsAndInsetsFollowTheCompactFlag) {
     ASSERT_NE(regular->alertSettingsButton(), nullptr);
     EXPECT_EQ(regular->alertSettingsButton()->titleColor(), ViewTheme::accent());
     QList<QVariantMap> requests;
-    platform::NotificationCenter::shared().addObserver(kOpenMainWindow, regular, [&](const platform::Notification& n) {
-        requests.append(n.userInfo);
-    });
+    platform::NotificationCenter::shared().addObserver(
+        kOpenMainWindow, regular, [&](const platform::Notification& n) { requests.append(n.userInfo); });
     regular->alertSettingsButton()->click();
     regular->openLabButton()->click();
     ASSERT_EQ(requests.size(), 2);
@@ -166,15 +165,18 @@ TEST_F(AdvisorView, HeaderButtonsAndInsetsFollowTheCompactFlag) {
 TEST_F(AdvisorView, BubblesAreColouredByRole) {
     const QColor accent(0, 200, 255);
     const auto style = [&](const char* role, bool isError) {
-        return AdvisorMessageBubble::styleFor({QUuid::createUuid(), role, "x", isError}, AppAppearanceMode::dark, accent);
+        return AdvisorMessageBubble::styleFor({QUuid::createUuid(), role, "x", isError}, AppAppearanceMode::dark,
+                                              accent);
     };
     using Tone = RoleLabel::Tone;
     EXPECT_EQ(style("critical", true), (AdvisorMessageBubble::Style{ViewTheme::withOpacity(ThemePalette::red(), 0.18),
                                                                     Tone::custom, ThemePalette::red()}));
     EXPECT_EQ(style("user", true).text, ThemePalette::red()) << "a failed line is red, whoever wrote it";
-    EXPECT_EQ(style("warning", false), (AdvisorMessageBubble::Style{ViewTheme::withOpacity(ThemePalette::orange(), 0.15),
-                                                                   Tone::custom, ThemePalette::orange()}));
-    EXPECT_EQ(style("user", false), (AdvisorMessageBubble::Style{ViewTheme::withOpacity(accent, 0.15), Tone::primary, {}}));
+    EXPECT_EQ(style("warning", false),
+              (AdvisorMessageBubble::Style{ViewTheme::withOpacity(ThemePalette::orange(), 0.15), Tone::custom,
+                                           ThemePalette::orange()}));
+    EXPECT_EQ(style("user", false),
+              (AdvisorMessageBubble::Style{ViewTheme::withOpacity(accent, 0.15), Tone::primary, {}}));
     EXPECT_EQ(style("advisor", false),
               (AdvisorMessageBubble::Style{ThemePalette::surface(AppAppearanceMode::dark), Tone::secondary, {}}));
 }

@@ -69,8 +69,8 @@ TEST(PowerSourceAPI, EdgeCases) {
     s = fromSources({internalBattery({{"Is Charging", true}})});
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->isOnAC);
-    s = fromSources({internalBattery({{"Power Source State", QStringLiteral("AC Power")},
-                                      {"Current Capacity", qint64(100)}})});
+    s = fromSources(
+        {internalBattery({{"Power Source State", QStringLiteral("AC Power")}, {"Current Capacity", qint64(100)}})});
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->isFullyCharged);
     // A current of 0 or of an absurd size is left out.
@@ -91,8 +91,8 @@ std::optional<int> levelOf(const QList<QVariantMap>& sources) {
 }
 
 TEST(PowerSourceAPI, WhichSourceIsTheBattery) {
-    const QVariantMap ups{{"Type", QStringLiteral("UPS")}, {"Name", QStringLiteral("Back-UPS")},
-                          {"Current Capacity", qint64(90)}};
+    const QVariantMap ups{
+        {"Type", QStringLiteral("UPS")}, {"Name", QStringLiteral("Back-UPS")}, {"Current Capacity", qint64(90)}};
     // A lone source of another type is still taken, and so is one without a type.
     EXPECT_EQ(levelOf({ups}), 90);
     EXPECT_EQ(levelOf({internalBattery({{"Type", QVariant()}})}), 64);
@@ -101,7 +101,9 @@ TEST(PowerSourceAPI, WhichSourceIsTheBattery) {
     EXPECT_EQ(levelOf({ups, internalBattery()}), 64);
     // A battery that is not present is skipped; the next candidate is used.
     EXPECT_EQ(fromSources({internalBattery({{"Is Present", false}})}), std::nullopt);
-    EXPECT_EQ(levelOf({internalBattery({{"Is Present", qint64(0)}}), internalBattery({{"Current Capacity", qint64(12)}})}), 12);
+    EXPECT_EQ(
+        levelOf({internalBattery({{"Is Present", qint64(0)}}), internalBattery({{"Current Capacity", qint64(12)}})}),
+        12);
     EXPECT_EQ(fromSources({}), std::nullopt);
     EXPECT_EQ(BatteryMonitor::powerSourceSnapshot(std::nullopt), std::nullopt);
 }
@@ -186,6 +188,7 @@ TEST_F(Registry, FieldsOfAnInstalledBattery) {
         QVariantMap entry;
         Field field;
         std::optional<double> expected;
+        // clang-format off
     } rows[] = {
         {"temperature in centi-degrees", {{"Temperature", 3015}}, temperature, 30.15},
         {"temperature in degrees", {{"Temperature", 35}}, temperature, 35.0},
@@ -221,6 +224,7 @@ TEST_F(Registry, FieldsOfAnInstalledBattery) {
         {"health from the nominal capacity", {{"DesignCapacity", 5000}, {"NominalChargeCapacity", 4750}}, health, 95},
         {"no design capacity", {{"DesignCapacity", 0}, {"AppleRawMaxCapacity", 4500}}, health, std::nullopt},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::optional<Snapshot> snapshot = read(battery(row.entry));
@@ -246,7 +250,8 @@ TEST_F(Registry, Presence) {
 }
 
 TEST_F(Registry, LevelsMinutesAndFlags) {
-    auto s = read(battery({{"CurrentCapacity", 4100}, {"AppleRawCurrentCapacity", 3000}, {"AppleRawMaxCapacity", 4000}}));
+    auto s = read(
+        battery({{"CurrentCapacity", 4100}, {"AppleRawCurrentCapacity", 3000}, {"AppleRawMaxCapacity", 4000}}));
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->levelPercent, 0);  // a capacity in mAh is no percentage
     EXPECT_FALSE(s->diagIOKitCurrentCapacity);

@@ -130,7 +130,7 @@ TEST(LiveEstimate, MedianOfTheCandidates) {
         return BatteryMonitor::estimateRemainingMinutes(record, std::nullopt, std::nullopt, drain, at(0));
     };
     Snapshot three = s;
-    three.chargeWatts = 9.2;  // 150 min at the nominal 11.5 V
+    three.chargeWatts = 9.2;               // 150 min at the nominal 11.5 V
     EXPECT_EQ(estimate(three, 7.5), 150);  // with 400 from the drain rate
     EXPECT_EQ(estimate(s, 7.5), 120);
     EXPECT_EQ(estimate(onBattery(0), std::nullopt), std::nullopt);

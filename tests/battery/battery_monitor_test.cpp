@@ -86,8 +86,8 @@ TEST_P(FixtureMachine, PublishesWhatThePartsCompute) {
     EXPECT_TRUE(std::isfinite(m->chargeWatts()) && std::isfinite(m->packWattsSigned()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, FixtureMachine,
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureMachine,
+                         // clang-format off
     ::testing::Values(
         // 1520 mA at 11.85 V; 3420 mAh left at that current is 135 minutes.
         Published{"discharging", true, 76, true, false, false, false, 18.012, "−18.0 W · 135 min", "Battery Power",
@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, std::nullopt, "—", std::nullopt, std::nullopt, std::nullopt, 2000, std::nullopt,
                   std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, "Discharging",
                   "menu 0% · source UPower/pmset"}),
-    [](const auto& info) { return std::string(info.param.machine); });
+                         // clang-format on
+                         [](const auto& info) { return std::string(info.param.machine); });
 
 TEST_F(BatteryTest, UPowerAndSysfsTogether) {
     FakeUPower upower(systemBus().address());
@@ -240,7 +241,7 @@ TEST_F(Lifecycle, OverlappingCollectionsApplyInStartOrder) {
     auto slow = monitorOn(sysfsFixture("absent"), tools.root());
     QList<int> levels;
     QObject::connect(slow.get(), &BatteryMonitor::levelPercentChanged, slow.get(),
-            [&] { levels.append(slow->levelPercent()); });
+                     [&] { levels.append(slow->levelPercent()); });
     slow->refresh();
     slow->refresh();
     slow->refresh();

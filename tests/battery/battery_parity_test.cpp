@@ -55,7 +55,8 @@ TEST(ParityReport, TheWholeText) {
 }
 
 TEST(ParityReport, Verdicts) {
-    EXPECT_TRUE(report(80, std::nullopt, source(80, std::nullopt), source(81, std::nullopt), {80, std::nullopt}).percentOK);
+    EXPECT_TRUE(
+        report(80, std::nullopt, source(80, std::nullopt), source(81, std::nullopt), {80, std::nullopt}).percentOK);
     const Report charge = report(80, 190, std::nullopt, source(82, 192));
     EXPECT_FALSE(charge.percentOK);
     EXPECT_TRUE(charge.detailText.contains("WARN charge % differ by >1 pt"));

@@ -17,9 +17,7 @@
 
 namespace vantle::test {
 
-inline QString batteryFixture(const QString& relative) {
-    return fixturesDir() + "/battery/" + relative;
-}
+inline QString batteryFixture(const QString& relative) { return fixturesDir() + "/battery/" + relative; }
 
 inline QString toolFixtureText(const QString& name) {
     QFile file(batteryFixture("tools/" + name));

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         PmsetCase{"pmset-charging.txt", 62, true, true, false, 65, std::nullopt, "AC Power", "65 min"},
         PmsetCase{"pmset-ac-attached.txt", 80, false, true, false, std::nullopt, std::nullopt, "AC Power", "…"},
         PmsetCase{"pmset-ac-attached-full.txt", 100, false, true, true, std::nullopt, std::nullopt, "AC Power", "…"},
-        PmsetCase{"pmset-no-estimate.txt", 47, false, false, false, std::nullopt, std::nullopt, "Battery Power",
-                  "…"}),
+        PmsetCase{"pmset-no-estimate.txt", 47, false, false, false, std::nullopt, std::nullopt, "Battery Power", "…"}),
     [](const auto& info) {
         std::string name = info.param.fixture;
         name = name.substr(6, name.size() - 10);

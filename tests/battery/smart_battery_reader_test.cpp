@@ -36,6 +36,7 @@ TEST_P(SysfsMapping, GivesTheRegistryEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, SysfsMapping,
+    // clang-format off
     ::testing::Values(
         Case{"discharging",
              QVariantMap{{"BatteryInstalled", true}, {"built-in", true}, {"IsCharging", false},
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
              QVariantMap{{"BatteryInstalled", true}, {"built-in", true}, {"IsCharging", false},
                          {"FullyCharged", false}, {"ExternalConnected", false},
                          {"AppleRawCurrentCapacity", n(2000)}}}),
+    // clang-format on
     [](const auto& info) { return std::string(info.param.machine); });
 
 TEST(SysfsReader, NoSupplyFolderAtAll) {

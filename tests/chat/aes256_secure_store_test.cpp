@@ -55,7 +55,8 @@ TEST(AES256SecureStore, RefusesEveryFlippedBitShortBlobAndWrongMagic) {
         EXPECT_FALSE(AES256SecureStore::openWith(key, tampered)) << "bit " << bit;
     }
     const QByteArray refused[] = {blob.left(33), QByteArray("KVENC1"), "KVENC2" + blob.mid(6), blob.mid(1)};
-    for (const QByteArray& bytes : refused) EXPECT_FALSE(AES256SecureStore::openWith(key, bytes)) << bytes.toHex().data();
+    for (const QByteArray& bytes : refused)
+        EXPECT_FALSE(AES256SecureStore::openWith(key, bytes)) << bytes.toHex().data();
     EXPECT_FALSE(AES256SecureStore::openWith(QByteArray(32, '\x43'), blob));
     EXPECT_FALSE(AES256SecureStore::isSealed("KVENC1"));
     EXPECT_TRUE(AES256SecureStore::isSealed("KVENC1x"));

@@ -52,7 +52,8 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
     AIChatModel model(test::offlineChat());
     EXPECT_EQ(model.selectedProvider(), AIProvider::groq);
     EXPECT_TRUE(model.showKeyEditor());
-    EXPECT_EQ(model.keys(), (QHash<AIProvider, QString>{{AIProvider::ollama, "local"}, {AIProvider::anthropic, "sk-ant"}}));
+    EXPECT_EQ(model.keys(),
+              (QHash<AIProvider, QString>{{AIProvider::ollama, "local"}, {AIProvider::anthropic, "sk-ant"}}));
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::openai));
     EXPECT_EQ(Keychain::read(AIKeychain::kKeychainService, AIKeychain::kBundleAccount).status, Keychain::Status::Ok);
     EXPECT_EQ(model.usableKey(AIProvider::anthropic), QString("sk-ant"));
@@ -213,7 +214,8 @@ TEST_F(AIChatModelTest, NoKeyOrMessageLandsOnDiskReadable) {
     defaults().flush();
     ASSERT_TRUE(QFile::exists(AIChatStore::historyPath(AIProvider::openai)));
     for (const QByteArray& secret : {key, message, key.toBase64(), message.toBase64()}) {
-        for (const QString& folder : {platform::Paths::configHome(), platform::Paths::dataHome(), platform::Paths::home()}) {
+        for (const QString& folder :
+             {platform::Paths::configHome(), platform::Paths::dataHome(), platform::Paths::home()}) {
             EXPECT_EQ(test::filesContaining(folder, secret), QStringList()) << secret.constData();
         }
     }

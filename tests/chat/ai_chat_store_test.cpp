@@ -89,7 +89,8 @@ TEST_F(AIChatStoreTest, MovesALegacyHistoryFromTheDefaultsIntoItsSealedFileOnce)
 
 TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
     const QByteArray good = *AES256SecureStore::seal(ChatMessage::encodeList(numbered(2))).value;
-    const QByteArray noFlag = *AES256SecureStore::seal(R"([{"id":"0F8E2A5C-1D7B-4E2A-9B1C-3A4D5E6F7A8B","role":"user","text":"hi"}])").value;
+    const QByteArray noFlag =
+        *AES256SecureStore::seal(R"([{"id":"0F8E2A5C-1D7B-4E2A-9B1C-3A4D5E6F7A8B","role":"user","text":"hi"}])").value;
     auto flipped = [&good](int at) {
         QByteArray bytes = good;
         bytes[at] = char(bytes[at] ^ 0x01);
@@ -135,9 +136,8 @@ TEST_F(AIChatStoreTest, AChatFolderThatIsALinkKeepsItsTargetsMode) {
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath("chat");
     ASSERT_TRUE(QDir().mkpath(target));
-    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                  QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QFileDevice::Permissions mode = QFileInfo(target).permissions();
     QDir().mkpath(QFileInfo(AIChatStore::historyFolder()).path());
     QDir(AIChatStore::historyFolder()).removeRecursively();

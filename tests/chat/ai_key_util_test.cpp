@@ -9,8 +9,9 @@ TEST(AIKeyUtil, NormalizesOnlySurroundingBlanksAndOneBearerPrefix) {
     const struct {
         const char *pasted, *normalized;
     } cases[] = {
-        {"  Bearer sk-1  \n", "sk-1"}, {"bEaReR  sk-1", "sk-1"}, {"Bearer", "Bearer"},
-        {"Bearer\tsk-1", "Bearer\tsk-1"}, {"\"sk-1\"", "\"sk-1\""}, {" sk 1 ", "sk 1"}, {"Token sk-1", "Token sk-1"},
+        {"  Bearer sk-1  \n", "sk-1"},    {"bEaReR  sk-1", "sk-1"}, {"Bearer", "Bearer"},
+        {"Bearer\tsk-1", "Bearer\tsk-1"}, {"\"sk-1\"", "\"sk-1\""}, {" sk 1 ", "sk 1"},
+        {"Token sk-1", "Token sk-1"},
     };
     for (const auto& test : cases) EXPECT_EQ(AIKeyUtil::normalize(test.pasted), test.normalized) << test.pasted;
 
@@ -23,8 +24,9 @@ TEST(AIKeyUtil, NormalizesOnlySurroundingBlanksAndOneBearerPrefix) {
 }
 
 TEST(AIKeyUtil, FindsControlCharactersInsideAKey) {
-    for (const QString& bad : {QString("sk-1\nsk-2"), QString("sk\t1"), QString("sk\x7f"), QString::fromUtf8("sk\u200B1"),
-                              QString::fromUtf8("sk\u20281"), QString(QChar(0)) + "sk"}) {
+    for (const QString& bad :
+         {QString("sk-1\nsk-2"), QString("sk\t1"), QString("sk\x7f"), QString::fromUtf8("sk\u200B1"),
+          QString::fromUtf8("sk\u20281"), QString(QChar(0)) + "sk"}) {
         EXPECT_TRUE(AIKeyUtil::hasControlCharacters(bad)) << bad.toStdString();
     }
     EXPECT_FALSE(AIKeyUtil::hasControlCharacters(QString::fromUtf8("sk-proj_\u00E9 AZ09")));
@@ -36,11 +38,16 @@ TEST(AIKeyUtil, TellsKeyFailuresFromOtherFailures) {
         int status;
         bool isAuth;
     } cases[] = {
-        {"", 401, true},        {"rate limit", 403, true},          {"Invalid API KEY given", 400, true},
-        {"Unauthorized", 0, true}, {"missing auth credentials", 200, true}, {"Rate limit reached", 429, false},
+        {"", 401, true},
+        {"rate limit", 403, true},
+        {"Invalid API KEY given", 400, true},
+        {"Unauthorized", 0, true},
+        {"missing auth credentials", 200, true},
+        {"Rate limit reached", 429, false},
         {"", 500, false},
     };
-    for (const auto& test : cases) EXPECT_EQ(AIKeyUtil::isAuthError(test.message, test.status), test.isAuth) << test.message;
+    for (const auto& test : cases)
+        EXPECT_EQ(AIKeyUtil::isAuthError(test.message, test.status), test.isAuth) << test.message;
 }
 
 }  // namespace

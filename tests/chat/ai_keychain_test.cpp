@@ -24,7 +24,8 @@ AIKeychain::Keys openedBundle() {
     const QByteArray plaintext = *AES256SecureStore::open(storedBundle()).value;
     AIKeychain::Keys keys;
     const QJsonObject object = QJsonDocument::fromJson(plaintext).object();
-    for (auto member = object.begin(); member != object.end(); ++member) keys.insert(member.key(), member.value().toString());
+    for (auto member = object.begin(); member != object.end(); ++member)
+        keys.insert(member.key(), member.value().toString());
     return keys;
 }
 
@@ -120,8 +121,8 @@ TEST_F(AIKeychainTest, ALockedOrVanishedKeyringLosesNoKey) {
     const QByteArray key(32, '\x44');
     ASSERT_EQ(Keychain::write(AES256SecureStore::kKeychainService, AES256SecureStore::kKeychainAccount, key),
               Keychain::Status::Ok);
-    const QByteArray bundle =
-        *AES256SecureStore::sealWith(key, QByteArray(12, '\x09'), R"({"Gemini":"AIza-1","OpenAI":"sk-1"})");
+    const QByteArray bundle = *AES256SecureStore::sealWith(key, QByteArray(12, '\x09'),
+                                                           R"({"Gemini":"AIza-1","OpenAI":"sk-1"})");
     ASSERT_EQ(Keychain::write(kKeychainService, kBundle, bundle), Keychain::Status::Ok);
 
     ASSERT_TRUE(keyring.lock());

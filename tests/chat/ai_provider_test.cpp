@@ -30,9 +30,10 @@ TEST(AIProvider, NamesKindsAndModelsInPickerOrder) {
     EXPECT_EQ(kinds.mid(9), QList<AIProviderKind>(3, AIProviderKind::localServer));
     EXPECT_EQ(ollamaModel(AIProvider::hermes), "hermes3");
     EXPECT_EQ(ollamaModel(AIProvider::lmStudio), "");
-    EXPECT_EQ(setupHint(AIProvider::groq),
-              QString::fromUtf8("Paste your Groq API key. AES-256 encrypted in the keyring \u2014 only sent to Groq when "
-                                "you chat."));
+    EXPECT_EQ(
+        setupHint(AIProvider::groq),
+        QString::fromUtf8("Paste your Groq API key. AES-256 encrypted in the keyring \u2014 only sent to Groq when "
+                          "you chat."));
     EXPECT_TRUE(keyPageURL(AIProvider::hermes).endsWith("/library/hermes3"));
 }
 
@@ -64,7 +65,8 @@ TEST(OpenRouterChatModels, OffersTheBuiltInModelsNamedByTheirIds) {
     ASSERT_EQ(choices.size(), 9);
     EXPECT_EQ(choices.first().id, "openrouter/auto");
     for (const OpenRouterModelChoice& choice : choices) EXPECT_EQ(choice.label(), choice.id);
-    EXPECT_EQ((OpenRouterModelChoice{"openai/gpt-4o", "GPT-4o"}.label()), QString::fromUtf8("GPT-4o \u00B7 openai/gpt-4o"));
+    EXPECT_EQ((OpenRouterModelChoice{"openai/gpt-4o", "GPT-4o"}.label()),
+              QString::fromUtf8("GPT-4o \u00B7 openai/gpt-4o"));
     EXPECT_EQ((OpenRouterModelChoice{"x/y", ""}.label()), "x/y");
     EXPECT_EQ(GroqChatModels::all().size(), 6);
     EXPECT_EQ(GroqChatModels::all().first(), GroqChatModels::defaultModel());

@@ -21,17 +21,26 @@ TEST(ChatReplyDecoderTest, ReadsEachProvidersWholeReply) {
         DecodedReply::Kind kind;
         QString text;
     } cases[] = {
-        {"gemini", ChatReplyDecoder::geminiReply, chatFixture("gemini-reply.json"), DecodedReply::Kind::text, "Hello from Gemini"},
+        {"gemini", ChatReplyDecoder::geminiReply, chatFixture("gemini-reply.json"), DecodedReply::Kind::text,
+         "Hello from Gemini"},
         {"gemini blanks", ChatReplyDecoder::geminiReply, R"({"candidates":[{"content":{"parts":[{"text":"  \n"}]}}]})",
          DecodedReply::Kind::text, ""},
         {"gemini none", ChatReplyDecoder::geminiReply, R"({"candidates":[]})", DecodedReply::Kind::missing, {}},
-        {"gemini number", ChatReplyDecoder::geminiReply, R"({"candidates":[{"content":{"parts":[{"text":1}]}}]})",
-         DecodedReply::Kind::missing, {}},
+        {"gemini number",
+         ChatReplyDecoder::geminiReply,
+         R"({"candidates":[{"content":{"parts":[{"text":1}]}}]})",
+         DecodedReply::Kind::missing,
+         {}},
         {"anthropic", ChatReplyDecoder::anthropicReply, chatFixture("anthropic-reply.json"), DecodedReply::Kind::text,
          "Hello from Claude"},
         {"anthropic none", ChatReplyDecoder::anthropicReply, R"({"content":[]})", DecodedReply::Kind::missing, {}},
-        {"anthropic html", ChatReplyDecoder::anthropicReply, chatFixture("server-error.html"), DecodedReply::Kind::unreadable, {}},
-        {"ollama", ChatReplyDecoder::ollamaReply, chatFixture("ollama-reply.json"), DecodedReply::Kind::text, "Hello from Ollama"},
+        {"anthropic html",
+         ChatReplyDecoder::anthropicReply,
+         chatFixture("server-error.html"),
+         DecodedReply::Kind::unreadable,
+         {}},
+        {"ollama", ChatReplyDecoder::ollamaReply, chatFixture("ollama-reply.json"), DecodedReply::Kind::text,
+         "Hello from Ollama"},
         {"ollama none", ChatReplyDecoder::ollamaReply, R"({"message":{}})", DecodedReply::Kind::missing, {}},
         {"ollama array", ChatReplyDecoder::ollamaReply, "[]", DecodedReply::Kind::missing, {}},
         {"ollama empty", ChatReplyDecoder::ollamaReply, "", DecodedReply::Kind::unreadable, {}},
@@ -50,7 +59,8 @@ TEST(ChatReplyDecoderTest, TurnsARejectedRequestIntoItsMessage) {
         const char* provider;
         QString message;
     } cases[] = {
-        {chatFixture("openai-error.json"), 401, "OpenAI", "Missing or invalid API key for OpenAI. Tap Change key to update it."},
+        {chatFixture("openai-error.json"), 401, "OpenAI",
+         "Missing or invalid API key for OpenAI. Tap Change key to update it."},
         {chatFixture("openai-error.json"), 401, "OpenRouter",
          "Missing or invalid OpenRouter API key. Tap Change key and paste your key (starts with sk-or-)."},
         {"", 401, "OpenRouter", "Invalid or missing API key for OpenRouter."},
@@ -61,7 +71,8 @@ TEST(ChatReplyDecoderTest, TurnsARejectedRequestIntoItsMessage) {
         {chatFixture("server-error.html"), 500, "DeepSeek", "HTTP 500"},
         {chatFixture("string-error.json"), 404, "Ollama", "HTTP 404"},
         {chatFixture("top-level-message-error.json"), 400, "Gemini", "Forbidden: this project may not use that model"},
-        {R"({"error":{"message":"messages: roles must alternate"}})", 400, "Anthropic", "messages: roles must alternate"},
+        {R"({"error":{"message":"messages: roles must alternate"}})", 400, "Anthropic",
+         "messages: roles must alternate"},
         {R"({"error":{"message":"Your API key was rejected"}})", 400, "Anthropic",
          "Missing or invalid API key for Anthropic. Tap Change key to update it."},
     };
@@ -74,8 +85,8 @@ TEST(ChatReplyDecoderTest, TurnsARejectedRequestIntoItsMessage) {
 }
 
 TEST(ChatReplyDecoderTest, MergesTheOpenRouterListWithTheBuiltInModels) {
-    const std::optional<QList<OpenRouterModelChoice>> models =
-        ChatReplyDecoder::openRouterModels(chatFixture("openrouter-models.json"));
+    const std::optional<QList<OpenRouterModelChoice>> models = ChatReplyDecoder::openRouterModels(
+        chatFixture("openrouter-models.json"));
     ASSERT_TRUE(models);
     QStringList ids;
     for (const OpenRouterModelChoice& model : *models) ids.append(model.id);
@@ -94,8 +105,8 @@ TEST(ChatReplyDecoderTest, MergesTheOpenRouterListWithTheBuiltInModels) {
 TEST(ChatReplyDecoderTest, ListsOllamasInstalledModels) {
     EXPECT_EQ(ChatReplyDecoder::ollamaModelNames(chatFixture("ollama-tags.json")), QStringList{"llama3.2:latest"});
     EXPECT_EQ(ChatReplyDecoder::ollamaModelNames(R"({"models":[]})"), QStringList());
-    for (const QByteArray& body : {QByteArray(R"({"models":[1]})"), QByteArray("{}"), QByteArray("ok"),
-                                  QByteArray(R"({"models":{}})")}) {
+    for (const QByteArray& body :
+         {QByteArray(R"({"models":[1]})"), QByteArray("{}"), QByteArray("ok"), QByteArray(R"({"models":{}})")}) {
         EXPECT_EQ(ChatReplyDecoder::ollamaModelNames(body), std::nullopt) << body.constData();
     }
 }

@@ -40,7 +40,7 @@ TEST_F(ConnectionStatusTest, WithoutKeysOrServersNothingIsAsked) {
     ASSERT_TRUE(refreshed(model));
     for (const AIProvider provider : allAIProviders()) {
         const AIProviderStatus status = model.status(provider);
-        const State expected = kindOf(provider) == AIProviderKind::keyProvider    ? State::needsApiKey
+        const State expected = kindOf(provider) == AIProviderKind::keyProvider   ? State::needsApiKey
                                : kindOf(provider) == AIProviderKind::localServer ? State::notConfigured
                                                                                  : State::connected;
         EXPECT_EQ(status.state, expected) << displayName(provider).toStdString();
@@ -63,6 +63,7 @@ TEST_F(ConnectionStatusTest, EachProvidersTestAndWhatItsAnswerMeans) {
         QByteArray keyValue;
         State state;
         QString message;
+        // clang-format off
     } cases[] = {
         {"openai ok", AIProvider::openai, "sk-o", ProviderStandIn::json(R"({"data":[]})"), "GET", "/v1/models",
          "authorization", "Bearer sk-o", State::connected, {}},
@@ -100,6 +101,7 @@ TEST_F(ConnectionStatusTest, EachProvidersTestAndWhatItsAnswerMeans) {
         {"ollama 500", AIProvider::hermes, "local", ProviderStandIn::html("", 500), "GET", "/api/tags", "authorization", "",
          State::offlineError, "HTTP 500"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(AIKeychain::set(c.key, c.provider));
@@ -144,8 +146,10 @@ TEST_F(ConnectionStatusTest, AServerThatIsNotRunningIsOffline) {
 }
 
 TEST_F(ConnectionStatusTest, CompletionTestsRunOnlyWhileTheChatIsShown) {
-    for (const auto& [provider, key] : {std::pair{AIProvider::anthropic, "sk-a"}, {AIProvider::lmStudio, "local"},
-                                        {AIProvider::openai, "sk-o"}, {AIProvider::ollama, "local"}}) {
+    for (const auto& [provider, key] : {std::pair{AIProvider::anthropic, "sk-a"},
+                                        {AIProvider::lmStudio, "local"},
+                                        {AIProvider::openai, "sk-o"},
+                                        {AIProvider::ollama, "local"}}) {
         ASSERT_FALSE(AIKeychain::set(key, provider));
     }
     bench.answerChats([](const ProviderStandIn::Request&) { return ProviderStandIn::html("", 500); });

@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(ProviderRoundTripTest, EveryProviderGetsTheMessageInItsFormatAndTheReplyLands) {
-    const QMap<QByteArray, QByteArray> openRouterHeaders{{"HTTP-Referer", "https://vantle.app/"}, {"X-Title", "Vantle"}};
+    const QMap<QByteArray, QByteArray> openRouterHeaders{{"HTTP-Referer", "https://vantle.app/"},
+                                                         {"X-Title", "Vantle"}};
     const struct {
         AIProvider provider;
         Wire wire;
@@ -48,6 +49,7 @@ TEST_F(ProviderRoundTripTest, EveryProviderGetsTheMessageInItsFormatAndTheReplyL
         QString model;
         QString otherRole;
         QMap<QByteArray, QByteArray> extraHeaders;
+        // clang-format off
     } routes[] = {
         {AIProvider::openai, Wire::openAi, "/v1/chat/completions", "  Bearer sk-openai \n", "sk-openai", "gpt-4o-mini",
          "assistant", {}},
@@ -65,6 +67,7 @@ TEST_F(ProviderRoundTripTest, EveryProviderGetsTheMessageInItsFormatAndTheReplyL
         {AIProvider::ollama, Wire::ollama, "/api/chat", "local", std::nullopt, "llama3.2", "assistant", {}},
         {AIProvider::hermes, Wire::ollama, "/api/chat", "local", std::nullopt, "hermes3", "assistant", {}},
     };
+    // clang-format on
     for (const auto& route : routes) {
         SCOPED_TRACE(displayName(route.provider).toStdString() + " " + route.storedKey.toStdString());
         ASSERT_FALSE(AIKeychain::set(route.storedKey, route.provider));
@@ -72,15 +75,17 @@ TEST_F(ProviderRoundTripTest, EveryProviderGetsTheMessageInItsFormatAndTheReplyL
         bench.answerChats([&](const ProviderStandIn::Request& request) {
             problems = ProviderStandIn::problems(
                 route.wire, request,
-                {route.path, route.sentKey, route.model,
+                {route.path,
+                 route.sentKey,
+                 route.model,
                  {{"user", "Earlier question"}, {route.otherRole, "Earlier answer"}, {"user", "Hello?"}},
                  route.extraHeaders});
             if (!problems.isEmpty()) return ProviderStandIn::error(route.wire, 400, problems.join("; "));
             // The stream cut inside its lines and inside its JSON.
             if (route.wire == Wire::openAi) {
-                return ProviderStandIn::stream(ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" there") +
-                                                   "data: [DONE]\n\n",
-                                               {3, 40, 97, 120});
+                return ProviderStandIn::stream(
+                    ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" there") + "data: [DONE]\n\n",
+                    {3, 40, 97, 120});
             }
             return ProviderStandIn::whole(route.wire, "Hi there");
         });
@@ -116,10 +121,14 @@ TEST_F(ProviderRoundTripTest, EveryProviderGetsTheMessageInItsFormatAndTheReplyL
 // What becomes of a reply that fails or comes oddly, in the transcript and
 // in the status: the cases named.
 void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
-    for (const auto& [provider, key] : {std::pair{AIProvider::openai, "sk-openai"}, {AIProvider::groq, "gsk"},
-                                        {AIProvider::deepseek, "sk-deep"}, {AIProvider::openRouter, "sk-or-v1"},
-                                        {AIProvider::gemini, "AIza"}, {AIProvider::anthropic, "sk-ant"},
-                                        {AIProvider::lmStudio, "local"}, {AIProvider::ollama, "local"}}) {
+    for (const auto& [provider, key] : {std::pair{AIProvider::openai, "sk-openai"},
+                                        {AIProvider::groq, "gsk"},
+                                        {AIProvider::deepseek, "sk-deep"},
+                                        {AIProvider::openRouter, "sk-or-v1"},
+                                        {AIProvider::gemini, "AIza"},
+                                        {AIProvider::anthropic, "sk-ant"},
+                                        {AIProvider::lmStudio, "local"},
+                                        {AIProvider::ollama, "local"}}) {
         ASSERT_FALSE(AIKeychain::set(key, provider));
     }
     const QByteArray fixtureStream = test::chatFixture("openai-stream.sse");
@@ -127,7 +136,8 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
     crlfStream.replace("\n", "\r\n");
     QList<qsizetype> everySeventh;
     for (qsizetype at = 7; at < crlfStream.size(); at += 7) everySeventh.append(at);
-    const QString fixtureText = QString::fromUtf8(" Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82 ok ");
+    const QString fixtureText = QString::fromUtf8(
+        " Caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82 ok ");
     Reply cut = ProviderStandIn::stream(ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" the"));
     cut.end = Reply::End::cut;
     Reply unended = ProviderStandIn::stream(ProviderStandIn::delta("Hi") + ProviderStandIn::delta(" there"));
@@ -163,8 +173,8 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
         {"429", AIProvider::groq, ProviderStandIn::json(test::chatFixture("rate-limit-error.json"), 429),
          "Rate limit reached for gpt-4o-mini in organization org-1 on requests per min (RPM): Limit 3, Used 3, Requested 1.",
          true, State::offlineError},
-        {"500 html", AIProvider::deepseek, ProviderStandIn::html(test::chatFixture("server-error.html"), 500), "HTTP 500",
-         true, State::offlineError},
+        {"500 html", AIProvider::deepseek, ProviderStandIn::html(test::chatFixture("server-error.html"), 500),
+         "HTTP 500", true, State::offlineError},
         {"500 json", AIProvider::gemini, ProviderStandIn::error(Wire::gemini, 500, "Internal error encountered."),
          "Internal error encountered.", true, State::offlineError},
         {"400 anthropic", AIProvider::anthropic,
@@ -183,16 +193,17 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
         {"no end marker", AIProvider::openai, unended, "Hi there", false, State::connected},
         {"split LF", AIProvider::deepseek, ProviderStandIn::stream(fixtureStream, {1, 2, 150, 151, 152, 300, 301}),
          fixtureText, false, State::connected},
-        {"split CR LF every 7 bytes", AIProvider::openai, ProviderStandIn::stream(crlfStream, everySeventh), fixtureText,
-         false, State::connected},
+        {"split CR LF every 7 bytes", AIProvider::openai, ProviderStandIn::stream(crlfStream, everySeventh),
+         fixtureText, false, State::connected},
         {"cut mid-stream", AIProvider::openai, cut, anyText, true, State::offlineError},
         {"silent", AIProvider::anthropic, silent, "The request timed out.", true, State::offlineError, false, 1500},
-        {"stalls mid-stream", AIProvider::groq, stalls, "The request timed out.", true, State::offlineError, false, 1500},
+        {"stalls mid-stream", AIProvider::groq, stalls, "The request timed out.", true, State::offlineError, false,
+         1500},
         {"50 MB whole", AIProvider::gemini, huge, "The reply is larger than allowed.", true, State::offlineError},
         {"stream past the limit", AIProvider::openai, hugeStream, "The reply is larger than allowed.", true,
          State::offlineError, false, std::nullopt, kLoweredLimit},
-        {"no candidates", AIProvider::gemini, ProviderStandIn::json(R"({"candidates":[]})"), "Empty response from Gemini",
-         true, State::offlineError},
+        {"no candidates", AIProvider::gemini, ProviderStandIn::json(R"({"candidates":[]})"),
+         "Empty response from Gemini", true, State::offlineError},
         {"html for 200", AIProvider::anthropic, ProviderStandIn::html("<html>ok</html>", 200),
          "The reply could not be read: it is not valid JSON.", true, State::offlineError},
         {"ollama empty", AIProvider::ollama, ProviderStandIn::json(R"({"done":true})"),
@@ -222,7 +233,8 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
         EXPECT_EQ(model.status(c.provider).state, c.state);
         EXPECT_EQ(model.showKeyEditor(), c.keyEditor);
         if (c.isError) {
-            EXPECT_EQ(model.status(c.provider).errorMessage.value_or(QString()).left(c.text.size()), c.text.isNull() ? QString() : c.text);
+            EXPECT_EQ(model.status(c.provider).errorMessage.value_or(QString()).left(c.text.size()),
+                      c.text.isNull() ? QString() : c.text);
         }
         EXPECT_EQ(AIChatStore::load(c.provider).value.value_or(QList<ChatMessage>()), model.messages());
     }

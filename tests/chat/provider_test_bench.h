@@ -32,7 +32,8 @@ struct ProviderTestBench {
     // Status checks (model lists, one-token pings, Ollama's tags) answered as
     // a healthy provider would.
     static std::optional<ProviderStandIn::Reply> statusCheck(const ProviderStandIn::Request& request) {
-        if (request.path == "/api/tags") return ProviderStandIn::json(R"({"models":[{"name":"llama3.2:latest"},{"name":"hermes3:latest"}]})");
+        if (request.path == "/api/tags")
+            return ProviderStandIn::json(R"({"models":[{"name":"llama3.2:latest"},{"name":"hermes3:latest"}]})");
         if (request.method == "GET") return ProviderStandIn::json(R"({"data":[]})");
         if (request.json().value("max_tokens").toInt() == 1) return ProviderStandIn::json(R"({"content":[]})");
         return std::nullopt;

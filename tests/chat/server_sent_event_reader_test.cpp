@@ -34,7 +34,8 @@ QStringList contentsOf(const QList<QByteArray>& events, bool* ended) {
 }
 
 TEST(ServerSentEventReaderTest, ReadsTheSameRepliesWhereverTheStreamIsCut) {
-    const QStringList expected{QString::fromUtf8(" Caf\xC3\xA9"), QString::fromUtf8(" \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC"),
+    const QStringList expected{QString::fromUtf8(" Caf\xC3\xA9"),
+                               QString::fromUtf8(" \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC"),
                                QString::fromUtf8(" \xF0\x9F\x99\x82 ok ")};
     const QByteArray stream = test::chatFixture("openai-stream.sse");
     ASSERT_FALSE(stream.isEmpty());
@@ -68,8 +69,12 @@ TEST(ServerSentEventReaderTest, FollowsTheEventStreamRules) {
         {"data: a\ndata: b\n\n", {"a\nb"}},
         {"event: ping\nid: 3\nretry: 10\n\n", {}},
         {"data\n\n", {""}},
-        {"\xEF\xBB\xBF" "data: a\n\n", {"a"}},
-        {"data: a\n\n\xEF\xBB\xBF" "data: b\n\n", {"a"}},
+        {"\xEF\xBB\xBF"
+         "data: a\n\n",
+         {"a"}},
+        {"data: a\n\n\xEF\xBB\xBF"
+         "data: b\n\n",
+         {"a"}},
         {"data: a\r\n\r\ndata: b\r\r", {"a", "b"}},
         {"data: last\n", {"last"}},
         {"data: tail", {"tail"}},

@@ -245,7 +245,8 @@ TEST_F(ChatAPISectionTest, TheOpenRouterRowShowsTheServicesNamesAsWritten) {
     modelList = R"({"data":[{"id":"acme/evil","name":"<b>Evil</b> <a href='https://example.invalid'>model</a>"}]})";
     open();
     select(AIProvider::openRouter);
-    ASSERT_TRUE(test::spinUntil([&] { return chat->openRouterModels().size() == 10 && !chat->openRouterModelsLoading(); }));
+    ASSERT_TRUE(
+        test::spinUntil([&] { return chat->openRouterModels().size() == 10 && !chat->openRouterModelsLoading(); }));
     EXPECT_EQ(section->openRouterCountLabel()->text(), "10 models available");
     chat->setOpenRouterModel("acme/evil");
     EXPECT_EQ(test::shownText(section->openRouterModelLabel()),
@@ -310,7 +311,6 @@ TEST_F(ChatAPISectionTest, TheBackButtonIsThereOnlyWithSomewhereToGo) {
     EXPECT_NEAR(section->picker()->y(), barHeight, 2);
 }
 
-
 // The page stands on the chat's near-black background in every appearance:
 // its texts must read light on dark in the light appearance too.
 TEST_F(ChatAPISectionTest, ThePageReadsLightOnDarkInEveryAppearance) {
@@ -341,7 +341,8 @@ TEST_F(ChatAPISectionTest, ThePageReadsLightOnDarkInEveryAppearance) {
         const QRect box(title->mapTo(section.get(), QPoint()), title->size());
         double brightest = 0;
         for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) brightest = std::max<double>(brightest, shot.pixelColor(x, y).lightnessF());
+            for (int x = box.left(); x <= box.right(); ++x)
+                brightest = std::max<double>(brightest, shot.pixelColor(x, y).lightnessF());
         }
         EXPECT_GT(brightest, 0.75) << name.toStdString();
         EXPECT_GT(section->keyField()->edit()->palette().color(QPalette::Text).lightnessF(), 0.75);
@@ -349,14 +350,17 @@ TEST_F(ChatAPISectionTest, ThePageReadsLightOnDarkInEveryAppearance) {
         // The hosted assistant's card, and the model sheet over the page.
         select(AIProvider::fernquill);
         test::settleLayouts();
-        EXPECT_FALSE(test::saveArtifact(test::render(*section, chatBackground), "chat-api-fqai-" + name + ".png").isEmpty());
+        EXPECT_FALSE(
+            test::saveArtifact(test::render(*section, chatBackground), "chat-api-fqai-" + name + ".png").isEmpty());
         select(AIProvider::openRouter);
         QTest::mouseClick(section->browseButton(), Qt::LeftButton);
         ASSERT_NE(section->modelPicker()->sheet(), nullptr);
         test::settleLayouts();
         // A window narrower than the sheet's own width gets it whole, narrower.
         EXPECT_TRUE(QRect(QPoint(), section->size()).contains(section->modelPicker()->sheet()->geometry()));
-        EXPECT_FALSE(test::saveArtifact(test::render(*section, chatBackground), "chat-openrouter-sheet-" + name + ".png").isEmpty());
+        EXPECT_FALSE(
+            test::saveArtifact(test::render(*section, chatBackground), "chat-openrouter-sheet-" + name + ".png")
+                .isEmpty());
         chat->setShowOpenRouterModelPicker(false);
     }
 }

@@ -22,8 +22,8 @@ TEST(ChatComposerRules, SendingNeedsMoreThanWhiteSpaceAndNoReplyUnderWay) {
         bool loading;
         bool allowed;
     } cases[] = {
-        {"", false, false},          {"  \n\t ", false, false}, {"hi", false, true},
-        {"hi", true, false},         {"\n hi \n", false, true},
+        {"", false, false},  {"  \n\t ", false, false}, {"hi", false, true},
+        {"hi", true, false}, {"\n hi \n", false, true},
     };
     for (const auto& c : cases) EXPECT_EQ(ChatComposer::canSend(c.text, c.loading), c.allowed) << c.text;
     EXPECT_EQ(ChatComposer::openRouterTooltip(9), "OpenRouter model — browse all 9 models");

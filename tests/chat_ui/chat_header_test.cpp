@@ -51,12 +51,14 @@ TEST(ChatHeaderText, OnlyTheHostedPlatesHaveAnAccountPill) {
         {AIProvider::fernquillCode, false, "ann@example.org", signedOut},
         {AIProvider::fernquillSuper, true, "ann@example.org",
          Header::AccountPill{"ann@example.org", VantleCursor::online(), "fernquillAI account"}},
-        {AIProvider::fernquill, true, "", Header::AccountPill{"Account", VantleCursor::online(), "fernquillAI account"}},
+        {AIProvider::fernquill, true, "",
+         Header::AccountPill{"Account", VantleCursor::online(), "fernquillAI account"}},
         {AIProvider::openai, true, "ann@example.org", std::nullopt},
         {AIProvider::ollama, false, "", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Header::accountPillFor(c.provider, c.signedIn, c.email), c.pill) << rawValue(c.provider).toStdString();
+        EXPECT_EQ(Header::accountPillFor(c.provider, c.signedIn, c.email), c.pill)
+            << rawValue(c.provider).toStdString();
     }
 }
 
@@ -64,7 +66,8 @@ using ChatHeaderTest = test::ChatViewTest;
 
 TEST_F(ChatHeaderTest, FollowsTheProviderItsModelAndTheAccount) {
     int keys = 0, account = 0, fresh = 0;
-    Header header(*model, *this->account, false, [&] { ++keys; }, [&] { ++account; }, [&] { ++fresh; });
+    Header header(
+        *model, *this->account, false, [&] { ++keys; }, [&] { ++account; }, [&] { ++fresh; });
     header.resize(700, header.sizeHint().height());
     header.show();
     EXPECT_EQ(header.providerLabel()->text(), "fq.AI");
@@ -104,7 +107,8 @@ TEST_F(ChatHeaderTest, OutsideTextsAreShownAsWritten) {
     signIn(email);
     const QString modelId = "<i>vendor</i>/model";
     model->setOpenRouterModel(modelId);
-    Header header(*model, *account, false, {}, [] {}, [] {});
+    Header header(
+        *model, *account, false, {}, [] {}, [] {});
     header.resize(1200, header.sizeHint().height());
     header.show();
     EXPECT_EQ(header.accountPill()->label(), email);

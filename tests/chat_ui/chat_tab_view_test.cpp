@@ -26,7 +26,7 @@ TEST(ChatSectionCases, OnlyTheExactRawValuesNameAPage) {
         std::optional<ChatSection> section;
     } cases[] = {
         {"chat", ChatSection::chat}, {"api", ChatSection::api}, {"API", std::nullopt},
-        {"Chat", std::nullopt},      {"", std::nullopt},         {" api", std::nullopt},
+        {"Chat", std::nullopt},      {"", std::nullopt},        {" api", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(chatSectionFromRawValue(c.raw), c.section) << c.raw.toStdString();
     for (const ChatSection section : allChatSections()) EXPECT_EQ(chatSectionFromRawValue(rawValue(section)), section);

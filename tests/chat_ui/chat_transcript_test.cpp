@@ -111,7 +111,8 @@ TEST_F(ChatTranscriptTest, RepliesCarryTheNameOfTheProviderShownNow) {
 // repaints only that row, the rest keep their layouts.
 TEST_F(ChatTranscriptTest, AChunkLaysOutAndRepaintsOnlyItsOwnRow) {
     QList<ChatMessage> history;
-    for (int i = 0; i < 200; ++i) history.append(i % 2 ? reply("An answer that fills a line or two.") : user("A question"));
+    for (int i = 0; i < 200; ++i)
+        history.append(i % 2 ? reply("An answer that fills a line or two.") : user("A question"));
     const ChatMessage growing = reply("Part one");
     history.append(growing);
     model->setMessages(history);

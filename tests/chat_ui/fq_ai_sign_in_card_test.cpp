@@ -122,7 +122,8 @@ TEST_F(FQAISignInCardTest, WhileARequestRunsBothButtonsRestAndTheFieldsStillType
 
 TEST_F(FQAISignInCardTest, AServersRefusalIsShownAsWritten) {
     const QString refusal = "<b>Locked</b> <a href=\"https://example.invalid/reset\">reset it here</a>";
-    bench.service.intercept = [refusal](const test::ProviderStandIn::Request&) -> std::optional<test::ProviderStandIn::Reply> {
+    bench.service.intercept =
+        [refusal](const test::ProviderStandIn::Request&) -> std::optional<test::ProviderStandIn::Reply> {
         return test::ProviderStandIn::json(QJsonDocument(QJsonObject{{"error", refusal}}).toJson(), 401);
     };
     type(card->emailField(), "ada@example.com");

@@ -35,7 +35,8 @@ protected:
         test::ViewTest::TearDown();
     }
     void open(bool compact, std::function<void()> onOpenAPISetup = {}) {
-        setup = std::make_unique<InlineKeySetup>(*chat, compact, std::move(onOpenAPISetup), [this] { ++mainWindowAsks; });
+        setup = std::make_unique<InlineKeySetup>(*chat, compact, std::move(onOpenAPISetup),
+                                                 [this] { ++mainWindowAsks; });
         setup->resize(380, 520);
         setup->show();
     }

@@ -46,7 +46,8 @@ TEST(ProviderStatusIndicatorTest, DotRingNameAndTooltipFollowTheStatus) {
     }
     ProviderStatusIndicator faded;
     EXPECT_NEAR(faded.dotColor().alphaF(), 0.45, 0.01);
-    EXPECT_EQ(test::shownToolTip(faded.toolTip()), "\u26AA Not Configured\nLast check: \u2014\nTap Enable to configure this provider.");
+    EXPECT_EQ(test::shownToolTip(faded.toolTip()),
+              "\u26AA Not Configured\nLast check: \u2014\nTap Enable to configure this provider.");
 }
 
 TEST(ProviderStatusIndicatorTest, AServersErrorInTheTooltipIsShownAsWritten) {

@@ -16,9 +16,8 @@ using VantleCursorTest = test::ViewTest;
 
 std::vector<QColor> everyColour() {
     using C = VantleCursor;
-    return {C::background(), C::panel(),       C::field(),       C::chip(),   C::hairline(),
-            C::stroke(),     C::textMuted(),   C::textSecondary(), C::textPrimary(), C::bubble(),
-            C::white(),      C::black(),       C::online(),      C::accent()};
+    return {C::background(),    C::panel(),       C::field(),  C::chip(),  C::hairline(), C::stroke(), C::textMuted(),
+            C::textSecondary(), C::textPrimary(), C::bubble(), C::white(), C::black(),    C::online(), C::accent()};
 }
 
 TEST_F(VantleCursorTest, FollowsNeitherTheAppearanceNorTheAccent) {
@@ -39,8 +38,8 @@ TEST_F(VantleCursorTest, FollowsNeitherTheAppearanceNorTheAccent) {
 // a slip in an opacity shows up as a rank that no longer reads or no longer
 // stands apart from the next.
 TEST_F(VantleCursorTest, TextRanksReadOnEverySurfaceAndStayApart) {
-    for (const QColor& surface : {VantleCursor::background(), VantleCursor::panel(), VantleCursor::field(),
-                                  VantleCursor::chip()}) {
+    for (const QColor& surface :
+         {VantleCursor::background(), VantleCursor::panel(), VantleCursor::field(), VantleCursor::chip()}) {
         SCOPED_TRACE(surface.name().toStdString());
         const double primary = test::contrastRatio(test::over(VantleCursor::textPrimary(), surface), surface);
         const double secondary = test::contrastRatio(test::over(VantleCursor::textSecondary(), surface), surface);

@@ -93,7 +93,8 @@ protected:
         EXPECT_GT(test::brightTextPixels(shot, reply), 120) << "no reply text where the reply stands";
         const QRect bubble = onScreen(transcript->viewport(), transcript->textRect(0));
         EXPECT_GT(test::brightTextPixels(shot, bubble), 40) << "no question in its bubble";
-        const QColor backdrop = test::backdropOf(shot, onScreen(transcript->viewport(), transcript->viewport()->rect()));
+        const QColor backdrop = test::backdropOf(shot,
+                                                 onScreen(transcript->viewport(), transcript->viewport()->rect()));
         EXPECT_LT(qGray(backdrop.rgb()), 40) << "the chat is not on its dark background";
     }
 
@@ -125,7 +126,8 @@ TEST_F(ChatPanelsOnX11, ThePopoverShowsTheCompactChatInBothAppearances) {
         expectReplyShown(shot, view->transcript());
         // The panel's frame around the chat follows the appearance.
         const QRect frame = popover.menuPanel()->frameGeometry();
-        const QColor chrome = test::backdropOf(shot, QRect(frame.left() + 8, frame.bottom() - 30, frame.width() - 16, 24));
+        const QColor chrome = test::backdropOf(shot,
+                                               QRect(frame.left() + 8, frame.bottom() - 30, frame.width() - 16, 24));
         if (mode == AppAppearanceMode::light) {
             EXPECT_GT(qGray(chrome.rgb()), 150) << "the light panel's footer is not light";
         } else {

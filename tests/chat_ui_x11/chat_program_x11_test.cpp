@@ -105,8 +105,8 @@ QRect firstLineBelow(const QImage& image, const QRect& column, int top, int dept
 // The keys the keyring holds now, read afresh: the program wrote them, and
 // this process's own reads are cached.
 QHash<QString, QString> keysInTheKeyring() {
-    const platform::Keychain::Item item =
-        platform::Keychain::read(AIKeychain::kKeychainService, AIKeychain::kBundleAccount);
+    const platform::Keychain::Item item = platform::Keychain::read(AIKeychain::kKeychainService,
+                                                                   AIKeychain::kBundleAccount);
     if (item.status != platform::Keychain::Status::Ok) return {};
     const ChatStorageResult<QByteArray> opened = AES256SecureStore::open(item.data);
     if (!opened.ok()) return {};
@@ -168,8 +168,8 @@ protected:
                 return ProviderStandIn::whole(ProviderStandIn::Wire::openAi, "ok");
             }
             const QByteArray first = ProviderStandIn::delta(kFirstPiece);
-            ProviderStandIn::Reply reply =
-                ProviderStandIn::stream(first + ProviderStandIn::delta(kSecondPiece) + "data: [DONE]\n\n", {first.size()});
+            ProviderStandIn::Reply reply = ProviderStandIn::stream(
+                first + ProviderStandIn::delta(kSecondPiece) + "data: [DONE]\n\n", {first.size()});
             // The rest waits until the test says so.
             reply.waitBefore = {1};
             return reply;
@@ -193,12 +193,14 @@ protected:
         sandbox.start(program);
         const QSize size = place == Place::window ? kMainWindow : kPanel;
         std::optional<QRect> window;
-        spinUntil([&] {
-            for (const QRect& frame : windowsOf(program.processId())) {
-                if (frame.size() == size) window = frame;
-            }
-            return window.has_value() || program.state() == QProcess::NotRunning;
-        }, 30000);
+        spinUntil(
+            [&] {
+                for (const QRect& frame : windowsOf(program.processId())) {
+                    if (frame.size() == size) window = frame;
+                }
+                return window.has_value() || program.state() == QProcess::NotRunning;
+            },
+            30000);
         // The tab is picked once the window is up: wait for the chat's own background.
         const auto chatShown = [&] {
             const QImage shot = grabScreen().copy(*window);
@@ -213,12 +215,14 @@ protected:
     // The window once two looks in a row are alike.
     QImage settled(const QRect& window) {
         std::optional<QImage> last;
-        spinUntil([&] {
-            const QImage now = grabScreen().copy(window);
-            const bool still = last == now;
-            last = now;
-            return still;
-        }, 20000);
+        spinUntil(
+            [&] {
+                const QImage now = grabScreen().copy(window);
+                const bool still = last == now;
+                last = now;
+                return still;
+            },
+            20000);
         return last.value_or(QImage());
     }
 
@@ -228,7 +232,8 @@ protected:
         const int row = 20;
         for (int x = 0; x < shot.width(); ++x) {
             bool chat = true;
-            for (int dx = 0; dx < 12 && chat; ++dx) chat = isChatBackground(shot.pixelColor(std::min(x + dx, shot.width() - 1), row));
+            for (int dx = 0; dx < 12 && chat; ++dx)
+                chat = isChatBackground(shot.pixelColor(std::min(x + dx, shot.width() - 1), row));
             if (chat) return QRect(x, 0, shot.width() - x, shot.height());
         }
         return {};
@@ -276,7 +281,8 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     ASSERT_TRUE(spinUntil([&] { return lmStudio.waiting() == 1; }, 20000)) << "no streamed request came";
     QString asked;
     for (const ProviderStandIn::Request& request : lmStudio.requests()) {
-        if (request.json().value("stream").toBool()) asked = request.json().value("messages").toArray().last()["content"].toString();
+        if (request.json().value("stream").toBool())
+            asked = request.json().value("messages").toArray().last()["content"].toString();
     }
     EXPECT_EQ(asked, kQuestion);
 
@@ -314,10 +320,13 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     ASSERT_TRUE(key("Return"));
     ASSERT_TRUE(spinUntil([&] { return storedProvider() == "LM Studio"; }, 15000)) << "LM Studio was not selected";
     QImage whole;
-    ASSERT_TRUE(spinUntil([&] {
-        whole = grabScreen().copy(*window);
-        return brightTextPixels(whole, transcript) > questionAndPiece;
-    }, 15000)) << "the whole reply is not shown";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            whole = grabScreen().copy(*window);
+            return brightTextPixels(whole, transcript) > questionAndPiece;
+        },
+        15000))
+        << "the whole reply is not shown";
     whole = settled(*window);
     whole.save(artifactPath("chat-program-reply-light.png"));
 
@@ -384,10 +393,13 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
     ASSERT_GT(openSetup.width(), 60) << "no Open API Setup button";
     ASSERT_TRUE(clickAt(window->topLeft() + openSetup.center(), 1));
     QRect keyField;
-    ASSERT_TRUE(spinUntil([&] {
-        keyField = plateOf(grabScreen().copy(*window), chat, ChatAppearance::surface());
-        return keyField.width() > 150;
-    }, 15000)) << "the API page did not show its key field";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            keyField = plateOf(grabScreen().copy(*window), chat, ChatAppearance::surface());
+            return keyField.width() > 150;
+        },
+        15000))
+        << "the API page did not show its key field";
     shot = settled(*window);
     shot.save(artifactPath("chat-program-api-dark.png"));
     const auto isAccent = [](const QColor& c) { return c.red() < 80 && c.green() > 150 && c.blue() > 180; };
@@ -402,13 +414,17 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
 
     // "Remove Key" stands red beside the save button once a key is stored.
     const auto isRed = [](const QColor& c) { return c.red() > 200 && c.green() < 110 && c.blue() < 110; };
-    const QRect besideSave(saveKey.right() + 1, saveKey.top() - 6, chat.right() - saveKey.right(), saveKey.height() + 12);
+    const QRect besideSave(saveKey.right() + 1, saveKey.top() - 6, chat.right() - saveKey.right(),
+                           saveKey.height() + 12);
     QRect remove;
-    ASSERT_TRUE(spinUntil([&] {
-        shot = grabScreen().copy(*window);
-        remove = boundsOf(shot, besideSave, isRed);
-        return !remove.isEmpty();
-    }, 10000)) << "no Remove Key";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            shot = grabScreen().copy(*window);
+            remove = boundsOf(shot, besideSave, isRed);
+            return !remove.isEmpty();
+        },
+        10000))
+        << "no Remove Key";
     shot.save(artifactPath("chat-program-api-saved-dark.png"));
     ASSERT_TRUE(clickAt(window->topLeft() + remove.center(), 1));
     EXPECT_TRUE(spinUntil([&] { return !keysInTheKeyring().contains(deepseek); }, 15000)) << "the key was not removed";
@@ -426,20 +442,26 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
     const QRect linkField = plateOf(shot, shot.rect(), VantleCursor::panel());
     const QRect linkSave = firstLineBelow(shot, linkField, linkField.bottom() + 1, 60, isWhite);
     ASSERT_FALSE(linkSave.isEmpty());
-    const auto isLink = [](const QColor& c) { return c.red() < 90 && c.green() > 70 && c.green() < 160 && c.blue() > 180; };
+    const auto isLink = [](const QColor& c) {
+        return c.red() < 90 && c.green() > 70 && c.green() < 160 && c.blue() > 180;
+    };
     const QRect link = firstLineBelow(shot, linkField, linkSave.bottom() + 1, 60, isLink);
     ASSERT_GT(link.width(), 60) << "no link to the window's API page";
     ASSERT_TRUE(clickAt(linkPanel->topLeft() + link.center(), 1));
     std::optional<QRect> opened;
-    ASSERT_TRUE(spinUntil([&] {
-        for (const QRect& frame : windowsOf(linkProgram.processId())) {
-            if (frame.size() == kMainWindow && plateOf(grabScreen().copy(frame), QRect(QPoint(), kMainWindow),
-                                                       ChatAppearance::surface()).width() > 150) {
-                opened = frame;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QRect& frame : windowsOf(linkProgram.processId())) {
+                if (frame.size() == kMainWindow &&
+                    plateOf(grabScreen().copy(frame), QRect(QPoint(), kMainWindow), ChatAppearance::surface()).width() >
+                        150) {
+                    opened = frame;
+                }
             }
-        }
-        return opened.has_value();
-    }, 20000)) << "the main window did not open on the API page";
+            return opened.has_value();
+        },
+        20000))
+        << "the main window did not open on the API page";
     settled(*opened).save(artifactPath("chat-program-api-from-popover-light.png"));
     stop(linkProgram);
 }

@@ -66,8 +66,8 @@ TEST(AppCleanerModel, AppliesUpdatesToTheRightRecordAndIgnoresThoseOfGoneApplica
     CleanerFixture::entry(f.userApplications(), "b.desktop", "B", "/bin/b");
     AppCleanerModel model(f.locations());
     model.scan();
-    ASSERT_TRUE(spinUntil([&] { return !model.isScanning() && !model.isEnrichingLastUsed() &&
-                                       model.sizesMeasured() == 2; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return !model.isScanning() && !model.isEnrichingLastUsed() && model.sizesMeasured() == 2; }));
     const QString a = f.userApplications() + "/a.desktop";
     QSignalSpy ready(&model, &AppCleanerModel::leftoversReadyForPathChanged);
     model.updateApp(a, {.leftovers = QList<AppLeftover>{{"/x", "/x", "Caches", 5}}, .leftoversLoaded = true});
@@ -101,9 +101,12 @@ TEST(AppCleanerModel, PublishesOnlyTheLatestScanThenSizesThenDates) {
     // What each change of the list and the flags looked like, in order.
     QStringList events;
     QObject::connect(&model, &AppCleanerModel::isEnrichingLastUsedChanged, [&] {
-        events << QString("enriching=%1 sized=%2").arg(model.isEnrichingLastUsed()).arg(model.apps()[0].appBytes.has_value());
+        events << QString("enriching=%1 sized=%2")
+                      .arg(model.isEnrichingLastUsed())
+                      .arg(model.apps()[0].appBytes.has_value());
     });
-    QObject::connect(&model, &AppCleanerModel::isScanningChanged, [&] { events << QString("scanning=%1").arg(model.isScanning()); });
+    QObject::connect(&model, &AppCleanerModel::isScanningChanged,
+                     [&] { events << QString("scanning=%1").arg(model.isScanning()); });
     ASSERT_TRUE(spinUntil([&] { return events.contains("enriching=0 sized=1"); }));
     EXPECT_EQ(events, QStringList({"scanning=0", "enriching=1 sized=1", "enriching=0 sized=1"}));
     EXPECT_EQ(scanning.size(), 3);  // on, on again, off once
@@ -124,8 +127,8 @@ TEST(AppCleanerModel, DropsLeftoversAndSizesOfAnEarlierScan) {
     const InstalledApp first = model.apps().value(0);
     model.loadLeftovers(first);
     model.scan();
-    ASSERT_TRUE(spinUntil([&] { return !model.isScanning() && !model.isEnrichingLastUsed() &&
-                                       model.sizesMeasured() == 1; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return !model.isScanning() && !model.isEnrichingLastUsed() && model.sizesMeasured() == 1; }));
     // Whatever the first scan's search found has arrived by now, and was dropped.
     CleanerWorkPool::shared().waitForDone();
     ASSERT_TRUE(test::drainMainThread());

@@ -38,8 +38,8 @@ TEST(AppScanner, ListsEveryShownApplicationEntryOfBothFoldersWithWhatItOwns) {
     const QString appImage = CleanerFixture::write(l.home + "/Apps/Paint-1.2.AppImage", "ELF");
     const QString paint = CleanerFixture::entry(f.userApplications(), "paint.desktop", "Paint", appImage + " %U");
     CleanerFixture::write(l.optFolder + "/Studio/bin/studio", "ELF");
-    const QString studio =
-        CleanerFixture::entry(f.systemApplications(), "studio.desktop", "Studio", l.optFolder + "/Studio/bin/studio");
+    const QString studio = CleanerFixture::entry(f.systemApplications(), "studio.desktop", "Studio",
+                                                 l.optFolder + "/Studio/bin/studio");
     QDir().mkpath(l.userFlatpak + "/app/org.example.Maps/current");
     const QString maps = CleanerFixture::entry(l.userApplicationFolders[1], "org.example.Maps.desktop", "Maps",
                                                "/usr/bin/flatpak run --branch=stable org.example.Maps");

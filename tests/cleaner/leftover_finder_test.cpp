@@ -32,7 +32,7 @@ TEST(LeftoverFinder, LooksInEachPlaceByIdOrDisplayNameInOrder) {
     CleanerFixture::write(l.cacheHome + "/Notes Pro/other", "x");
 
     const QList<AppLeftover> found = LeftoverFinder(l).findLeftovers(id, "Notes Pro");
-    const QStringList labels{"Caches", "Preferences", "Preferences", "Application Support", "Application Support",
+    const QStringList labels{"Caches",   "Preferences", "Preferences", "Application Support", "Application Support",
                              "Container"};
     ASSERT_EQ(found.size(), labels.size());
     for (qsizetype i = 0; i < found.size(); ++i) {
@@ -53,8 +53,8 @@ TEST(LeftoverFinder, NeverOffersABaseASharedFolderOrAnythingOutsideItsBase) {
     // Items every name below would reach if names were taken as paths.
     for (const QString& base : {l.cacheHome, l.configHome, l.dataHome, l.stateHome, l.flatpakAppData}) {
         for (const char* shared : {"Trash", "applications", "autostart", "fonts", "keyrings", "flatpak", "dconf",
-                                   "gtk-3.0", "gtk-4.0", "pulse", "pipewire", "environment.d", "kwalletd",
-                                   "kwalletrc", "gnome-shell", "kdeglobals", "xdg-desktop-portal", "systemd"}) {
+                                   "gtk-3.0", "gtk-4.0", "pulse", "pipewire", "environment.d", "kwalletd", "kwalletrc",
+                                   "gnome-shell", "kdeglobals", "xdg-desktop-portal", "systemd"}) {
             CleanerFixture::write(base + "/" + shared + "/x", "x");
         }
     }
@@ -98,9 +98,9 @@ TEST(LeftoverFinder, NeverOffersABaseASharedFolderOrAnythingOutsideItsBase) {
             EXPECT_TRUE(finder.isOffered(item.path));
             // Each is one name right inside a base.
             const QString parent = item.path.left(item.path.lastIndexOf(u'/'));
-            EXPECT_TRUE(QStringList({l.cacheHome, l.configHome, l.dataHome, l.stateHome, l.flatpakAppData,
-                                     l.autostartFolder()})
-                            .contains(parent))
+            EXPECT_TRUE(
+                QStringList({l.cacheHome, l.configHome, l.dataHome, l.stateHome, l.flatpakAppData, l.autostartFolder()})
+                    .contains(parent))
                 << item.path.toStdString();
         }
         EXPECT_EQ(names, c.expected) << c.id.toStdString();
@@ -143,7 +143,8 @@ TEST(LeftoverFinder, NeverOffersTheUsersOwnFoldersWhenABaseIsTheHomeFolder) {
     l.dataHome = l.home;
     CleanerFixture::write(l.configHome + "/user-dirs.dirs",
                           "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n"
-                          "XDG_MUSIC_DIR=\"" + l.home.toUtf8() + "/Sound\"\n");
+                          "XDG_MUSIC_DIR=\"" +
+                              l.home.toUtf8() + "/Sound\"\n");
     for (const char* folder : {"Documents", "Downloads", "Incoming", "Sound", "Desktop", "Pictures", "Notes"}) {
         CleanerFixture::write(l.home + "/" + folder + "/x", "x");
     }

@@ -88,8 +88,8 @@ TEST_F(Removal, HostileNamesNeverMoveAnythingOutsideTheirBases) {
     // Everything may go that is an entry of the user's folder or one name inside a base.
     QStringList movable;
     for (const InstalledApp& app : model.apps()) movable.append(app.path);
-    movable << l.cacheHome + "/org.example.Link" << l.configHome + "/org.example.Link"
-            << l.dataHome + "/line\nbreak" << l.cacheHome + "/org.example.Notes" << l.dataHome + "/Notes";
+    movable << l.cacheHome + "/org.example.Link" << l.configHome + "/org.example.Link" << l.dataHome + "/line\nbreak"
+            << l.cacheHome + "/org.example.Notes" << l.dataHome + "/Notes";
     EXPECT_EQ(byName("Notes").leftovers.size(), 2);
     EXPECT_EQ(byName("../../outside").leftovers.size(), 2);
     EXPECT_EQ(byName("line\nbreak").leftovers.size(), 1);
@@ -168,8 +168,7 @@ TEST_F(Removal, MovesOnlyTheTickedItemsAfterTheApplicationAndNothingWhenNothingI
     EXPECT_TRUE(exists(l.cacheHome + "/paint") && exists(l.configHome + "/paint"));
 
     const QSet<QString> onlyCache{app.leftovers[0].id};
-    EXPECT_EQ(model.removalPlan(app, onlyCache, true).paths,
-              QStringList({image, app.path, l.cacheHome + "/paint"}));
+    EXPECT_EQ(model.removalPlan(app, onlyCache, true).paths, QStringList({image, app.path, l.cacheHome + "/paint"}));
     EXPECT_EQ(trash(app, onlyCache, true).message, "Moved Paint to Trash");
     EXPECT_FALSE(exists(image) || exists(app.path) || exists(l.cacheHome + "/paint"));
     EXPECT_TRUE(exists(l.configHome + "/paint/p"));
@@ -262,7 +261,8 @@ TEST_F(Removal, AFailedMoveLeavesNoNewTrashFolderOnTheOtherFileSystem) {
     // A leftover that is a link into another file system: Qt tries that file
     // system's Trash, and the move across file systems fails.
     QTemporaryDir other("/dev/shm/vantle-other-XXXXXX");
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     ASSERT_EQ(::stat(QFile::encodeName(f.root()).constData(), &here), 0);
     if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 ||
         here.st_dev == there.st_dev) {
@@ -312,7 +312,8 @@ TEST_F(Removal, AnotherUsersItemsAreNeitherOfferedNorMoved) {
         return ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
     };
     // Planted by someone else before the scan: a leftover, and a whole base.
-    const QString entry = CleanerFixture::entry(f.userApplications(), "org.example.Owned.desktop", "Owned", "/bin/true");
+    const QString entry = CleanerFixture::entry(f.userApplications(), "org.example.Owned.desktop", "Owned",
+                                                "/bin/true");
     ASSERT_TRUE(giveAway(CleanerFixture::write(l.cacheHome + "/org.example.Owned/c", "x").section('/', 0, -2)));
     CleanerFixture::write(l.stateHome + "/Owned/s", "x");
     ASSERT_TRUE(giveAway(l.stateHome));
@@ -326,8 +327,7 @@ TEST_F(Removal, AnotherUsersItemsAreNeitherOfferedNorMoved) {
     ASSERT_TRUE(giveAway(entry));
     const auto before = CleanerFixture::snapshot(f.root());
 
-    EXPECT_EQ(trash(app, idsOf(app), false).message,
-              l.dataHome + "/Owned is no longer where it was found; scan again");
+    EXPECT_EQ(trash(app, idsOf(app), false).message, l.dataHome + "/Owned is no longer where it was found; scan again");
     EXPECT_EQ(trash(app, {}, true).message, "Nothing of Owned can be moved");
     EXPECT_EQ(CleanerFixture::snapshot(f.root()), before);
 }

@@ -79,7 +79,8 @@ TEST_F(CleanerView, ListsSearchesAndSortsTheScannedApplications) {
 TEST_F(CleanerView, TheDetailTicksEveryLeftoverAndConfirmsEveryPathBeforeMoving) {
     CleanerFixture f;
     const CleanerLocations& l = f.locations();
-    const QString entry = CleanerFixture::entry(f.userApplications(), "org.example.Notes.desktop", "Notes", "/bin/true");
+    const QString entry = CleanerFixture::entry(f.userApplications(), "org.example.Notes.desktop", "Notes",
+                                                "/bin/true");
     CleanerFixture::write(l.cacheHome + "/org.example.Notes/c", "x");
     CleanerFixture::write(l.dataHome + "/Notes/d", "x");
     AppCleanerView view(new AppCleanerModel(f.locations()));
@@ -89,8 +90,7 @@ TEST_F(CleanerView, TheDetailTicksEveryLeftoverAndConfirmsEveryPathBeforeMoving)
 
     view.rows()[0]->click();
     ASSERT_NE(view.detail(), nullptr);
-    EXPECT_TRUE(view.detail()->stateLabel()->text() == "Scanning leftovers…" ||
-                view.detail()->app().leftoversLoaded);
+    EXPECT_TRUE(view.detail()->stateLabel()->text() == "Scanning leftovers…" || view.detail()->app().leftoversLoaded);
     ASSERT_TRUE(spinUntil([&] { return view.detail()->toggles().size() == 2; }));
     EXPECT_EQ(view.selectedLeftovers().size(), 2);
     for (QCheckBox* toggle : view.detail()->toggles()) EXPECT_TRUE(toggle->isChecked());

@@ -9,12 +9,14 @@ TEST(CleanerTexts, SizesInPowersOf1024WithPrintfRounding) {
     const struct {
         qint64 bytes;
         const char* text;
+        // clang-format off
     } cases[] = {
         {0, "0 B"},          {1023, "1023 B"},           {1024, "1 K"},
         {1535, "1 K"},       {1536, "2 K"},              {1048575, "1024 K"},
         {1048576, "1.0 M"},  {1073741823, "1024.0 M"},   {1073741824, "1.0 G"},
         {5LL << 40, "5120.0 G"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(CleanerTexts::sizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
 }
 
@@ -28,8 +30,9 @@ TEST(CleanerTexts, LastOpenedSaysCheckingOnlyWhileDatesAreLookedFor) {
     const struct {
         qint64 secondsAgo;
         const char* text;
-    } cases[] = {{0, "now"},           {5, "5 sec. ago"},       {3600 * 2, "2 hr. ago"}, {86400, "1 day ago"},
-                 {86400 * 15, "2 wk. ago"}, {86400 * 400, "1 yr. ago"}, {-120, "in 2 min."}};
+    } cases[] = {{0, "now"},           {5, "5 sec. ago"},         {3600 * 2, "2 hr. ago"},
+                 {86400, "1 day ago"}, {86400 * 15, "2 wk. ago"}, {86400 * 400, "1 yr. ago"},
+                 {-120, "in 2 min."}};
     for (const auto& c : cases) {
         EXPECT_EQ(CleanerTexts::relativeText(now.addSecs(-c.secondsAgo), now), QString::fromUtf8(c.text));
     }

@@ -74,27 +74,32 @@ protected:
         sandbox.start(program);
         Run result;
         const QString listedLine = QString("[cleaner] listed %1 applications").arg(kEntries);
-        result.listed = spinUntil([&] {
-            return sandbox.log().contains(listedLine) || program.state() == QProcess::NotRunning;
-        }, 30000) && sandbox.log().contains(listedLine);
+        result.listed =
+            spinUntil([&] { return sandbox.log().contains(listedLine) || program.state() == QProcess::NotRunning; },
+                      30000) &&
+            sandbox.log().contains(listedLine);
         std::optional<QRect> window;
         if (result.listed) {
-            spinUntil([&] {
-                for (const QRect& frame : windowsOf(program.processId())) {
-                    if (frame.size() == kMainWindow) window = frame;
-                }
-                return window.has_value();
-            }, 20000);
+            spinUntil(
+                [&] {
+                    for (const QRect& frame : windowsOf(program.processId())) {
+                        if (frame.size() == kMainWindow) window = frame;
+                    }
+                    return window.has_value();
+                },
+                20000);
         }
         if (window) {
             // Drawn, icons and all: two looks alike.
             std::optional<QImage> last;
-            spinUntil([&] {
-                const QImage now = grabScreen().copy(*window);
-                const bool still = last == now;
-                last = now;
-                return still;
-            }, 20000);
+            spinUntil(
+                [&] {
+                    const QImage now = grabScreen().copy(*window);
+                    const bool still = last == now;
+                    last = now;
+                    return still;
+                },
+                20000);
             if (last) last->save(artifactPath(name + ".png"));
             result.peakKilobytes = peakKilobytes(program.processId());
         }

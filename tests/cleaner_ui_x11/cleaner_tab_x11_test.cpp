@@ -82,14 +82,14 @@ protected:
             CleanerFixture::entry(fixture->userApplications(), id + ".desktop", QString::fromLatin1(a.name), image,
                                   "Icon=" + icon(icons + "/" + id + ".png", a.colour) + "\n");
             if (a.used) {
-                recent += QString("<bookmark href=\"file:///x\"><info><metadata><bookmark:applications>"
-                                  "<bookmark:application name=\"%1\" modified=\"%2\"/>"
-                                  "</bookmark:applications></metadata></info></bookmark>\n")
+                recent += QString(
+                              "<bookmark href=\"file:///x\"><info><metadata><bookmark:applications>"
+                              "<bookmark:application name=\"%1\" modified=\"%2\"/>"
+                              "</bookmark:applications></metadata></info></bookmark>\n")
                               .arg(a.name, a.used);
             }
         }
-        CleanerFixture::write(l.recentlyUsedFile(),
-                              ("<xbel xmlns:bookmark=\"b\">\n" + recent + "</xbel>\n").toUtf8());
+        CleanerFixture::write(l.recentlyUsedFile(), ("<xbel xmlns:bookmark=\"b\">\n" + recent + "</xbel>\n").toUtf8());
         CleanerFixture::write(l.cacheHome + "/org.example.Paint/tiles.bin", QByteArray(3 << 20, 'c'));
         CleanerFixture::write(l.configHome + "/org.example.Paint/settings.ini", "a=1");
         CleanerFixture::write(l.dataHome + "/Paint Studio/brushes/b1", QByteArray(200000, 'b'));
@@ -105,8 +105,7 @@ protected:
         MainWindowController& controller = MainWindowController::shared();
         controller.show({{"tab", "Cleaner"}});
         QWidget* window = controller.window();
-        const bool exposed =
-            spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
+        const bool exposed = spinUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
         return exposed ? window : nullptr;
     }
 
@@ -171,12 +170,14 @@ TEST_F(CleanerTabOnX11, TheConfirmationShowsEachStrangeNameAsOneLineThatReadsAsS
     auto* view = qobject_cast<AppCleanerView*>(MainWindowController::shared().content()->tabContent());
     ASSERT_NE(view, nullptr);
     AppCleanerRow* row = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        for (AppCleanerRow* candidate : view->rows()) {
-            if (candidate->app().path == entry) row = candidate;
-        }
-        return row != nullptr;
-    }, 15000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (AppCleanerRow* candidate : view->rows()) {
+                if (candidate->app().path == entry) row = candidate;
+            }
+            return row != nullptr;
+        },
+        15000));
     view->select(row->app());
     ASSERT_TRUE(spinUntil([&] { return view->detail() && view->detail()->toggles().size() == 1; }));
     view->detail()->moveAppButton()->click();

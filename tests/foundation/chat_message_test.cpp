@@ -18,7 +18,8 @@ TEST(ChatMessageJson, RoundTripsWithTheUpperCaseIdAndEveryKey) {
 }
 
 TEST(ChatMessageJson, AMissingOrMistypedKeyFailsTheWholeHistory) {
-    const QByteArray good = R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"user","text":"hi","isError":false})";
+    const QByteArray good =
+        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"user","text":"hi","isError":false})";
     ASSERT_TRUE(ChatMessage::decodeList("[" + good + "]"));
     EXPECT_EQ(ChatMessage::decodeList("[" + good + "]")->first().id, QUuid("{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}"));
     const QByteArray cases[] = {

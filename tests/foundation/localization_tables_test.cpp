@@ -22,6 +22,7 @@ struct KeyText {
 };
 
 // Every key by group; "*" marks the keys only English has.
+// clang-format off
 const char* const kAllKeys[] = {
     "accent.blue", "accent.cyan", "accent.green", "accent.orange", "accent.pink", "accent.purple",
     "accent.red",
@@ -120,6 +121,7 @@ const char* const kAllKeys[] = {
     "ui.legacy", "ui.modern", "ui.glassdeck",
     "cores", "live", "openVantle*", "openMainWindow",
 };
+// clang-format on
 
 // The English texts the interface quotes, exactly. A comment marks a text
 // that names the Linux counterpart of a macOS place (docs/ARCHITECTURE.md).
@@ -152,7 +154,8 @@ const KeyText kQuotedEnglish[] = {
     {"appearance.fontCurrent", "Current"},
     {"appearance.fontEmpty", "No fonts match."},
     {"appearance.fontFamily", "UI font"},
-    {"appearance.fontFamily.hint", "50+ Google Fonts (OFL) bundled offline. Search, categories, and favorites help you find one fast."},
+    {"appearance.fontFamily.hint",
+     "50+ Google Fonts (OFL) bundled offline. Search, categories, and favorites help you find one fast."},
     {"appearance.fontFavorite", "Favorite"},
     {"appearance.fontOFL", "Google Fonts · SIL Open Font License (bundled offline)."},
     {"appearance.fontSearch", "Search fonts…"},
@@ -160,7 +163,8 @@ const KeyText kQuotedEnglish[] = {
     {"appearance.fontUnfavorite", "Unfavorite"},
     {"appearance.language", "Language"},
     {"appearance.monitorUI", "Monitor UI"},
-    {"appearance.monitorUI.hint", "Modern = Dialwise-style sections. Legacy = compact classic. New style = glass dashboard layout."},
+    {"appearance.monitorUI.hint",
+     "Modern = Dialwise-style sections. Legacy = compact classic. New style = glass dashboard layout."},
     {"appearance.pangram", "The quick brown fox — 0123456789"},
     {"appearance.reset", "Reset appearance defaults"},
     {"appearance.sections", "Monitor sections"},
@@ -170,7 +174,8 @@ const KeyText kQuotedEnglish[] = {
     {"appearance.subtitle", "Theme, UI font, size, language, and monitor layout."},
     {"appearance.theme", "Display mode"},
     {"appearance.theme.dark", "Dark"},
-    {"appearance.theme.hint", "Light & Dark are classic chrome. OLED / IPS / LCD / Mini LED tune blacks, contrast, and panel character. System follows the desktop."},  // Linux
+    {"appearance.theme.hint",
+     "Light & Dark are classic chrome. OLED / IPS / LCD / Mini LED tune blacks, contrast, and panel character. System follows the desktop."},  // Linux
     {"appearance.theme.ips", "IPS"},
     {"appearance.theme.lcd", "LCD"},
     {"appearance.theme.light", "Light"},
@@ -215,11 +220,12 @@ const KeyText kQuotedEnglish[] = {
     {"dev.pinging", "Pinging…"},
     {"dev.rawSensors", "Prefer raw sensor detail in Monitor"},
     {"dev.revealApp", "Reveal app in file manager"},  // Linux
-    {"dev.revealed", "Revealed in file manager"},  // Linux
+    {"dev.revealed", "Revealed in file manager"},     // Linux
     {"dev.sampleStats", "Copy sample-loop stats"},
     {"dev.shuffleAccent", "Shuffle accent 4s"},
     {"dev.shuffled", "Accent shuffled (restores in 4s)"},
-    {"dev.subtitle", "Power tools for debugging and advanced sampling. Turn off Developer Mode in General to hide this tab."},
+    {"dev.subtitle",
+     "Power tools for debugging and advanced sampling. Turn off Developer Mode in General to hide this tab."},
     {"dev.surprise", "Surprise toolkit"},
     {"dev.surprise.hint", "Diagnostics & toys for people who open Dev Mode on purpose."},
     {"dev.title", "Developer"},
@@ -240,7 +246,8 @@ const KeyText kQuotedEnglish[] = {
     {"general.checkUpdates", "Check for Updates"},
     {"general.clearLogs", "Clear logs"},
     {"general.compileFarm", "Compile-farm mode"},
-    {"general.compileFarm.hint", "Detect gcc/clang/rustc/ninja, boost sampling while building, then cool down."},  // Linux
+    {"general.compileFarm.hint",
+     "Detect gcc/clang/rustc/ninja, boost sampling while building, then cool down."},  // Linux
     {"general.developerMode", "Developer Mode"},
     {"general.developerMode.hint", "Unlocks the Developer settings tab and process tools."},
     {"general.enableLogging", "Enable Logging"},
@@ -248,7 +255,8 @@ const KeyText kQuotedEnglish[] = {
     {"general.idleAggressive", "Efficient (default · low CPU)"},
     {"general.idleBalanced", "Snappy (higher CPU)"},
     {"general.idleEfficiency", "Sampling efficiency"},
-    {"general.idleHint", "Efficient (default) samples the menubar every few seconds so Vantle stays out of the system monitor. Snappy updates faster when the UI is open. Turn off the Power menubar slot if you still see high CPU."},  // Linux
+    {"general.idleHint",
+     "Efficient (default) samples the menubar every few seconds so Vantle stays out of the system monitor. Snappy updates faster when the UI is open. Turn off the Power menubar slot if you still see high CPU."},  // Linux
     {"general.idleProfile", "Idle profile"},
     {"general.installLocation", "Install location"},
     {"general.installedSha", "Installed binary SHA"},
@@ -277,7 +285,7 @@ const KeyText kQuotedEnglish[] = {
     {"lab.copied", "Copied"},
     {"lab.cosplay", "Throttle cosplay"},
     {"lab.cosplay.hint", "Menubar flair when hot/busy. Pure theater — does not throttle your computer."},  // Linux
-    {"lab.detective", "Why is my computer hot?"},  // Linux
+    {"lab.detective", "Why is my computer hot?"},                                                          // Linux
     {"lab.detective.copy", "Copy report"},
     {"lab.detective.refresh", "Refresh report"},
     {"lab.duel", "Stress duel (LAN)"},
@@ -297,7 +305,8 @@ const KeyText kQuotedEnglish[] = {
     {"lab.overnight.hint", "While Vantle runs: max temp/CPU and minutes above 80°C for today."},
     {"lab.peer", "Polite peer"},
     {"lab.peer.active", "Peer active — sampling eased"},
-    {"lab.peer.hint", "When the system monitor / Instruments / powermetrics is running, ease sampling so tools don't fight."},  // Linux
+    {"lab.peer.hint",
+     "When the system monitor / Instruments / powermetrics is running, ease sampling so tools don't fight."},  // Linux
     {"lab.peer.idle", "No peer profilers detected"},
     {"lab.preset.build", "Build day"},
     {"lab.preset.full", "Full stats"},
@@ -318,8 +327,10 @@ const KeyText kQuotedEnglish[] = {
     {"lab.snapshot.export", "Export & share"},
     {"lab.snapshot.hint", "One-shot local snapshot (.kelvascard). Share it as a file — no cloud, no fleet server."},
     {"lab.speedtest", "Network speed test"},
-    {"lab.speedtest.hint", "Measures ping, download, and upload via Cloudflare’s public speed endpoints. No account. Experimental only."},
-    {"lab.subtitle", "Experimental tools (beta, local only) — weather, detective, ghost-load, power, whisper, meetings, builds, duel."},
+    {"lab.speedtest.hint",
+     "Measures ping, download, and upload via Cloudflare’s public speed endpoints. No account. Experimental only."},
+    {"lab.subtitle",
+     "Experimental tools (beta, local only) — weather, detective, ghost-load, power, whisper, meetings, builds, duel."},
     {"lab.title", "Lab"},
     {"lab.toc.alibi", "Alibi"},
     {"lab.toc.budget", "Budget"},
@@ -361,7 +372,8 @@ const KeyText kQuotedEnglish[] = {
     {"menubar.preset.laptop", "Laptop"},
     {"menubar.preset.minimal", "Minimal"},
     {"menubar.presets", "Presets"},
-    {"menubar.presets.hint", "Laptop = CPU · Temp · Battery. Desktop = CPU · Temp · RAM · Network. Minimal = CPU only. Power slot is optional (uses more CPU)."},
+    {"menubar.presets.hint",
+     "Laptop = CPU · Temp · Battery. Desktop = CPU · Temp · RAM · Network. Minimal = CPU only. Power slot is optional (uses more CPU)."},
     {"menubar.presets.restore", "Restore previous slots"},
     {"menubar.subtitle", "Choose layout and which stats appear in the top-right menubar."},
     {"menubar.title", "Menu bar icon"},
@@ -416,7 +428,8 @@ const KeyText kQuotedEnglish[] = {
     {"row.temperature", "Temperature"},
     {"row.tip", "Tip"},
     {"row.topEnergy", "Top CPU (energy proxy)"},
-    {"row.topEnergy.hint", "Linux has no public per-app energy API; CPU% is the best free proxy. Use Tidewell for deeper drain attribution."},  // Linux
+    {"row.topEnergy.hint",
+     "Linux has no public per-app energy API; CPU% is the best free proxy. Use Tidewell for deeper drain attribution."},  // Linux
     {"row.upload", "Upload"},
     {"row.uptime", "Uptime"},
     {"row.usage", "Usage"},
@@ -457,7 +470,8 @@ const KeyText kQuotedEnglish[] = {
     {"tab.settings", "Settings"},
     {"temp.estimatedBanner", "Temperature estimated on this machine"},  // Linux
     {"tidewell.discover", "See battery drain attribution (Tidewell)"},
-    {"tidewell.hint", "Tidewell attributes which apps drain battery — opens the app if installed, otherwise the download page."},
+    {"tidewell.hint",
+     "Tidewell attributes which apps drain battery — opens the app if installed, otherwise the download page."},
     {"tidewell.open", "Open Tidewell — battery drain attribution"},
     {"ui.legacy", "Legacy"},
     {"ui.modern", "Modern (Dialwise-style)"},
@@ -546,7 +560,8 @@ QMultiHash<QString, QString> keysLookedUpInTheSources() {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QString code = QString::fromUtf8(file.readAll());
-        for (auto it = call.globalMatch(code); it.hasNext();) keys.insert(it.next().captured(1), path.mid(sources.size() + 1));
+        for (auto it = call.globalMatch(code); it.hasNext();)
+            keys.insert(it.next().captured(1), path.mid(sources.size() + 1));
     }
     return keys;
 }
@@ -602,7 +617,8 @@ TEST(LocalizationTablesTest, QuotedTextsOfEveryLanguage) {
         {"appearance.language", {"Language", "語言", "Idioma", "Sprache"}},
         {"appearance.fontCount", {"%d fonts", "%d 個字型", "%d fuentes", "%d Schriften"}},
         {"chat.getKey", {"Get a key: %@", "取得密鑰：%@", "Clave: %@", "Schlüssel: %@"}},
-        {"chat.needsSetup", {"Set up %@ before chatting.", "請先設定 %@ 再聊天。", "Configura %@ primero.", "%@ einrichten."}},
+        {"chat.needsSetup",
+         {"Set up %@ before chatting.", "請先設定 %@ 再聊天。", "Configura %@ primero.", "%@ einrichten."}},
         {"font.category.favorites", {"★", "★", "★", "★"}},
     };
     for (const auto& row : rows) {
@@ -646,9 +662,9 @@ TEST(LocalizationTablesTest, LookupFallsBackFromTheLanguageToEnglishToTheKey) {
                   QStringLiteral("Copy battery diagnostics"));
         // The key itself, unchanged, when no table holds it: also a key that
         // differs from a real one only in letter case or surrounding blanks.
-        for (const QString& key : {missing, QStringLiteral("Appearance.language"), QStringLiteral("BTN.RUN"),
-                                   QStringLiteral(" btn.run"), QStringLiteral("btn.run "), QStringLiteral("btn"),
-                                   QString()}) {
+        for (const QString& key :
+             {missing, QStringLiteral("Appearance.language"), QStringLiteral("BTN.RUN"), QStringLiteral(" btn.run"),
+              QStringLiteral("btn.run "), QStringLiteral("btn"), QString()}) {
             EXPECT_EQ(LocalizationTables::lookup(language, key), key) << key.toStdString();
         }
     }

@@ -25,7 +25,8 @@ std::optional<PinnedSession::Response> fetch(PinnedSession& session, const QUrl&
                                              PinnedSession::Limits limits = {}) {
     QObject receiver;
     std::optional<PinnedSession::Response> result;
-    session.get(url, &receiver, [&](const PinnedSession::Response& r) { result = r; }, limits);
+    session.get(
+        url, &receiver, [&](const PinnedSession::Response& r) { result = r; }, limits);
     test::spinUntil([&] { return result.has_value(); }, 10'000);
     return result;
 }
@@ -41,7 +42,8 @@ protected:
 
 TEST_F(PinnedSessionTest, AllowedHostWithValidChainAnswersWithOurUserAgentAndNoCache) {
     HttpsTestServer server(identity);
-    server.setHandler([](const HttpsTestServer::Request&) { return HttpsTestServer::Response::json(R"({"ok":true})"); });
+    server.setHandler(
+        [](const HttpsTestServer::Request&) { return HttpsTestServer::Response::json(R"({"ok":true})"); });
     PinnedSession session({kLocal}, test::trustingOnly(authority));
 
     for (int round = 0; round < 2; ++round) {
@@ -99,7 +101,10 @@ TEST_F(PinnedSessionTest, RefusesWhatTheRulesDoNotAllow) {
          Failure::cancelled, false},
         {"self-signed certificate", [] { return TestCertificateAuthority::selfSigned({kLocal}); },
          HttpsTestServer::Protocol::modern, onLocalhost, Failure::cancelled, true},
-        {"expired certificate", [&] { return authority.issue({kLocal}, {-3 * 86400, -86400}); },
+        {"expired certificate",
+         [&] {
+             return authority.issue({kLocal}, {-3 * 86400, -86400});
+         },
          HttpsTestServer::Protocol::modern, onLocalhost, Failure::cancelled, true},
         {"certificate for another name", [&] { return authority.issue({"elsewhere.test"}); },
          HttpsTestServer::Protocol::modern, onLocalhost, Failure::cancelled, true},

@@ -44,10 +44,13 @@ template <>
 struct Cases<AdvisorWarningKind> {
     using K = AdvisorWarningKind;
     static constexpr const char* name = "AdvisorWarningKind";
-    static inline const std::vector<RawValueCase<K>> cases{
-        {K::tempWarning, "tempWarning"}, {K::tempCritical, "tempCritical"}, {K::cpuHigh, "cpuHigh"},
-        {K::ramHigh, "ramHigh"},         {K::gpuHigh, "gpuHigh"},           {K::batteryLow, "batteryLow"},
-        {K::thermalPressure, "thermalPressure"}};
+    static inline const std::vector<RawValueCase<K>> cases{{K::tempWarning, "tempWarning"},
+                                                           {K::tempCritical, "tempCritical"},
+                                                           {K::cpuHigh, "cpuHigh"},
+                                                           {K::ramHigh, "ramHigh"},
+                                                           {K::gpuHigh, "gpuHigh"},
+                                                           {K::batteryLow, "batteryLow"},
+                                                           {K::thermalPressure, "thermalPressure"}};
     static std::optional<K> parse(const QString& raw) { return advisorWarningKindFromRawValue(raw); }
     static QList<K> all() { return allAdvisorWarningKinds(); }
 };
@@ -64,6 +67,7 @@ struct Cases<AIConnectionState> {
 };
 
 template <>
+// clang-format off
 struct Cases<AIProvider> {
     using P = AIProvider;
     static constexpr const char* name = "AIProvider";
@@ -75,12 +79,14 @@ struct Cases<AIProvider> {
     static std::optional<P> parse(const QString& raw) { return aiProviderFromRawValue(raw); }
     static QList<P> all() { return allAIProviders(); }
 };
+// clang-format on
 
 template <>
 struct Cases<AppCleanerSort> {
     using S = AppCleanerSort;
     static constexpr const char* name = "AppCleanerSort";
-    static inline const std::vector<RawValueCase<S>> cases{{S::lastUsed, "Last used"}, {S::name, "Name"}, {S::size, "Size"}};
+    static inline const std::vector<RawValueCase<S>> cases{
+        {S::lastUsed, "Last used"}, {S::name, "Name"}, {S::size, "Size"}};
     static std::optional<S> parse(const QString& raw) { return appCleanerSortFromRawValue(raw); }
     static QList<S> all() { return allAppCleanerSorts(); }
 };
@@ -112,9 +118,9 @@ template <>
 struct Cases<AppAppearanceMode> {
     using M = AppAppearanceMode;
     static constexpr const char* name = "AppAppearanceMode";
-    static inline const std::vector<RawValueCase<M>> cases{{M::system, "system"}, {M::light, "light"}, {M::dark, "dark"},
-                                                           {M::oled, "oled"},     {M::ips, "ips"},     {M::lcd, "lcd"},
-                                                           {M::miniLED, "miniLED"}};
+    static inline const std::vector<RawValueCase<M>> cases{
+        {M::system, "system"}, {M::light, "light"}, {M::dark, "dark"},      {M::oled, "oled"},
+        {M::ips, "ips"},       {M::lcd, "lcd"},     {M::miniLED, "miniLED"}};
     static std::optional<M> parse(const QString& raw) { return appAppearanceModeFromRawValue(raw); }
     static QList<M> all() { return allAppAppearanceModes(); }
 };
@@ -154,8 +160,8 @@ struct Cases<MonitorPanel> {
     using P = MonitorPanel;
     static constexpr const char* name = "MonitorPanel";
     static inline const std::vector<RawValueCase<P>> cases{
-        {P::cpu, "cpu"},         {P::gpu, "gpu"},         {P::memory, "memory"},
-        {P::disk, "disk"},       {P::network, "network"}, {P::battery, "battery"},
+        {P::cpu, "cpu"},         {P::gpu, "gpu"},           {P::memory, "memory"},
+        {P::disk, "disk"},       {P::network, "network"},   {P::battery, "battery"},
         {P::sensors, "sensors"}, {P::settings, "settings"}, {P::cleaner, "cleaner"}};
     static std::optional<P> parse(const QString& raw) { return monitorPanelFromRawValue(raw); }
     static QList<P> all() { return allMonitorPanels(); }
@@ -210,8 +216,11 @@ template <>
 struct Cases<ThermalWeatherKind> {
     using K = ThermalWeatherKind;
     static constexpr const char* name = "ThermalWeatherKind";
-    static inline const std::vector<RawValueCase<K>> cases{
-        {K::clear, "clear"}, {K::breezy, "breezy"}, {K::humid, "humid"}, {K::heatwave, "heatwave"}, {K::storm, "storm"}};
+    static inline const std::vector<RawValueCase<K>> cases{{K::clear, "clear"},
+                                                           {K::breezy, "breezy"},
+                                                           {K::humid, "humid"},
+                                                           {K::heatwave, "heatwave"},
+                                                           {K::storm, "storm"}};
     static std::optional<K> parse(const QString& raw) { return thermalWeatherKindFromRawValue(raw); }
     static QList<K> all() { return allThermalWeatherKinds(); }
 };
@@ -220,7 +229,8 @@ template <>
 struct Cases<WhisperSensitivity> {
     using S = WhisperSensitivity;
     static constexpr const char* name = "WhisperSensitivity";
-    static inline const std::vector<RawValueCase<S>> cases{{S::chill, "chill"}, {S::normal, "normal"}, {S::paranoid, "paranoid"}};
+    static inline const std::vector<RawValueCase<S>> cases{
+        {S::chill, "chill"}, {S::normal, "normal"}, {S::paranoid, "paranoid"}};
     static std::optional<S> parse(const QString& raw) { return whisperSensitivityFromRawValue(raw); }
 };
 
@@ -236,17 +246,17 @@ struct TypeName {
 QStringList textsThatAreNoCase(const QString& raw) {
     QString flipped = raw;
     flipped[0] = flipped[0].isUpper() ? flipped[0].toLower() : flipped[0].toUpper();
-    return {QString(), " ", "none", "unknown", "0", "null",
-            raw.toUpper(), raw.toLower(), flipped, " " + raw, raw + " ", raw + "\n", raw + "s", raw.left(raw.size() - 1)};
+    return {QString(),     " ",     "none",    "unknown", "0",        "null",    raw.toUpper(),
+            raw.toLower(), flipped, " " + raw, raw + " ", raw + "\n", raw + "s", raw.left(raw.size() - 1)};
 }
 
 template <typename E>
 using RawValues = ::testing::Test;
 
-using Types = ::testing::Types<AdvisorWarningKind, AIConnectionState, AIProvider, AppCleanerSort, StatDetailKind,
-                               AccentPreset, AppAppearanceMode, FontSizePreset, MenubarClickBehavior, MenubarDensity,
-                               MonitorPanel, MonitorUIStyle, UIFontCategory, SettingsSection, AppTab, ThermalWeatherKind,
-                               WhisperSensitivity>;
+using Types =
+    ::testing::Types<AdvisorWarningKind, AIConnectionState, AIProvider, AppCleanerSort, StatDetailKind, AccentPreset,
+                     AppAppearanceMode, FontSizePreset, MenubarClickBehavior, MenubarDensity, MonitorPanel,
+                     MonitorUIStyle, UIFontCategory, SettingsSection, AppTab, ThermalWeatherKind, WhisperSensitivity>;
 TYPED_TEST_SUITE(RawValues, Types, TypeName);
 
 TYPED_TEST(RawValues, EachCaseHasItsOwnRawValueInCaseOrder) {

@@ -75,9 +75,9 @@ TEST_F(Ledger, StoredDataDecodesEntryByEntry) {
 TEST_F(Ledger, TodaysMinutesCountBuildsThatStartedToday) {
     const QDateTime midnight(QDate(2026, 12, 14), QTime(0, 0));  // local
     BuildLedger ledger;
-    ledger.record(midnight.addSecs(-60), midnight.addSecs(540), {}, 0);   // started yesterday
-    ledger.record(midnight, midnight.addSecs(600), {}, 0);               // 10 min
-    ledger.record(midnight.addSecs(3600), midnight.addSecs(3000), {}, 0);  // ends before it starts: 0
+    ledger.record(midnight.addSecs(-60), midnight.addSecs(540), {}, 0);         // started yesterday
+    ledger.record(midnight, midnight.addSecs(600), {}, 0);                      // 10 min
+    ledger.record(midnight.addSecs(3600), midnight.addSecs(3000), {}, 0);       // ends before it starts: 0
     ledger.record(midnight.addSecs(7200), midnight.addSecs(7200 + 90), {}, 0);  // 1.5 min
     EXPECT_DOUBLE_EQ(ledger.todayMinutes(midnight.addSecs(20000)), 11.5);
     EXPECT_DOUBLE_EQ(ledger.todayMinutes(midnight.addDays(1)), 0);

@@ -49,6 +49,7 @@ TEST(CoolingConfession, WhichSequencesTellAStory) {
         Kind start;
         const char16_t* panel1;  // nullptr: no story
         const char16_t* panel2;
+        // clang-format off
     } cases[] = {
         {"through humid", {{Kind::heatwave, 90, {}}, {Kind::humid, 80, {}}, {Kind::clear, 60, {}}}, Kind::clear,
          nullptr, nullptr},
@@ -65,6 +66,7 @@ TEST(CoolingConfession, WhichSequencesTellAStory) {
          {{Kind::storm, 99, {process("a", 50)}}, {Kind::humid, 80, {}}, {Kind::heatwave, 86, {}}, {Kind::clear, 60, {}}},
          Kind::clear, u"It got hot.\na (50%) was working hard.", u"Peak ~86°C\nWeather was Heatwave"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto story = run(c.ticks, c.start);
         if (!c.panel1) {

@@ -47,7 +47,8 @@ TEST(SnapshotCard, JsonLeavesOutAnAbsentBatteryAndReadsBackWhole) {
     const QJsonObject object = QJsonDocument::fromJson(card.toJson()).object();
     EXPECT_FALSE(object.contains(QStringLiteral("batteryPercent")));
     EXPECT_EQ(object.value(QStringLiteral("format")).toString(), u"kelvascard-v1");
-    EXPECT_EQ(object.value(QStringLiteral("notes")).toString(), u"Local Vantle snapshot — share it as a file. No cloud.");
+    EXPECT_EQ(object.value(QStringLiteral("notes")).toString(),
+              u"Local Vantle snapshot — share it as a file. No cloud.");
     EXPECT_EQ(object.size(), 12);
     EXPECT_EQ(KelvasCardPayload::fromJson(card.toJson()), card);
     card.batteryPercent = 80;
@@ -84,8 +85,8 @@ TEST(SnapshotCard, FileNamesCarryASafeHostOfAtMost64Characters) {
         {QStringLiteral("a  b"), QStringLiteral("Vantle-a--b-1772373909.kelvascard")},
         {QStringLiteral("../../etc/passwd"), QStringLiteral("Vantle-..-..-etc-passwd-1772373909.kelvascard")},
         {QStringLiteral("Jörg's\tbox_1"), QStringLiteral("Vantle-Jörg-s-box_1-1772373909.kelvascard")},
-        {QString(80, QLatin1Char('x')), QStringLiteral("Vantle-") + QString(64, QLatin1Char('x'))
-                                            + QStringLiteral("-1772373909.kelvascard")},
+        {QString(80, QLatin1Char('x')),
+         QStringLiteral("Vantle-") + QString(64, QLatin1Char('x')) + QStringLiteral("-1772373909.kelvascard")},
     };
     for (const auto& c : cases) EXPECT_EQ(KelvasSnapshotCard::fileName(c.host, now), c.name) << c.host.toStdString();
 }

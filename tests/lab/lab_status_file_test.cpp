@@ -53,6 +53,7 @@ QJsonObject readFile(const QString& path) {
 // Every member the format has, each with its JSON type; the battery's two only with a battery.
 void expectFormat(const QJsonObject& status, bool withBattery) {
     using T = QJsonValue::Type;
+    // clang-format off
     std::map<QString, T> members{
         {"budget_goal_wh", T::Double},        {"budget_heat_minutes", T::Double}, {"budget_used_wh", T::Double},
         {"compile_farm_building", T::Bool},   {"compile_farm_cooldown", T::Bool}, {"cpu_name", T::String},
@@ -62,6 +63,7 @@ void expectFormat(const QJsonObject& status, bool withBattery) {
         {"top_cpu", T::Array},                {"updated_at", T::String},          {"version", T::String},
         {"weather", T::String},               {"weather_label", T::String},       {"whisper_on", T::Bool},
     };
+    // clang-format on
     if (withBattery) {
         members["battery_percent"] = T::Double;
         members["on_ac"] = T::Bool;
@@ -76,8 +78,8 @@ void expectFormat(const QJsonObject& status, bool withBattery) {
     EXPECT_TRUE(status.value("updated_at").toString().endsWith('Z'));
     EXPECT_TRUE(QStringList({"NOMINAL", "FAIR", "SERIOUS", "CRITICAL", "UNKNOWN"})
                     .contains(status.value("thermal_state").toString()));
-    EXPECT_TRUE(QStringList({"clear", "breezy", "humid", "heatwave", "storm"})
-                    .contains(status.value("weather").toString()));
+    EXPECT_TRUE(
+        QStringList({"clear", "breezy", "humid", "heatwave", "storm"}).contains(status.value("weather").toString()));
     if (withBattery) {
         const double percent = status.value("battery_percent").toDouble();
         EXPECT_EQ(percent, std::trunc(percent)) << "an integer";
@@ -201,8 +203,8 @@ TEST(LabStatusFile, AWriteIntoAFolderThatCannotBeMadeFails) {
     QFile blocker(dir.filePath("Vantle"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
-    EXPECT_FALSE(LabStatusFile::writeTo(dir.filePath("Vantle/lab-status.json"),
-                                        LabStatusFile::document(sampleInputs())));
+    EXPECT_FALSE(
+        LabStatusFile::writeTo(dir.filePath("Vantle/lab-status.json"), LabStatusFile::document(sampleInputs())));
     EXPECT_EQ(QFileInfo(blocker.fileName()).size(), 0);
 }
 

@@ -91,7 +91,8 @@ TEST(ChaosBlip, RunsOneClampedBurnAtATimeAndNotesItsEnd) {
         const char* done;
     } cases[] = {
         {0.1, "Chaos blip 0.5s…", "Blip done (0.5s). Sensors should have twitched."},
-        {std::numeric_limits<double>::quiet_NaN(), "Chaos blip 0.5s…", "Blip done (0.5s). Sensors should have twitched."},
+        {std::numeric_limits<double>::quiet_NaN(), "Chaos blip 0.5s…",
+         "Blip done (0.5s). Sensors should have twitched."},
     };
     for (const auto& c : cases) {
         ChaosBlip blip;

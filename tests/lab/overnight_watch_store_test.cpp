@@ -71,7 +71,7 @@ TEST_F(OvernightWatch, DaysOlderThanTheRetentionWindowAreForgotten) {
         defaults().setDouble(key(day, "maxTemp"), 70);
     }
     defaults().setInteger(QStringLiteral("kelvas.overnight.notes"), 1);  // no day: not ours to judge
-    OvernightWatchStore store(evening);  // 2026-03-01: keeps 2026-01-30 on
+    OvernightWatchStore store(evening);                                  // 2026-03-01: keeps 2026-01-30 on
     EXPECT_FALSE(defaults().contains(key("2026-01-01", "samples")));
     EXPECT_FALSE(defaults().contains(key("2026-01-01", "maxTemp")));
     EXPECT_FALSE(defaults().contains(key("2026-01-29", "samples")));

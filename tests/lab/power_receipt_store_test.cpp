@@ -28,14 +28,14 @@ TEST_F(PowerReceipt, CountsEnergyAndPowerSourceTimeBetweenTicks) {
         double battery;
         double ac;
     } steps[] = {
-        {5, {10, false, false, false}, 50, 0, 0},        // no battery: neither time moves
-        {10, {-3, true, false, false}, 50, 5, 0},        // a negative power adds no energy
+        {5, {10, false, false, false}, 50, 0, 0},  // no battery: neither time moves
+        {10, {-3, true, false, false}, 50, 5, 0},  // a negative power adds no energy
         {15, {std::numeric_limits<double>::quiet_NaN(), true, false, true}, 50, 5, 5},  // charging counts as AC
         {20, {4, true, true, false}, 70, 5, 10},
-        {60, {100, true, true, false}, 70, 5, 10},       // 40 s after sleep: nothing
-        {65, {100, true, false, false}, 570, 10, 10},    // counted from the skipped tick
-        {65, {100, true, false, false}, 570, 10, 10},    // no time passed
-        {62, {100, true, false, false}, 570, 10, 10},    // the clock went back
+        {60, {100, true, true, false}, 70, 5, 10},     // 40 s after sleep: nothing
+        {65, {100, true, false, false}, 570, 10, 10},  // counted from the skipped tick
+        {65, {100, true, false, false}, 570, 10, 10},  // no time passed
+        {62, {100, true, false, false}, 570, 10, 10},  // the clock went back
         {67, {std::numeric_limits<double>::infinity(), true, false, false}, 570, 15, 10},
     };
     for (const auto& step : steps) {

@@ -51,7 +51,8 @@ TEST(ProcessNameSnapshot, WalksOffTheMainThreadAndServesOneWalkPerScanPeriod) {
     table.remove(10);
     EXPECT_EQ(snapshot.names(t0 + 3s)->size(), 3) << "the three scans share one walk";
     EXPECT_FALSE(snapshot.isWalking());
-    EXPECT_EQ(walkedNames(snapshot, t0 + ProcessNameSnapshot::kMaxAge)->size(), 2) << "a scan period later it walks again";
+    EXPECT_EQ(walkedNames(snapshot, t0 + ProcessNameSnapshot::kMaxAge)->size(), 2)
+        << "a scan period later it walks again";
 
     table.remove(11);
     table.remove(12);

@@ -51,8 +51,8 @@ TEST(ThermalForecast, OutlooksForWindows) {
         {"a fractional horizon shows its whole part", rising(59.6, 0.2, 3), 12.5, 0.6, 60 + 7.5,
          u"Heating · ~67° in 12m", u"🔥"},
         {"an endless horizon is the default", rising(59.6, 0.2, 3), inf, 0.6, 78, u"Heating · ~78° in 30m", u"🔥"},
-        {"a horizon that is no number is the default", rising(59.6, 0.2, 3), nan, 0.6, 78,
-         u"Heating · ~78° in 30m", u"🔥"},
+        {"a horizon that is no number is the default", rising(59.6, 0.2, 3), nan, 0.6, 78, u"Heating · ~78° in 30m",
+         u"🔥"},
         {"a horizon past a day is a day", rising(50, 0.2, 3), 1e300, 0.6, 110, u"Heating · ~110° in 1440m", u"⛈️"},
         {"a negative horizon is none", rising(59.6, 0.2, 3), -30, 0.6, 60, u"Heating · ~60° in 0m", u"🔥"},
     };

@@ -28,9 +28,7 @@ using DuelPhase = StressDuelService::Phase;
 class LabPanels : public test::ViewTest {};
 
 struct SpeedStandIn {
-    explicit SpeedStandIn(test::SpeedTestServer::Behaviour behaviour = {}) {
-        server.setBehaviour(behaviour);
-    }
+    explicit SpeedStandIn(test::SpeedTestServer::Behaviour behaviour = {}) { server.setBehaviour(behaviour); }
     test::TestCertificateAuthority authority;
     test::SpeedTestServer server{authority.issue({QStringLiteral("localhost")})};
     SpeedTestService service{server.baseURL(), test::trustingOnly(authority)};
@@ -108,10 +106,12 @@ StressDuelService::Setup loopbackDuel() {
     return setup;
 }
 
+// clang-format off
 StressDuelService::Inputs quietMachine() {
     return {[] { return 50.0; }, [] { return 80.0; }, [] { return false; }, [] {}, [] {}, [] { return false; },
             [] { return QStringLiteral("alpha"); }, [] { return true; }};
 }
+// clang-format on
 
 TEST_F(LabPanels, DuelPanelFollowsThePhase) {
     StressDuelService duel(quietMachine(), loopbackDuel());

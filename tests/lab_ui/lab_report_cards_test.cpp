@@ -167,8 +167,7 @@ TEST_F(LabReportCards, GhostRefreshCountsTheListThatIsCurrent) {
     // and a pass over the fixture takes less than one.
     const QDateTime counted = QDateTime::currentDateTime();
     ASSERT_TRUE(test::spinUntil([&] {
-        return processes.areListsCurrent() && !processes.topByCPU().isEmpty() &&
-               QDateTime::currentDateTime() > counted;
+        return processes.areListsCurrent() && !processes.topByCPU().isEmpty() && QDateTime::currentDateTime() > counted;
     }));
     QStringList listed;
     for (const ProcessSnapshot& p : processes.topByCPU()) listed.append(p.name);

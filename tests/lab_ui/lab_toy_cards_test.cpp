@@ -90,8 +90,9 @@ TEST_F(RouletteCardTest, SpinLandsOnTheFirstBusiestCoreAndFollowsItLive) {
     EXPECT_EQ(card.spinButton()->text(), u"Spinning…");
     EXPECT_EQ(card.resultLine()->color(), ThemePalette::purple());
     const CoreInfo picked = fixture->cpu.cores()[2];
-    EXPECT_EQ(card.resultLine()->text(), QStringLiteral("Core 2 · ") + NumberText::fixed(picked.usage, 0) + QStringLiteral("% · ")
-                                             + NumberText::fixed(picked.clockMHz, 0) + QStringLiteral(" MHz"));
+    EXPECT_EQ(card.resultLine()->text(), QStringLiteral("Core 2 · ") + NumberText::fixed(picked.usage, 0) +
+                                             QStringLiteral("% · ") + NumberText::fixed(picked.clockMHz, 0) +
+                                             QStringLiteral(" MHz"));
 
     ASSERT_TRUE(test::spinUntil([&] { return !roulette.spinning(); }));
     EXPECT_EQ(card.spinButton()->text(), u"Spin");

@@ -26,8 +26,8 @@ int pixelsLike(const QImage& image, const QRect& area, const QColor& colour) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 50
-                && std::abs(c.blue() - colour.blue()) < 40) {
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 50 &&
+                std::abs(c.blue() - colour.blue()) < 40) {
                 ++count;
             }
         }
@@ -53,25 +53,33 @@ TEST_P(DesktopWidgetOnX11, ShowsTheBrandWeatherAndReadingsOnADarkPlateWithoutTak
     sandbox.start(program);
     ASSERT_TRUE(program.waitForStarted(5000));
     std::optional<QRect> frame;
-    ASSERT_TRUE(spinUntil([&] {
-        for (const QRect& window : windowsOf(program.processId())) {
-            if (window.size() == kWidget) frame = window;
-        }
-        return frame.has_value();
-    }, 20000)) << "no widget window";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QRect& window : windowsOf(program.processId())) {
+                if (window.size() == kWidget) frame = window;
+            }
+            return frame.has_value();
+        },
+        20000))
+        << "no widget window";
     std::optional<QImage> shot;
-    ASSERT_TRUE(spinUntil([&] {
-        const QImage now = grabScreen().copy(*frame);
-        const bool drawn = pixelsLike(now, QRect(10, 10, 60, 26), QColor(255, 149, 0)) > 10;
-        if (drawn) shot = now;
-        return drawn;
-    }, 20000)) << "the brand never showed";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QImage now = grabScreen().copy(*frame);
+            const bool drawn = pixelsLike(now, QRect(10, 10, 60, 26), QColor(255, 149, 0)) > 10;
+            if (drawn) shot = now;
+            return drawn;
+        },
+        20000))
+        << "the brand never showed";
     // The first readings come a moment after the start: the face changes then.
     const QImage first = *shot;
-    spinUntil([&] {
-        shot = grabScreen().copy(*frame);
-        return *shot != first;
-    }, 10000);
+    spinUntil(
+        [&] {
+            shot = grabScreen().copy(*frame);
+            return *shot != first;
+        },
+        10000);
     shot->save(artifactPath(QStringLiteral("desktop-widget-%1.png").arg(mode)));
 
     // The plate is dark in both appearances; the brand orange at the top

@@ -39,10 +39,12 @@ int pixelsOf(const QImage& image, const QColor& colour, int tolerance = 40) {
     return count;
 }
 
+// clang-format off
 StressDuelService::Inputs machine(double temperature, double usage, QString name) {
     return {[temperature] { return temperature; }, [usage] { return usage; }, [] { return false; }, [] {}, [] {},
             [] { return false; }, [name] { return name; }, [] { return true; }};
 }
+// clang-format on
 
 class LabPanelsOnX11 : public ::testing::Test {
 protected:

@@ -78,20 +78,26 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
     sandbox.start(program);
     ASSERT_TRUE(program.waitForStarted(5000));
     std::optional<QRect> frame;
-    ASSERT_TRUE(spinUntil([&] {
-        for (const QRect& window : windowsOf(program.processId())) {
-            if (window.size() == host.size) frame = window;
-        }
-        return frame.has_value();
-    }, 20000)) << "no " << host.name;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QRect& window : windowsOf(program.processId())) {
+                if (window.size() == host.size) frame = window;
+            }
+            return frame.has_value();
+        },
+        20000))
+        << "no " << host.name;
     // The header's flask and badge at the top of the page, right of the
     // sidebar (whose Lab section is orange too), and the status strip.
     QImage shot;
-    ASSERT_TRUE(spinUntil([&] {
-        shot = grabScreen().copy(*frame);
-        const QRect header(shot.width() / 3, 0, shot.width() * 2 / 3, 100);
-        return pixelsOf(shot, header, ThemePalette::orange(), 40) > 200;
-    }, 20000)) << "the Lab never showed";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            shot = grabScreen().copy(*frame);
+            const QRect header(shot.width() / 3, 0, shot.width() * 2 / 3, 100);
+            return pixelsOf(shot, header, ThemePalette::orange(), 40) > 200;
+        },
+        20000))
+        << "the Lab never showed";
 
     const QColor surface = ThemePalette::surface(appearance);
     const QPoint wheelAt = frame->center() + QPoint(frame->width() / 4, 0);
@@ -112,10 +118,12 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
 
         for (int notch = 0; notch < 4; ++notch) ASSERT_TRUE(clickAt(wheelAt, 5));
         const QImage before = shot;
-        const bool scrolled = spinUntil([&] {
-            shot = grabScreen().copy(*frame);
-            return changedShare(before, shot) > 0.2;
-        }, 3000);
+        const bool scrolled = spinUntil(
+            [&] {
+                shot = grabScreen().copy(*frame);
+                return changedShare(before, shot) > 0.2;
+            },
+            3000);
         if (!scrolled) break;  // the end of the page
     }
     EXPECT_GE(steps, 2) << "the page never scrolled";

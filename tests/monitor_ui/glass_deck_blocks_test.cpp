@@ -26,11 +26,15 @@ TEST(DeckBarFill, IsTheShareOfTheTrackNeverBelowTheStub) {
         double track;
         double fill;
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {0, 200, 4}, {0.5, 200, 100}, {1, 200, 200}, {1.7, 200, 200}, {-0.2, 200, 4}, {nan, 200, 4},
-             {0.01, 200, 4},  // 2 points would not show
-             {0.5, 3, 4},     // overhangs a track narrower than the stub
-             {test::inf, 200, 200}}) {
+    for (const Case& c : std::initializer_list<Case>{{0, 200, 4},
+                                                     {0.5, 200, 100},
+                                                     {1, 200, 200},
+                                                     {1.7, 200, 200},
+                                                     {-0.2, 200, 4},
+                                                     {nan, 200, 4},
+                                                     {0.01, 200, 4},  // 2 points would not show
+                                                     {0.5, 3, 4},     // overhangs a track narrower than the stub
+                                                     {test::inf, 200, 200}}) {
         EXPECT_DOUBLE_EQ(DeckBar::fillWidth(c.fraction, c.track), c.fill) << c.fraction << " of " << c.track;
     }
 }

@@ -63,9 +63,9 @@ TEST(GlassDeckTiles, FourthTileIsTheBatteryWhileOneIsPresentElseTheGpuWithoutATa
 }
 
 TEST(GlassDeckTiles, PressureIsRedOrangeOrGreenByItsExactText) {
-    const std::pair<QString, QColor> cases[] = {
-        {"Critical", ThemePalette::red()},  {"Warning", ThemePalette::orange()}, {"Normal", ThemePalette::green()},
-        {"critical", ThemePalette::green()}, {"WARNING", ThemePalette::green()}, {"", ThemePalette::green()}};
+    const std::pair<QString, QColor> cases[] = {{"Critical", ThemePalette::red()},  {"Warning", ThemePalette::orange()},
+                                                {"Normal", ThemePalette::green()},  {"critical", ThemePalette::green()},
+                                                {"WARNING", ThemePalette::green()}, {"", ThemePalette::green()}};
     for (const auto& [text, colour] : cases) EXPECT_EQ(Deck::pressureColor(text), colour) << text.toStdString();
 }
 
@@ -215,8 +215,11 @@ TEST_F(GlassDeck, TheHeadersLiveChipAndVersionLabelPostTheHiddenAlertsRequests) 
 }
 
 TEST_F(GlassDeck, ScreenshotsInPopoverAndWindowLightAndDark) {
-    fixture->sampleProcesses({{4127, "clang", 182.4, 2310}, {2210, "firefox", 37.5, 1536.4}, {901, "Xorg", 4, 210},
-                              {77, "pipewire", 2.5, 40}, {1, "systemd", 0.1, 12}});
+    fixture->sampleProcesses({{4127, "clang", 182.4, 2310},
+                              {2210, "firefox", 37.5, 1536.4},
+                              {901, "Xorg", 4, 210},
+                              {77, "pipewire", 2.5, 40},
+                              {1, "systemd", 0.1, 12}});
     for (AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
         DisplayPreferencesStore::shared().setAppearanceMode(mode);
         for (ContentLayout layout : {ContentLayout::popover, ContentLayout::window}) {

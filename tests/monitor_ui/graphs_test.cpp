@@ -119,14 +119,10 @@ TEST(GraphRendering, TheLineDrawnInStripsIsPixelForPixelTheLineDrawnWhole) {
         QPointF offset;
     };
     const Case cases[] = {
-        {"steady", steady, {330, 60}, 1, {12, 40}},
-        {"spiky", spiky, {330, 60}, 1, {12, 40}},
-        {"spiky at 2x", spiky, {330, 60}, 2, {13, 41}},
-        {"spiky at 1.5x", spiky, {330, 60}, 1.5, {13, 41}},
-        {"dense sparkline", dense, {44, 14}, 1, {300, 9}},
-        {"dense sparkline at 2x", dense, {44, 14}, 2, {301, 9}},
-        {"two samples", {10, 90}, {330, 60}, 1, {0, 0}},
-        {"a few samples", {10, 90, 40, 60, 5}, {330, 60}, 1, {0, 0}},
+        {"steady", steady, {330, 60}, 1, {12, 40}},        {"spiky", spiky, {330, 60}, 1, {12, 40}},
+        {"spiky at 2x", spiky, {330, 60}, 2, {13, 41}},    {"spiky at 1.5x", spiky, {330, 60}, 1.5, {13, 41}},
+        {"dense sparkline", dense, {44, 14}, 1, {300, 9}}, {"dense sparkline at 2x", dense, {44, 14}, 2, {301, 9}},
+        {"two samples", {10, 90}, {330, 60}, 1, {0, 0}},   {"a few samples", {10, 90, 40, 60, 5}, {330, 60}, 1, {0, 0}},
     };
     QPen pen(QColor(40, 160, 90, 230), MiniGraphView::kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
@@ -144,7 +140,8 @@ TEST(GraphRendering, TheLineDrawnInStripsIsPixelForPixelTheLineDrawnWhole) {
             return image;
         };
         const QImage whole = draw([&](QPainter& painter) { painter.strokePath(geometry.line, pen); });
-        const QImage strips = draw([&](QPainter& painter) { MiniGraphView::strokeLine(painter, geometry.points, pen); });
+        const QImage strips = draw(
+            [&](QPainter& painter) { MiniGraphView::strokeLine(painter, geometry.points, pen); });
         EXPECT_GT(differingPixels(whole, draw([](QPainter&) {})), 0);
         EXPECT_EQ(differingPixels(strips, whole), 0);
     }

@@ -62,9 +62,14 @@ TEST(ModernSections, BatteryRowsShowOnlyWhatTheBatteryTells) {
         std::optional<QString> shown;
     };
     const Draw draws[] = {
-        {130, 151, QStringLiteral("2h 10m")}, {130, 125, std::nullopt}, {45, 60, QStringLiteral("45 min")},
-        {130, std::nullopt, std::nullopt},    {0, 60, std::nullopt},    {65535, 60, std::nullopt},
-        {std::nullopt, 60, std::nullopt},     {125, 133, QStringLiteral("2h 5m")},
+        {130, 151, QStringLiteral("2h 10m")},
+        {130, 125, std::nullopt},
+        {45, 60, QStringLiteral("45 min")},
+        {130, std::nullopt, std::nullopt},
+        {0, 60, std::nullopt},
+        {65535, 60, std::nullopt},
+        {std::nullopt, 60, std::nullopt},
+        {125, 133, QStringLiteral("2h 5m")},
     };
     for (const Draw& d : draws) {
         EXPECT_EQ(B::atCurrentDrawText(d.live, d.remaining), d.shown)
@@ -90,8 +95,8 @@ TEST(ModernSections, TheParityPanelWritesEverySourceAndItsAbsence) {
     report.kelvasPercent = 84;
     report.iopsRemainingMin = 151;
     report.pmsetRemainingMin = 151;
-    EXPECT_EQ(BatteryParityPanel::linesFor(report),
-              QStringList({"UPower 84% · pmset 84% · profiler — · Vantle 84%", "rem UPower 151 · pmset 151 · Vantle — min"}));
+    EXPECT_EQ(BatteryParityPanel::linesFor(report), QStringList({"UPower 84% · pmset 84% · profiler — · Vantle 84%",
+                                                                 "rem UPower 151 · pmset 151 · Vantle — min"}));
     report.profilerHealth = 93;
     EXPECT_EQ(BatteryParityPanel::linesFor(report).last(), "System settings max capacity: 93%");
     report.percentOK = true;
@@ -121,8 +126,8 @@ TEST(ModernSections, NetworkWeatherSensorsAndToolsTexts) {
     const auto entry = [](const char* id, const char* group) {
         return SensorsMonitor::Entry{id, "TC0P", id, std::nullopt, "45", "°C", group};
     };
-    const auto groups = S::groupsFor({entry("f-1", "Fans"), entry("x-1", "Power"), entry("t-1", "Temperatures"),
-                                      entry("f-2", "Fans")});
+    const auto groups = S::groupsFor(
+        {entry("f-1", "Fans"), entry("x-1", "Power"), entry("t-1", "Temperatures"), entry("f-2", "Fans")});
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].name, "Temperatures");
     EXPECT_EQ(groups[1].name, "Fans");

@@ -62,7 +62,8 @@ protected:
         FixtureMonitorsTest::SetUp();
         defaults().setString(SettingsKeys::uiStyle, QStringLiteral("modern"));
         fixture->sampleLoad({62, 48, 55, 71, 18, 12, 25, 9});
-        fixture->sampleProcesses({{4127, "clang", 182.4, 2310}, {2210, "firefox", 37.5, 1536.4}, {901, "Xorg", 4, 210}});
+        fixture->sampleProcesses(
+            {{4127, "clang", 182.4, 2310}, {2210, "firefox", 37.5, 1536.4}, {901, "Xorg", 4, 210}});
     }
     void TearDown() override {
         host.reset();  // before the settings change under it
@@ -83,7 +84,6 @@ protected:
         for (MonitorSection* section : view().visibleSections()) out << section->findChild<RoleLabel*>()->text();
         return out;
     }
-
 };
 
 TEST_F(ModernTab, ShowsItsPiecesInOrderAsTheSettingsAsk) {
@@ -95,8 +95,8 @@ TEST_F(ModernTab, ShowsItsPiecesInOrderAsTheSettingsAsk) {
     EXPECT_EQ(v.header()->title()->text(), fixture->cpu.cpuName());
     // The banner follows the same rule as the status text's "~", as the monitor publishes.
     for (const bool measured : {false, true, false}) {
-        fixture->cpu.samplePower(
-            {false, platform::ThermalState::Nominal, measured ? std::vector<double>{52, 54, 55} : std::vector<double>{}});
+        fixture->cpu.samplePower({false, platform::ThermalState::Nominal,
+                                  measured ? std::vector<double>{52, 54, 55} : std::vector<double>{}});
         ASSERT_EQ(fixture->cpu.isTemperatureEstimated(), !measured);
         EXPECT_EQ(v.banner()->isHidden(), measured);
     }
@@ -288,11 +288,11 @@ TEST_F(ModernTab, ASectionOutOfViewWaitsAndCatchesUpWhenScrolledTo) {
     EXPECT_FALSE(tools->isInView());
     // In view, a section follows at once.
     fixture->sampleLoad({90, 90, 90, 90, 90, 90, 90, 90});
-    EXPECT_EQ(view().batterySection()->summary(), fixture->battery.isPresent()
-                                                      ? QString::number(fixture->battery.levelPercent()) + "%"
-                                                      : QString());
+    EXPECT_EQ(view().batterySection()->summary(),
+              fixture->battery.isPresent() ? QString::number(fixture->battery.levelPercent()) + "%" : QString());
     // The monitor's own timer may sample again meanwhile: its next publication brings the graph level.
-    EXPECT_TRUE(spinUntil([&] { return view().batterySection()->cpuGraph()->history() == fixture->cpu.powerHistory(); }));
+    EXPECT_TRUE(
+        spinUntil([&] { return view().batterySection()->cpuGraph()->history() == fixture->cpu.powerHistory(); }));
     ASSERT_TRUE(fixture->publishPrice(51234));
     drainMainThread();
     EXPECT_TRUE(tools->bitcoinRow()->isHidden()) << "refreshed out of view";

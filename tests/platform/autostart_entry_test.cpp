@@ -34,8 +34,7 @@ TEST_F(AutostartEntryTest, LivesInTheConfigHomesAutostartFolderAndComesAndGoesWi
     EXPECT_TRUE(written().contains("\nExec=\"/opt/vantle/bin/vantle\"\n")) << qPrintable(written());
     EXPECT_TRUE(written().startsWith("[Desktop Entry]\n"));
     // Written atomically: no temporary file stays beside it.
-    EXPECT_EQ(QDir(QFileInfo(AutostartEntry::filePath()).path()).entryList(QDir::Files),
-              QStringList{"vantle.desktop"});
+    EXPECT_EQ(QDir(QFileInfo(AutostartEntry::filePath()).path()).entryList(QDir::Files), QStringList{"vantle.desktop"});
 
     ASSERT_TRUE(AutostartEntry::unregister());
     EXPECT_FALSE(QFile::exists(AutostartEntry::filePath()));
@@ -68,8 +67,7 @@ TEST_F(AutostartEntryTest, AnEntryTheUserTurnedOffIsNotRegistered) {
 TEST_F(AutostartEntryTest, PathsTheShellOrTheFieldCodesWouldReadComeBackWhole) {
     // Our own desktop-entry reader undoes both escapes as a launcher does.
     const QStringList paths{
-        "/home/a b/vantle", "/opt/\"x\"/vantle", "/opt/$HOME/`id`/vantle", "/opt/back\\slash/vantle",
-        "/opt/ünï/vantle",
+        "/home/a b/vantle", "/opt/\"x\"/vantle", "/opt/$HOME/`id`/vantle", "/opt/back\\slash/vantle", "/opt/ünï/vantle",
     };
     QTemporaryDir folder;
     for (const QString& path : paths) {

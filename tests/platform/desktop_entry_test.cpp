@@ -24,8 +24,8 @@ TEST(DesktopEntryExec, SplitsByTheQuotingRulesAndExpandsTheFieldCodesForAStartWi
         {"app %i", QStringList{"app", "--icon", "app-icon"}},
         {"app %c %k", QStringList{"app", "My App", "/usr/share/applications/app.desktop"}},
         {"app 100%% --file=%f", QStringList{"app", "100%", "--file="}},
-        {"app \"%f\"", QStringList{"app", "%f"}},  // quoted: left alone
-        {"app %d %D %n %N %v %m", QStringList{"app"}},  // deprecated codes go too
+        {"app \"%f\"", QStringList{"app", "%f"}},                     // quoted: left alone
+        {"app %d %D %n %N %v %m", QStringList{"app"}},                // deprecated codes go too
         {"app $HOME;rm x|y", QStringList{"app", "$HOME;rm", "x|y"}},  // no shell: nothing is expanded
         {"app \"unterminated", std::nullopt},
         {"", std::nullopt},
@@ -124,8 +124,8 @@ TEST_F(InstalledApplications, OnePerIdTheUsersFirstSortedByNameWithoutHiddenOrTe
     for (const DesktopEntry& entry : DesktopEntry::installedApplications("en_US")) {
         found.append(entry.name() + " = " + entry.id());
     }
-    EXPECT_EQ(found, (QStringList{"noname = noname.desktop", "Viewer = kde-viewer.desktop",
-                                  "Zed Editor = editor.desktop"}));
+    EXPECT_EQ(found,
+              (QStringList{"noname = noname.desktop", "Viewer = kde-viewer.desktop", "Zed Editor = editor.desktop"}));
 }
 
 }  // namespace

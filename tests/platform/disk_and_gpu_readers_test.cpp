@@ -12,7 +12,6 @@
 namespace vantle::platform {
 namespace {
 
-
 std::vector<std::string> names(const std::vector<BlockDeviceCounters>& disks) {
     std::vector<std::string> out;
     for (const auto& disk : disks) out.push_back(disk.name);
@@ -25,7 +24,7 @@ TEST(BlockDeviceStatsReader, CountsWholeDisksOnlyInBytes) {
         std::vector<std::string> disks;
     };
     const Case cases[] = {
-        {"intel-laptop", {"nvme0n1", "sda"}},         // not loop0, zram0 or the dm-0 mapping
+        {"intel-laptop", {"nvme0n1", "sda"}},        // not loop0, zram0 or the dm-0 mapping
         {"amd-desktop", {"nvme0n1", "sda", "sdb"}},  // not the md0 array over sda and sdb, not ram0
         {"minimal-vm", {"vda"}},
     };
@@ -47,8 +46,7 @@ TEST(BlockDeviceStatsReader, CountsWholeDisksOnlyInBytes) {
 }
 
 TEST(BlockDeviceStatsReader, ParsesOldAndNewStatLayoutsAndRejectsShortOnes) {
-    const auto full = BlockDeviceStatsReader::parseStat(
-        "  100 0 2000 0 50 0 4000 0 0 0 0 0 0 0 0 0 0\n");
+    const auto full = BlockDeviceStatsReader::parseStat("  100 0 2000 0 50 0 4000 0 0 0 0 0 0 0 0 0 0\n");
     ASSERT_TRUE(full);
     EXPECT_EQ(full->readBytes, 2000u * 512);
     EXPECT_EQ(full->writtenBytes, 4000u * 512);

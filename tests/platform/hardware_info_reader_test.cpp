@@ -8,13 +8,14 @@
 namespace vantle::platform {
 namespace {
 
-
 TEST(HardwareInfoReader, ParsesCpuLists) {
+    // clang-format off
     const std::pair<const char*, std::vector<int>> cases[] = {
         {"0-3,8,10-11", {0, 1, 2, 3, 8, 10, 11}}, {"0", {0}}, {"0-2\n", {0, 1, 2}}, {"0-1,3", {0, 1, 3}},
         {"", {}}, {"3-1", {}}, {"a", {}}, {"0-", {}}, {"-1", {}}, {"0-2-4", {}},
         {"0-2147483647", {}},  // absurd: no list rather than a huge one
     };
+    // clang-format on
     for (const auto& [list, cpus] : cases) EXPECT_EQ(HardwareInfoReader::parseCpuList(list), cpus) << list;
     // Every range plausible, but together more CPUs than any kernel counts: a
     // strange file of a few kilobytes must not become a long walk.
@@ -33,16 +34,15 @@ TEST(HardwareInfoReader, ReadsFixtureMachines) {
         // Hybrid: 2 P-cores with two threads each (cpus 0-3), then 4 E-cores (cpus 4-7), so
         // no efficiency core leads the list; intel_pstate's base_frequency.
         {"intel-laptop",
-         {"12th Gen Intel(R) Core(TM) i3-1215U", "Inspiron 14 5420", 6, 8, 0, 1'200'000'000ULL,
-          "base_frequency", 15992344ULL * 1024}},
+         {"12th Gen Intel(R) Core(TM) i3-1215U", "Inspiron 14 5420", 6, 8, 0, 1'200'000'000ULL, "base_frequency",
+          15992344ULL * 1024}},
         // SMT siblings share a core; acpi-cpufreq has only cpuinfo_max_freq.
         {"amd-desktop",
          {"AMD Ryzen 3 3300X 4-Core Processor", "MS-7C56", 4, 8, 0, 3'800'000'000ULL, "cpuinfo_max_freq",
           32791604ULL * 1024}},
         // One core per socket, cpu2 offline; no dmi, no cpufreq.
         {"minimal-vm",
-         {"Intel Xeon Processor (Skylake, IBRS)", std::nullopt, 3, 3, 0, std::nullopt, QString(),
-          2030948ULL * 1024}},
+         {"Intel Xeon Processor (Skylake, IBRS)", std::nullopt, 3, 3, 0, std::nullopt, QString(), 2030948ULL * 1024}},
         {"no-such-machine", {}},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,6 @@
 namespace vantle::platform {
 namespace {
 
-
 TEST(HomeVolumeReader, NamesTheVolumeHoldingAFolder) {
     struct Case {
         const char* machine;
@@ -21,11 +20,11 @@ TEST(HomeVolumeReader, NamesTheVolumeHoldingAFolder) {
         {"intel-laptop", "/home/ana/Documents", "My Data"},  // /home beats /; label has \x20
         {"intel-laptop", "/home", "My Data"},
         {"intel-laptop", "/home/ana/USB Stick/photos", "USB Stick"},  // \040 in the mount point, no label
-        {"intel-laptop", "/home/ana/USB Sticker", "My Data"},        // a string prefix is no path prefix
-        {"intel-laptop", "/mnt/backup/2024", "Backup"},              // the later of two mounts on one point
-        {"intel-laptop", "/tmp/build", "tmp"},                       // source "tmpfs" is no device
-        {"intel-laptop", "/srv/data", ""},                           // unlabelled root mount
-        {"minimal-vm", "/home/ubuntu", "cloudimg-rootfs"},           // labelled root mount
+        {"intel-laptop", "/home/ana/USB Sticker", "My Data"},         // a string prefix is no path prefix
+        {"intel-laptop", "/mnt/backup/2024", "Backup"},               // the later of two mounts on one point
+        {"intel-laptop", "/tmp/build", "tmp"},                        // source "tmpfs" is no device
+        {"intel-laptop", "/srv/data", ""},                            // unlabelled root mount
+        {"minimal-vm", "/home/ubuntu", "cloudimg-rootfs"},            // labelled root mount
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.machine) + " " + c.folder);
@@ -39,7 +38,8 @@ TEST(HomeVolumeReader, NamesTheVolumeHoldingAFolder) {
 
 TEST(HomeVolumeReader, NoMountsNoName) {
     EXPECT_EQ(HomeVolumeReader::volumeName("", "/home/ana", test::linuxFixturesDir() + "/intel-laptop"), QString());
-    EXPECT_EQ(HomeVolumeReader::volumeName("garbage without fields\n", "/home/ana", test::linuxFixturesDir() + "/intel-laptop"),
+    EXPECT_EQ(HomeVolumeReader::volumeName("garbage without fields\n", "/home/ana",
+                                           test::linuxFixturesDir() + "/intel-laptop"),
               QString());
 }
 

@@ -26,8 +26,8 @@ public:
             this,
             [this, address] {
                 QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("fake-hostnamed"));
-                m_registered = bus.registerVirtualObject(QStringLiteral("/org/freedesktop/hostname1"), this)
-                    && bus.registerService(QStringLiteral("org.freedesktop.hostname1"));
+                m_registered = bus.registerVirtualObject(QStringLiteral("/org/freedesktop/hostname1"), this) &&
+                               bus.registerService(QStringLiteral("org.freedesktop.hostname1"));
             },
             Qt::BlockingQueuedConnection);
     }
@@ -46,7 +46,9 @@ public:
             "access=\"read\"/></interface>");
     }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() != QLatin1String("Get") || message.arguments().value(1).toString() != QLatin1String("PrettyHostname")) return false;
+        if (message.member() != QLatin1String("Get") ||
+            message.arguments().value(1).toString() != QLatin1String("PrettyHostname"))
+            return false;
         return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(m_pretty))));
     }
 
@@ -69,7 +71,8 @@ TEST(HostName, ThePrettyNameWinsWhenItSaysSomething) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HostName::choose(QString::fromUtf8(c.pretty), QString::fromUtf8(c.kernel)), QString::fromUtf8(c.chosen))
+        EXPECT_EQ(HostName::choose(QString::fromUtf8(c.pretty), QString::fromUtf8(c.kernel)),
+                  QString::fromUtf8(c.chosen))
             << c.pretty;
     }
 }

@@ -9,7 +9,6 @@
 #include "support/own_process.h"
 #include "support/private_bus.h"
 
-
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -21,7 +20,6 @@
 
 namespace vantle::platform {
 namespace {
-
 
 TEST(NetworkRouteReader, FindsThePhysicalDefaultRouteOfEachMachine) {
     struct Case {
@@ -79,7 +77,8 @@ TEST(NetworkRouteReader, ParsesOnlyUsableIPv4DefaultRoutes) {
         {"wl\xd0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
          "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
          "eth1"},
-        {"\xef\xbb\xbf" "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+        {"\xef\xbb\xbf"
+         "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
          "eth1\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n",
          "eth1"},
         {"", std::nullopt},

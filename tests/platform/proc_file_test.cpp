@@ -55,8 +55,7 @@ TEST(ProcFile, FollowsAFileReplacedByRename) {
     EXPECT_EQ(file.read(), "10.00 20.00\n");
 
     writeFile(dir.filePath("uptime.new"), "11.00 21.00\n");
-    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("uptime.new")).constData(),
-                       QFile::encodeName(path).constData()),
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("uptime.new")).constData(), QFile::encodeName(path).constData()),
               0);
     EXPECT_EQ(file.read(), "11.00 21.00\n");
 }

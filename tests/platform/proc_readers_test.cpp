@@ -49,15 +49,15 @@ TEST(CpuTicksReader, ParsesOnlyWholeCoreLines) {
         {"aggregate line skipped, guest time not counted twice",
          "cpu  10 20 30 40 50 60 70 80 90 100\ncpu0 1 2 3 4 5 6 7 8 9 10\nintr 5 6\nctxt 99\n",
          {{0, 1 + 2 + 3 + 6 + 7 + 8, 4 + 5}}},
-        {"old kernel with four fields", "cpu  2 4 6 8\ncpu0 1 2 3 4\ncpu1 1 2 3 4\n",
-         {{0, 6, 4}, {1, 6, 4}}},
+        {"old kernel with four fields", "cpu  2 4 6 8\ncpu0 1 2 3 4\ncpu1 1 2 3 4\n", {{0, 6, 4}, {1, 6, 4}}},
         {"truncated last line", "cpu0 1 2 3 4 5 6 7 8\ncpu1 5 6", {{0, 1 + 2 + 3 + 6 + 7 + 8, 4 + 5}}},
-        {"garbled line", "cpu0 1 1 1 1 0 0 0 0\ncpu1 12 x 3 4 5\ncpux 1 2 3 4\ncpu2 2 2 2 2 0 0 0 0\n",
+        {"garbled line",
+         "cpu0 1 1 1 1 0 0 0 0\ncpu1 12 x 3 4 5\ncpux 1 2 3 4\ncpu2 2 2 2 2 0 0 0 0\n",
          {{0, 3, 1}, {2, 6, 2}}},
-        {"offline core keeps the others' indices", "cpu0 1 0 0 1 0 0 0 0\ncpu3 3 0 0 3 0 0 0 0\n",
+        {"offline core keeps the others' indices",
+         "cpu0 1 0 0 1 0 0 0 0\ncpu3 3 0 0 3 0 0 0 0\n",
          {{0, 1, 1}, {3, 3, 3}}},
-        {"counters beyond 32 bits", "cpu0 5000000000 0 0 6000000000 0 0 0 0\n",
-         {{0, 5000000000ULL, 6000000000ULL}}},
+        {"counters beyond 32 bits", "cpu0 5000000000 0 0 6000000000 0 0 0 0\n", {{0, 5000000000ULL, 6000000000ULL}}},
         {"nothing", "", {}},
     };
     std::vector<CoreTicks> cores = {{7, 7, 7}};  // stale content must go
@@ -116,8 +116,7 @@ TEST(MemoryInfoReader, ParsesMeminfo) {
          MemoryInfo{100 * KiB, 100 * KiB, 0, 0, 0, 0}},
         {"no MemAvailable", "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 5 kB\n", std::nullopt},
         {"no MemTotal", "MemFree: 100 kB\nMemAvailable: 600 kB\n", std::nullopt},
-        {"truncated before MemAvailable's value", "MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable:",
-         std::nullopt},
+        {"truncated before MemAvailable's value", "MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable:", std::nullopt},
         {"zero total", "MemTotal: 0 kB\nMemAvailable: 0 kB\n", std::nullopt},
         {"garbage", "\x01\x02 not meminfo", std::nullopt},
     };
@@ -216,8 +215,8 @@ TEST(LoadAverageReader, ParsesOrRefuses) {
     EXPECT_DOUBLE_EQ((*averages)[0], 0.52);
     EXPECT_DOUBLE_EQ((*averages)[1], 0.58);
     EXPECT_DOUBLE_EQ((*averages)[2], 0.59);
-    for (std::string_view bad : {"", "0.52 0.58", "0.52 0.58\n0.59", "0.52 zero 0.59 1/1 1", "-0.5 0.5 0.5",
-                                 "inf 1 1", "nan 0.1 0.2"}) {
+    for (std::string_view bad :
+         {"", "0.52 0.58", "0.52 0.58\n0.59", "0.52 zero 0.59 1/1 1", "-0.5 0.5 0.5", "inf 1 1", "nan 0.1 0.2"}) {
         SCOPED_TRACE(std::string(bad));
         EXPECT_FALSE(LoadAverageReader::parseLoadAverages(bad));
     }
@@ -238,7 +237,8 @@ TEST(LoadAverageReader, ReadsFixtureMachines) {
     EXPECT_DOUBLE_EQ((*averages)[0], 1.25);
     EXPECT_DOUBLE_EQ((*averages)[2], 0.76);
     EXPECT_DOUBLE_EQ(laptop.readUptimeSeconds().value_or(-1), 86523.41);
-    EXPECT_DOUBLE_EQ(LoadAverageReader(test::linuxFixturesDir() + "/minimal-vm").readUptimeSeconds().value_or(-1), 3600.52);
+    EXPECT_DOUBLE_EQ(LoadAverageReader(test::linuxFixturesDir() + "/minimal-vm").readUptimeSeconds().value_or(-1),
+                     3600.52);
 
     LoadAverageReader missing(test::linuxFixturesDir() + "/no-such-machine");
     EXPECT_FALSE(missing.readLoadAverages());

@@ -14,7 +14,6 @@
 namespace vantle::platform {
 namespace {
 
-
 std::map<int, ProcessStat> walk(ProcessTableReader& reader, std::map<int, std::string>& names) {
     std::map<int, ProcessStat> table;
     ProcessStat process;
@@ -101,8 +100,8 @@ TEST(ProcessTableReader, TakesTheFullNameOnlyWhenTheKernelCutIt) {
         {"gnome-shell-cal", "/usr/libexec/gnome-shell-calendar-server\0"sv, "gnome-shell-calendar-server"},
         {"gnome-shell-cal", "gnome-shell-calendar-server\0--flag\0"sv, "gnome-shell-calendar-server"},
         {"chromium-browse", "/usr/lib/chromium/chromium\0"sv, "chromium-browse"},  // renamed itself
-        {"kworker/u16:3-e", "", "kworker/u16:3-e"},                                 // kernel thread
-        {"short", "/usr/bin/shortened-name\0"sv, "short"},                            // not cut
+        {"kworker/u16:3-e", "", "kworker/u16:3-e"},                                // kernel thread
+        {"short", "/usr/bin/shortened-name\0"sv, "short"},                         // not cut
         {"xxxxxxxxxxxxxxx", longCmdline, std::string_view(longName).substr(0, 255)},
         {"postgres: walwr", "postgres: walwriter\0"sv, "postgres: walwriter"},
     };

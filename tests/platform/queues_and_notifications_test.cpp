@@ -84,11 +84,11 @@ TEST(NotificationCenter, DeliversByNameAndSenderUntilRemovedOrGone) {
     QObject other;
     auto* context = new QObject;
     QStringList seen;
-    center.addObserver("kelvas.a", context, [&](const Notification& n) {
-        seen << n.name + ":" + n.userInfo.value("tab").toString();
-    });
+    center.addObserver("kelvas.a", context,
+                       [&](const Notification& n) { seen << n.name + ":" + n.userInfo.value("tab").toString(); });
     const auto token = center.addObserver("kelvas.a", nullptr, [&](const Notification&) { seen << "any"; });
-    center.addObserver("kelvas.a", nullptr, [&](const Notification&) { seen << "from sender"; }, &sender);
+    center.addObserver(
+        "kelvas.a", nullptr, [&](const Notification&) { seen << "from sender"; }, &sender);
 
     center.post("kelvas.a", &other, {{"tab", "chat"}});
     EXPECT_EQ(seen, QStringList({"kelvas.a:chat", "any"}));

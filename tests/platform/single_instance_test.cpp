@@ -86,8 +86,9 @@ TEST(SingleInstance, AnyOtherMessageIsIgnored) {
     QSignalSpy asked(&first, &SingleInstance::activationRequested);
     const QString socketPath = PrivateRuntimeFolder().path() + "/" + name + ".socket";
 
-    const QByteArray other[] = {"hello\n",     "ACTIVATE\n", "activate \n", " activate\n", "activat\n",
-                                "\n",          "shown\n",    "activate\r\n", QByteArray(100000, 'a') + "\n"};
+    const QByteArray other[] = {"hello\n",     "ACTIVATE\n",   "activate \n",
+                                " activate\n", "activat\n",    "\n",
+                                "shown\n",     "activate\r\n", QByteArray(100000, 'a') + "\n"};
     for (const QByteArray& message : other) {
         SCOPED_TRACE(message.left(12).toStdString());
         // The same connection then asks properly: its answer comes once the other line has been read.
@@ -100,8 +101,7 @@ TEST(SingleInstance, AnyOtherMessageIsIgnored) {
                 socket.write(message);
                 socket.waitForBytesWritten(5000);
                 socket.write("activate\n");
-                while (!socket.canReadLine() && socket.waitForReadyRead(10000)) {
-                }
+                while (!socket.canReadLine() && socket.waitForReadyRead(10000)) {}
                 answer = socket.readAll();
             }
             done = true;

@@ -9,7 +9,6 @@
 namespace vantle::platform {
 namespace {
 
-
 struct ExpectedKey {
     const char* key;
     const char* type;
@@ -31,42 +30,42 @@ TEST(SmcKeyMap, IntelLaptopHwmonAndThermalZones) {
     // Every thermal zone repeats a family a hwmon chip filled, so none adds a key;
     // the Dell SMM chip is no driver of the table, so its readings are Ts keys.
     expectKeys(test::linuxFixturesDir() + "/intel-laptop", {
-        {"TA0P", "flt ", "sys/class/hwmon/hwmon0/temp1_input"},
-        {"TC0P", "flt ", "sys/class/hwmon/hwmon1/temp1_input"},
-        {"TC0C", "flt ", "sys/class/hwmon/hwmon1/temp2_input"},
-        {"TC1C", "flt ", "sys/class/hwmon/hwmon1/temp6_input"},
-        {"TC2C", "flt ", "sys/class/hwmon/hwmon1/temp10_input"},
-        {"TC3C", "flt ", "sys/class/hwmon/hwmon1/temp11_input"},
-        {"TC4C", "flt ", "sys/class/hwmon/hwmon1/temp12_input"},
-        {"TC5C", "flt ", "sys/class/hwmon/hwmon1/temp13_input"},
-        {"Ts0S", "flt ", "sys/class/hwmon/hwmon2/temp1_input"},
-        {"Ts1S", "flt ", "sys/class/hwmon/hwmon2/temp2_input"},
-        {"F0Ac", "fpe2", "sys/class/hwmon/hwmon2/fan1_input"},
-        {"F0Mn", "fpe2", "sys/class/hwmon/hwmon2/fan1_min"},
-        {"F0Mx", "fpe2", "sys/class/hwmon/hwmon2/fan1_max"},
-        {"TH0x", "flt ", "sys/class/hwmon/hwmon3/temp1_input"},
-        {"TW0P", "flt ", "sys/class/hwmon/hwmon4/temp1_input"},
-    });
+                                                               {"TA0P", "flt ", "sys/class/hwmon/hwmon0/temp1_input"},
+                                                               {"TC0P", "flt ", "sys/class/hwmon/hwmon1/temp1_input"},
+                                                               {"TC0C", "flt ", "sys/class/hwmon/hwmon1/temp2_input"},
+                                                               {"TC1C", "flt ", "sys/class/hwmon/hwmon1/temp6_input"},
+                                                               {"TC2C", "flt ", "sys/class/hwmon/hwmon1/temp10_input"},
+                                                               {"TC3C", "flt ", "sys/class/hwmon/hwmon1/temp11_input"},
+                                                               {"TC4C", "flt ", "sys/class/hwmon/hwmon1/temp12_input"},
+                                                               {"TC5C", "flt ", "sys/class/hwmon/hwmon1/temp13_input"},
+                                                               {"Ts0S", "flt ", "sys/class/hwmon/hwmon2/temp1_input"},
+                                                               {"Ts1S", "flt ", "sys/class/hwmon/hwmon2/temp2_input"},
+                                                               {"F0Ac", "fpe2", "sys/class/hwmon/hwmon2/fan1_input"},
+                                                               {"F0Mn", "fpe2", "sys/class/hwmon/hwmon2/fan1_min"},
+                                                               {"F0Mx", "fpe2", "sys/class/hwmon/hwmon2/fan1_max"},
+                                                               {"TH0x", "flt ", "sys/class/hwmon/hwmon3/temp1_input"},
+                                                               {"TW0P", "flt ", "sys/class/hwmon/hwmon4/temp1_input"},
+                                                           });
 }
 
 TEST(SmcKeyMap, AmdDesktopHwmon) {
     expectKeys(test::linuxFixturesDir() + "/amd-desktop", {
-        {"TC0D", "flt ", "sys/class/hwmon/hwmon0/temp1_input"},
-        {"TC0C", "flt ", "sys/class/hwmon/hwmon0/temp3_input"},
-        {"TG0D", "flt ", "sys/class/hwmon/hwmon1/temp1_input"},
-        {"TG0H", "flt ", "sys/class/hwmon/hwmon1/temp2_input"},
-        {"F0Ac", "fpe2", "sys/class/hwmon/hwmon1/fan1_input"},
-        {"F0Mn", "fpe2", "sys/class/hwmon/hwmon1/fan1_min"},
-        {"F0Mx", "fpe2", "sys/class/hwmon/hwmon1/fan1_max"},
-        {"TH0x", "flt ", "sys/class/hwmon/hwmon2/temp1_input"},
-        {"Ts0S", "flt ", "sys/class/hwmon/hwmon3/temp1_input"},
-        {"Ts1S", "flt ", "sys/class/hwmon/hwmon3/temp2_input"},
-        {"Ts2S", "flt ", "sys/class/hwmon/hwmon3/temp3_input"},
-        {"F1Ac", "fpe2", "sys/class/hwmon/hwmon3/fan1_input"},
-        {"F1Mn", "fpe2", "sys/class/hwmon/hwmon3/fan1_min"},
-        {"F2Ac", "fpe2", "sys/class/hwmon/hwmon3/fan2_input"},
-        {"F2Mn", "fpe2", "sys/class/hwmon/hwmon3/fan2_min"},
-    });
+                                                              {"TC0D", "flt ", "sys/class/hwmon/hwmon0/temp1_input"},
+                                                              {"TC0C", "flt ", "sys/class/hwmon/hwmon0/temp3_input"},
+                                                              {"TG0D", "flt ", "sys/class/hwmon/hwmon1/temp1_input"},
+                                                              {"TG0H", "flt ", "sys/class/hwmon/hwmon1/temp2_input"},
+                                                              {"F0Ac", "fpe2", "sys/class/hwmon/hwmon1/fan1_input"},
+                                                              {"F0Mn", "fpe2", "sys/class/hwmon/hwmon1/fan1_min"},
+                                                              {"F0Mx", "fpe2", "sys/class/hwmon/hwmon1/fan1_max"},
+                                                              {"TH0x", "flt ", "sys/class/hwmon/hwmon2/temp1_input"},
+                                                              {"Ts0S", "flt ", "sys/class/hwmon/hwmon3/temp1_input"},
+                                                              {"Ts1S", "flt ", "sys/class/hwmon/hwmon3/temp2_input"},
+                                                              {"Ts2S", "flt ", "sys/class/hwmon/hwmon3/temp3_input"},
+                                                              {"F1Ac", "fpe2", "sys/class/hwmon/hwmon3/fan1_input"},
+                                                              {"F1Mn", "fpe2", "sys/class/hwmon/hwmon3/fan1_min"},
+                                                              {"F2Ac", "fpe2", "sys/class/hwmon/hwmon3/fan2_input"},
+                                                              {"F2Mn", "fpe2", "sys/class/hwmon/hwmon3/fan2_min"},
+                                                          });
 }
 
 TEST(SmcKeyMap, AppleSmcPassesItsOwnKeysAndNothingElse) {

@@ -15,7 +15,8 @@ TEST(SystemIdentityReader, OsReleaseNamesTheDistribution) {
         QByteArray text;
         QString expected;
     } cases[] = {
-        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)"},
+        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+         "Debian GNU/Linux 12 (bookworm)"},
         {"# comment\nNAME=Fedora\nVERSION='39 (Workstation Edition)'\n", "Fedora 39 (Workstation Edition)"},
         {"PRETTY_NAME=\"Say \\\"hi\\\" \\$HOME\"", "Say \"hi\" $HOME"},
         {"NAME=Arch\n", "Arch"},
@@ -23,7 +24,8 @@ TEST(SystemIdentityReader, OsReleaseNamesTheDistribution) {
         {"garbage without equals\n=x\n", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(SystemIdentityReader::osVersionFrom(c.text), c.expected) << c.text.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemIdentityReader::osVersionFrom(c.text), c.expected) << c.text.toStdString();
 }
 
 TEST(SystemIdentityReader, ReadsTheFixtureAndFallsBackToUsrLib) {

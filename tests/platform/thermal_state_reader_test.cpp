@@ -8,7 +8,6 @@
 namespace vantle::platform {
 namespace {
 
-
 TEST(ThermalStateReader, ZonesAgainstTheirTrips) {
     using Zone = ThermalStateReader::Zone;
     const std::vector<ThermalStateReader::TripPoint> laptop = {{"critical", 105}, {"hot", 100}, {"passive", 95}};

@@ -118,16 +118,14 @@ TEST(UntrustedFile, LinesArriveOneAtATimeWithLongOnesInPieces) {
     writeFile(path, text);
 
     QList<QByteArray> lines;
-    const auto outcome = UntrustedFile::readLines(path, 1 << 20, 100, [&](QByteArrayView line) {
-        lines.append(line.toByteArray());
-    });
+    const auto outcome = UntrustedFile::readLines(path, 1 << 20, 100,
+                                                  [&](QByteArrayView line) { lines.append(line.toByteArray()); });
     EXPECT_TRUE(outcome.ok());
     EXPECT_EQ(lines, expected);
 
     lines.clear();
-    const auto capped = UntrustedFile::readLines(path, text.size() - 1, 100, [&](QByteArrayView line) {
-        lines.append(line.toByteArray());
-    });
+    const auto capped = UntrustedFile::readLines(path, text.size() - 1, 100,
+                                                 [&](QByteArrayView line) { lines.append(line.toByteArray()); });
     EXPECT_EQ(capped.error, Error::tooLarge);
 
     ASSERT_TRUE(test::makeFifo(dir.path() + "/fifo"));

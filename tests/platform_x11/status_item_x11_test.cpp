@@ -112,8 +112,8 @@ TEST_F(StatusItemOnX11, AfterEachNewTextTheStripShowsWhatAFullRepaintDraws) {
 
 TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {
     QProcess tray;
-    tray.start("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height",
-                                   "22", "--SetDockType", "false", "--transparent", "false"});
+    tray.start("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
+                                   "--SetDockType", "false", "--transparent", "false"});
     ASSERT_TRUE(tray.waitForStarted()) << "trayer (scripts/install-deps)";
     ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
 
@@ -132,13 +132,16 @@ TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {
         // stays put across a look at the screen and the icon shows there.
         const int middle = QGuiApplication::primaryScreen()->geometry().center().x();
         QRect rect;
-        ASSERT_TRUE(spinUntil([&] {
-            const QRect seen = item.buttonRect();
-            const QImage screen = test::grabScreen();
-            const bool settled = seen == item.buttonRect() && seen == rect;
-            rect = item.buttonRect();
-            return settled && rect.left() > middle && test::pixelsDrawnOn(screen, rect) > 10;
-        }, 20000)) << "never embedded and shown, last at " << rect.x() << "," << rect.y();
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const QRect seen = item.buttonRect();
+                const QImage screen = test::grabScreen();
+                const bool settled = seen == item.buttonRect() && seen == rect;
+                rect = item.buttonRect();
+                return settled && rect.left() > middle && test::pixelsDrawnOn(screen, rect) > 10;
+            },
+            20000))
+            << "never embedded and shown, last at " << rect.x() << "," << rect.y();
         EXPECT_LE(rect.height(), 22);
         EXPECT_LT(rect.top(), 22);
         EXPECT_FALSE(saveScreenshot("status_tray.png").isEmpty());

@@ -66,8 +66,8 @@ public:
     void setActiveWindow(std::optional<xcb_window_t> window) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         if (window) {
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_ACTIVE_WINDOW"),
-                                XCB_ATOM_WINDOW, 32, 1, &*window);
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                                32, 1, &*window);
         } else {
             xcb_delete_property(m_connection, root, atom("_NET_ACTIVE_WINDOW"));
         }
@@ -83,7 +83,6 @@ public:
     }
 
 private:
-
     int m_screen = 0;
     xcb_connection_t* m_connection;
     xcb_window_t m_window = 0;
@@ -115,8 +114,8 @@ TEST_F(WindowSystemOnX11, AFloatingPanelIsOnEveryWorkspaceAndOutOfTheTaskbarBesi
     const auto window = static_cast<xcb_window_t>(panel.winId());
 
     const std::vector<uint32_t> states = other.property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
-    for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                              "_NET_WM_STATE_ABOVE"}) {
+    for (const char* state :
+         {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"}) {
         EXPECT_NE(std::find(states.begin(), states.end(), other.atom(state)), states.end()) << state;
     }
     EXPECT_EQ(other.property(window, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});

@@ -61,8 +61,8 @@ TEST(BTCPriceMonitorAnswer, DefaultAddressIsTheSimplePriceRequestOnAnAllowedHost
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_EQ(url.path(), "/api/v3/simple/price");
     const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItems(),
-              (QList<QPair<QString, QString>>{{"ids", "bitcoin"}, {"vs_currencies", "usd"}, {"include_24hr_change", "true"}}));
+    EXPECT_EQ(query.queryItems(), (QList<QPair<QString, QString>>{
+                                      {"ids", "bitcoin"}, {"vs_currencies", "usd"}, {"include_24hr_change", "true"}}));
     EXPECT_TRUE(PinnedSession(PinnedSession::defaultAllowedHosts()).isAllowed(url));
 }
 
@@ -115,13 +115,16 @@ TEST_F(BTCPriceMonitorTest, AsksAgainEveryIntervalUntilStopped) {
     qsizetype seen = requestCount();
     QElapsedTimer quiet;
     quiet.start();
-    EXPECT_TRUE(test::spinUntil([&] {
-        if (requestCount() != seen) {
-            seen = requestCount();
-            quiet.restart();
-        }
-        return quiet.elapsed() >= 300;
-    }, 10000)) << "asked again after the stop";
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            if (requestCount() != seen) {
+                seen = requestCount();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= 300;
+        },
+        10000))
+        << "asked again after the stop";
 }
 
 TEST_F(BTCPriceMonitorTest, StopWhenNotStartedChangesNothing) {

@@ -25,7 +25,8 @@ namespace {
 class FakeMachine {
 public:
     FakeMachine() {
-        write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU 9000\n\nprocessor\t: 1\nmodel name\t: Test CPU 9000\n");
+        write("proc/cpuinfo",
+              "processor\t: 0\nmodel name\t: Test CPU 9000\n\nprocessor\t: 1\nmodel name\t: Test CPU 9000\n");
         write("sys/devices/system/cpu/online", "0-1\n");
         write("sys/devices/system/cpu/cpu0/topology/physical_package_id", "0\n");
         write("sys/devices/system/cpu/cpu0/topology/core_id", "0\n");
@@ -93,7 +94,7 @@ TEST_F(CPUMonitorTick, ReadsTheHardwareOnceAtCreation) {
     EXPECT_EQ(monitor.logicalCores(), 2);
     EXPECT_EQ(monitor.physicalCores(), 2);
     EXPECT_EQ(monitor.efficiencyCoreCount(), 0);  // a uniform CPU
-    EXPECT_EQ(monitor.baseClock(), 3200);  // no cpufreq: the model table
+    EXPECT_EQ(monitor.baseClock(), 3200);         // no cpufreq: the model table
     EXPECT_EQ(monitor.clockSource(), "Model table");
     ASSERT_EQ(monitor.cores().size(), 2);
     EXPECT_EQ(monitor.cores()[1], (CoreInfo{1, 0, 3200}));
@@ -262,8 +263,8 @@ TEST(CPUMonitorTexts, PressureRules) {
         const char* expected;
     };
     const Case cases[] = {
-        {1, 50, 8, 0, "Normal"},  {4, 10, 8, 0, "Critical"}, {1, 94, 8, 0, "Critical"},
-        {1, 50, 0.3, 0, "Critical"}, {1, 84, 8, 0, "Warning"}, {2, 10, 8, 0, "Warning"},
+        {1, 50, 8, 0, "Normal"},     {4, 10, 8, 0, "Critical"},    {1, 94, 8, 0, "Critical"},
+        {1, 50, 0.3, 0, "Critical"}, {1, 84, 8, 0, "Warning"},     {2, 10, 8, 0, "Warning"},
         {1, 10, 8, 3.6, "Warning"},  // above 22 % of 16 GB
         {1, 10, 8, 3.5, "Normal"},   {0, 83.9, 0.35, 0, "Normal"},
     };
@@ -275,9 +276,8 @@ TEST(CPUMonitorTexts, PressureRules) {
 
 TEST(CPUMonitorTexts, Uptime) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0m"},           {59, "0m"},          {3599, "59m"},
-        {3660, "1h 1m"},     {86399, "23h 59m"},  {90060, "1d 1h 1m"},
-        {-5, "0m"},          {10 * 86400.0 + 59, "10d 0h 0m"},
+        {0, "0m"},          {59, "0m"},          {3599, "59m"}, {3660, "1h 1m"},
+        {86399, "23h 59m"}, {90060, "1d 1h 1m"}, {-5, "0m"},    {10 * 86400.0 + 59, "10d 0h 0m"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(CPUMonitor::formatUptime(seconds), text) << seconds;
 }

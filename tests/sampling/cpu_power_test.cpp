@@ -14,14 +14,13 @@ namespace {
 
 using platform::ThermalState;
 
-
 TEST(CPUPower, ChipClassFromTheProcessorName) {
     const std::pair<const char*, double> cases[] = {
         {"Apple M1", 22},
         {"Apple M2 Max", 40},
         {"Apple M3 Pro", 30},
         {"APPLE M1 ULTRA", 60},
-        {"Apple M1 Max Pro", 40},  // "max" is tested first
+        {"Apple M1 Max Pro", 40},                     // "max" is tested first
         {"AMD Ryzen 9 5900X 12-Core Processor", 22},  // "Processor" is no Pro
         {"AMD Ryzen 7 PRO 7840U w/ Radeon 780M Graphics", 30},
         {"Intel(R) Xeon(R) Processor", 22},
@@ -77,10 +76,14 @@ TEST_F(CPUPowerPublishing, PowerClocksAndHistoryOfOneStep) {
         void (CPUMonitor::*signal)();
         int announced;
     } figures[] = {
-        {&CPUMonitor::packagePowerWattsChanged, 2}, {&CPUMonitor::gpuPowerWattsChanged, 0},
-        {&CPUMonitor::anePowerWattsChanged, 0},     {&CPUMonitor::socPowerWattsChanged, 2},
-        {&CPUMonitor::packagePowerSourceChanged, 0}, {&CPUMonitor::boostClockChanged, 1},
-        {&CPUMonitor::isLowPowerModeEnabledChanged, 2}, {&CPUMonitor::thermalStateChanged, 0},
+        {&CPUMonitor::packagePowerWattsChanged, 2},
+        {&CPUMonitor::gpuPowerWattsChanged, 0},
+        {&CPUMonitor::anePowerWattsChanged, 0},
+        {&CPUMonitor::socPowerWattsChanged, 2},
+        {&CPUMonitor::packagePowerSourceChanged, 0},
+        {&CPUMonitor::boostClockChanged, 1},
+        {&CPUMonitor::isLowPowerModeEnabledChanged, 2},
+        {&CPUMonitor::thermalStateChanged, 0},
         {&CPUMonitor::snapshotChanged, 2},
     };
     std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -121,8 +124,10 @@ TEST_F(CPUPowerPublishing, EachFixtureMachineFromItsFirstTick) {
         double memoryGB;
     };
     const Case cases[] = {
-        {"intel-laptop", "12th Gen Intel(R) Core(TM) i3-1215U", 6, 8, 1200, "cpufreq base_frequency", 15992344.0 / (1 << 20)},
-        {"amd-desktop", "AMD Ryzen 3 3300X 4-Core Processor", 4, 8, 3800, "cpufreq cpuinfo_max_freq", 32791604.0 / (1 << 20)},
+        {"intel-laptop", "12th Gen Intel(R) Core(TM) i3-1215U", 6, 8, 1200, "cpufreq base_frequency",
+         15992344.0 / (1 << 20)},
+        {"amd-desktop", "AMD Ryzen 3 3300X 4-Core Processor", 4, 8, 3800, "cpufreq cpuinfo_max_freq",
+         32791604.0 / (1 << 20)},
         {"applesmc-machine", "Intel(R) Core(TM) i5-4258U CPU @ 2.40GHz", 2, 4, 2900, "cpufreq cpuinfo_max_freq",
          8053964.0 / (1 << 20)},
         {"minimal-vm", "Intel Xeon Processor (Skylake, IBRS)", 3, 3, 3200, "Model table", 2030948.0 / (1 << 20)},

@@ -17,7 +17,6 @@ namespace {
 
 using platform::ThermalState;
 
-
 TEST(CPUTemperature, EstimateFromLoadAndThermalState) {
     struct Case {
         ThermalState state;
@@ -30,9 +29,9 @@ TEST(CPUTemperature, EstimateFromLoadAndThermalState) {
         {ThermalState::Fair, 100, 0, 87.12023428003366},
         {ThermalState::Serious, 100, 0, 94.7582737371685},
         {ThermalState::Nominal, 50, 30, 67.54323372763442},
-        {ThermalState::Nominal, 250, 400, 90},             // loads past 100 count as 100
-        {ThermalState::Nominal, -20, std::nan(""), 38},     // below 0 or not a number: idle
-        {static_cast<ThermalState>(7), 0, 0, 38},           // an unknown state counts as nominal
+        {ThermalState::Nominal, 250, 400, 90},           // loads past 100 count as 100
+        {ThermalState::Nominal, -20, std::nan(""), 38},  // below 0 or not a number: idle
+        {static_cast<ThermalState>(7), 0, 0, 38},        // an unknown state counts as nominal
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(CPUMonitor::thermalEstimate(c.state, c.load, c.gpu), c.celsius, 1e-9)
@@ -53,16 +52,25 @@ TEST(CPUTemperature, ChoosingOneTemperature) {
         {{40, 41, 42}, 5, ThermalState::Nominal, 41.3, "Die idle (3)"},
         // The 30 is more than 18 below the hottest.
         {{30, 60, 61, 62}, 5, ThermalState::Nominal, 0.55 * 61 + 0.3 * 62 + 0.15 * 61, "Die idle (3)"},
-        {{101, 102}, 3, ThermalState::Nominal, est(ThermalState::Nominal, 3),
+        {{101, 102},
+         3,
+         ThermalState::Nominal,
+         est(ThermalState::Nominal, 3),
          "Load estimate (sensor 102°C ignored — idle)"},
         {{60, 113}, 12, ThermalState::Nominal, 60, "Die sensors (2, clipped peak)"},
-        {{60, 113}, 5, ThermalState::Nominal, est(ThermalState::Nominal, 5),
+        {{60, 113},
+         5,
+         ThermalState::Nominal,
+         est(ThermalState::Nominal, 5),
          "Load estimate (sensor 113°C ignored — idle)"},
         {{114}, 5, ThermalState::Fair, 112, "Die sensors (1)"},  // clamped
         {{113}, 10, ThermalState::Nominal, 110, "Die sensors (1, clipped peak)"},
         {{75, 80, 90}, 50, ThermalState::Nominal, 0.72 * 90 + 0.28 * (75 + 80 + 90) / 3.0, "Die peak (3 sensors)"},
         {{40, 41}, 5, ThermalState::Critical, 0.72 * 41 + 0.28 * 40.5, "Die peak (2 sensors)"},
-        {{40, 41}, 90, ThermalState::Serious, 0.85 * (0.72 * 41 + 0.28 * 40.5) + 0.15 * est(ThermalState::Serious, 90),
+        {{40, 41},
+         90,
+         ThermalState::Serious,
+         0.85 * (0.72 * 41 + 0.28 * 40.5) + 0.15 * est(ThermalState::Serious, 90),
          "Die peak (2 sensors) + light thermal"},
         {{50, 52, 54}, 20, ThermalState::Nominal, 0.45 * 54 + 0.4 * 52 + 0.15 * 54, "Die sensors (3)"},
         {{50, 52, 54}, 5, ThermalState::Fair, 0.45 * 54 + 0.4 * 52 + 0.15 * 54, "Die sensors (3)"},
@@ -179,8 +187,10 @@ TEST_F(CPUTemperatureSettings, BadSensorFilesNeverReachThePublishedTemperature) 
         int sensors;
     };
     const Case cases[] = {
-        {"some good", {"-273000\n", "", "garbage\n", "255000\n", "50000\n", "60000\n"},
-         0.55 * 55 + 0.3 * 60 + 0.15 * 60, 2},
+        {"some good",
+         {"-273000\n", "", "garbage\n", "255000\n", "50000\n", "60000\n"},
+         0.55 * 55 + 0.3 * 60 + 0.15 * 60,
+         2},
         // Nothing plausible among the die keys: the ACPI zone is all that is left.
         {"none good", {"-273000\n", "255000\n", "-1\n"}, 45, 1},
     };
@@ -190,7 +200,8 @@ TEST_F(CPUTemperatureSettings, BadSensorFilesNeverReachThePublishedTemperature) 
         test::FixtureTree machine("linux/minimal-vm");
         machine.write("sys/class/hwmon/hwmon0/name", "coretemp\n");
         for (size_t i = 0; i < c.cores.size(); ++i) {
-            machine.write(QString("sys/class/hwmon/hwmon0/temp%1_label").arg(i + 2), QString("Core %1\n").arg(i).toUtf8());
+            machine.write(QString("sys/class/hwmon/hwmon0/temp%1_label").arg(i + 2),
+                          QString("Core %1\n").arg(i).toUtf8());
             machine.write(QString("sys/class/hwmon/hwmon0/temp%1_input").arg(i + 2), c.cores[i]);
         }
         machine.write("sys/class/hwmon/hwmon1/temp1_input", "99000\n");  // no name: not used
@@ -227,7 +238,9 @@ TEST_F(CPUTemperatureSettings, SmoothingFollowsRisesFastAndFallsSlowly) {
     CPUMonitor monitor(test::linuxFixturesDir() + "/minimal-vm", test::linuxFixturesDir() + "/minimal-vm");
     QSignalSpy temperature(&monitor, &CPUMonitor::temperatureChanged);
     QSignalSpy source(&monitor, &CPUMonitor::tempSourceChanged);
-    const auto sample = [](double celsius) { return SensorSample{false, ThermalState::Nominal, {celsius, celsius, celsius}}; };
+    const auto sample = [](double celsius) {
+        return SensorSample{false, ThermalState::Nominal, {celsius, celsius, celsius}};
+    };
     monitor.samplePower(sample(50));  // no load sample yet: taken as it is
     EXPECT_DOUBLE_EQ(monitor.temperature(), 50);
     monitor.applyCPUUsage(10, {}, false);

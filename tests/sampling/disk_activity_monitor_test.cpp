@@ -33,8 +33,9 @@ protected:
     }
     // Byte counts as the kernel keeps them: 512-byte sectors in fields 3 and 7.
     void setDisk(const QString& name, quint64 readBytes, quint64 writtenBytes) {
-        tree.write("sys/block/" + name + "/stat",
-                   QString("100 0 %1 0 100 0 %2 0 0 0 0 0 0 0 0 0 0\n").arg(readBytes / 512).arg(writtenBytes / 512).toUtf8());
+        tree.write(
+            "sys/block/" + name + "/stat",
+            QString("100 0 %1 0 100 0 %2 0 0 0 0 0 0 0 0 0 0\n").arg(readBytes / 512).arg(writtenBytes / 512).toUtf8());
     }
     void pass(DiskActivityMonitor& monitor, Clock::duration at) {
         monitor.queue().sync([&] { monitor.sampleAt(t0 + at); });

@@ -13,7 +13,6 @@
 namespace vantle {
 namespace {
 
-
 TEST(GPUMonitor, TakesTheLargestUtilisationFigureOfAnyCard) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -30,7 +29,9 @@ TEST(GPUMonitor, TakesTheLargestUtilisationFigureOfAnyCard) {
         {{{{"GPU DEVICE UTILIZATION %", 55}}}, 55, "any letter case"},
         {{{{"In use system memory", 50}, {"Device Utilization %", 20}}}, 20, "a key without the word never counts"},
         {{{{"Device Utilization %", 12}}, {{"Device Utilization %", 63}}}, 63, "two accelerators"},
-        {{{{"Device Utilization %", 63}}, {}, {{"Alloc system memory", 9}}}, 63, "cards without a figure do not lower it"},
+        {{{{"Device Utilization %", 63}}, {}, {{"Alloc system memory", 9}}},
+         63,
+         "cards without a figure do not lower it"},
         {{{{"Device Utilization %", nan}}}, 0, "not a number"},
         {{{{"Device Utilization %", QStringLiteral("80")}}}, 0, "text is no number"},
         {{{{"Device Utilization %", 100}}}, 100, "100 is in range"},

@@ -70,7 +70,7 @@ TEST(HardwareLabelMapper, NamesFansAndCores) {
     const struct {
         const char* key;
         const char* label;
-    } fans[] = {{"F0Ac", "Fan 1"}, {"F0Mn", "Fan 1"}, {"F0Md", "Fan 1"}, {"F1Ac", "Fan 2"}, {"F1Mn", "Fan 2"},
+    } fans[] = {{"F0Ac", "Fan 1"}, {"F0Mn", "Fan 1"}, {"F0Md", "Fan 1"},    {"F1Ac", "Fan 2"},   {"F1Mn", "Fan 2"},
                 {"F1Md", "Fan 2"}, {"F2Ac", "Fan 3"}, {"F2Mn", "Fan F2Mn"}, {"f0ac", "Fan f0ac"}};
     for (const auto& c : fans) EXPECT_EQ(HardwareLabelMapper::fanLabel(c.key), c.label) << c.key;
     EXPECT_EQ(HardwareLabelMapper::coreLabel(false, 3), "P4");

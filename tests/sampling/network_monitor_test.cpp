@@ -114,8 +114,9 @@ TEST_F(NetworkMonitorPass, AChangeOfInterfaceOrAFailedReadStartsANewBaseline) {
     pass(monitor, 0s);
     // The laptop is docked: the wired interface takes the default route. It is
     // found at the next lookup, on the 8th pass.
-    tree.write("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                                 "enp0s31f6\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
+    tree.write("proc/net/route",
+               "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+               "enp0s31f6\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
     for (int tick = 2; tick < 8; ++tick) pass(monitor, std::chrono::seconds(tick));
     EXPECT_EQ(monitor.interfaceName(), "wlp0s20f3");
     pass(monitor, 8s);
@@ -139,7 +140,8 @@ TEST_F(NetworkMonitorPass, AChangeOfInterfaceOrAFailedReadStartsANewBaseline) {
 }
 
 TEST_F(NetworkMonitorPass, WithoutAnInterfaceItSaysSoAndLooksAgainNextPass) {
-    tree.write("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
+    tree.write("proc/net/route",
+               "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
     tree.write("proc/net/ipv6_route", "");
     NetworkMonitor monitor(tree.root());
     pass(monitor, 0s);
@@ -148,8 +150,9 @@ TEST_F(NetworkMonitorPass, WithoutAnInterfaceItSaysSoAndLooksAgainNextPass) {
     EXPECT_EQ(monitor.downloadMbps(), 0.0);
 
     // Only a tunnel has the default route, and en0 has seen traffic: en0 it is.
-    tree.write("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                                 "tun0\t00000000\t00000000\t0001\t0\t0\t50\t00000000\t0\t0\t0\n");
+    tree.write("proc/net/route",
+               "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+               "tun0\t00000000\t00000000\t0001\t0\t0\t50\t00000000\t0\t0\t0\n");
     setCounters("en0", 0, 12);
     pass(monitor, 1s);
     EXPECT_EQ(monitor.interfaceName(), "en0");
@@ -202,12 +205,14 @@ TEST(NetworkMonitorRates, FormatsRatesAtTheBorders) {
         double mbps;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {1000, "1.0 Gbps"},      {2345.6, "2.3 Gbps"},  {999.96, "1000 Mbps"}, {100, "100 Mbps"},
         {10, "10.0 Mbps"},       {9.994, "9.99 Mbps"},  {0.01, "0.01 Mbps"},   {0.0099, "0 Mbps"},
         {0, "0 Mbps"},           {-5, "0 Mbps"},        {std::numeric_limits<double>::quiet_NaN(), "0 Mbps"},
         {std::numeric_limits<double>::infinity(), "—"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(NetworkMonitor::formatRate(c.mbps), c.text) << c.mbps;
 }
 

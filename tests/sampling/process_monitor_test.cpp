@@ -34,8 +34,7 @@ protected:
         const auto pages = static_cast<unsigned long long>(residentMB / kPageMB + 0.5);
         tree.write(QString("proc/%1/stat").arg(pid),
                    QByteArray::number(pid) + " (" + name + ") S 1 1 1 0 -1 0 0 0 0 0 " + QByteArray::number(ticks) +
-                       " 0 0 0 20 0 1 0 " + QByteArray::number(startTime) + " 0 " + QByteArray::number(pages) +
-                       " 0\n");
+                       " 0 0 0 20 0 1 0 " + QByteArray::number(startTime) + " 0 " + QByteArray::number(pages) + " 0\n");
     }
     static const ProcessSnapshot* find(const std::vector<ProcessSnapshot>& list, int pid) {
         for (const ProcessSnapshot& p : list) {
@@ -173,10 +172,10 @@ TEST_F(ProcessPass, PublishesTheTopFiveOfEachListStably) {
     EXPECT_EQ(byMemory[4], 32);
 
     EXPECT_EQ(ProcessMonitor::topBy({}, &ProcessSnapshot::cpuPercent).size(), 0);
-    EXPECT_EQ(ProcessMonitor::topBy(std::vector<ProcessSnapshot>(kept.begin(), kept.begin() + 2),
-                                    &ProcessSnapshot::memoryMB)
-                  .size(),
-              2);
+    EXPECT_EQ(
+        ProcessMonitor::topBy(std::vector<ProcessSnapshot>(kept.begin(), kept.begin() + 2), &ProcessSnapshot::memoryMB)
+            .size(),
+        2);
 }
 
 TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
@@ -211,7 +210,7 @@ TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
 TEST_F(ProcessPass, AnEmptyTablePublishesEmptyLists) {
     ProcessMonitor monitor(tree.root());
     monitor.start();
-    monitor.queue().sync([] {});  // the start's pass has run
+    monitor.queue().sync([] {});           // the start's pass has run
     ASSERT_TRUE(test::drainMainThread());  // and what it publishes has landed
     EXPECT_TRUE(monitor.topByCPU().isEmpty());
     EXPECT_TRUE(monitor.topByMemory().isEmpty());
@@ -245,10 +244,11 @@ TEST(ProcessMonitorLive, ThisTestProcessAppearsWithASaneShareAndSize) {
     });
     busy.join();
     monitor.queue().sync([&] { kept = monitor.collect(Clock::now()); });
-    const double expected =
-        (ownCpuSeconds() - cpuBefore) / std::chrono::duration<double>(Clock::now() - wallBefore).count() * 100;
+    const double expected = (ownCpuSeconds() - cpuBefore) /
+                            std::chrono::duration<double>(Clock::now() - wallBefore).count() * 100;
 
-    const auto self = std::find_if(kept.begin(), kept.end(), [](const ProcessSnapshot& p) { return p.pid == ::getpid(); });
+    const auto self = std::find_if(kept.begin(), kept.end(),
+                                   [](const ProcessSnapshot& p) { return p.pid == ::getpid(); });
     ASSERT_NE(self, kept.end());
     EXPECT_EQ(self->name, "test_sampling");
     EXPECT_GT(self->cpuPercent, 0) << "a busy thread";

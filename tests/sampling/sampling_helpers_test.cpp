@@ -77,13 +77,9 @@ TEST(PublishCoalesce, WritesOnlyWhatMovedByTheEpsilon) {
         bool writes;
     };
     const Case cases[] = {
-        {10.0, 10.125, 0.25, false},
-        {10.0, 10.25, 0.25, true},  // a difference equal to the epsilon is written
-        {10.0, 9.75, 0.25, true},
-        {50.0, 50.03, 0.04, false},
-        {10.0, 10.07, PublishCoalesce::defaultEpsilon, false},
-        {10.0, nan, 0.04, true},
-        {nan, 10.0, 0.04, true},
+        {10.0, 10.125, 0.25, false}, {10.0, 10.25, 0.25, true},  // a difference equal to the epsilon is written
+        {10.0, 9.75, 0.25, true},    {50.0, 50.03, 0.04, false}, {10.0, 10.07, PublishCoalesce::defaultEpsilon, false},
+        {10.0, nan, 0.04, true},     {nan, 10.0, 0.04, true},
     };
     for (const Case& c : cases) {
         double stored = c.stored;
@@ -163,8 +159,7 @@ TEST_F(MonitorActivityPredicates, YieldToARunningPeerOnlyWhileHiddenAndNoBuildBo
         SamplingDemand::setPeerRunning(c.peerRunning);
         SamplingDemand::setBuildBoosting(c.boosting);
         MonitorActivity::setIsUIVisible(c.visible);
-        EXPECT_EQ(MonitorActivity::shouldYieldToPeer(), c.yields)
-            << c.peerRunning << c.boosting << c.visible;
+        EXPECT_EQ(MonitorActivity::shouldYieldToPeer(), c.yields) << c.peerRunning << c.boosting << c.visible;
     }
     SamplingDemand::setPeerRunning(false);
     SamplingDemand::setBuildBoosting(false);

@@ -22,7 +22,6 @@ using test::FakeSmc;
 using test::sp78;
 using Entry = SensorsMonitor::Entry;
 
-
 std::vector<std::uint8_t> fpe2(double rpm) {
     const auto raw = static_cast<std::uint16_t>(rpm * 4);
     return {static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw)};
@@ -60,18 +59,21 @@ TEST(SensorsMonitor, ListsTheFirstFourteenTemperaturesThenTheFans) {
         temperatureKeys << key;
         keys.push_back({platform::fourCharCode(key), {code("sp78"), sp78(30 + i + 0.4)}});
     }
-    keys.push_back({code("F0Ac"), {code("fpe2"), fpe2(1200)}});   // Intel Macs and hwmon: fixed point
-    keys.push_back({code("F1Ac"), {code("ui16"), ui16(0)}});      // stopped: no row
-    keys.push_back({code("F2Ac"), {code("ui16"), ui16(19999)}});  // the highest speed shown
-    keys.push_back({code("F0Mn"), {code("flt "), flt(1199.6f)}}); // Apple silicon: a float
-    keys.push_back({code("F1Mn"), {code("ui16"), ui16(20000)}});  // out of range
+    keys.push_back({code("F0Ac"), {code("fpe2"), fpe2(1200)}});    // Intel Macs and hwmon: fixed point
+    keys.push_back({code("F1Ac"), {code("ui16"), ui16(0)}});       // stopped: no row
+    keys.push_back({code("F2Ac"), {code("ui16"), ui16(19999)}});   // the highest speed shown
+    keys.push_back({code("F0Mn"), {code("flt "), flt(1199.6f)}});  // Apple silicon: a float
+    keys.push_back({code("F1Mn"), {code("ui16"), ui16(20000)}});   // out of range
     keys.push_back({code("F1Md"), {code("ui8 "), {1, 0}}});
     const auto reader = readerOf(keys);
 
     const QList<Entry> entries = SensorsMonitor::collectEntries(*reader);
     QStringList expected;
     for (int i = 0; i < 14; ++i) expected << "t-" + temperatureKeys[i];
-    expected << "f-F0Ac" << "f-F2Ac" << "f-F0Mn" << "f-F1Md";
+    expected << "f-F0Ac"
+             << "f-F2Ac"
+             << "f-F0Mn"
+             << "f-F1Md";
     EXPECT_EQ(ids(entries), expected);
 
     EXPECT_EQ(entries[0], (Entry{"t-TZ0Z", "TZ0Z", "Sensor TZ0Z", QString("System Management Controller key"), "30",
@@ -90,8 +92,8 @@ TEST(SensorsMonitor, ReadsTheMachinesSensorsThroughTheSmcKeys) {
     SMCReader desktop(test::linuxFixturesDir() + "/amd-desktop");
     const QList<Entry> entries = SensorsMonitor::collectEntries(desktop);
     ASSERT_FALSE(entries.isEmpty());
-    EXPECT_EQ(entries[0], (Entry{"t-TC0D", "TC0D", "CPU Diode", QString("On-die sensor"), "61",
-                                 QString::fromUtf8("°C"), "Temperatures"}));
+    EXPECT_EQ(entries[0], (Entry{"t-TC0D", "TC0D", "CPU Diode", QString("On-die sensor"), "61", QString::fromUtf8("°C"),
+                                 "Temperatures"}));
     // The GPU's fan stands still; the board's two fans turn at their files' speeds.
     QList<Entry> fans;
     for (const Entry& e : entries) {

@@ -21,7 +21,6 @@ namespace {
 using platform::fourCharCode;
 using platform::SMCKeyData;
 
-
 using test::code;
 using test::FakeSmc;
 using test::sp78;
@@ -45,13 +44,13 @@ TEST(SMCCodec, TemperaturesDecodeByTheirDataType) {
         {"sp87", {0x16, 0xC0}, 45.5},
         {"sp5a", {0xB6, 0x00}, -18.5},
         {"fp1f", {0x40, 0x00}, 0.5},
-        {"flt ", {0x00, 0x00, 0x36, 0x42}, 45.5},  // least significant byte first
+        {"flt ", {0x00, 0x00, 0x36, 0x42}, 45.5},          // least significant byte first
         {"flt ", {0x00, 0x00, 0xC0, 0x7F}, std::nullopt},  // NaN
-        {"ui16", {0x11, 0x94}, 45.0},  // 4500 hundredths
-        {"ui16", {0x00, 0x2D}, 45.0},  // whole degrees
-        {"ui16", {0x00, 0x96}, std::nullopt},  // 150: neither
-        {"ui16", {0x2E, 0xE0}, std::nullopt},  // 12000
-        {"ui8 ", {0x2D, 0xFF}, 45.0},  // one byte: the next one is not part of it
+        {"ui16", {0x11, 0x94}, 45.0},                      // 4500 hundredths
+        {"ui16", {0x00, 0x2D}, 45.0},                      // whole degrees
+        {"ui16", {0x00, 0x96}, std::nullopt},              // 150: neither
+        {"ui16", {0x2E, 0xE0}, std::nullopt},              // 12000
+        {"ui8 ", {0x2D, 0xFF}, 45.0},                      // one byte: the next one is not part of it
         {"ui8 ", {0xC8, 0x00}, std::nullopt},
         {"fpe2", {0x1F, 0x40}, std::nullopt},  // a fan type is no temperature
         {"ch8*", {0x2D, 0x00}, std::nullopt},
@@ -112,10 +111,10 @@ TEST_F(SMCReaderTest, DiscoversByIndexThenByTheKnownList) {
         auto fake = std::make_unique<FakeSmc>();
         fake->keys = {
             {code("TB0T"), {code("sp78"), sp78(31)}},
-            {code("F0Ac"), {code("fpe2"), {0x1F, 0x40}}},          // not a temperature
-            {code("TC0P"), {code("ui16"), {0x11, 0x94}}},          // listed type not searched by index...
-            {code("TZ1Z"), {code("sp78"), sp78(130)}},             // implausible
-            {code("tq0a"), {code("sp87"), {0x16, 0xC0}}},          // lower-case t counts
+            {code("F0Ac"), {code("fpe2"), {0x1F, 0x40}}},  // not a temperature
+            {code("TC0P"), {code("ui16"), {0x11, 0x94}}},  // listed type not searched by index...
+            {code("TZ1Z"), {code("sp78"), sp78(130)}},     // implausible
+            {code("tq0a"), {code("sp87"), {0x16, 0xC0}}},  // lower-case t counts
             {code("TC1C"), {code("flt "), {0x00, 0x00, 0x36, 0x42}}},
         };
         return fake;
@@ -193,6 +192,7 @@ TEST(SMCReaderOnFixtures, EachMachinesPlausibleTemperaturesInDiscoveryOrder) {
         const char* machine;
         std::vector<std::pair<const char*, double>> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"intel-laptop",
          {{"TA0P", 27.8}, {"TC0P", 52}, {"TC0C", 50}, {"TC1C", 49}, {"TC2C", 45}, {"TC3C", 44}, {"TC4C", 46},
@@ -206,6 +206,7 @@ TEST(SMCReaderOnFixtures, EachMachinesPlausibleTemperaturesInDiscoveryOrder) {
           {"Ts0S", 33}}},
         {"minimal-vm", {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
         SMCReader reader(test::linuxFixturesDir() + "/" + c.machine);

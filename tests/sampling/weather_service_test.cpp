@@ -33,6 +33,7 @@ const QByteArray kForecastAnswer =
 const Snapshot kZurichRain{"Zürich", 21.3, "Rain"};
 
 TEST(WeatherServiceCondition, FollowsTheWeatherCodeTable) {
+    // clang-format off
     const std::pair<qint64, const char*> cases[] = {
         {0, "Clear"},    {1, "Partly cloudy"}, {2, "Partly cloudy"}, {3, "Partly cloudy"}, {4, "Weather"},
         {45, "Fog"},     {46, "Weather"},      {48, "Fog"},          {50, "Weather"},       {51, "Rain"},
@@ -40,6 +41,7 @@ TEST(WeatherServiceCondition, FollowsTheWeatherCodeTable) {
         {82, "Showers"}, {85, "Weather"},      {95, "Storm"},        {96, "Storm"},         {99, "Storm"},
         {100, "Weather"}, {-1, "Weather"},     {1'000'000'000'000, "Weather"},
     };
+    // clang-format on
     for (const auto& [code, text] : cases) {
         EXPECT_EQ(WeatherService::conditionText(code), QString(text)) << code;
     }
@@ -259,10 +261,14 @@ TEST_F(WeatherServiceTest, FailuresEndLoadingAndKeepTheLastSnapshot) {
     };
     const QList<QByteArray> both{"/json/", "/v1/forecast"};
     const Case cases[] = {
-        {"location without longitude", HttpsTestServer::Response::json(R"({"city":"Bern","latitude":46.9})"),
-         goodForecast, {"/json/"}},
-        {"location HTML error page", HttpsTestServer::Response::html("<h1>429 Too Many Requests</h1>", 429),
-         goodForecast, {"/json/"}},
+        {"location without longitude",
+         HttpsTestServer::Response::json(R"({"city":"Bern","latitude":46.9})"),
+         goodForecast,
+         {"/json/"}},
+        {"location HTML error page",
+         HttpsTestServer::Response::html("<h1>429 Too Many Requests</h1>", 429),
+         goodForecast,
+         {"/json/"}},
         {"location never answers", HttpsTestServer::Response::silent(), goodForecast, {"/json/"}},
         {"location 10 MB", huge, goodForecast, {"/json/"}},
         {"forecast not JSON", goodLocation, HttpsTestServer::Response::json("<html>"), both},

@@ -68,7 +68,8 @@ TEST(DiagnosticsLogFormat, LineLayout) {
         QString category, message, line;
     };
     const Case cases[] = {
-        {"plain", when, "monitor", "forceHighSampleRate=true", "2024-03-05T07:08:09Z  [monitor] forceHighSampleRate=true\n"},
+        {"plain", when, "monitor", "forceHighSampleRate=true",
+         "2024-03-05T07:08:09Z  [monitor] forceHighSampleRate=true\n"},
         {"empty category", when, "", "x", "2024-03-05T07:08:09Z  [] x\n"},
         {"empty message", when, "app", "", "2024-03-05T07:08:09Z  [app] \n"},
         {"verbatim, several lines", when, "a b]", "one\ntwo [x] ü", "2024-03-05T07:08:09Z  [a b]] one\ntwo [x] ü\n"},

@@ -37,7 +37,8 @@ TEST_F(FileManagerActions, OpenLogsFolderAsksTheFileManagerOverTheSessionBus) {
     DeveloperModeStore::shared().openLogsFolder();
     EXPECT_TRUE(QFileInfo(DeveloperModeStore::logsDirectory()).isDir());
     ASSERT_TRUE(test::spinUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
-    EXPECT_EQ(fileManager.shownFolders, QStringList{QUrl::fromLocalFile(DeveloperModeStore::logsDirectory()).toString()});
+    EXPECT_EQ(fileManager.shownFolders,
+              QStringList{QUrl::fromLocalFile(DeveloperModeStore::logsDirectory()).toString()});
     EXPECT_TRUE(catcher.opened.isEmpty());
 }
 
@@ -54,7 +55,8 @@ TEST_F(FileManagerActions, RevealAppBundleSelectsTheProgramFile) {
 
     DeveloperReports::revealAppBundle();
     ASSERT_TRUE(test::spinUntil([&] { return !fileManager.shownItems.isEmpty(); }));
-    EXPECT_EQ(fileManager.shownItems, QStringList{QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).toString()});
+    EXPECT_EQ(fileManager.shownItems,
+              QStringList{QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).toString()});
     EXPECT_TRUE(fileManager.shownFolders.isEmpty());
     EXPECT_TRUE(catcher.opened.isEmpty());
 }

@@ -193,8 +193,8 @@ TEST_F(MenuBarConfigTest, MoveSwapsTwoEntriesOrDoesNothing) {
         const std::string before = storedSlots();
         posts = 0;
         MenuBarConfig::move(c.slot, c.offset);
-        const std::string label =
-            std::string(c.start ? c.start : "-") + " " + rawValue(c.slot).toStdString() + " " + std::to_string(c.offset);
+        const std::string label = std::string(c.start ? c.start : "-") + " " + rawValue(c.slot).toStdString() + " " +
+                                  std::to_string(c.offset);
         EXPECT_EQ(storedSlots(), c.expected ? c.expected : before) << label;
         EXPECT_EQ(posts, c.expected ? 1 : 0) << label;
     }

@@ -69,9 +69,15 @@ TEST(MenuBarPreset, PresetsCarryTheirSlotsAndLayout) {
         QList<MenuBarSlot> slots;
         MenuBarLayout layout;
     } cases[] = {
-        {MenuBarPreset::laptop, "laptop", "menubar.preset.laptop", {S::cpu, S::temp, S::battery},
+        {MenuBarPreset::laptop,
+         "laptop",
+         "menubar.preset.laptop",
+         {S::cpu, S::temp, S::battery},
          MenuBarLayout::inline_},
-        {MenuBarPreset::desktop, "desktop", "menubar.preset.desktop", {S::cpu, S::temp, S::ram, S::network},
+        {MenuBarPreset::desktop,
+         "desktop",
+         "menubar.preset.desktop",
+         {S::cpu, S::temp, S::ram, S::network},
          MenuBarLayout::inline_},
         {MenuBarPreset::minimal, "minimal", "menubar.preset.minimal", {S::cpu}, MenuBarLayout::minimal},
     };

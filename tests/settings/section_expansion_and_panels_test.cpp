@@ -52,7 +52,8 @@ TEST_F(SectionExpansion, SoloOpeningClosesTheOthersAndSoloClosingLeavesThem) {
         } else {
             QStringList written = defaults().keys();
             written.sort();
-            EXPECT_EQ(written, QStringList({SettingsKeys::sectionExpandedCPU, SettingsKeys::sectionExpandedDisk})) << c.what;
+            EXPECT_EQ(written, QStringList({SettingsKeys::sectionExpandedCPU, SettingsKeys::sectionExpandedDisk}))
+                << c.what;
             EXPECT_EQ(defaults().boolValue(SettingsKeys::sectionExpandedCPU), true) << c.what;
         }
     }
@@ -98,7 +99,9 @@ TEST_F(MonitorPanels, ResolveTheStoredOrderAndVisibility) {
         {"unknown names skipped", QStringList{"fans", "disk"}, {}, {P::disk}},
         {"a name twice is listed twice", QStringList{"gpu", "gpu"}, {}, {P::gpu, P::gpu}},
         {"an empty order shows nothing", QStringList{}, {}, {}},
-        {"a hidden panel is left out", std::nullopt, {P::gpu},
+        {"a hidden panel is left out",
+         std::nullopt,
+         {P::gpu},
          {P::cpu, P::memory, P::disk, P::network, P::battery, P::sensors, P::settings, P::cleaner}},
     };
     for (const Case& c : cases) {

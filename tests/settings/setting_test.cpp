@@ -72,8 +72,8 @@ TEST_F(SettingTest, FollowersHearTheirOwnKeysWithTheNewValue) {
     QList<MenubarDensity> heard;
     int layoutOrSlots = 0;
     SettingsKeys::uiDensity.onChange(context.get(), [&heard](MenubarDensity density) { heard.append(density); });
-    onAnySettingChange(context.get(), [&layoutOrSlots] { ++layoutOrSlots; }, SettingsKeys::menuBarLayout,
-                       SettingsKeys::menuBarSlots);
+    onAnySettingChange(
+        context.get(), [&layoutOrSlots] { ++layoutOrSlots; }, SettingsKeys::menuBarLayout, SettingsKeys::menuBarSlots);
 
     SettingsKeys::uiDensity.set(MenubarDensity::compact);
     SettingsKeys::uiAccent.set(AccentPreset::pink);

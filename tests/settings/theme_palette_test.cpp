@@ -23,8 +23,8 @@ using M = AppAppearanceMode;
 const M kFixedModes[] = {M::light, M::dark, M::oled, M::ips, M::lcd, M::miniLED};
 
 QList<QColor> signalColours() {
-    return {ThemePalette::green(), ThemePalette::orange(), ThemePalette::red(),
-            ThemePalette::purple(), ThemePalette::blue(), ThemePalette::pink()};
+    return {ThemePalette::green(),  ThemePalette::orange(), ThemePalette::red(),
+            ThemePalette::purple(), ThemePalette::blue(),   ThemePalette::pink()};
 }
 
 // Text in the palette the application uses in a mode, on that mode's own panels.
@@ -66,7 +66,8 @@ TEST(ThemePalette, SignalColoursStandOutAndApart) {
         EXPECT_EQ(colours[i].alphaF(), 1.0f);
         for (M mode : kFixedModes) {
             if (mode == M::light) continue;
-            EXPECT_GE(test::contrastRatio(colours[i], ThemePalette::surface(mode)), 3.0) << rawValue(mode).toStdString();
+            EXPECT_GE(test::contrastRatio(colours[i], ThemePalette::surface(mode)), 3.0)
+                << rawValue(mode).toStdString();
         }
         for (int j = i + 1; j < colours.size(); ++j) {
             const int gap = std::abs(colours[i].hslHue() - colours[j].hslHue());
@@ -127,8 +128,8 @@ TEST_F(ApplicationAppearance, ModesSetLightOrDarkOnFusion) {
     // Light stays light on a dark desktop.
     portal.changeColorScheme(1);
     apply(M::light);
-    ASSERT_TRUE(test::spinUntil([] { return platform::Appearance::shared().systemAppearance() ==
-                                           platform::Appearance::Name::darkAqua; }));
+    ASSERT_TRUE(test::spinUntil(
+        [] { return platform::Appearance::shared().systemAppearance() == platform::Appearance::Name::darkAqua; }));
     EXPECT_FALSE(platform::Appearance::shared().isDark());
     EXPECT_EQ(window(), ThemePalette::background(M::light));
 }
@@ -139,14 +140,16 @@ TEST_F(ApplicationAppearance, SystemModeFollowsTheDesktopWhileRunning) {
     EXPECT_EQ(window(), ThemePalette::background(M::light));
 
     portal.changeColorScheme(1);
-    ASSERT_TRUE(test::spinUntil([] { return ThemePalette::background(M::system) == ThemePalette::background(M::dark); }));
+    ASSERT_TRUE(
+        test::spinUntil([] { return ThemePalette::background(M::system) == ThemePalette::background(M::dark); }));
     EXPECT_EQ(ThemePalette::surface(M::system), ThemePalette::surface(M::dark));
     EXPECT_EQ(ThemePalette::stroke(M::system), ThemePalette::stroke(M::dark));
     EXPECT_EQ(window(), ThemePalette::background(M::dark));
 
     // No preference stated: light.
     portal.changeColorScheme(0);
-    ASSERT_TRUE(test::spinUntil([] { return ThemePalette::background(M::system) == ThemePalette::background(M::light); }));
+    ASSERT_TRUE(
+        test::spinUntil([] { return ThemePalette::background(M::system) == ThemePalette::background(M::light); }));
     EXPECT_EQ(ThemePalette::surface(M::system), ThemePalette::surface(M::light));
     EXPECT_EQ(window(), ThemePalette::background(M::light));
 }

@@ -165,7 +165,9 @@ TEST_F(UIConfiguration, BadMembersAreSkippedAndTheRestApplies) {
         {"layout of another type", R"({"menuBarLayout":["minimal"]})",
          [] { EXPECT_EQ(MenuBarConfig::layout(), MenuBarLayout::inline_); }},
         {"slots with unknown names and duplicates", R"({"menuBarSlots":["cpu","gpu","cpu"]})",
-         [] { EXPECT_EQ(defaults().stringListValue("kelvas.menuBarSlots"), QStringList({"cpu", "cpu"})); }},
+         [] {
+             EXPECT_EQ(defaults().stringListValue("kelvas.menuBarSlots"), QStringList({"cpu", "cpu"}));
+         }},
         {"slots with nothing known", R"({"menuBarSlots":["gpu"]})",
          [] { EXPECT_FALSE(defaults().contains("kelvas.menuBarSlots")); }},
         {"empty slot list", R"({"menuBarSlots":[]})", [] { EXPECT_FALSE(defaults().contains("kelvas.menuBarSlots")); }},
@@ -173,7 +175,8 @@ TEST_F(UIConfiguration, BadMembersAreSkippedAndTheRestApplies) {
          [] { EXPECT_FALSE(defaults().contains("kelvas.menuBarSlots")); }},
         {"slot list as a string", R"({"menuBarSlots":"btc"})",
          [] { EXPECT_FALSE(defaults().contains("kelvas.menuBarSlots")); }},
-        {"keys in another letter case", R"({"menubarLayout":"minimal","MenuBarSlots":["btc"],"menuBarClick":"mainWindow"})",
+        {"keys in another letter case",
+         R"({"menubarLayout":"minimal","MenuBarSlots":["btc"],"menuBarClick":"mainWindow"})",
          [] {
              EXPECT_EQ(MenuBarConfig::layout(), MenuBarLayout::inline_);
              EXPECT_EQ(MenuBarConfig::slots(), MenuBarConfig::defaultSlots());

@@ -72,8 +72,13 @@ TEST_F(UICustomization, CpuColourBands) {
     };
     const QColor accent = color(AccentPreset::cyan);
     const Case defaultsCases[] = {
-        {39.9, ThemePalette::green()}, {40, accent}, {69.9, accent}, {70, ThemePalette::orange()},
-        {89.9, ThemePalette::orange()}, {90, ThemePalette::red()}, {std::numeric_limits<double>::quiet_NaN(), ThemePalette::red()},
+        {39.9, ThemePalette::green()},
+        {40, accent},
+        {69.9, accent},
+        {70, ThemePalette::orange()},
+        {89.9, ThemePalette::orange()},
+        {90, ThemePalette::red()},
+        {std::numeric_limits<double>::quiet_NaN(), ThemePalette::red()},
     };
     for (const Case& c : defaultsCases) EXPECT_EQ(UICustomizationStore::cpuColor(c.load), c.colour) << c.load;
 
@@ -84,8 +89,11 @@ TEST_F(UICustomization, CpuColourBands) {
     // Limits out of order: no load ever takes the accent.
     customization().setCpuGreenMax(80);
     customization().setCpuOrangeMax(70);
-    const Case unordered[] = {{75, ThemePalette::green()}, {79.9, ThemePalette::green()}, {80, ThemePalette::orange()},
-                              {89.9, ThemePalette::orange()}, {90, ThemePalette::red()}};
+    const Case unordered[] = {{75, ThemePalette::green()},
+                              {79.9, ThemePalette::green()},
+                              {80, ThemePalette::orange()},
+                              {89.9, ThemePalette::orange()},
+                              {90, ThemePalette::red()}};
     for (const Case& c : unordered) EXPECT_EQ(UICustomizationStore::cpuColor(c.load), c.colour) << c.load;
 }
 
@@ -129,7 +137,8 @@ TEST_F(UICustomization, ResetsTouchOnlyTheirOwnSettings) {
     customization().resetMenubarSettings();
     EXPECT_EQ(customization().density(), MenubarDensity::comfortable);
     EXPECT_EQ(customization().menuBarLayout(), MenuBarLayout::inline_);
-    EXPECT_EQ(customization().menuBarSlots(), QList<MenuBarSlot>({MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery}));
+    EXPECT_EQ(customization().menuBarSlots(),
+              QList<MenuBarSlot>({MenuBarSlot::cpu, MenuBarSlot::temp, MenuBarSlot::battery}));
     EXPECT_EQ(menuBarPosts, 3);  // the density, then the menu-bar reset's two
 
     customization().setMenuBarLayout(MenuBarLayout::combined);

@@ -16,7 +16,8 @@ QStringList labels(const QList<UIFontCatalog::Choice>& choices) {
 TEST(UIFontCatalog, FiftySixUniqueChoicesInFiveFamilies) {
     const auto& all = UIFontCatalog::allChoices();
     ASSERT_EQ(all.size(), 56);
-    EXPECT_EQ(all.first(), (UIFontCatalog::Choice{"VarelaRound", "Varela Round", "Varela Round", UIFontCategory::sans}));
+    EXPECT_EQ(all.first(),
+              (UIFontCatalog::Choice{"VarelaRound", "Varela Round", "Varela Round", UIFontCategory::sans}));
     EXPECT_EQ(all.last().id, "Exo2");
     QSet<QString> ids;
     QHash<UIFontCategory, int> perCategory;
@@ -54,6 +55,7 @@ TEST(UIFontCatalog, PickerListing) {
         QStringList expected;  // labels; empty with a count below means "check the count only"
         int count;
     };
+    // clang-format off
     const Case cases[] = {
         {"mono searches names, not categories", "mono", C::all, {}, {"IBM Plex Mono", "JetBrains Mono", "Space Mono"}, 3},
         {"through the family", "thin", C::all, {}, {"Outfit"}, 1},
@@ -70,6 +72,7 @@ TEST(UIFontCatalog, PickerListing) {
         {"category and text both", "a", C::script, {}, {"Caveat", "Dancing Script", "Great Vibes", "Pacifico", "Permanent Marker", "Satisfy"}, 6},
         {"nothing matches", "zzz", C::all, {"Lato"}, {}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto listed = UIFontCatalog::choices(c.search, c.category, c.favorites);

@@ -39,7 +39,8 @@ protected:
     }
     static DisplayPreferencesStore& display() { return DisplayPreferencesStore::shared(); }
     static void clearFavourites() {
-        while (!display().favoriteFontIDs().isEmpty()) display().toggleFavoriteFont(display().favoriteFontIDs().first());
+        while (!display().favoriteFontIDs().isEmpty())
+            display().toggleFavoriteFont(display().favoriteFontIDs().first());
     }
     // A user's choice in a menu picker.
     static void choose(QComboBox* menu, int index) {

@@ -63,8 +63,9 @@ TEST_F(DeveloperPageTest, EachActionLeavesItsNoteAndTheImportTakesOnlyAJsonObjec
     QObject observer;
     platform::NotificationCenter::shared().addObserver(kMenuBarModeChanged, &observer,
                                                        [&](const platform::Notification&) { ++posts; });
-    for (const auto& [text, accepted] : {std::pair{"{}", true}, std::pair{"[]", false}, std::pair{"plain", false},
-                                         std::pair{"", false}, std::pair{R"({"format":"other","accent":"pink"})", true}}) {
+    for (const auto& [text, accepted] :
+         {std::pair{"{}", true}, std::pair{"[]", false}, std::pair{"plain", false}, std::pair{"", false},
+          std::pair{R"({"format":"other","accent":"pink"})", true}}) {
         page.importEditor()->setPlainText(text);
         click(page, "dev.import");
         EXPECT_EQ(page.note(), accepted ? "UI config imported" : "Import failed — check JSON") << text;
@@ -150,9 +151,8 @@ TEST_F(DeveloperPageTest, APasteThatWouldTakeTheEditorPastTheFilesCapIsRefusedWi
 
 TEST_F(DeveloperPageTest, APingAnswerForAPageThatWentAwayIsDropped) {
     std::function<void(const QString&)> answer;
-    auto* page = new SettingsDeveloperSection(nullptr, [&](std::function<void(const QString&)> completion) {
-        answer = std::move(completion);
-    });
+    auto* page = new SettingsDeveloperSection(
+        nullptr, [&](std::function<void(const QString&)> completion) { answer = std::move(completion); });
     click(*page, "dev.pingCDN");
     EXPECT_EQ(page->note(), "Pinging…");
     answer("CDN HTTP 200 in 12ms");

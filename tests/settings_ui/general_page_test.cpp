@@ -120,7 +120,8 @@ TEST_F(GeneralPageTest, VersionInstallLocationAndTheCommandLineToolsInstructions
     ASSERT_NE(page.cliAlert(), nullptr);
     EXPECT_EQ(page.cliAlert()->text(), "Paste into Terminal");
     const QString info = page.cliAlert()->informativeText();
-    EXPECT_TRUE(info.startsWith("The command is on your clipboard. Open Terminal, paste, and press Return:\n\nkelvas\n\n"));
+    EXPECT_TRUE(
+        info.startsWith("The command is on your clipboard. Open Terminal, paste, and press Return:\n\nkelvas\n\n"));
     EXPECT_EQ(info, SettingsGeneralSection::cliInstructionsText());
     if (const auto install = CLIIntegration::installCommand()) {
         EXPECT_TRUE(info.endsWith("\n\n" + *install));

@@ -40,7 +40,8 @@ TEST_F(MonitorPageTest, FreshDefaultsShowEverythingButSoloAndTheSwitchesWriteThe
     EXPECT_EQ(SettingsMonitorSection::listedPanels(),
               (QStringList{"cpu", "gpu", "memory", "disk", "network", "battery", "sensors", "settings"}))
         << "Cleaner is never listed";
-    for (const QString& panel : SettingsMonitorSection::listedPanels()) EXPECT_TRUE(page.panelSwitch(panel)->isChecked());
+    for (const QString& panel : SettingsMonitorSection::listedPanels())
+        EXPECT_TRUE(page.panelSwitch(panel)->isChecked());
     EXPECT_EQ(SettingsMonitorSection::panelTitle("battery"), "Battery & Power");
 
     QTest::mouseClick(page.panelSwitch("gpu"), Qt::LeftButton);
@@ -168,8 +169,8 @@ TEST_F(AlertsPageTest, ADragOfTwoHundredValuesWritesTheFileAndRestartsTheAdvisor
     });
     const double seconds = clock.elapsed() / 1000.0;
     const quint64 writes = storedDefaults().fileWrites() - writesBefore;
-    std::printf("[ perf ] 200 slider steps in %.2f s: %d threshold saves, %llu defaults file writes\n", seconds,
-                saves, static_cast<unsigned long long>(writes));
+    std::printf("[ perf ] 200 slider steps in %.2f s: %d threshold saves, %llu defaults file writes\n", seconds, saves,
+                static_cast<unsigned long long>(writes));
     EXPECT_LE(saves, seconds * 1000 / SettingsAlertsSection::kPersistIntervalMs + 2);
     EXPECT_LE(double(writes), seconds * 1000 / platform::UserDefaults::kCoalesceMs + 2);
     EXPECT_EQ(AdvisorThresholds::load().tempCritical, 65 + 199 % 40) << "the last value is the one saved";
@@ -188,7 +189,8 @@ TEST_F(AlertsPageTest, ValuesOutOfRangeShowAsTheyAreAndTheColourResetWritesAllFi
     EXPECT_EQ(page.colorRows().at(0)->valueText(), "25");
     EXPECT_EQ(advisor.thresholds().tempWarning, 120) << "not clamped";
 
-    for (const QString& key : {SettingsKeys::uiCpuGreenMax, SettingsKeys::uiTempOrangeMax}) storedDefaults().remove(key);
+    for (const QString& key : {SettingsKeys::uiCpuGreenMax, SettingsKeys::uiTempOrangeMax})
+        storedDefaults().remove(key);
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
     EXPECT_EQ(storedDefaults().doubleValue(SettingsKeys::uiCpuGreenMax), 40);
     EXPECT_EQ(storedDefaults().doubleValue(SettingsKeys::uiTempOrangeMax), 80);

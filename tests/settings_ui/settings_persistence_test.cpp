@@ -159,18 +159,14 @@ TEST_F(SettingsAcrossRestart, WhatTheAppearancePageSetsComesBack) {
              QTest::mouseClick(row, Qt::LeftButton, {}, row->starRect().center().toPoint());
          },
          [] { return display().favoriteFontIDs().join(','); }, favourite},
-        {"accent",
-         [](Page& page) { press(page.accentPicker(), int(allAccentPresets().indexOf(AccentPreset::green))); },
+        {"accent", [](Page& page) { press(page.accentPicker(), int(allAccentPresets().indexOf(AccentPreset::green))); },
          [] { return rawValue(ui().accentPreset()); }, rawValue(AccentPreset::green)},
         {"language",
          [](Page& page) { choose(page.languagePicker(), int(allAppLanguages().indexOf(AppLanguage::spanish))); },
          [] { return appLanguageRawValue(display().language()); }, appLanguageRawValue(AppLanguage::spanish)},
         {"Monitor tab style",
          [](Page& page) { choose(page.stylePicker(), int(allMonitorUIStyles().indexOf(MonitorUIStyle::modern))); },
-         [] {
-             return SettingsKeys::uiStyle.storedText();
-         },
-         rawValue(MonitorUIStyle::modern)},
+         [] { return SettingsKeys::uiStyle.storedText(); }, rawValue(MonitorUIStyle::modern)},
         {"per-core section", [](Page& page) { click(page.perCoreSwitch()); }, [] { return shown(ui().showPerCore()); },
          shown(false)},
         {"fans section", [](Page& page) { click(page.fansSwitch()); }, [] { return shown(ui().showFans()); },
@@ -205,8 +201,8 @@ TEST_F(SettingsAcrossRestart, WhatTheMenubarPageSetsComesBack) {
          [] { return shown(MenuBarConfig::slots()); },
          shown(QList<MenuBarSlot>{MenuBarSlot::temp, MenuBarSlot::cpu, MenuBarSlot::ram})},
         // Combined, inline, minimal.
-        {"layout", [](Page& page) { choose(page.layoutPicker(), 2); },
-         [] { return rawValue(MenuBarConfig::layout()); }, rawValue(MenuBarLayout::minimal)},
+        {"layout", [](Page& page) { choose(page.layoutPicker(), 2); }, [] { return rawValue(MenuBarConfig::layout()); },
+         rawValue(MenuBarLayout::minimal)},
         {"density",
          [](Page& page) { press(page.densityPicker(), int(allMenubarDensities().indexOf(MenubarDensity::compact))); },
          [] { return rawValue(ui().density()); }, rawValue(MenubarDensity::compact)},
@@ -237,8 +233,8 @@ TEST_F(SettingsAcrossRestart, AMenubarPresetComesBackWithItsRestore) {
     changeThenRestart<Page>({
         // Laptop, desktop, minimal.
         {"preset", [](Page& page) { press(page.presetPicker(), 1); }, configuration,
-         QStringList{rawValue(desktop), shown(presetSlots(desktop)), rawValue(presetLayout(desktop)), shown(true)}
-             .join(" / ")},
+         QStringList{rawValue(desktop), shown(presetSlots(desktop)), rawValue(presetLayout(desktop)), shown(true)}.join(
+             " / ")},
     });
 }
 
@@ -281,9 +277,10 @@ TEST_F(SettingsAcrossRestart, WhatTheAlertsPageSetsComesBack) {
 TEST_F(SettingsAcrossRestart, WhatTheMonitorPageSetsComesBack) {
     using Page = SettingsMonitorSection;
     // Each switch turns its setting away from the default.
-    const auto toolSwitch = [](const char* name, SettingsSwitch* (Page::*toggle)() const, const Setting<bool>& setting) {
-        return Control<Page>{name, [=](Page& page) { click((page.*toggle)()); },
-                             [=] { return shown(setting.value()); }, shown(!setting.defaultValue())};
+    const auto toolSwitch = [](const char* name, SettingsSwitch* (Page::*toggle)() const,
+                               const Setting<bool>& setting) {
+        return Control<Page>{name, [=](Page& page) { click((page.*toggle)()); }, [=] { return shown(setting.value()); },
+                             shown(!setting.defaultValue())};
     };
     QList<Control<Page>> controls{
         toolSwitch("stress tool", &Page::stressSwitch, SettingsKeys::showStressUI),
@@ -323,8 +320,7 @@ TEST_F(SettingsAcrossRestart, WhatTheGeneralPageSetsComesBack) {
     };
     for (int index = 0; index < 4; ++index) {
         const auto get = lowBattery[index].second;
-        controls.append({lowBattery[index].first,
-                         [=](Page& page) { click(page.lowBatterySwitches().value(index)); },
+        controls.append({lowBattery[index].first, [=](Page& page) { click(page.lowBatterySwitches().value(index)); },
                          [=] { return shown((LowBatteryAutomation::shared().*get)()); }, shown(false)});
     }
     changeThenRestart(controls);

@@ -63,9 +63,9 @@ protected:
         test::ViewTest::TearDown();
     }
     static void request(const QVariant& section) {
-        platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr,
-                                                    {{kOpenMainWindowTabKey, "Settings"},
-                                                     {kOpenMainWindowSettingsSectionKey, section}});
+        platform::NotificationCenter::shared().post(
+            kOpenMainWindow, nullptr,
+            {{kOpenMainWindowTabKey, "Settings"}, {kOpenMainWindowSettingsSectionKey, section}});
     }
 };
 
@@ -110,8 +110,8 @@ TEST_F(SettingsViewTest, OpensOnTheRequestedPageAndHearsRequestsWhileItExists) {
 
         request("monitor");
         EXPECT_EQ(view.section(), S::monitor);
-        for (const QVariant& ignored : {QVariant("Alerts"), QVariant("ALERTS"), QVariant("nothing"), QVariant(""),
-                                        QVariant(3)}) {
+        for (const QVariant& ignored :
+             {QVariant("Alerts"), QVariant("ALERTS"), QVariant("nothing"), QVariant(""), QVariant(3)}) {
             request(ignored);
             EXPECT_EQ(view.section(), S::monitor) << ignored.toString().toStdString();
         }

@@ -91,10 +91,11 @@ class SettingsInputOnX11 : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
-        sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.developerModeEnabled": true,
+        sandbox.writeSettings(
+            QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.developerModeEnabled": true,
                                                 "kelvas.appearanceMode": "%1"})")
-                                  .arg(GetParam())
-                                  .toUtf8());
+                .arg(GetParam())
+                .toUtf8());
     }
     void TearDown() override {
         if (program.state() != QProcess::NotRunning) {
@@ -109,12 +110,14 @@ protected:
         sandbox.start(program);
         if (!program.waitForStarted(5000)) return std::nullopt;
         std::optional<QRect> window;
-        spinUntil([&] {
-            for (const QRect& frame : windowsOf(program.processId())) {
-                if (frame.size() == kMainWindow) window = frame;
-            }
-            return window.has_value();
-        }, 20000);
+        spinUntil(
+            [&] {
+                for (const QRect& frame : windowsOf(program.processId())) {
+                    if (frame.size() == kMainWindow) window = frame;
+                }
+                return window.has_value();
+            },
+            20000);
         return window && settled(*window) ? window : std::nullopt;
     }
 
@@ -122,9 +125,9 @@ protected:
     // never does).
     std::optional<QImage> settled(const QRect& frame) {
         const QRect page(kPageLeft, 0, frame.width() - kPageLeft, frame.height());
-        return stillPicture([&] { return grabScreen().copy(frame); }, page, [&](const QImage& shot) {
-            return pixelsDrawnOn(shot, page) > page.width() * page.height() / 400;
-        });
+        return stillPicture(
+            [&] { return grabScreen().copy(frame); }, page,
+            [&](const QImage& shot) { return pixelsDrawnOn(shot, page) > page.width() * page.height() / 400; });
     }
 
     // The Developer page scrolled to its end, where the UI config is.
@@ -173,11 +176,13 @@ bool hasNote(const QImage& window, const UIConfigArea& area) {
 
 // Waits until the note shows; `picture` holds the window's last picture.
 bool awaitNote(const QRect& window, QImage& picture) {
-    return spinUntil([&] {
-        picture = grabScreen().copy(window);
-        const std::optional<UIConfigArea> shown = uiConfigArea(picture);
-        return shown && hasNote(picture, *shown);
-    }, 30000);
+    return spinUntil(
+        [&] {
+            picture = grabScreen().copy(window);
+            const std::optional<UIConfigArea> shown = uiConfigArea(picture);
+            return shown && hasNote(picture, *shown);
+        },
+        30000);
 }
 
 TEST_P(SettingsInputOnX11, MegabytesPastedIntoTheEditorAreRefusedWithANote) {
@@ -259,19 +264,25 @@ TEST_P(SettingsInputOnX11, LaunchAtLoginFromAPathWithAPercentSignSaysWhyItIsOff)
 
     // The reason comes under the switch's label, and the rows under it move down.
     std::optional<QImage> after;
-    EXPECT_TRUE(spinUntil([&] {
-        after = settled(*window);
-        return after && after->copy(0, launchAtLogin->bottom + 1, after->width(), 40) !=
-                            before->copy(0, launchAtLogin->bottom + 1, before->width(), 40);
-    }, 30000)) << "no reason shown";
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            after = settled(*window);
+            return after && after->copy(0, launchAtLogin->bottom + 1, after->width(), 40) !=
+                                before->copy(0, launchAtLogin->bottom + 1, before->width(), 40);
+        },
+        30000))
+        << "no reason shown";
     if (after) EXPECT_TRUE(after->save(artifactPath(shotName("general-percent-path"))));
     EXPECT_FALSE(QFile::exists(sandbox.home() + "/config/autostart/vantle.desktop"));
     // The switch slides back off; a loaded machine may show it on the way.
     const QRect track(launchAtLogin->right - 33, launchAtLogin->top, 34, launchAtLogin->height());
-    EXPECT_TRUE(spinUntil([&] {
-        after = settled(*window);
-        return after && after->copy(track) == before->copy(track);
-    }, 10000)) << "the switch is off again";
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            after = settled(*window);
+            return after && after->copy(track) == before->copy(track);
+        },
+        10000))
+        << "the switch is off again";
     EXPECT_TRUE(quitsWithin5s());
 }
 

@@ -23,9 +23,9 @@ const QStringList kPages{"appearance", "menubar", "monitor", "alerts", "general"
 // The window's picture once it has drawn its page and holds still; none when
 // it never does.
 std::optional<QImage> settledShot(const QRect& frame) {
-    return stillPicture([&] { return grabScreen().copy(frame); }, {}, [](const QImage& shot) {
-        return pixelsDrawnOn(shot, shot.rect()) > shot.width() * shot.height() / 50;
-    });
+    return stillPicture(
+        [&] { return grabScreen().copy(frame); }, {},
+        [](const QImage& shot) { return pixelsDrawnOn(shot, shot.rect()) > shot.width() * shot.height() / 50; });
 }
 
 class SettingsPagesOnX11 : public ::testing::TestWithParam<const char*> {
@@ -43,10 +43,11 @@ protected:
     std::optional<Shots> shootPage(const QString& page, const QString& mode, const QString& language = "en",
                                    bool scrollDown = false) {
         ProgramSandbox sandbox;
-        sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.developerModeEnabled": true,
+        sandbox.writeSettings(
+            QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.developerModeEnabled": true,
                                                 "kelvas.appearanceMode": "%1", "kelvas.language": "%2"})")
-                                  .arg(mode, language)
-                                  .toUtf8());
+                .arg(mode, language)
+                .toUtf8());
         const QString name = language == "en" ? QStringLiteral("settings-%1-%2").arg(page, mode)
                                               : QStringLiteral("settings-%1-%2-%3").arg(page, mode, language);
         sandbox.environment.insert("VANTLE_OPEN_SETTINGS", page);
@@ -54,12 +55,14 @@ protected:
         sandbox.start(program);
         if (!program.waitForStarted(5000)) return std::nullopt;
         std::optional<QRect> window;
-        const bool shown = spinUntil([&] {
-            for (const QRect& frame : windowsOf(program.processId())) {
-                if (frame.size() == kMainWindowSize) window = frame;
-            }
-            return window.has_value();
-        }, 20000);
+        const bool shown = spinUntil(
+            [&] {
+                for (const QRect& frame : windowsOf(program.processId())) {
+                    if (frame.size() == kMainWindowSize) window = frame;
+                }
+                return window.has_value();
+            },
+            20000);
         std::optional<Shots> shots;
         if (const std::optional<QImage> top = shown ? settledShot(*window) : std::nullopt) {
             shots = Shots{*top, std::nullopt};
@@ -115,8 +118,8 @@ TEST_P(SettingsPagesOnX11, EveryPageOpensOnRequestAndTakesTheAppearance) {
 // brings: the header reads otherwise than in English.
 TEST_P(SettingsPagesOnX11, PagesInTheOtherLanguages) {
     const QString mode = GetParam();
-    for (const auto& [page, language] : {std::pair{"general", "zh"}, std::pair{"appearance", "de"},
-                                         std::pair{"alerts", "es"}}) {
+    for (const auto& [page, language] :
+         {std::pair{"general", "zh"}, std::pair{"appearance", "de"}, std::pair{"alerts", "es"}}) {
         SCOPED_TRACE(std::string(page) + " " + language);
         const std::optional<Shots> english = shootPage(page, mode);
         const std::optional<Shots> translated = shootPage(page, mode, language);

@@ -19,9 +19,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QFile script(dir.filePath("probe app"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "{ printf '%s\\n' \"$MTL_HUD_ENABLED\" \"$PWD\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"
-                     " > \"$VANTLE_PROBE_OUT.part\" && mv \"$VANTLE_PROBE_OUT.part\" \"$VANTLE_PROBE_OUT\"\n");
+        script.write(
+            "#!/bin/sh\n"
+            "{ printf '%s\\n' \"$MTL_HUD_ENABLED\" \"$PWD\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"
+            " > \"$VANTLE_PROBE_OUT.part\" && mv \"$VANTLE_PROBE_OUT.part\" \"$VANTLE_PROBE_OUT\"\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("VANTLE_PROBE_OUT", output().toUtf8());

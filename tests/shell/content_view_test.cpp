@@ -61,9 +61,7 @@ protected:
         drainMainThread();
         return *view;
     }
-    LegacyMonitorColumn& column() {
-        return *static_cast<MonitorTabContent*>(view->tabContent())->legacyColumn();
-    }
+    LegacyMonitorColumn& column() { return *static_cast<MonitorTabContent*>(view->tabContent())->legacyColumn(); }
 
     std::unique_ptr<ContentView> view;
 };
@@ -79,8 +77,8 @@ TEST_F(RootView, PopoverShowsTheSymbolStripTheMonitorTabAndAFooterThatOpensTheWi
 
     QList<platform::Notification> requests;
     QObject context;
-    platform::NotificationCenter::shared().addObserver(
-        kOpenMainWindow, &context, [&](const platform::Notification& n) { requests.append(n); });
+    platform::NotificationCenter::shared().addObserver(kOpenMainWindow, &context,
+                                                       [&](const platform::Notification& n) { requests.append(n); });
     v.sidebar()->button(AppTab::chat)->click();
     EXPECT_EQ(v.tab(), AppTab::chat);
     static_cast<QAbstractButton*>(v.footerButton())->click();
@@ -232,7 +230,8 @@ TEST_F(RootView, ARequestThatSwitchesToSettingsKeepsItsPage) {
     window.sidebar()->button(AppTab::settings)->click();
     EXPECT_EQ(window.pendingSettingsSection(), std::nullopt) << "a click names no page";
     platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{"tab", "Advisor"}});
-    platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr, {{"tab", "Settings"}, {"settingsSection", 3}});
+    platform::NotificationCenter::shared().post(kOpenMainWindow, nullptr,
+                                                {{"tab", "Settings"}, {"settingsSection", 3}});
     EXPECT_EQ(window.tab(), AppTab::settings);
     EXPECT_EQ(window.pendingSettingsSection(), std::nullopt);
 }

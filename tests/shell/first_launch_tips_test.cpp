@@ -76,8 +76,7 @@ TEST_F(FirstLaunch, TheSheetSeedsWhenShownAndAppliesTheChosenPresetOnConfirm) {
 
     QSignalSpy dismissed(&sheet, &FirstLaunchTipsSheet::dismissed);
     sheet.confirmButton()->click();
-    EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarSlots),
-              QStringList({"cpu", "temp", "ram", "network"}));
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarSlots), QStringList({"cpu", "temp", "ram", "network"}));
     EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLayout), "inline");
     EXPECT_EQ(defaults().stringValue(SettingsKeys::menuBarLastPreset), "desktop");
     EXPECT_EQ(defaults().stringListValue(SettingsKeys::menuBarPreviousSlots), QStringList({"cpu", "temp", "battery"}));

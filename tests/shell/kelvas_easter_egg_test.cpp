@@ -38,6 +38,7 @@ TEST(EasterEggSeries, CompletesOnItsCountOfQuickEventsAndRestartsAfterAPauseOrAC
         int needed;
         QList<Step> steps;
     };
+    // clang-format off
     const Case cases[] = {
         {"three clicks a second apart", 3, {{0ms, false}, {1000ms, false}, {1000ms, true}}},
         {"a pause of 1.5 s restarts", 3, {{0ms, false}, {1000ms, false}, {1500ms, false}, {100ms, false}, {100ms, true}}},
@@ -46,6 +47,7 @@ TEST(EasterEggSeries, CompletesOnItsCountOfQuickEventsAndRestartsAfterAPauseOrAC
          {{0ms, false}, {200ms, false}, {200ms, false}, {200ms, false}, {200ms, true}, {200ms, false}, {200ms, false},
           {200ms, false}, {200ms, false}, {200ms, true}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Egg::Series series;
         Egg::Clock::time_point now = start;
@@ -105,9 +107,9 @@ TEST_F(EasterEgg, TheAlertShowsVersionChannelARemarkAndTheAddressAndCopiesExactl
     QMessageBox* alert = Egg::shownAlert();
     ASSERT_NE(alert, nullptr);
     const QString text = alert->informativeText();
-    EXPECT_TRUE(std::any_of(Egg::remarks().begin(), Egg::remarks().end(),
-                            [&](const QString& remark) { return text == Egg::alertText(remark); }))
-        << text.toStdString();
+    EXPECT_TRUE(std::any_of(Egg::remarks().begin(), Egg::remarks().end(), [&](const QString& remark) {
+        return text == Egg::alertText(remark);
+    })) << text.toStdString();
     QStringList titles;
     for (QAbstractButton* button : alert->buttons()) titles << button->text();
     titles.sort();

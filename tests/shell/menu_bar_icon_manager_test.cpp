@@ -21,8 +21,10 @@ using test::spinUntil;
 TEST(MenuBarIconManagerTest, TheLightIconIsForADarkPanelAndTheDarkIconForALightOne) {
     const MenuBarIconManager& icons = MenuBarIconManager::shared();
     using platform::Appearance;
-    EXPECT_EQ(icons.lightImage().pixmap(18).toImage(), platform::statusIcon(Appearance::Name::darkAqua).pixmap(18).toImage());
-    EXPECT_EQ(icons.darkImage().pixmap(18).toImage(), platform::statusIcon(Appearance::Name::aqua).pixmap(18).toImage());
+    EXPECT_EQ(icons.lightImage().pixmap(18).toImage(),
+              platform::statusIcon(Appearance::Name::darkAqua).pixmap(18).toImage());
+    EXPECT_EQ(icons.darkImage().pixmap(18).toImage(),
+              platform::statusIcon(Appearance::Name::aqua).pixmap(18).toImage());
     EXPECT_NE(icons.lightImage().pixmap(18).toImage(), icons.darkImage().pixmap(18).toImage());
 }
 

@@ -74,9 +74,9 @@ TEST_F(MenuBarRefreshPipelineTest, WatchesWhatTheEnabledSlotsShow) {
         {{S::network}, false, 3},
         {{S::battery}, false, 9},
         {{S::btc}, false, 3},
-        {{S::weather}, false, 4},  // temperature and build flag
+        {{S::weather}, false, 4},           // temperature and build flag
         {{S::temp, S::weather}, false, 5},  // the temperature twice
-        {{S::cpu}, true, 4},  // whisper mode needs temperature and build flag too
+        {{S::cpu}, true, 4},                // whisper mode needs temperature and build flag too
         {{S::cpu, S::temp, S::ram, S::power, S::network, S::battery, S::btc, S::weather}, true, 16},
         {{S::ram, S::ram}, false, 3},  // a slot counts once, wherever it occurs
     };
@@ -104,6 +104,7 @@ TEST_F(MenuBarRefreshPipelineTest, OnlyValuesTheEnabledSlotsShowRender) {
         bool whisperOffLater;
         std::function<void()> change;
         bool renders;
+        // clang-format off
     } rows[] = {
         {"cpu slot, CPU load", {S::cpu}, false, false, [&] { Q_EMIT cpu.totalUsageChanged(); }, true},
         {"cpu slot, low-power flag", {S::cpu}, false, false, [&] { Q_EMIT cpu.isLowPowerModeEnabledChanged(); }, true},
@@ -126,6 +127,7 @@ TEST_F(MenuBarRefreshPipelineTest, OnlyValuesTheEnabledSlotsShowRender) {
         {"whisper mode off since the rebuild, build flag", {S::cpu}, true, true,
          [&] { Q_EMIT builds.isBuildingChanged(); }, true},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         rebuildFor(row.slots, row.whisper);

@@ -66,7 +66,8 @@ QStringList descendantNames() {
                 const int childPid = child.trimmed().toInt();
                 pending.append(childPid);
                 platform::ProcessStat process;
-                if (reader.read(childPid, process)) names.append(QString::fromUtf8(process.name.data(), process.name.size()));
+                if (reader.read(childPid, process))
+                    names.append(QString::fromUtf8(process.name.data(), process.name.size()));
             }
         }
     }
@@ -148,9 +149,8 @@ protected:
     }
     // The shell's observer of the menu-bar notification.
     void reconcileOnMenuBarChanges() {
-        platform::NotificationCenter::shared().addObserver(kMenuBarModeChanged, &observerContext, [](const auto&) {
-            MonitorActivity::reconcileBackgroundSampling();
-        });
+        platform::NotificationCenter::shared().addObserver(
+            kMenuBarModeChanged, &observerContext, [](const auto&) { MonitorActivity::reconcileBackgroundSampling(); });
     }
 
     bool uiOnlyMonitorsRunning() const {
@@ -403,7 +403,8 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
     const BuildLedgerEntry entry = BuildLedger::shared().entries().first();
     EXPECT_TRUE(entry.tools.contains("cc1"));
     EXPECT_DOUBLE_EQ(entry.end, static_cast<double>(t0.addSecs(50).toMSecsSinceEpoch()) / 1000);
-    EXPECT_LE(entry.start, static_cast<double>(t0.toMSecsSinceEpoch()) / 1000) << "the build started when the compilers were first seen";
+    EXPECT_LE(entry.start, static_cast<double>(t0.toMSecsSinceEpoch()) / 1000)
+        << "the build started when the compilers were first seen";
 
     detector.tickAt(t0.addSecs(50 + 180), finished, 50);
     EXPECT_FALSE(detector.isCoolingDown());

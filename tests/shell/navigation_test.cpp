@@ -67,8 +67,8 @@ TEST(AppTab, TabListsOfPopoverAndWindow) {
 TEST(OpenMainWindow, PostsTheTabWithNoSender) {
     QObject context;
     QList<platform::Notification> received;
-    platform::NotificationCenter::shared().addObserver(
-        "kelvas.openMainWindow", &context, [&](const platform::Notification& n) { received.append(n); });
+    platform::NotificationCenter::shared().addObserver("kelvas.openMainWindow", &context,
+                                                       [&](const platform::Notification& n) { received.append(n); });
     postOpenMainWindow("Lab");
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0].sender, nullptr);

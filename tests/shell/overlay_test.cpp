@@ -46,8 +46,8 @@ TEST(OverlayWindowControllerTest, ToggleShowsAndHidesOnePanelAtTheTopRightThatTa
     EXPECT_EQ(panel->geometry(), QRect(free.right() + 1 - 16 - 280, free.top() + 16, 280, 64));
     EXPECT_EQ(OverlayWindowController::originFor(QRect(0, 30, 1000, 700)), QPoint(704, 46));
     const Qt::WindowFlags flags = panel->windowFlags();
-    for (Qt::WindowType flag : {Qt::WindowTransparentForInput, Qt::WindowDoesNotAcceptFocus,
-                                Qt::WindowStaysOnTopHint, Qt::FramelessWindowHint, Qt::Tool}) {
+    for (Qt::WindowType flag : {Qt::WindowTransparentForInput, Qt::WindowDoesNotAcceptFocus, Qt::WindowStaysOnTopHint,
+                                Qt::FramelessWindowHint, Qt::Tool}) {
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
     }
     EXPECT_FALSE(panel->isActiveWindow());

@@ -44,7 +44,8 @@ using test::spinUntil;
 
 QStringList titles(const QMenu& menu) {
     QStringList out;
-    for (const QAction* action : menu.actions()) out.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const QAction* action : menu.actions())
+        out.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     return out;
 }
 

@@ -51,10 +51,13 @@ protected:
     }
 
     bool waitForLaunchWrite(QProcess& program) {
-        return spinUntil([&] {
-            return savedSettings(sandbox.settingsPath()).contains(kLaunchWrite) ||
-                   program.state() == QProcess::NotRunning;
-        }, 20000) && savedSettings(sandbox.settingsPath()).contains(kLaunchWrite);
+        return spinUntil(
+                   [&] {
+                       return savedSettings(sandbox.settingsPath()).contains(kLaunchWrite) ||
+                              program.state() == QProcess::NotRunning;
+                   },
+                   20000) &&
+               savedSettings(sandbox.settingsPath()).contains(kLaunchWrite);
     }
 
     QStringList setAsideNames() const {
@@ -81,8 +84,7 @@ TEST_P(AnUnreadableSettingsFile, IsSetAsideUntouchedBeforeAnythingIsWritten) {
     QStringList taken;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int second = -2; second <= 60; ++second) {
-        const QString name =
-            "defaults.json.unreadable-" + now.addSecs(second).toString("yyyyMMdd-hhmmss");
+        const QString name = "defaults.json.unreadable-" + now.addSecs(second).toString("yyyyMMdd-hhmmss");
         QFile earlier(sandbox.configFolder() + "/" + name);
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write(name.toUtf8());
@@ -144,8 +146,7 @@ struct UnsavableSettings {
 
 void PrintTo(const UnsavableSettings& row, std::ostream* out) { *out << row.name; }
 
-class SettingsThatCannotBeSaved : public ProgramSettingsFile,
-                                  public ::testing::WithParamInterface<UnsavableSettings> {
+class SettingsThatCannotBeSaved : public ProgramSettingsFile, public ::testing::WithParamInterface<UnsavableSettings> {
 protected:
     void SetUp() override {
         VANTLE_RUN_IN_OWN_PROCESS();
@@ -161,9 +162,8 @@ TEST_P(SettingsThatCannotBeSaved, AreAnnouncedOnceAndTheFileStaysAsItWas) {
     sandbox.environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
 
     sandbox.writeSettings(kUserSettings);
-    QFile::setPermissions(sandbox.settingsPath(), GetParam().readableFile
-                                                      ? QFileDevice::ReadOwner
-                                                      : QFileDevice::WriteOwner);
+    QFile::setPermissions(sandbox.settingsPath(),
+                          GetParam().readableFile ? QFileDevice::ReadOwner : QFileDevice::WriteOwner);
     if (!GetParam().writableFolder) {
         QFile::setPermissions(sandbox.configFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
@@ -192,8 +192,8 @@ TEST_P(SettingsThatCannotBeSaved, AreAnnouncedOnceAndTheFileStaysAsItWas) {
                                              "org.freedesktop.Notifications", "GetCapabilities"));
     EXPECT_EQ(server.received().size(), 1);
 
-    QFile::setPermissions(sandbox.configFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(sandbox.configFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(readFile(sandbox.settingsPath()), kUserSettings);
     EXPECT_TRUE(setAsideNames().isEmpty());
 }
@@ -237,8 +237,8 @@ TEST_P(AnAcceptedValue, TakesNoMoreRoomWhenTheProgramSavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnAcceptedValue,
                          ::testing::Values(LargeValue{"DeeplyNested", nestedArrays(25, 1000)},
-                                           LargeValue{"LongFlatList", QJsonArray::fromVariantList(
-                                                                          QVariantList(20000, QVariant(0)))}),
+                                           LargeValue{"LongFlatList",
+                                                      QJsonArray::fromVariantList(QVariantList(20000, QVariant(0)))}),
                          caseName);
 
 struct SlotList {
@@ -257,25 +257,29 @@ QStringList repeated(const QStringList& names, int times) {
 class AStoredSlotList : public ProgramSettingsFile, public ::testing::WithParamInterface<SlotList> {};
 
 TEST_P(AStoredSlotList, LeavesTheStatusStripOnTheScreen) {
-    sandbox.writeSettings(QJsonDocument(QJsonObject{{"kelvas.dev.verboseLogging", true},
-                                                    {"kelvas.firstLaunchTipsSeen", true},
-                                                    {"kelvas.menuBarSlots", QJsonArray::fromStringList(GetParam().slots)}})
-                              .toJson());
+    sandbox.writeSettings(
+        QJsonDocument(QJsonObject{{"kelvas.dev.verboseLogging", true},
+                                  {"kelvas.firstLaunchTipsSeen", true},
+                                  {"kelvas.menuBarSlots", QJsonArray::fromStringList(GetParam().slots)}})
+            .toJson());
     QProcess program;
     ASSERT_TRUE(sandbox.startAndWaitForLaunch(program)) << program.readAllStandardError().constData();
     // Once the main window a second launch asks for is up, the launch with its strip is done.
     EXPECT_EQ(sandbox.launchAgain(), 0);
     QRect strip;
-    ASSERT_TRUE(spinUntil([&] {
-        const QList<QRect> frames = windowsOf(program.processId());
-        bool mainWindow = false;
-        for (const QRect& frame : frames) {
-            // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
-            if (frame.height() < 60) strip = frame;
-            mainWindow = mainWindow || frame.height() >= 600;
-        }
-        return mainWindow && !strip.isNull();
-    }, 20000)) << "no status strip or main window";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QList<QRect> frames = windowsOf(program.processId());
+            bool mainWindow = false;
+            for (const QRect& frame : frames) {
+                // No tray and no StatusNotifier watcher here: the item is the strip at the top right.
+                if (frame.height() < 60) strip = frame;
+                mainWindow = mainWindow || frame.height() >= 600;
+            }
+            return mainWindow && !strip.isNull();
+        },
+        20000))
+        << "no status strip or main window";
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(strip))
         << strip.x() << "," << strip.y() << " " << strip.width() << "x" << strip.height();
 }
@@ -283,9 +287,9 @@ TEST_P(AStoredSlotList, LeavesTheStatusStripOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AStoredSlotList,
     ::testing::Values(SlotList{"OneSlotTwentyThousandTimes", repeated({"cpu"}, 20000)},
-                      SlotList{"EverySlotOverAndOver", repeated({"cpu", "temp", "ram", "power", "network", "battery",
-                                                                 "btc", "weather"},
-                                                                2500)}),
+                      SlotList{
+                          "EverySlotOverAndOver",
+                          repeated({"cpu", "temp", "ram", "power", "network", "battery", "btc", "weather"}, 2500)}),
     caseName);
 
 }  // namespace

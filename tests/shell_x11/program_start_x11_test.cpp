@@ -37,10 +37,13 @@ protected:
 
     // Reads the program's error output as it comes.
     bool waitForError(QProcess& program, const QByteArray& text, int timeoutMs) {
-        return spinUntil([&] {
-            errors += program.readAllStandardError();
-            return errors.contains(text) || program.state() == QProcess::NotRunning;
-        }, timeoutMs) && errors.contains(text);
+        return spinUntil(
+                   [&] {
+                       errors += program.readAllStandardError();
+                       return errors.contains(text) || program.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs) &&
+               errors.contains(text);
     }
 
     ProgramSandbox sandbox;
@@ -71,19 +74,18 @@ TEST_P(WithoutADisplay, ItSaysSoInOneLineAndExits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WithoutADisplay,
-    ::testing::Values(
-        DisplayCase{"NoneAtAll",
-                    {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                    {},
-                    "vantle: no display: run it inside a desktop session\n"},
-        DisplayCase{"OneNobodyServes",
-                    {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                    {{"DISPLAY", ":4242"}},
-                    "vantle: no display (:4242 cannot be reached): run it inside a desktop session\n"},
-        DisplayCase{"WaylandAskedForAndAbsent",
-                    {"DISPLAY", "WAYLAND_DISPLAY"},
-                    {{"QT_QPA_PLATFORM", "wayland"}},
-                    "vantle: no display: run it inside a desktop session\n"}),
+    ::testing::Values(DisplayCase{"NoneAtAll",
+                                  {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                                  {},
+                                  "vantle: no display: run it inside a desktop session\n"},
+                      DisplayCase{"OneNobodyServes",
+                                  {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                                  {{"DISPLAY", ":4242"}},
+                                  "vantle: no display (:4242 cannot be reached): run it inside a desktop session\n"},
+                      DisplayCase{"WaylandAskedForAndAbsent",
+                                  {"DISPLAY", "WAYLAND_DISPLAY"},
+                                  {{"QT_QPA_PLATFORM", "wayland"}},
+                                  "vantle: no display: run it inside a desktop session\n"}),
     startCaseName);
 
 // Without XDG_RUNTIME_DIR the lock goes to the temporary folder that every user shares.
@@ -152,26 +154,26 @@ struct PlantedLock {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InASharedTemporaryFolder,
-    ::testing::Values(
-        SharedTempCase{"NothingThere", [](const QString&) { return std::shared_ptr<void>(); }, true},
-        SharedTempCase{"AnotherUsersPrivateFolderWithTheOldName",
-                       [](const QString& temp) {
-                           makeFolderOf(temp + "/vantle", kOtherUser, 0700);
-                           return std::shared_ptr<void>();
-                       },
-                       true},
-        SharedTempCase{"AnotherUsersLockAndSocketUnderTheOldName",
-                       [](const QString& temp) {
-                           makeFolderOf(temp + "/vantle", kOtherUser, 0777);
-                           return std::shared_ptr<void>(std::make_shared<PlantedLock>(temp + "/vantle"));
-                       },
-                       true},
-        SharedTempCase{"AnotherUsersFolderUnderOurName",
-                       [](const QString& temp) {
-                           makeFolderOf(temp + "/vantle-" + QString::number(::geteuid()), kOtherUser, 0700);
-                           return std::shared_ptr<void>();
-                       },
-                       false}),
+    ::testing::Values(SharedTempCase{"NothingThere", [](const QString&) { return std::shared_ptr<void>(); }, true},
+                      SharedTempCase{"AnotherUsersPrivateFolderWithTheOldName",
+                                     [](const QString& temp) {
+                                         makeFolderOf(temp + "/vantle", kOtherUser, 0700);
+                                         return std::shared_ptr<void>();
+                                     },
+                                     true},
+                      SharedTempCase{"AnotherUsersLockAndSocketUnderTheOldName",
+                                     [](const QString& temp) {
+                                         makeFolderOf(temp + "/vantle", kOtherUser, 0777);
+                                         return std::shared_ptr<void>(std::make_shared<PlantedLock>(temp + "/vantle"));
+                                     },
+                                     true},
+                      SharedTempCase{"AnotherUsersFolderUnderOurName",
+                                     [](const QString& temp) {
+                                         makeFolderOf(temp + "/vantle-" + QString::number(::geteuid()), kOtherUser,
+                                                      0700);
+                                         return std::shared_ptr<void>();
+                                     },
+                                     false}),
     startCaseName);
 
 struct SignalCase {

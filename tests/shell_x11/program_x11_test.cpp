@@ -40,8 +40,8 @@ protected:
 
     // Visible windows with this exact title (the status strip is one of them).
     static int windowsNamed(const QString& name) {
-        const auto found =
-            platform::ProcessRunner::run("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+        const auto found = platform::ProcessRunner::run("/usr/bin/xdotool",
+                                                        {"search", "--onlyvisible", "--name", "^" + name + "$"});
         return static_cast<int>(found.standardOutput.trimmed().split('\n').size()) *
                (found.standardOutput.trimmed().isEmpty() ? 0 : 1);
     }
@@ -149,13 +149,15 @@ bool openVantleFromTheStatusMenu(qint64 pid, const QRect& strip) {
     if (!clickAt(strip.center(), 3)) return false;
     std::optional<QRect> menu;
     QList<int> entries;
-    const bool shown = spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (!before.contains(frame)) menu = frame;
-        }
-        if (menu) entries = drawnBands(grabScreen().copy(*menu));
-        return entries.size() >= 2;
-    }, 10000);
+    const bool shown = spinUntil(
+        [&] {
+            for (const QRect& frame : windowsOf(pid)) {
+                if (!before.contains(frame)) menu = frame;
+            }
+            if (menu) entries = drawnBands(grabScreen().copy(*menu));
+            return entries.size() >= 2;
+        },
+        10000);
     return shown && clickAt(QPoint(menu->center().x(), menu->top() + entries.at(1)), 1);
 }
 
@@ -445,12 +447,14 @@ TEST_F(ProgramOnX11, TheGlassDeckShowsInThePanelAndTheMainWindowLightAndDark) {
 // earlier window: the hidden alert.
 std::optional<QRect> waitForAlert(qint64 pid, const QList<QRect>& before) {
     std::optional<QRect> alert;
-    spinUntil([&] {
-        for (const QRect& frame : windowsOf(pid)) {
-            if (!before.contains(frame) && frame.size() != QSize(360, 580) && frame.height() >= 60) alert = frame;
-        }
-        return alert && pixelsDrawnOn(grabScreen(), *alert) > 100;
-    }, 10000);
+    spinUntil(
+        [&] {
+            for (const QRect& frame : windowsOf(pid)) {
+                if (!before.contains(frame) && frame.size() != QSize(360, 580) && frame.height() >= 60) alert = frame;
+            }
+            return alert && pixelsDrawnOn(grabScreen(), *alert) > 100;
+        },
+        10000);
     return alert;
 }
 
@@ -473,10 +477,9 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
 
     // Three quick clicks on the status item: open, close, and the alert.
     QList<QRect> before = windowsOf(pid);
-    ASSERT_TRUE(platform::ProcessRunner::run("/usr/bin/xdotool",
-                                             {"mousemove", QString::number(strip->center().x()),
-                                              QString::number(strip->center().y()), "click", "--repeat", "3",
-                                              "--delay", "250", "1"})
+    ASSERT_TRUE(platform::ProcessRunner::run("/usr/bin/xdotool", {"mousemove", QString::number(strip->center().x()),
+                                                                  QString::number(strip->center().y()), "click",
+                                                                  "--repeat", "3", "--delay", "250", "1"})
                     .succeeded());
     std::optional<QRect> alert = waitForAlert(pid, before);
     ASSERT_TRUE(alert) << "no alert after the triple click";
@@ -489,8 +492,7 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
     ASSERT_TRUE(clickAt(strip->center(), 1));
     const std::optional<QRect> panel = waitForPanelShown(pid);
     ASSERT_TRUE(panel) << "no panel";
-    const std::optional<QPoint> dot =
-        liveDotIn(grabScreen(), QRect(panel->left() + 60, panel->top() + 8, 100, 100));
+    const std::optional<QPoint> dot = liveDotIn(grabScreen(), QRect(panel->left() + 60, panel->top() + 8, 100, 100));
     ASSERT_TRUE(dot) << "no live chip";
     before = windowsOf(pid);
     ASSERT_TRUE(clickAt(*dot + QPoint(10, 0), 1));
@@ -520,9 +522,9 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
 
 // Clicks at `at`, `count` times 200 ms apart: well within the gap that ends a series.
 bool tapQuickly(QPoint at, int count) {
-    return platform::ProcessRunner::run("/usr/bin/xdotool",
-                                        {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
-                                         "--repeat", QString::number(count), "--delay", "200", "1"})
+    return platform::ProcessRunner::run(
+               "/usr/bin/xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                                    QString::number(count), "--delay", "200", "1"})
         .succeeded();
 }
 
@@ -577,8 +579,8 @@ TEST_F(ProgramOnX11, TheLegacyAndModernHeadersRevealTheHiddenAlert) {
         // The live indicator at the top right, at once.
         std::optional<QRect> panel = openPanel(pid, *strip);
         ASSERT_TRUE(panel) << qPrintable(style) << ": no panel";
-        const std::optional<QPoint> dot =
-            liveDotIn(grabScreen(), QRect(panel->left() + 180, panel->top() + 4, panel->width() - 190, 40));
+        const std::optional<QPoint> dot = liveDotIn(
+            grabScreen(), QRect(panel->left() + 180, panel->top() + 4, panel->width() - 190, 40));
         ASSERT_TRUE(dot) << qPrintable(style) << ": no live indicator";
         QList<QRect> before = windowsOf(pid);
         ASSERT_TRUE(clickAt(*dot + QPoint(10, 0), 1));
@@ -622,12 +624,15 @@ TEST_F(ProgramOnX11, FiveTapsOnTheGeneralPagesVersionRowRevealTheHiddenAlert) {
     for (int step = 0; step < 20; ++step) ASSERT_TRUE(clickAt(margin, 5));
     const QRect column(window->left() + 170, window->top() + 110, 330, window->height() - 115);
     QImage last;
-    ASSERT_TRUE(spinUntil([&] {
-        const QImage now = grabScreen().copy(column);
-        const bool still = now == last;
-        last = now;
-        return still;
-    }, 20000)) << "the page kept moving";
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QImage now = grabScreen().copy(column);
+            const bool still = now == last;
+            last = now;
+            return still;
+        },
+        20000))
+        << "the page kept moving";
     const QList<int> rows = drawnBands(last);
     ASSERT_GE(rows.size(), 3);
     const QPoint versionRow(column.left() + 15, column.top() + rows.at(rows.size() - 3));

@@ -63,8 +63,7 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"measured temperature", S::temp, [](Readings&) {}, u"55°"},
         {"estimated temperature", S::temp, [](Readings& r) { r.cpu.temperatureEstimated = true; }, u"55°~"},
         {"temperature 54.4", S::temp, [](Readings& r) { r.cpu.temperature = 54.4; }, u"54°"},
-        {"temperature not a number, no tilde",
-         S::temp,
+        {"temperature not a number, no tilde", S::temp,
          [](Readings& r) {
              r.cpu.temperature = nan;
              r.cpu.temperatureEstimated = true;
@@ -86,23 +85,20 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"network infinite", S::network, [](Readings& r) { r.network.downloadMbps = inf; }, u"—"},
         {"battery discharging", S::battery, [](Readings&) {}, u"80%"},
         {"no battery", S::battery, [](Readings& r) { r.battery.isPresent = false; }, u"—"},
-        {"charging with power",
-         S::battery,
+        {"charging with power", S::battery,
          [](Readings& r) {
              r.battery.isCharging = true;
              r.battery.chargeWatts = 27.6;
          },
          u"80% 28W"},
         {"charging at 0 W", S::battery, [](Readings& r) { r.battery.isCharging = true; }, u"80%⚡"},
-        {"charging at a power that is not a number",
-         S::battery,
+        {"charging at a power that is not a number", S::battery,
          [](Readings& r) {
              r.battery.isCharging = true;
              r.battery.chargeWatts = nan;
          },
          u"80%⚡"},
-        {"charging at an infinite power",
-         S::battery,
+        {"charging at an infinite power", S::battery,
          [](Readings& r) {
              r.battery.isCharging = true;
              r.battery.chargeWatts = inf;
@@ -114,8 +110,7 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
         {"bitcoin absurdly large", S::btc, [](Readings& r) { r.btcPriceUSD = 1e300; }, u"—"},
         {"power absurdly large", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 1e300; }, u"—"},
         {"cpu absurdly large", S::cpu, [](Readings& r) { r.cpu.totalUsage = 1e300; }, u"—"},
-        {"charging at an absurd power",
-         S::battery,
+        {"charging at an absurd power", S::battery,
          [](Readings& r) {
              r.battery.isCharging = true;
              r.battery.chargeWatts = 1e300;
@@ -159,10 +154,7 @@ TEST(MenuBarStatusFormatterSlots, LayoutsAndDensities) {
         {"cpu twice", L::inline_, {S::cpu, S::ram, S::cpu}, D::compact, u"7% 62% 7%"},
         {"minimal shows cpu alone", L::minimal, {S::btc, S::temp, S::battery}, D::spacious, u"7%"},
         {"empty list shows cpu", L::inline_, {}, D::comfortable, u"7%"},
-        {"every slot",
-         L::inline_,
-         kEverySlot,
-         D::comfortable,
+        {"every slot", L::inline_, kEverySlot, D::comfortable,
          u"7% · 55° · 62% · 4.2W · ↓12.5Mbps · 80% · $64k · Clear"},
     };
     for (const auto& c : cases) {

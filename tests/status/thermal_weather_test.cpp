@@ -20,10 +20,8 @@ TEST(ThermalWeatherKind, TitlesSymbolsAndGlyphs) {
         const char* symbol;
         const char16_t* glyph;
     } cases[] = {
-        {Kind::clear, "Clear", "sun.min", u"○"},
-        {Kind::breezy, "Breezy", "wind", u"◔"},
-        {Kind::humid, "Humid", "humidity", u"◑"},
-        {Kind::heatwave, "Heatwave", "thermometer.sun", u"◕"},
+        {Kind::clear, "Clear", "sun.min", u"○"},    {Kind::breezy, "Breezy", "wind", u"◔"},
+        {Kind::humid, "Humid", "humidity", u"◑"},   {Kind::heatwave, "Heatwave", "thermometer.sun", u"◕"},
         {Kind::storm, "Storm", "cloud.bolt", u"●"},
     };
     for (const auto& c : cases) {
@@ -76,8 +74,8 @@ TEST(ThermalWeather, FirstRuleThatHoldsWins) {
     for (const auto& c : cases) {
         const ThermalWeather::Inputs in{c.temperature, c.load, c.state, c.tool, c.building};
         EXPECT_EQ(ThermalWeather::classify(in), c.expected)
-            << c.temperature << " °C, " << c.load << " %, state " << static_cast<int>(c.state) << ", tool "
-            << c.tool << ", building " << c.building;
+            << c.temperature << " °C, " << c.load << " %, state " << static_cast<int>(c.state) << ", tool " << c.tool
+            << ", building " << c.building;
     }
 }
 

@@ -22,8 +22,8 @@ TEST_F(WhisperSensitivityTest, StoredValueOrNormal) {
     const struct {
         const char* stored;
         Sensitivity expected;
-    } cases[] = {{"chill", Sensitivity::chill}, {"normal", Sensitivity::normal}, {"paranoid", Sensitivity::paranoid},
-                 {"Chill", Sensitivity::normal}, {"loud", Sensitivity::normal}, {"", Sensitivity::normal}};
+    } cases[] = {{"chill", Sensitivity::chill},  {"normal", Sensitivity::normal}, {"paranoid", Sensitivity::paranoid},
+                 {"Chill", Sensitivity::normal}, {"loud", Sensitivity::normal},   {"", Sensitivity::normal}};
     for (const auto& c : cases) {
         defaults().setString(SettingsKeys::whisperSensitivity, QString::fromUtf8(c.stored));
         EXPECT_EQ(SettingsKeys::whisperSensitivity.value(), c.expected) << c.stored;
@@ -39,7 +39,9 @@ TEST(WhisperSensitivity, Thresholds) {
         double cpu;
         double rise;
         std::chrono::seconds hold;
-    } cases[] = {{Sensitivity::chill, "chill", 80, 8, 15s}, {Sensitivity::normal, "normal", 55, 4, 30s}, {Sensitivity::paranoid, "paranoid", 35, 2, 45s}};
+    } cases[] = {{Sensitivity::chill, "chill", 80, 8, 15s},
+                 {Sensitivity::normal, "normal", 55, 4, 30s},
+                 {Sensitivity::paranoid, "paranoid", 35, 2, 45s}};
     for (const auto& c : cases) {
         EXPECT_EQ(speakingCpuLoad(c.sensitivity), c.cpu) << c.raw;
         EXPECT_EQ(speakingRisePerMinute(c.sensitivity), c.rise) << c.raw;
@@ -87,22 +89,28 @@ TEST(WhisperEngine, ReasonsInOrderOnAFreshEngine) {
         {"chill needs 80", {.cpu = 79.9}, Sensitivity::chill, std::nullopt},
         {"chill at 80", {.cpu = 80}, Sensitivity::chill, "CPU"},
         {"paranoid at 35", {.cpu = 35}, Sensitivity::paranoid, "CPU"},
-        {"build first, also in a storm", {.cpu = 99, .weather = Kind::storm, .building = true, .lowBattery = true},
-         Sensitivity::normal, "build"},
-        {"heatwave before storm rules and cpu", {.cpu = 99, .weather = Kind::heatwave, .lowBattery = true}, Sensitivity::normal,
+        {"build first, also in a storm",
+         {.cpu = 99, .weather = Kind::storm, .building = true, .lowBattery = true},
+         Sensitivity::normal,
+         "build"},
+        {"heatwave before storm rules and cpu",
+         {.cpu = 99, .weather = Kind::heatwave, .lowBattery = true},
+         Sensitivity::normal,
          "Heat"},
         {"storm before cpu", {.cpu = 99, .weather = Kind::storm}, Sensitivity::normal, "Storm"},
         {"cpu before battery", {.cpu = 60, .lowBattery = true}, Sensitivity::normal, "CPU"},
         {"battery", {.lowBattery = true}, Sensitivity::normal, "battery"},
         {"humid weather alone is quiet", {.weather = Kind::humid}, Sensitivity::normal, std::nullopt},
-        {"a load that is not a number is quiet", {.cpu = std::numeric_limits<double>::quiet_NaN()}, Sensitivity::normal,
+        {"a load that is not a number is quiet",
+         {.cpu = std::numeric_limits<double>::quiet_NaN()},
+         Sensitivity::normal,
          std::nullopt},
     };
     for (const auto& c : cases) {
         WhisperEngine engine;
         const Reading& r = c.reading;
-        const WhisperState state =
-            engine.evaluate(r.cpu, r.temperature, r.weather, r.building, r.lowBattery, c.sensitivity, Clock::now());
+        const WhisperState state = engine.evaluate(r.cpu, r.temperature, r.weather, r.building, r.lowBattery,
+                                                   c.sensitivity, Clock::now());
         EXPECT_EQ(state, c.reason ? WhisperState::speaking(*c.reason) : WhisperState::silent()) << c.name;
     }
 }
@@ -153,7 +161,8 @@ TEST_F(WhisperEngineTest, RisingNeedsFiveToTwoMinutesAndTheRate) {
         {"chill at 8 per minute", 60s, 8, Sensitivity::chill, true},
         {"paranoid at 2 per minute", 60s, 2, Sensitivity::paranoid, true},
         {"a fall never rises", 30s, -10, Sensitivity::paranoid, false},
-        {"a temperature that is not a number", 30s, std::numeric_limits<double>::quiet_NaN(), Sensitivity::paranoid, false},
+        {"a temperature that is not a number", 30s, std::numeric_limits<double>::quiet_NaN(), Sensitivity::paranoid,
+         false},
     };
     for (const auto& c : cases) {
         WhisperEngine fresh;

@@ -8,8 +8,8 @@
 namespace vantle::test {
 namespace {
 
-const QList<QByteArray> kVariables{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
-                                   "XDG_DATA_DIRS"};
+const QList<QByteArray> kVariables{"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                   "XDG_STATE_HOME", "XDG_CACHE_HOME",  "XDG_DATA_DIRS"};
 
 }  // namespace
 
@@ -55,8 +55,8 @@ QString CleanerFixture::write(const QString& path, const QByteArray& bytes) {
     return path;
 }
 
-QString CleanerFixture::entry(const QString& folder, const QString& fileName, const QString& name,
-                              const QString& exec, const QString& extraLines) {
+QString CleanerFixture::entry(const QString& folder, const QString& fileName, const QString& name, const QString& exec,
+                              const QString& extraLines) {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
     if (!name.isNull()) text += QStringLiteral("Name=") + name + u'\n';
     text += QStringLiteral("Exec=") + exec + u'\n' + extraLines;
@@ -82,8 +82,9 @@ QMap<QString, CleanerFixture::Item> CleanerFixture::snapshot(const QString& fold
         const QString path = it.next();
         const QFileInfo info(path);
         Item item;
-        item.kind = info.isSymLink() ? QStringLiteral("link") : info.isDir() ? QStringLiteral("dir")
-                                                                            : QStringLiteral("file");
+        item.kind = info.isSymLink() ? QStringLiteral("link")
+                    : info.isDir()   ? QStringLiteral("dir")
+                                     : QStringLiteral("file");
         item.size = info.isSymLink() || info.isDir() ? 0 : info.size();
         // A folder's own time changes with what moves out of it; its items are compared one by one.
         item.modified = info.isSymLink() || info.isDir() ? 0 : info.lastModified().toMSecsSinceEpoch();

@@ -34,7 +34,8 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) 
 // this call has run (a publication handed over by a monitor's queue, say).
 inline bool drainMainThread(int timeoutMs = 10000) {
     bool reached = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     return spinUntil([&reached] { return reached; }, timeoutMs);
 }
 

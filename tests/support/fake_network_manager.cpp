@@ -29,11 +29,12 @@ public:
         if (path == kRoot && message.member() == QLatin1String("GetDeviceByIpIface") && args.size() == 1) {
             const auto device = m_owner.m_devices.constFind(args[0].toString());
             if (device == m_owner.m_devices.cend()) {
-                return reply(connection, message.createErrorReply(
-                                             "org.freedesktop.NetworkManager.UnknownDevice", "No such device"));
+                return reply(connection, message.createErrorReply("org.freedesktop.NetworkManager.UnknownDevice",
+                                                                  "No such device"));
             }
-            return reply(connection,
-                         message.createReply(QVariant::fromValue(QDBusObjectPath(kDevices + QString::number(device->index)))));
+            return reply(
+                connection,
+                message.createReply(QVariant::fromValue(QDBusObjectPath(kDevices + QString::number(device->index)))));
         }
         if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties") ||
             message.member() != QLatin1String("Get") || args.size() != 2) {

@@ -47,8 +47,8 @@ private:
 };
 
 FakeNotificationServer::FakeNotificationServer(const QString& busAddress)
-    : m_host(std::make_unique<FakeServiceHost>(busAddress, "org.freedesktop.Notifications", kPath,
-                                               new Service(*this))) {}
+    : m_host(
+          std::make_unique<FakeServiceHost>(busAddress, "org.freedesktop.Notifications", kPath, new Service(*this))) {}
 
 FakeNotificationServer::~FakeNotificationServer() = default;
 

@@ -52,7 +52,8 @@ public:
             break;
         case 5:
             if (found != keys.end()) {
-                std::memcpy(out.bytes, found->second.data.data(), std::min<size_t>(in.dataSize, found->second.data.size()));
+                std::memcpy(out.bytes, found->second.data.data(),
+                            std::min<size_t>(in.dataSize, found->second.data.size()));
                 out.result = 0;
             }
             break;

@@ -61,8 +61,8 @@ std::optional<platform::StatusNotifierToolTip> FakeStatusNotifierHost::toolTip(c
 }
 
 bool FakeStatusNotifierHost::click(const QString& service, const QString& method, int x, int y) {
-    const QDBusMessage reply =
-        callAndWait(QDBusMessage::createMethodCall(service, kItemPath, kItemInterface, method) << x << y);
+    const QDBusMessage reply = callAndWait(QDBusMessage::createMethodCall(service, kItemPath, kItemInterface, method)
+                                           << x << y);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

@@ -49,12 +49,12 @@ FakeStatusNotifierWatcher::FakeStatusNotifierWatcher() {
     QMetaObject::invokeMethod(
         service,
         [this, service] {
-            QDBusConnection bus = QDBusConnection::connectToBus(
-                qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), m_connectionName);
+            QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                                m_connectionName);
             m_running = bus.isConnected() &&
-                        bus.registerObject("/StatusNotifierWatcher", service,
-                                           QDBusConnection::ExportScriptableContents |
-                                               QDBusConnection::ExportAllProperties) &&
+                        bus.registerObject(
+                            "/StatusNotifierWatcher", service,
+                            QDBusConnection::ExportScriptableContents | QDBusConnection::ExportAllProperties) &&
                         bus.registerService("org.kde.StatusNotifierWatcher");
         },
         Qt::BlockingQueuedConnection);

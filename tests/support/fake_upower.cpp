@@ -29,7 +29,8 @@ public:
         const QVariantList args = message.arguments();
         if (path == kUPowerRoot && message.member() == QLatin1String("EnumerateDevices")) {
             QList<QDBusObjectPath> paths;
-            for (qsizetype i = 0; i < m_owner.m_devices.size(); ++i) paths.append(QDBusObjectPath(kUPowerDevices + QString::number(i)));
+            for (qsizetype i = 0; i < m_owner.m_devices.size(); ++i)
+                paths.append(QDBusObjectPath(kUPowerDevices + QString::number(i)));
             return answer(message.createReply(QVariant::fromValue(paths)));
         }
         if (path == kUPowerRoot && message.member() == QLatin1String("Get") && args.size() == 2 &&
@@ -73,8 +74,8 @@ void FakeUPower::setFailing(bool failing) {
     m_failing = failing;
 }
 
-QVariantMap FakeUPower::battery(double percentage, uint state, qint64 timeToEmpty, qint64 timeToFull,
-                                double energyRate, double voltage) {
+QVariantMap FakeUPower::battery(double percentage, uint state, qint64 timeToEmpty, qint64 timeToFull, double energyRate,
+                                double voltage) {
     return {
         {"NativePath", QStringLiteral("BAT0")},
         {"Type", uint(2)},

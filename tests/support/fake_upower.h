@@ -29,8 +29,8 @@ public:
     void setFailing(bool failing);
 
     // A laptop battery as UPower describes it.
-    static QVariantMap battery(double percentage, uint state, qint64 timeToEmpty, qint64 timeToFull,
-                               double energyRate, double voltage);
+    static QVariantMap battery(double percentage, uint state, qint64 timeToEmpty, qint64 timeToFull, double energyRate,
+                               double voltage);
 
 private:
     class Service;

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <unistd.h>
 
-
 namespace vantle::test {
 namespace {
 
@@ -80,8 +79,8 @@ void FixtureMonitors::sampleProcesses(const QList<Process>& list) {
             const auto pages = (unsigned long long)(p.residentMB / pageMB + 0.5);
             machine.write(QStringLiteral("proc/%1/stat").arg(p.pid),
                           QByteArray::number(p.pid) + " (" + p.name + ") S 1 1 1 0 -1 0 0 0 0 0 " +
-                              QByteArray::number(ticks) + " 0 0 0 20 0 1 0 " + QByteArray::number(p.startTime) +
-                              " 0 " + QByteArray::number(pages) + " 0\n");
+                              QByteArray::number(ticks) + " 0 0 0 20 0 1 0 " + QByteArray::number(p.startTime) + " 0 " +
+                              QByteArray::number(pages) + " 0\n");
         }
         m_processTime += std::chrono::seconds(1);
         processes.queue().sync([this] { processes.sampleAt(m_processTime); });
@@ -117,8 +116,10 @@ void FixtureMonitors::sampleHistory(int samples) {
 }
 
 bool FixtureMonitors::publishPrice(double price) {
-    const QByteArray answer = QStringLiteral(R"({"bitcoin":{"usd":%1,"usd_24h_change":1.5}})").arg(price, 0, 'f', 2).toUtf8();
-    loopback.server.setHandler([answer](const HttpsTestServer::Request&) { return HttpsTestServer::Response::json(answer); });
+    const QByteArray answer =
+        QStringLiteral(R"({"bitcoin":{"usd":%1,"usd_24h_change":1.5}})").arg(price, 0, 'f', 2).toUtf8();
+    loopback.server.setHandler(
+        [answer](const HttpsTestServer::Request&) { return HttpsTestServer::Response::json(answer); });
     btc.fetch();
     return spinUntil([&] { return btc.priceUSD() == price; }, 10000);
 }

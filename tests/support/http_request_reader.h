@@ -42,7 +42,8 @@ inline std::optional<HttpRequestParts> readHttpRequest(const QByteArray& receive
     HttpRequestParts request{requestLine.value(0), requestLine.value(1), {}, {}};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (received.size() < end + 4 + length) return std::nullopt;

@@ -23,7 +23,7 @@ class HttpsTestServer : public QTcpServer {
 public:
     struct Request {
         QByteArray method;
-        QByteArray target;                 // path and query, as sent
+        QByteArray target;                     // path and query, as sent
         QMap<QByteArray, QByteArray> headers;  // names in lower case
         QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
         QUrl url() const { return QUrl::fromEncoded("https://host" + target); }

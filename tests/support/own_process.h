@@ -18,10 +18,10 @@ void runInChildProcess();
 
 // First thing in a test (or its fixture's SetUp) that needs a process of its
 // own: in a shared process the test runs in a child and is skipped here.
-#define VANTLE_RUN_IN_OWN_PROCESS()                                     \
-    do {                                                                \
-        if (::vantle::test::sharesItsProcess()) {                       \
-            ::vantle::test::runInChildProcess();                        \
-            GTEST_SKIP() << "ran in a process of its own";              \
-        }                                                               \
+#define VANTLE_RUN_IN_OWN_PROCESS()                        \
+    do {                                                   \
+        if (::vantle::test::sharesItsProcess()) {          \
+            ::vantle::test::runInChildProcess();           \
+            GTEST_SKIP() << "ran in a process of its own"; \
+        }                                                  \
     } while (false)

@@ -22,7 +22,8 @@ QString writeConfigWithoutActivation(const QString& folder, const QString& socke
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=)" + socket.toUtf8() + R"(</listen>
+  <listen>unix:path=)" +
+               socket.toUtf8() + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -39,8 +40,9 @@ QString writeConfigWithoutActivation(const QString& folder, const QString& socke
 PrivateBus::PrivateBus(Kind kind, Activation activation, Scope scope) {
     if (scope == Scope::Test && sharesItsProcess()) return;
     const QString socket = m_dir.path() + "/bus";
-    const QString configuration =
-        activation == Activation::None ? "--config-file=" + writeConfigWithoutActivation(m_dir.path(), socket) : "--session";
+    const QString configuration = activation == Activation::None
+                                      ? "--config-file=" + writeConfigWithoutActivation(m_dir.path(), socket)
+                                      : "--session";
     // A session-type configuration serves both: the "system" bus of a test is
     // just another private bus whose address stands in for the real one.
     m_daemon.setProgram("/usr/bin/dbus-daemon");

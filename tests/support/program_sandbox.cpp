@@ -48,8 +48,12 @@ QString ProgramSandbox::log() const {
 void ProgramSandbox::start(QProcess& program, const QStringList& wrapper) const {
     QStringList command = wrapper + QStringList{executable};
     if (::geteuid() == 0) {
-        command = QStringList{"/usr/bin/setpriv", "--inh-caps", "-dac_override,-dac_read_search", "--bounding-set",
-                              "-dac_override,-dac_read_search", "--"} +
+        command = QStringList{"/usr/bin/setpriv",
+                              "--inh-caps",
+                              "-dac_override,-dac_read_search",
+                              "--bounding-set",
+                              "-dac_override,-dac_read_search",
+                              "--"} +
                   command;
     }
     program.setProcessEnvironment(environment);

@@ -149,10 +149,11 @@ ProviderStandIn::Reply ProviderStandIn::html(const QByteArray& body, int status)
 ProviderStandIn::Reply ProviderStandIn::whole(Wire wire, const QString& text) {
     switch (wire) {
     case Wire::gemini:
-        return json(compact({{"candidates", QJsonArray{QJsonObject{
-                                                {"content", QJsonObject{{"role", "model"},
-                                                                        {"parts", QJsonArray{QJsonObject{{"text", text}}}}}},
-                                                {"finishReason", "STOP"}}}}}));
+        return json(compact(
+            {{"candidates",
+              QJsonArray{QJsonObject{
+                  {"content", QJsonObject{{"role", "model"}, {"parts", QJsonArray{QJsonObject{{"text", text}}}}}},
+                  {"finishReason", "STOP"}}}}}));
     case Wire::anthropic:
         return json(compact({{"id", "msg_01"},
                              {"type", "message"},
@@ -171,8 +172,9 @@ ProviderStandIn::Reply ProviderStandIn::whole(Wire wire, const QString& text) {
 ProviderStandIn::Reply ProviderStandIn::error(Wire wire, int status, const QString& message) {
     switch (wire) {
     case Wire::gemini:
-        return json(compact({{"error", QJsonObject{{"code", status}, {"message", message}, {"status", "INVALID_ARGUMENT"}}}}),
-                    status);
+        return json(
+            compact({{"error", QJsonObject{{"code", status}, {"message", message}, {"status", "INVALID_ARGUMENT"}}}}),
+            status);
     case Wire::anthropic:
         return json(compact({{"type", "error"},
                              {"error", QJsonObject{{"type", "invalid_request_error"}, {"message", message}}}}),
@@ -180,8 +182,10 @@ ProviderStandIn::Reply ProviderStandIn::error(Wire wire, int status, const QStri
     case Wire::ollama: return json(compact({{"error", message}}), status);
     case Wire::openAi: break;
     }
-    return json(compact({{"error", QJsonObject{{"message", message}, {"type", "invalid_request_error"}, {"code", QJsonValue()}}}}),
-                status);
+    return json(
+        compact(
+            {{"error", QJsonObject{{"message", message}, {"type", "invalid_request_error"}, {"code", QJsonValue()}}}}),
+        status);
 }
 
 ProviderStandIn::Reply ProviderStandIn::stream(const QByteArray& events, const QList<qsizetype>& cuts) {
@@ -196,8 +200,10 @@ ProviderStandIn::Reply ProviderStandIn::stream(const QByteArray& events, const Q
 }
 
 QByteArray ProviderStandIn::delta(const QString& content) {
-    const QJsonObject choice{{"index", 0}, {"delta", QJsonObject{{"content", content}}}, {"finish_reason", QJsonValue()}};
-    return "data: " + compact({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"}, {"choices", QJsonArray{choice}}}) +
+    const QJsonObject choice{
+        {"index", 0}, {"delta", QJsonObject{{"content", content}}}, {"finish_reason", QJsonValue()}};
+    return "data: " +
+           compact({{"id", "chatcmpl-1"}, {"object", "chat.completion.chunk"}, {"choices", QJsonArray{choice}}}) +
            "\n\n";
 }
 
@@ -216,7 +222,8 @@ QStringList ProviderStandIn::problems(Wire wire, const Request& request, const E
         {"x-api-key", expected.key && wire == Wire::anthropic ? *expected.key : QByteArray()},
     };
     for (auto it = keyHeaders.constBegin(); it != keyHeaders.constEnd(); ++it) {
-        expect(request.headers.value(it.key()) == it.value(), "header " + it.key() + ": " + request.headers.value(it.key()));
+        expect(request.headers.value(it.key()) == it.value(),
+               "header " + it.key() + ": " + request.headers.value(it.key()));
     }
     if (wire == Wire::anthropic) {
         expect(request.headers.value("anthropic-version") == "2023-06-01", "no anthropic-version");
@@ -228,7 +235,8 @@ QStringList ProviderStandIn::problems(Wire wire, const Request& request, const E
     QJsonParseError parse{};
     const QJsonObject body = QJsonDocument::fromJson(request.body, &parse).object();
     expect(parse.error == QJsonParseError::NoError, "body is no JSON");
-    if (!expected.model.isEmpty()) expect(body.value("model").toString() == expected.model, "model " + body.value("model").toString());
+    if (!expected.model.isEmpty())
+        expect(body.value("model").toString() == expected.model, "model " + body.value("model").toString());
     const QString list = wire == Wire::gemini ? "contents" : "messages";
     QList<QPair<QString, QString>> sent;
     for (const QJsonValue& entry : body.value(list).toArray()) {

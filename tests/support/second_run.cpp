@@ -15,7 +15,7 @@ namespace vantle::test {
 namespace {
 constexpr char kConfigVariable[] = "VANTLE_SECOND_RUN_CONFIG";
 constexpr char kDataVariable[] = "VANTLE_SECOND_RUN_DATA";
-}
+}  // namespace
 
 bool isSecondRun() {
     const QByteArray config = qgetenv(kConfigVariable);

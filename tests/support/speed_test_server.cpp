@@ -115,8 +115,10 @@ private:
             status = m_behaviour.uploadStatus;
         }
         if (status < 200 || status > 299) bytes = std::min<qint64>(bytes, 16);
-        m_socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/octet-stream\r\n"
-                        "Content-Length: " + QByteArray::number(bytes) + "\r\n\r\n");
+        m_socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                        " Status\r\nContent-Type: application/octet-stream\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(bytes) + "\r\n\r\n");
         m_sendLeft = bytes;
         m_sent = 0;
         m_clock.start();

@@ -32,8 +32,8 @@ StalledMount::StalledMount(const QString& folder) : m_folder(folder) {
                                    .arg(::getuid())
                                    .arg(::getgid())
                                    .toLatin1();
-    if (::mount("stalled", QFile::encodeName(folder).constData(), "fuse", MS_NOSUID | MS_NODEV,
-                options.constData()) != 0) {
+    if (::mount("stalled", QFile::encodeName(folder).constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) !=
+        0) {
         m_problem = QStringLiteral("cannot mount FUSE (needs root or CAP_SYS_ADMIN): %1").arg(systemError());
         ::close(fuse);
         return;

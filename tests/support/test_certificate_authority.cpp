@@ -64,8 +64,8 @@ CertPtr makeCertificate(EVP_PKEY* subjectKey, const QByteArray& commonName, X509
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), validity.untilSeconds);
     X509_set_pubkey(cert.get(), subjectKey);
     X509_NAME* subject = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>("Vantle tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Vantle tests"), -1,
+                               -1, 0);
     X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>(commonName.constData()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : subject);
@@ -125,8 +125,7 @@ TestCertificateAuthority::TestCertificateAuthority() : m_keys(std::make_unique<K
 
 TestCertificateAuthority::~TestCertificateAuthority() = default;
 
-TestCertificateAuthority::Identity TestCertificateAuthority::issue(const QStringList& names,
-                                                                   Validity validity) const {
+TestCertificateAuthority::Identity TestCertificateAuthority::issue(const QStringList& names, Validity validity) const {
     KeyPtr key = makeKey();
     CertPtr cert = makeCertificate(key.get(), names.value(0).toUtf8(), m_keys->cert.get(), m_keys->key.get(), false,
                                    names, validity);

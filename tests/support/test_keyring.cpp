@@ -39,8 +39,7 @@ QString defaultCollection(QDBusConnection& bus) {
 }
 
 bool isLocked(QDBusConnection& bus, const QString& collection) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kSecrets, collection, "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, collection, "org.freedesktop.DBus.Properties", "Get");
     call.setArguments({QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
     call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
@@ -77,7 +76,8 @@ TestKeyring::TestKeyring(Prompts prompts)
       m_bus(PrivateBus::Kind::Session,
             prompts == Prompts::fail ? PrivateBus::Activation::None : PrivateBus::Activation::Standard) {
     QDir().mkpath(m_dir.path() + "/run");
-    QFile::setPermissions(m_dir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir.path() + "/run",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TestKeyring::~TestKeyring() {
@@ -153,8 +153,8 @@ bool TestKeyring::lock() {
     QDBusConnection bus = probeConnection(m_bus.address());
     const QString collection = defaultCollection(bus);
     if (collection.isEmpty()) return false;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kSecrets, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
+    QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, "/org/freedesktop/secrets",
+                                                       "org.freedesktop.Secret.Service", "Lock");
     call.setArguments({QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collection)})});
     const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
     return reply.type() == QDBusMessage::ReplyMessage && isLocked(bus, collection);

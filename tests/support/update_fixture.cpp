@@ -145,7 +145,8 @@ QByteArray zipOf(const QList<ZipEntry>& entries) {
             index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
         } else {
             kept.append(entry.data);
-            zip_source_t* source = zip_source_buffer(archive, kept.last().constData(), zip_uint64_t(kept.last().size()), 0);
+            zip_source_t* source = zip_source_buffer(archive, kept.last().constData(), zip_uint64_t(kept.last().size()),
+                                                     0);
             index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index >= 0) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
         }
@@ -170,7 +171,8 @@ QByteArray zipOf(const QList<ZipEntry>& entries) {
 void RecordingPresenter::showAlert(const UpdateAlert& alert, std::function<void(int)> answered) {
     alerts << alert;
     const int pressed = answer(alert);
-    QTimer::singleShot(0, QCoreApplication::instance(), [answered = std::move(answered), pressed] { answered(pressed); });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [answered = std::move(answered), pressed] { answered(pressed); });
 }
 
 QStringList RecordingPresenter::messages() const {

@@ -48,8 +48,8 @@ class RecordingPresenter : public UpdatePresenter {
 public:
     std::function<int(const UpdateAlert&)> answer = [](const UpdateAlert&) { return -1; };
     QList<UpdateAlert> alerts;
-    QStringList panelEvents;   // "show <version>", "close"
-    QStringList details;       // every detail line the panel was given
+    QStringList panelEvents;  // "show <version>", "close"
+    QStringList details;      // every detail line the panel was given
     QList<qint64> progressTotals;
     QList<QUrl> openedURLs;
     int quits = 0;

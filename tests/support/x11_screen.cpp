@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QScreen>
 
-
 namespace vantle::test {
 
 QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
@@ -21,7 +20,7 @@ QString saveScreenshot(const QString& name) {
 
 bool clickAt(QPoint at, int button) {
     return platform::ProcessRunner::run("/usr/bin/xdotool", {"mousemove", QString::number(at.x()),
-                                                              QString::number(at.y()), "click", QString::number(button)})
+                                                             QString::number(at.y()), "click", QString::number(button)})
         .succeeded();
 }
 
@@ -31,15 +30,17 @@ std::optional<QImage> stillPicture(const std::function<QImage()>& look, const QR
     const auto part = [&compared](const QImage& image) { return compared.isNull() ? image : image.copy(compared); };
     std::optional<QImage> last;
     QElapsedTimer unchanged;
-    const bool still = spinUntil([&] {
-        QImage now = look();
-        if (!last || part(*last) != part(now)) {
-            last = std::move(now);
-            unchanged.start();
-            return false;
-        }
-        return unchanged.elapsed() >= kStillMs && (!accept || accept(*last));
-    }, timeoutMs);
+    const bool still = spinUntil(
+        [&] {
+            QImage now = look();
+            if (!last || part(*last) != part(now)) {
+                last = std::move(now);
+                unchanged.start();
+                return false;
+            }
+            return unchanged.elapsed() >= kStillMs && (!accept || accept(*last));
+        },
+        timeoutMs);
     return still ? last : std::nullopt;
 }
 

@@ -55,9 +55,9 @@ TEST(BenchmarkMeasurement, ScoreIsMillionsPerSecondWithAOneMillisecondFloor) {
     for (const Case& c : std::vector<Case>{
              {3'000'000, 3.0, 1.0},
              {45'000'000, 1.5, 30.0},
-             {1'000, 0.0, 1.0},      // no time measured at all
-             {1'000, 0.0005, 1.0},   // below the floor
-             {1'000, 0.002, 0.5},    // above it
+             {1'000, 0.0, 1.0},     // no time measured at all
+             {1'000, 0.0005, 1.0},  // below the floor
+             {1'000, 0.002, 0.5},   // above it
              {0, 3.0, 0.0},
          }) {
         SCOPED_TRACE(testing::Message() << c.iterations << " in " << c.seconds << " s");

@@ -57,7 +57,8 @@ TEST(CLIIntegration, NoCommandForValuesTheShellWouldRead) {
         {"example.org", QString(63, u'a') + "\""},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(CLIIntegration::installCommand(QString::fromUtf8(c.host), c.sha)) << c.host << " " << c.sha.toStdString();
+        EXPECT_FALSE(CLIIntegration::installCommand(QString::fromUtf8(c.host), c.sha))
+            << c.host << " " << c.sha.toStdString();
     }
     EXPECT_TRUE(CLIIntegration::installCommand("127.0.0.1:8443", kSha));
     EXPECT_TRUE(CLIIntegration::installCommand("a", kSha));
@@ -76,7 +77,8 @@ protected:
         script.write("dirname \"$0\" > \"$MARKER\"\n");
         script.close();
         QProcess tar;
-        tar.start("/usr/bin/tar", {"czf", work.filePath("archive.tar.gz"), "-C", work.filePath("pack"), "install-cli.sh"});
+        tar.start("/usr/bin/tar",
+                  {"czf", work.filePath("archive.tar.gz"), "-C", work.filePath("pack"), "install-cli.sh"});
         ASSERT_TRUE(tar.waitForFinished());
         ASSERT_EQ(tar.exitCode(), 0);
         QFile archiveFile(work.filePath("archive.tar.gz"));
@@ -147,7 +149,8 @@ TEST_F(CLIInstallRun, NothingIsUnpackedOrRunWhenTheArchiveDiffers) {
         response.body = archive;
         return response;
     });
-    const auto command = CLIIntegration::installCommand(host, QString(sha256).replace(0, 1, sha256[0] == u'0' ? "1" : "0"));
+    const auto command = CLIIntegration::installCommand(host,
+                                                        QString(sha256).replace(0, 1, sha256[0] == u'0' ? "1" : "0"));
     ASSERT_TRUE(command);
     EXPECT_NE(run(*command), 0);
     EXPECT_EQ(https.server.requests().size(), 1);

@@ -123,7 +123,8 @@ TEST_F(ClipboardReports, EnvironmentManifestNamesThisProgramAndMachine) {
     const QStringList lines = clipboardText().split('\n');
     ASSERT_EQ(lines.size(), 15);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    EXPECT_EQ(lines.mid(0, 3), QStringList({"Vantle environment manifest", "version: v1.5.8", "channel: experimental"}));
+    EXPECT_EQ(lines.mid(0, 3),
+              QStringList({"Vantle environment manifest", "version: v1.5.8", "channel: experimental"}));
     EXPECT_EQ(lines[3], "bundle: " + programFolder) << "the test program does not run from a bin folder";
     EXPECT_EQ(lines[4], "exec: " + QCoreApplication::applicationFilePath());
     EXPECT_EQ(lines[5], "resources: —") << "no share/vantle next to the test program";
@@ -159,8 +160,9 @@ TEST(BundledFontFiles, AreTheExactSuffixesDirectlyInTheFontsFolderSorted) {
         QFile file(fonts + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(DeveloperReports::bundledFontFiles(resources.path()),
-              QStringList({"Body.otf", "a.ttf", "b.ttf", "c.otf", "d.ttf", "e.ttf", "f.ttf", "g.ttf", "h.ttf", "i.ttf"}));
+    EXPECT_EQ(
+        DeveloperReports::bundledFontFiles(resources.path()),
+        QStringList({"Body.otf", "a.ttf", "b.ttf", "c.otf", "d.ttf", "e.ttf", "f.ttf", "g.ttf", "h.ttf", "i.ttf"}));
     EXPECT_TRUE(DeveloperReports::bundledFontFiles(resources.path() + "/missing").isEmpty());
     EXPECT_TRUE(DeveloperReports::bundledFontFiles(std::nullopt).isEmpty());
 }
@@ -197,14 +199,17 @@ TEST(CDNPingText, ReportsTheStatusAndTheManifestsVersions) {
         const char* expected;
     };
     const Case cases[] = {
-        {"manifest", {Failure::none, 200, R"({"latest":"v1.5.8","beta":"v1.6.0-Beta","experimental":"v1.6.1"})", {}},
+        {"manifest",
+         {Failure::none, 200, R"({"latest":"v1.5.8","beta":"v1.6.0-Beta","experimental":"v1.6.1"})", {}},
          "CDN HTTP 200 in 87ms latest=v1.5.8 beta=v1.6.0-Beta exp=v1.6.1"},
-        {"no beta, a number for the experimental", {Failure::none, 200, R"({"latest":"v1.5.8","experimental":7})", {}},
+        {"no beta, a number for the experimental",
+         {Failure::none, 200, R"({"latest":"v1.5.8","experimental":7})", {}},
          "CDN HTTP 200 in 87ms latest=v1.5.8 beta=? exp=?"},
         {"HTML error page", {Failure::none, 404, "<html><h1>Not Found</h1></html>", {}}, "CDN HTTP 404 in 87ms"},
         {"JSON that is no object", {Failure::none, 200, R"(["v1.5.8"])", {}}, "CDN HTTP 200 in 87ms"},
         {"empty object", {Failure::none, 200, "{}", {}}, "CDN HTTP 200 in 87ms latest=? beta=? exp=?"},
-        {"time-out", {Failure::timedOut, 0, std::nullopt, "The request timed out."},
+        {"time-out",
+         {Failure::timedOut, 0, std::nullopt, "The request timed out."},
          "CDN ping failed: The request timed out. (87ms)"},
     };
     for (const Case& c : cases) {

@@ -36,8 +36,7 @@ TEST(MonitorToolActions, StressButtonStaysStoppableWhileTheBenchmarkRuns) {
 TEST(MonitorToolActions, StressToggleStartsAndStopsTheLoad) {
     bool muted = false;
     int notices = 0;
-    StressTester tester({[] { return 1; }, [&] { return muted; }, [] { return 15; },
-                         [&](int, bool) { ++notices; }});
+    StressTester tester({[] { return 1; }, [&] { return muted; }, [] { return 15; }, [&](int, bool) { ++notices; }});
     MonitorToolActions::toggleStress(tester);
     EXPECT_TRUE(tester.isRunning());
     MonitorToolActions::toggleStress(tester);

@@ -49,7 +49,9 @@ TEST(SpeedTestReplies, ReadsDownloadsAndUploads) {
         {"download too small", false, {200, {}, 100'000, 0, 1.0}, QStringLiteral("Download too small")},
         {"download not modified", false, {304, {}, 12'000'000, 0, 1.0}, QStringLiteral("Download HTTP error")},
         {"download not found", false, {404, {}, 12'000'000, 0, 1.0}, QStringLiteral("Download HTTP error")},
-        {"download transport error", false, {std::nullopt, "Host unreachable", 0, 0, 1.0},
+        {"download transport error",
+         false,
+         {std::nullopt, "Host unreachable", 0, 0, 1.0},
          QStringLiteral("Host unreachable")},
         {"download time floor", false, {200, {}, 12'000'000, 0, 0.001}, 1920.0},
         {"upload measured from the bytes sent", true, {200, {}, 0, 2'000'000, 1.0}, 16.0},
@@ -57,7 +59,9 @@ TEST(SpeedTestReplies, ReadsDownloadsAndUploads) {
         {"upload not found", true, {404, {}, 0, 4'000'000, 1.0}, QStringLiteral("Upload HTTP 404")},
         // A redirect does not say the body arrived.
         {"upload redirected", true, {302, {}, 0, 4'000'000, 1.0}, QStringLiteral("Upload HTTP 302")},
-        {"upload transport error", true, {std::nullopt, "Connection reset", 0, 10, 1.0},
+        {"upload transport error",
+         true,
+         {std::nullopt, "Connection reset", 0, 10, 1.0},
          QStringLiteral("Connection reset")},
     };
     for (const Case& c : cases) {

@@ -145,11 +145,12 @@ TEST(StressDuelRoom, CodesAreDrawnFromTheAlphabetAndMatchedExactly) {
 
 TEST(StressDuelRoom, OnlyPeersOnThisLinkOrAPrivateNetworkMayConnect) {
     const std::pair<const char*, bool> cases[] = {
-        {"127.0.0.1", true},      {"::1", true},          {"10.1.2.3", true},       {"172.16.0.9", true},
-        {"172.31.255.1", true},   {"192.168.1.20", true}, {"169.254.10.1", true},   {"fe80::1", true},
-        {"fd12:3456::1", true},   {"::ffff:192.168.1.2", true},
-        {"8.8.8.8", false},       {"172.32.0.1", false},  {"100.64.0.1", false},    {"2001:db8::1", false},
-        {"::ffff:8.8.8.8", false}, {"11.0.0.1", false},
+        {"127.0.0.1", true},          {"::1", true},          {"10.1.2.3", true},
+        {"172.16.0.9", true},         {"172.31.255.1", true}, {"192.168.1.20", true},
+        {"169.254.10.1", true},       {"fe80::1", true},      {"fd12:3456::1", true},
+        {"::ffff:192.168.1.2", true}, {"8.8.8.8", false},     {"172.32.0.1", false},
+        {"100.64.0.1", false},        {"2001:db8::1", false}, {"::ffff:8.8.8.8", false},
+        {"11.0.0.1", false},
     };
     for (const auto& [address, local] : cases) {
         EXPECT_EQ(StressDuelService::isLocalPeer(QHostAddress(QString::fromLatin1(address))), local) << address;
@@ -190,7 +191,8 @@ TEST(StressDuelService, TwoPeersOnLoopbackRaceAndAgreeOnTheVerdict) {
     EXPECT_EQ(joiner.phase(), DuelPhase::joining);
     EXPECT_EQ(joiner.roomCode(), host.service.roomCode());
 
-    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::done && joiner.phase() == DuelPhase::done; }));
+    ASSERT_TRUE(
+        test::spinUntil([&] { return host.service.phase() == DuelPhase::done && joiner.phase() == DuelPhase::done; }));
     // 80 % and 50 °C make 850 points; 60 % and 60 °C make 640.
     EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 60°)");
     EXPECT_EQ(joiner.winnerText(), "Peer wins · Peer stayed cooler (50° vs 60°)");

@@ -71,8 +71,8 @@ TEST_F(Tidewell, ItsDesktopEntryWinsAndIsStartedWithoutAShell) {
     // A Hidden entry is no application: not installed.
     writeEntry("home", "[Desktop Entry]\nType=Application\nName=Tidewell\nHidden=true\nExec=/usr/bin/touch x\n");
     EXPECT_FALSE(TidewellLink::isInstalled());
-    writeEntry("system", "[Desktop Entry]\nType=Application\nName=Tidewell\nExec=/usr/bin/touch " +
-                             marker.toLocal8Bit() + "\n");
+    writeEntry("system",
+               "[Desktop Entry]\nType=Application\nName=Tidewell\nExec=/usr/bin/touch " + marker.toLocal8Bit() + "\n");
     EXPECT_FALSE(TidewellLink::isInstalled()) << "the user's hidden entry hides the system's";
     writeEntry("home", "[Desktop Entry]\nType=Application\nName=Tidewell\nExec=/usr/bin/touch \"" +
                            marker.toLocal8Bit() + "\"\n");

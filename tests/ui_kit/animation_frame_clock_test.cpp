@@ -34,8 +34,7 @@ TEST(AnimationFrameClock, DrivesAnimationsThroughTheirFramesAfterEveryPause) {
         ASSERT_FALSE(values.isEmpty()) << round;
         EXPECT_DOUBLE_EQ(values.last(), 1.0) << round;
         // In between frames, not one jump to the end (a clock whose time ran on while stopped).
-        EXPECT_GE(std::count_if(values.cbegin(), values.cend(), [](double v) { return v > 0 && v < 1; }), 3)
-            << round;
+        EXPECT_GE(std::count_if(values.cbegin(), values.cend(), [](double v) { return v > 0 && v < 1; }), 3) << round;
         test::spinFor(200);  // nothing animates: the clock stops
     }
 }

@@ -19,8 +19,8 @@ TEST_F(CapsuleBarTest, TheFillNeverLeavesItsTrack) {
         double percent;
         double fraction;
     };
-    const Case cases[] = {{0, 0},     {37.4, 0.374}, {100, 1}, {-3, 0},  {-0.0, 0},
-                          {140, 1},   {1e300, 1},    {nan, 0}, {inf, 0}, {-inf, 0}};
+    const Case cases[] = {{0, 0},   {37.4, 0.374}, {100, 1}, {-3, 0},  {-0.0, 0},
+                          {140, 1}, {1e300, 1},    {nan, 0}, {inf, 0}, {-inf, 0}};
     QWidget owner;
     CapsuleBar bar(&owner);
     for (const Case& c : cases) {

@@ -9,7 +9,7 @@ namespace {
 
 TEST(PlainToolTipTest, OutsideTextIsShownAsWrittenWithItsLineBreaks) {
     for (const QString& text : {QString("<b>Locked</b> <a href=\"https://example.invalid\">here</a>\nsecond line"),
-                               QString("plain & simple"), QString("a < b\n\n  indented"), QString("&amp; stays")}) {
+                                QString("plain & simple"), QString("a < b\n\n  indented"), QString("&amp; stays")}) {
         EXPECT_EQ(test::shownToolTip(PlainToolTip::from(text)), text) << text.toStdString();
     }
     EXPECT_EQ(PlainToolTip::from(QString()), QString());

@@ -40,12 +40,12 @@ TEST(TapGesture, CountsPressesReleasedInsideTheWidget) {
         {"the right button", {rightPressInside, releaseInside}, 0},
         // The window system hands a double click's second press over as a
         // double-click event, after a plain press or in place of one.
-        {"a double click is two quick taps", {pressInside, releaseInside, pressInside, doubleClickInside, releaseInside},
+        {"a double click is two quick taps",
+         {pressInside, releaseInside, pressInside, doubleClickInside, releaseInside},
          2},
-        {"a double click without its second press",
-         {pressInside, releaseInside, doubleClickInside, releaseInside},
-         2},
-        {"three clicks in a row", {pressInside, releaseInside, pressInside, releaseInside, pressInside, releaseInside},
+        {"a double click without its second press", {pressInside, releaseInside, doubleClickInside, releaseInside}, 2},
+        {"three clicks in a row",
+         {pressInside, releaseInside, pressInside, releaseInside, pressInside, releaseInside},
          3},
     };
     for (const Case& c : cases) {

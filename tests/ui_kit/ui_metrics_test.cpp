@@ -56,8 +56,8 @@ TEST(UIMetricsFactory, LayoutWidthAndScale) {
 TEST(UIMetricsFactory, FontRoles) {
     const UIMetrics regular = UIMetrics::make(L::window, 800);
     const double multiples[] = {0.71, 0.79, 0.86, 1.0, 1.07, 1.14, 1.29};
-    const FontRole roles[] = {FontRole::micro, FontRole::caption, FontRole::label, FontRole::body,
-                              FontRole::headline, FontRole::title, FontRole::statValue};
+    const FontRole roles[] = {FontRole::micro,    FontRole::caption, FontRole::label,    FontRole::body,
+                              FontRole::headline, FontRole::title,   FontRole::statValue};
     for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(size(roles[i], regular), 14 * multiples[i]);
     EXPECT_DOUBLE_EQ(size(FontRole::statValue, UIMetrics::make(L::window, 800, scale(FontSizePreset::small))),
                      14 * 0.88 * 1.29);
@@ -70,10 +70,12 @@ TEST(UIMetricsFactory, FontsScaleTheDefaultUIFont) {
     const QFont body = regular.font(FontRole::body);
     EXPECT_DOUBLE_EQ(body.pointSizeF(), desktop);
     EXPECT_EQ(body.family(), UIMetrics::uiFontFamily());
-    const QFont title = UIMetrics::make(L::window, 800, scale(FontSizePreset::xlarge)).font(FontRole::title, QFont::Bold);
+    const QFont title =
+        UIMetrics::make(L::window, 800, scale(FontSizePreset::xlarge)).font(FontRole::title, QFont::Bold);
     EXPECT_NEAR(title.pointSizeF(), desktop * 22.0 / 14.0 * 1.14, 0.01);
     EXPECT_EQ(title.weight(), QFont::Bold);
-    EXPECT_NEAR(UIMetrics::make(L::popover, 800).font(FontRole::caption).pointSizeF(), desktop * 12.0 / 14.0 * 0.79, 0.01);
+    EXPECT_NEAR(UIMetrics::make(L::popover, 800).font(FontRole::caption).pointSizeF(), desktop * 12.0 / 14.0 * 0.79,
+                0.01);
 }
 
 class MetricsInTheTree : public test::DefaultsSandbox {

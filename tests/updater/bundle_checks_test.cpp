@@ -55,7 +55,8 @@ TEST_F(BundleChecksTest, ASignedBundlePassesAndEveryTamperingFails) {
         {"unsigned", [](const QString& b) { QDir(b + "/Contents/Signature").removeRecursively(); }},
         {"signature by another key",
          [](const QString& b) { ASSERT_TRUE(test::signBundle(b, test::SigningKey::generate())); }},
-        {"edited manifest", [](const QString& b) {
+        {"edited manifest",
+         [](const QString& b) {
              QFile file(BundleSignature::manifestPath(b));
              file.open(QIODevice::Append);
              file.write("0000  Contents/Resources/extra\n");
@@ -67,8 +68,9 @@ TEST_F(BundleChecksTest, ASignedBundlePassesAndEveryTamperingFails) {
         ASSERT_EQ(QProcess::execute("/bin/cp", {"-a", bundle(), tampered}), 0);
         c.tamper(tampered);
         EXPECT_NE(BundleSignature::verify(tampered), std::nullopt) << c.what;
-        EXPECT_EQ(UpdateInstaller::verifyStagedApp(tampered),
-                  "Staged app failed code signature verification. Refusing to install. Re-download from vantle.app/vantle.")
+        EXPECT_EQ(
+            UpdateInstaller::verifyStagedApp(tampered),
+            "Staged app failed code signature verification. Refusing to install. Re-download from vantle.app/vantle.")
             << c.what;
     }
     EXPECT_EQ(BundleSignature::verify(bundle(), QByteArray()), "this build has no update signing key");
@@ -90,7 +92,8 @@ TEST_F(BundleChecksTest, TheStagedChecksNeedTheLayoutAndOurIdentifier) {
     } cases[] = {
         {"no Info.plist", [](const QString& b) { QFile::remove(b + "/Contents/Info.plist"); },
          "Staged app is missing Info.plist."},
-        {"program not executable", [](const QString& b) { QFile(b + "/Contents/MacOS/Vantle").setPermissions(QFile::ReadOwner); },
+        {"program not executable",
+         [](const QString& b) { QFile(b + "/Contents/MacOS/Vantle").setPermissions(QFile::ReadOwner); },
          "Staged app is missing a runnable MacOS/Vantle binary."},
         {"another identifier", [](const QString& b) { test::makeBundle(b, "v1", "com.example.Other"); },
          "Staged app bundle id is not Vantle (com.example.Other). Refusing to install."},
@@ -114,8 +117,8 @@ TEST_F(BundleChecksTest, TheStagedChecksNeedTheLayoutAndOurIdentifier) {
 TEST(ZipEntryNames, OnlyPlainRelativeNamesAreExtracted) {
     for (const char* name : {"Vantle.app/", "Vantle.app/Contents/MacOS/Vantle", "a", "a/b.c/", "..a/b..", "a/.b"})
         EXPECT_TRUE(UpdateInstaller::isSafeZipEntryName(name)) << name;
-    for (const char* name : {"", "/etc/passwd", "../x", "a/../../x", "a/..", "a//b", "./a", "a/./b", "a\\..\\b",
-                             "a\nb", "/", "//"})
+    for (const char* name :
+         {"", "/etc/passwd", "../x", "a/../../x", "a/..", "a//b", "./a", "a/./b", "a\\..\\b", "a\nb", "/", "//"})
         EXPECT_FALSE(UpdateInstaller::isSafeZipEntryName(name)) << name;
 }
 
@@ -136,7 +139,8 @@ TEST_F(BundleChecksTest, ExtractionRefusesEscapesAndLinksBeforeWritingAnything) 
     } cases[] = {
         {"zip-slip", {"Vantle.app/../../escaped", "x"}, "unsafe entry name \"Vantle.app/../../escaped\""},
         {"absolute", {"/tmp/escaped", "x"}, "unsafe entry name \"/tmp/escaped\""},
-        {"link", {"Vantle.app/Contents/link", "/etc/passwd", ZipEntry::Kind::link, 0777},
+        {"link",
+         {"Vantle.app/Contents/link", "/etc/passwd", ZipEntry::Kind::link, 0777},
          "link entry \"Vantle.app/Contents/link\""},
     };
     for (const auto& c : cases) {
@@ -169,10 +173,11 @@ TEST(InfoPlist, ReadsTopLevelStringsOnly) {
         <key>Flag</key><true/><key>List</key><array><string>x</string></array>
         <key>CFBundleName</key><string>Vantle</string></dict></plist>)");
     ASSERT_TRUE(values);
-    EXPECT_EQ(*values, (QMap<QString, QString>{{"CFBundleIdentifier", "app.kelvas.Vantle"}, {"CFBundleName", "Vantle"}}));
-    for (const char* bad : {"", "<plist><array/></plist>", "<plist><dict><string>x</string></dict></plist>",
-                            "<plist><dict><key>a</key></dict></plist>", "<plist><dict><key>a</key><string>x</dict></plist>",
-                            "not xml"})
+    EXPECT_EQ(*values,
+              (QMap<QString, QString>{{"CFBundleIdentifier", "app.kelvas.Vantle"}, {"CFBundleName", "Vantle"}}));
+    for (const char* bad :
+         {"", "<plist><array/></plist>", "<plist><dict><string>x</string></dict></plist>",
+          "<plist><dict><key>a</key></dict></plist>", "<plist><dict><key>a</key><string>x</dict></plist>", "not xml"})
         EXPECT_EQ(InfoPlist::strings(bad), std::nullopt) << bad;
 }
 

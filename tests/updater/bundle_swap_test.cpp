@@ -62,7 +62,8 @@ TEST_F(BundleSwapTest, TheHelperRefusesOtherTargetsAndABundleThatFailsItsCheck) 
     EXPECT_EQ(runHelper(systemRoot.path() + "/elsewhere/Vantle.app"), 1);
     EXPECT_EQ(runHelper(target + "/../../opt/Vantle.app"), 1);
     QFile(staged + "/Contents/Resources/extra").open(QIODevice::WriteOnly);
-    EXPECT_EQ(BundleSwap::install(staged, target), QString("the copy failed its signature check: files differ from the signed manifest"));
+    EXPECT_EQ(BundleSwap::install(staged, target),
+              QString("the copy failed its signature check: files differ from the signed manifest"));
     EXPECT_EQ(test::runBundle(target), "v1.5.8");
     EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(target)));
 
@@ -99,10 +100,10 @@ TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsRe
 
     // Killed while it waits: "pending" stays, and the next launch reports it.
     program = startProgram("30");
-    helper.start("/bin/bash", {script, staged, target, QString::number(program),
-                               UpdateInstaller::updateLogPath(), UpdateInstaller::updateResultPath(),
-                               BundleInstallation::helperPath(staged)});
-    ASSERT_TRUE(test::spinUntil([&] { return test::readFile(UpdateInstaller::updateResultPath()).startsWith("pending|"); }));
+    helper.start("/bin/bash", {script, staged, target, QString::number(program), UpdateInstaller::updateLogPath(),
+                               UpdateInstaller::updateResultPath(), BundleInstallation::helperPath(staged)});
+    ASSERT_TRUE(
+        test::spinUntil([&] { return test::readFile(UpdateInstaller::updateResultPath()).startsWith("pending|"); }));
     helper.kill();
     helper.waitForFinished();
     ::kill(pid_t(program), SIGKILL);

@@ -37,7 +37,8 @@ TEST_F(InstallDestinationTest, TheRunningPlaceDecidesWhereAnUpdateGoes) {
         {home() + "/elsewhere/Vantle.app", user},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UpdateInstaller::installDestinationFor(c.running), c.destination) << c.running.value_or("none").toStdString();
+        EXPECT_EQ(UpdateInstaller::installDestinationFor(c.running), c.destination)
+            << c.running.value_or("none").toStdString();
 }
 
 TEST_F(InstallDestinationTest, OnlyTheTwoBundlesAreAllowedAndLinksAreFollowedToThem) {
@@ -58,7 +59,8 @@ TEST_F(InstallDestinationTest, TheLocationLabelNamesThePlace) {
     EXPECT_EQ(UpdateInstaller::installLocationLabelFor(home() + "/Downloads/x/Vantle.app"), "Downloads");
     EXPECT_EQ(UpdateInstaller::installLocationLabelFor(root.path() + "/opt/Vantle.app"), "/opt");
     EXPECT_EQ(UpdateInstaller::installLocationLabelFor(root.path() + "/usr/lib/Vantle.app"), "/usr");
-    EXPECT_EQ(UpdateInstaller::installLocationLabelFor(home() + "/.local/opt/Vantle.app"), home() + "/.local/opt/Vantle.app");
+    EXPECT_EQ(UpdateInstaller::installLocationLabelFor(home() + "/.local/opt/Vantle.app"),
+              home() + "/.local/opt/Vantle.app");
 }
 
 }  // namespace

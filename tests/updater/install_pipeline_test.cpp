@@ -48,13 +48,15 @@ protected:
         const QByteArray sha = digest.value_or(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex());
         serveManifest("{\"latest\":\"v1.5.8\",\"experimental\":\"" + kNew.toUtf8() +
                       "\",\"releases\":{\"stable\":{\"zip\":\"s.zip\"},\"beta\":{\"zip\":\"b.zip\"},"
-                      "\"experimental\":{\"zip\":\"Vantle-exp.zip\"}},\"hashes\":{\"experimental_zip\":\"" + sha + "\"}}");
+                      "\"experimental\":{\"zip\":\"Vantle-exp.zip\"}},\"hashes\":{\"experimental_zip\":\"" +
+                      sha + "\"}}");
         serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {{"Content-Type", "application/zip"}}, zip});
     }
     // Runs the install to its end: the failure shown, or none when it installed.
     std::optional<QString> install() {
         UpdateInstaller::install(kNew);
-        if (!test::spinUntil([&] { return presenter.panelEvents.contains("close"); }, 60'000)) return QString("never ended");
+        if (!test::spinUntil([&] { return presenter.panelEvents.contains("close"); }, 60'000))
+            return QString("never ended");
         test::drainMainThread();
         for (const UpdateAlert& alert : presenter.alerts)
             if (alert.message == "Update Failed") return alert.informative;
@@ -109,7 +111,8 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
         QString failure;
     } cases[] = {
         {"wrong hash", [&] { publish(good, QByteArray(64, 'a')); },
-         "Update package failed integrity check (SHA-256 mismatch). Refusing to install. Re-download from " + page + "."},
+         "Update package failed integrity check (SHA-256 mismatch). Refusing to install. Re-download from " + page +
+             "."},
         {"bad signature", [&] { publish(test::zipOf(test::entriesOf(other.path() + "/Vantle.app", "Vantle.app/"))); },
          "Staged app failed code signature verification. Refusing to install. Re-download from " + page + "."},
         {"unsigned", [&] { publish(test::zipOf(test::entriesOf(plain.path() + "/Vantle.app", "Vantle.app/"))); },
@@ -118,24 +121,33 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
          "Could not extract Vantle-exp.zip: unsafe entry name \"Vantle.app/../../../escaped\""},
         {"symlink entry", [&] { publish(test::zipOf(linked)); },
          "Could not extract Vantle-exp.zip: link entry \"Vantle.app/Contents/Resources/passwd\""},
-        {"HTML page", [&] {
+        {"HTML page",
+         [&] {
              publish(good);
              serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response::html("<!DOCTYPE html><p>moved</p>", 200));
          },
          "Got an HTML error page instead of the App ZIP (missing file on server). Download Vantle-exp.zip manually from " +
              page + "."},
-        {"truncated download", [&] {
+        {"truncated download",
+         [&] {
              publish(good);
              serve("/vantle/Vantle-exp.zip",
-                   HttpsTestServer::Response{200, {{"Content-Length", QByteArray::number(good.size())}}, good.left(good.size() / 2), true, false});
+                   HttpsTestServer::Response{200,
+                                             {{"Content-Length", QByteArray::number(good.size())}},
+                                             good.left(good.size() / 2),
+                                             true,
+                                             false});
          },
          ""},
-        {"redirect off the list", [&] {
+        {"redirect off the list",
+         [&] {
              publish(good);
-             serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response::redirect(QUrl("https://downloads.example.invalid/x.zip")));
+             serve("/vantle/Vantle-exp.zip",
+                   HttpsTestServer::Response::redirect(QUrl("https://downloads.example.invalid/x.zip")));
          },
          "Could not download Vantle-exp.zip: Redirected to a host that is not on the allow-list."},
-        {"missing file", [&] {
+        {"missing file",
+         [&] {
              publish(good);
              files.remove("/vantle/Vantle-exp.zip");
          },
@@ -151,7 +163,8 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
         if (!c.failure.isEmpty()) {
             EXPECT_EQ(*failure, c.failure) << c.what;
         } else {
-            EXPECT_TRUE(failure->startsWith("Could not download Vantle-exp.zip: ")) << c.what << ": " << failure->toStdString();
+            EXPECT_TRUE(failure->startsWith("Could not download Vantle-exp.zip: "))
+                << c.what << ": " << failure->toStdString();
         }
         EXPECT_EQ(installedVersion(), "v1.5.8") << c.what;
         EXPECT_EQ(presenter.quits, 0) << c.what;
@@ -170,10 +183,12 @@ TEST(DownloadChecks, TheFileMustBeAZipOfSomeSizeWithThePublishedDigest) {
         QByteArray bytes;
         QString failure;
     } cases[] = {
-        {"<!DOCTYPE html>", "Got an HTML error page instead of the App ZIP (missing file on server). Download a.zip manually from vantle.app/vantle."},
+        {"<!DOCTYPE html>",
+         "Got an HTML error page instead of the App ZIP (missing file on server). Download a.zip manually from vantle.app/vantle."},
         {"<html><body>", "Downloaded file is not a valid ZIP archive. Try again or use the website."},
         {"PK\x03", "Downloaded file is not a valid ZIP archive. Try again or use the website."},
-        {"PK" + QByteArray(1'399'997, 'x'), "Downloaded package is too small (1399999 bytes). Try again or use the website."},
+        {"PK" + QByteArray(1'399'997, 'x'),
+         "Downloaded package is too small (1399999 bytes). Try again or use the website."},
         {"PK" + QByteArray(1'399'998, 'x'), {}},
     };
     for (const auto& c : cases) {
@@ -190,7 +205,8 @@ TEST(DownloadChecks, TheFileMustBeAZipOfSomeSizeWithThePublishedDigest) {
     for (const QString& invalid : {sha.left(63), sha + "0", sha.left(63) + "g"})
         EXPECT_EQ(UpdateInstaller::verifyZipHash(folder.path() + "/none.zip", invalid),
                   "Server published an invalid SHA-256 for the update package.");
-    EXPECT_EQ(UpdateInstaller::verifyZipHash(folder.path() + "/none.zip", sha), "Could not hash the downloaded update package.");
+    EXPECT_EQ(UpdateInstaller::verifyZipHash(folder.path() + "/none.zip", sha),
+              "Could not hash the downloaded update package.");
 }
 
 TEST(ProgressTexts, BytesAndPercentages) {

@@ -27,7 +27,9 @@ TEST_F(LaunchAtLoginTest, RegistersTheRunningProgramAndStoresOnlyWhatWasApplied)
     EXPECT_EQ(stored(), true);
     QFile file(platform::AutostartEntry::filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains("Exec=\"" + QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath() + "\""));
+    EXPECT_TRUE(
+        QString::fromUtf8(file.readAll())
+            .contains("Exec=\"" + QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath() + "\""));
 
     ASSERT_TRUE(LaunchAtLogin::setLaunchAtLogin(false));
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
@@ -45,7 +47,8 @@ TEST(LaunchAtLogin, APathTheEntryCannotCarrySaysWhy) {
     EXPECT_TRUE(LaunchAtLogin::refusalText("/opt/Vantle 2/vantle").isEmpty());
     EXPECT_TRUE(LaunchAtLogin::refusalText("/home/ann/Vantle 100%/vantle").contains("\u201C%\u201D"));
     EXPECT_TRUE(LaunchAtLogin::refusalText("/home/ann/a\nb/vantle").contains("control character"));
-    EXPECT_TRUE(LaunchAtLogin::refusalText(LaunchAtLogin::programPath()).isEmpty()) << "these tests run from a plain path";
+    EXPECT_TRUE(LaunchAtLogin::refusalText(LaunchAtLogin::programPath()).isEmpty())
+        << "these tests run from a plain path";
 }
 
 TEST_F(LaunchAtLoginTest, TheProgramPathIsItsRealPath) {

@@ -33,8 +33,10 @@ TEST(UpdateOffer, ListsEveryChannelAndOffersAtMostThreeBuilds) {
     for (const auto& c : cases) EXPECT_EQ(offer(c.manifest).alert.buttons, c.buttons) << c.manifest;
 
     const auto mixed = UpdateChecker::updateOffer(
-        UpdateCandidates::from(*VersionInfo::decode(R"({"latest":"v1.5.8","beta":"v1.5.0-beta","experimental":"v1.7.0-Experimental-arm64"})"),
-                               "v1.5.8"),
+        UpdateCandidates::from(
+            *VersionInfo::decode(
+                R"({"latest":"v1.5.8","beta":"v1.5.0-beta","experimental":"v1.7.0-Experimental-arm64"})"),
+            "v1.5.8"),
         QString("• faster"));
     EXPECT_EQ(mixed.alert.message, "Vantle Update Available");
     EXPECT_EQ(mixed.alert.informative,
@@ -64,7 +66,9 @@ TEST_F(UpdateCheckTest, TheLaunchCheckWeighsOnlyItsOwnChannelAndRespectsTheSnooz
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_TRUE(presenter.alerts[0].informative.contains("What's new:\n• exp note"));
     EXPECT_EQ(presenter.alerts[0].buttons.last(), "Later");
-    ASSERT_TRUE(test::spinUntil([] { return UpdateStatusStore::isSnoozed({"v1.6.0", "v1.7.0-beta", "v1.8.0-experimental"}); }));
+    ASSERT_TRUE(test::spinUntil([] {
+        return UpdateStatusStore::isSnoozed({"v1.6.0", "v1.7.0-beta", "v1.8.0-experimental"});
+    }));
 
     // Within the snooze: silent; a new experimental tag breaks it.
     const qsizetype served = https.server.requests().size();
@@ -97,7 +101,8 @@ TEST_F(UpdateCheckTest, TheManualCheckReportsEveryOutcome) {
     UpdateChecker::checkNow();
     ASSERT_TRUE(waitForAlerts(3));
     EXPECT_EQ(presenter.alerts[2].message, "Could Not Check for Updates");
-    EXPECT_EQ(presenter.alerts[2].informative, "Could not reach the update server (" + UpdateChecker::productPageText() +
+    EXPECT_EQ(presenter.alerts[2].informative, "Could not reach the update server (" +
+                                                   UpdateChecker::productPageText() +
                                                    "). Check your internet connection and try again.");
 }
 
@@ -120,7 +125,8 @@ TEST_F(UpdateCheckTest, OnlyAnAnswerOf200FromAnAllowedHostCounts) {
 
     result.reset();
     serve("/vantle/version.json", HttpsTestServer::Response::redirect(QUrl("https://elsewhere.invalid/version.json")));
-    UpdateChecker::fetchManifest({UpdateChecker::primaryManifestURL()}, [&](std::optional<VersionInfo> info) { result = info; });
+    UpdateChecker::fetchManifest({UpdateChecker::primaryManifestURL()},
+                                 [&](std::optional<VersionInfo> info) { result = info; });
     ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, std::nullopt);
 }

@@ -72,12 +72,14 @@ TEST(UpdateChecker, ChannelRankTakesTheFirstMatchingWord) {
     const struct {
         const char* tag;
         int rank;
+        // clang-format off
     } cases[] = {
         {"v2.0-Experimental", 3}, {"v2.0-exp1", 3},       {"v2.0-EXPERIMENTAL-beta", 3},
         {"v1.6.0-Beta", 2},       {"v1.6.0-beta-final", 2}, {"v1.6.0-Final", 1},
         {"v2.0-RELOADED", 1},     {"stable-1.0", 1},      {"v1.5.8", 0},
         {"v1.5.8-expo", 3},       {"", 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(UpdateChecker::channelRank(QString::fromUtf8(c.tag)), c.rank) << c.tag;
     }

@@ -101,7 +101,8 @@ TEST(Changelog, ChoosesTheEntryThenItsFirstThreeNotes) {
         {"[]", "v1.6.0", "stable", std::nullopt},
         // The first pass takes a channel-only entry over a later exact one.
         {R"([{"version":"v1.0","highlights":["old"]},{"channel":"beta","highlights":["chan"]},
-             {"version":"v1.6.0","highlights":["exact"]}])", "v1.6.0", "beta", QString("• chan")},
+             {"version":"v1.6.0","highlights":["exact"]}])",
+         "v1.6.0", "beta", QString("• chan")},
         // "v" is ignored: an entry for 1.6.0 matches v1.6.0; "title" stands for a missing version.
         {R"([{"version":"1.6.0","highlights":["a"]}])", "V1.6.0", "x", QString("• a")},
         {R"([{"version":5,"title":"v1.6.0","highlights":["t"]}])", "v1.6.0", "x", QString("• t")},

@@ -56,7 +56,8 @@ TEST(UpdateStatusStoreTexts, LabelsAndShortHashes) {
 TEST_F(UpdateStatusStoreTest, SnoozeCoversExactlyTheSnoozedTagsUntilItEnds) {
     UpdateStatusStore store;
     store.snooze({"v1.6.0", "", "v1.8.0-experimental"}, 24);
-    EXPECT_EQ(defaults().stringListValue(SettingsKeys::updateSnoozeVersions), QStringList({"v1.6.0", "v1.8.0-experimental"}));
+    EXPECT_EQ(defaults().stringListValue(SettingsKeys::updateSnoozeVersions),
+              QStringList({"v1.6.0", "v1.8.0-experimental"}));
     const struct {
         QStringList versions;
         bool snoozed;
@@ -68,7 +69,8 @@ TEST_F(UpdateStatusStoreTest, SnoozeCoversExactlyTheSnoozedTagsUntilItEnds) {
         {{}, false},
         {{"", ""}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(UpdateStatusStore::isSnoozed(c.versions), c.snoozed) << c.versions.join(',').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdateStatusStore::isSnoozed(c.versions), c.snoozed) << c.versions.join(',').toStdString();
 
     defaults().setDouble(SettingsKeys::updateSnoozeUntil, double(QDateTime::currentSecsSinceEpoch() - 1));
     EXPECT_FALSE(UpdateStatusStore::isSnoozed({"v1.6.0"}));
@@ -99,7 +101,9 @@ TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishe
 TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishedHash) {
     const QString hash = "ABCDEF" + QString(58, u'0');
     serveManifest(QStringLiteral(R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
-        "hashes":{"experimental_zip":" %1\n","stable_zip":"%2"}})").arg(hash, QString(64, u'1')).toUtf8());
+        "hashes":{"experimental_zip":" %1\n","stable_zip":"%2"}})")
+                      .arg(hash, QString(64, u'1'))
+                      .toUtf8());
     UpdateStatusStore store;
     store.markChecked();
     EXPECT_TRUE(store.lastCheckLabel().startsWith("Checked ")) << store.lastCheckLabel().toStdString();
@@ -108,7 +112,8 @@ TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishe
     // This build's channel is experimental: its hash, trimmed and lower-cased.
     EXPECT_EQ(store.remoteZipSha(), hash.toLower());
 
-    serveManifest(R"({"latest":"v1","releases":{"stable":{"zip":"s"},"beta":{"zip":"b"}},"hashes":{"experimental_zip":"abc"}})");
+    serveManifest(
+        R"({"latest":"v1","releases":{"stable":{"zip":"s"},"beta":{"zip":"b"}},"hashes":{"experimental_zip":"abc"}})");
     store.refreshRemoteZipSha();
     ASSERT_TRUE(test::spinUntil([&] { return https.server.requests().size() >= 2; }));
     test::drainMainThread();

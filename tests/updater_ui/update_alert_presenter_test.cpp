@@ -50,7 +50,9 @@ TEST(UpdateAlertPresenter, AnswersWithTheIndexOfThePressedButton) {
     UpdateAlertPresenter presenter;
     for (int pressed : {0, 2}) {
         std::optional<int> answer;
-        presenter.showAlert({UpdateAlert::Style::informational, "Vantle Update Available", "text",
+        presenter.showAlert({UpdateAlert::Style::informational,
+                             "Vantle Update Available",
+                             "text",
                              {"Install Experimental", "Install Stable", "Later"}},
                             [&](int index) { answer = index; });
         QMessageBox* box = presenter.lastAlert();

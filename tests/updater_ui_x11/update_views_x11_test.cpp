@@ -50,8 +50,10 @@ TEST_P(UpdateViewsOnX11, TheProgressPanelShowsTheDownloadOnScreen) {
     presenter.showProgressPanel("v1.9.0-experimental");
     UpdateProgressPanel* panel = presenter.progressPanel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(test::spinUntil([&] { return panel->isVisible() && panel->windowHandle() && panel->windowHandle()->isExposed(); }));
-    presenter.setProgress(786'432, 1'048'576, UpdateInstaller::progressDetail(786'432, 1'048'576, "v1.9.0-experimental"));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return panel->isVisible() && panel->windowHandle() && panel->windowHandle()->isExposed(); }));
+    presenter.setProgress(786'432, 1'048'576,
+                          UpdateInstaller::progressDetail(786'432, 1'048'576, "v1.9.0-experimental"));
     test::settleLayouts();
     panel->repaint();
     test::drainMainThread();
@@ -107,7 +109,8 @@ TEST_P(UpdateViewsOnX11, TheUpdateCardShowsChecksumsAndTheWhatsNewBanner) {
     platform::UserDefaults::shared().remove(SettingsKeys::updateRemoteZipSha);
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, UpdateViewsOnX11, ::testing::Values(AppAppearanceMode::light, AppAppearanceMode::dark));
+INSTANTIATE_TEST_SUITE_P(Appearances, UpdateViewsOnX11,
+                         ::testing::Values(AppAppearanceMode::light, AppAppearanceMode::dark));
 
 }  // namespace
 }  // namespace vantle

@@ -38,7 +38,8 @@ protected:
     // Starts the installed program in the sandbox; whether it wrote its launch line.
     bool start(test::ProgramSandbox& sandbox, QProcess& program) {
         sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.dev.verboseLogging": true})");
-        return sandbox.startAndWaitForLaunch(program, {"/bin/sh", "-c", "exec \"$0\"", bundle + "/Contents/MacOS/Vantle"});
+        return sandbox.startAndWaitForLaunch(program,
+                                             {"/bin/sh", "-c", "exec \"$0\"", bundle + "/Contents/MacOS/Vantle"});
     }
     static void stop(QProcess& program) {
         ::kill(pid_t(program.processId()), SIGTERM);
@@ -81,7 +82,8 @@ TEST_F(InstalledBundleOnX11, ItsLaunchCheckReportsAnUpdateThatDidNotComplete) {
     const int windowsBefore = int(test::windowsOf(program.processId()).size());
     // 20 s after launch the check reads and removes the file, then shows the alert.
     EXPECT_TRUE(test::spinUntil([&] { return !QFileInfo::exists(result); }, 45'000));
-    EXPECT_TRUE(test::spinUntil([&] { return int(test::windowsOf(program.processId()).size()) > windowsBefore; }, 10'000))
+    EXPECT_TRUE(
+        test::spinUntil([&] { return int(test::windowsOf(program.processId()).size()) > windowsBefore; }, 10'000))
         << "the alert \"Previous Update Did Not Complete\"";
     stop(program);
 }

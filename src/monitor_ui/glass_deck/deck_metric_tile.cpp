@@ -90,9 +90,9 @@ void DeckMetricTile::paintEvent(QPaintEvent*) {
     const Layout layout = layoutFor(m_content, width());
     painter.setFont(titleFont());
     painter.setPen(ViewTheme::secondaryText(this));
-    painter.drawText(QPointF(layout.title.left(), FittedText::baseline(layout.title, Qt::AlignTop, titleFont())),
-                     QFontMetricsF(titleFont()).elidedText(m_content.title.toUpper(), Qt::ElideRight,
-                                                           layout.title.width()));
+    painter.drawText(
+        QPointF(layout.title.left(), FittedText::baseline(layout.title, Qt::AlignTop, titleFont())),
+        QFontMetricsF(titleFont()).elidedText(m_content.title.toUpper(), Qt::ElideRight, layout.title.width()));
 
     const double valueWidth = layout.value.width();
     QLinearGradient gradient(layout.valueOrigin, layout.valueOrigin + QPointF(std::max(valueWidth, 1.0), 0));

@@ -53,7 +53,9 @@ QVBoxLayout* column(QWidget* holder, int spacing) {
 // The little coloured dot of a process line.
 class Dot : public QWidget {
 public:
-    explicit Dot(double diameter) : m_diameter(diameter) { setFixedSize(int(std::ceil(diameter)), int(std::ceil(diameter))); }
+    explicit Dot(double diameter) : m_diameter(diameter) {
+        setFixedSize(int(std::ceil(diameter)), int(std::ceil(diameter)));
+    }
     void setColor(const QColor& color) {
         if (color == m_color) return;
         m_color = color;
@@ -80,18 +82,18 @@ bool showsNetwork() { return SettingsKeys::showNetworkUI.value(); }
 
 MonitorGlassDeckTabView::Readings MonitorGlassDeckTabView::readingsOf(const MonitorTabContent::Monitors& monitors) {
     return {monitors.cpu.snapshot(), monitors.cpu.usageHistory(), monitors.battery.snapshot(),
-            monitors.gpu.usage(),    monitors.network.snapshot(),  monitors.processes.topByCPU()};
+            monitors.gpu.usage(),    monitors.network.snapshot(), monitors.processes.topByCPU()};
 }
 
 std::array<MonitorGlassDeckTabView::Tile, 4> MonitorGlassDeckTabView::tilesFor(const Readings& r) {
     const QString percent = QStringLiteral("%");
-    Tile fourth = r.battery.isPresent
-                      ? Tile{{QStringLiteral("Battery"), QString::number(r.battery.levelPercent), percent,
-                              r.battery.isCharging ? ThemePalette::green() : UICustomizationStore::shared().accentColor()},
-                             StatDetailKind::battery}
-                      : Tile{{QStringLiteral("GPU"), ReadingText::format("%.0f", r.gpuUsage), percent,
-                              ThemePalette::green()},
-                             std::nullopt};
+    Tile fourth =
+        r.battery.isPresent
+            ? Tile{{QStringLiteral("Battery"), QString::number(r.battery.levelPercent), percent,
+                    r.battery.isCharging ? ThemePalette::green() : UICustomizationStore::shared().accentColor()},
+                   StatDetailKind::battery}
+            : Tile{{QStringLiteral("GPU"), ReadingText::format("%.0f", r.gpuUsage), percent, ThemePalette::green()},
+                   std::nullopt};
     return {{
         {{QStringLiteral("CPU"), ReadingText::format("%.0f", r.cpu.totalUsage), percent,
           UICustomizationStore::cpuColor(r.cpu.totalUsage)},
@@ -109,13 +111,14 @@ QColor MonitorGlassDeckTabView::pressureColor(const QString& pressure) { return 
 
 const std::array<QColor, MonitorGlassDeckTabView::kMaxProcesses>& MonitorGlassDeckTabView::processColors() {
     static const std::array<QColor, kMaxProcesses> colors{
-        QColor::fromRgbF(0.2f, 0.6f, 1.0f),  QColor::fromRgbF(0.2f, 0.85f, 0.5f), QColor::fromRgbF(1.0f, 0.55f, 0.0f),
-        QColor::fromRgbF(0.6f, 0.4f, 1.0f),  QColor::fromRgbF(1.0f, 0.22f, 0.3f), QColor::fromRgbF(0.1f, 0.8f, 0.9f),
+        QColor::fromRgbF(0.2f, 0.6f, 1.0f), QColor::fromRgbF(0.2f, 0.85f, 0.5f), QColor::fromRgbF(1.0f, 0.55f, 0.0f),
+        QColor::fromRgbF(0.6f, 0.4f, 1.0f), QColor::fromRgbF(1.0f, 0.22f, 0.3f), QColor::fromRgbF(0.1f, 0.8f, 0.9f),
     };
     return colors;
 }
 
-QList<MonitorGlassDeckTabView::ProcessLine> MonitorGlassDeckTabView::processLinesFor(const QList<ProcessSnapshot>& top) {
+QList<MonitorGlassDeckTabView::ProcessLine> MonitorGlassDeckTabView::processLinesFor(
+    const QList<ProcessSnapshot>& top) {
     QList<ProcessLine> lines;
     for (qsizetype i = 0; i < std::min<qsizetype>(top.size(), kMaxProcesses); ++i) {
         const ProcessSnapshot& process = top.at(i);
@@ -170,7 +173,8 @@ QWidget* MonitorGlassDeckTabView::header() {
     auto* header = new QWidget;
     auto* box = column(header, 4);
     box->setContentsMargins(4, 0, 4, 0);
-    auto* title = new DeckText(QStringLiteral("Vantle"), DeckFont::of(DeckFont::kTitle2, QFont::ExtraBold), Tone::custom);
+    auto* title = new DeckText(QStringLiteral("Vantle"), DeckFont::of(DeckFont::kTitle2, QFont::ExtraBold),
+                               Tone::custom);
     title->setColor(Qt::white);
     title->setGradientEnd(QColor::fromRgbF(0.8f, 0.92f, 1.0f));
     box->addWidget(title);
