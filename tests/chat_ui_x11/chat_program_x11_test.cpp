@@ -195,9 +195,7 @@ protected:
         std::optional<QRect> window;
         spinUntil(
             [&] {
-                for (const QRect& frame : windowsOf(program.processId())) {
-                    if (frame.size() == size) window = frame;
-                }
+                window = windowOfSize(program.processId(), size);
                 return window.has_value() || program.state() == QProcess::NotRunning;
             },
             30000);

@@ -82,9 +82,7 @@ protected:
         if (result.listed) {
             spinUntil(
                 [&] {
-                    for (const QRect& frame : windowsOf(program.processId())) {
-                        if (frame.size() == kMainWindow) window = frame;
-                    }
+                    window = windowOfSize(program.processId(), kMainWindow);
                     return window.has_value();
                 },
                 20000);

@@ -112,9 +112,7 @@ protected:
         std::optional<QRect> window;
         spinUntil(
             [&] {
-                for (const QRect& frame : windowsOf(program.processId())) {
-                    if (frame.size() == kMainWindow) window = frame;
-                }
+                window = windowOfSize(program.processId(), kMainWindow);
                 return window.has_value();
             },
             20000);
@@ -272,7 +270,9 @@ TEST_P(SettingsInputOnX11, LaunchAtLoginFromAPathWithAPercentSignSaysWhyItIsOff)
         },
         30000))
         << "no reason shown";
-    if (after) EXPECT_TRUE(after->save(artifactPath(shotName("general-percent-path"))));
+    if (after) {
+        EXPECT_TRUE(after->save(artifactPath(shotName("general-percent-path"))));
+    }
     EXPECT_FALSE(QFile::exists(sandbox.home() + "/config/autostart/vantle.desktop"));
     // The switch slides back off; a loaded machine may show it on the way.
     const QRect track(launchAtLogin->right - 33, launchAtLogin->top, 34, launchAtLogin->height());

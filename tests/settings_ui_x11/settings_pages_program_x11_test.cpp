@@ -57,9 +57,7 @@ protected:
         std::optional<QRect> window;
         const bool shown = spinUntil(
             [&] {
-                for (const QRect& frame : windowsOf(program.processId())) {
-                    if (frame.size() == kMainWindowSize) window = frame;
-                }
+                window = windowOfSize(program.processId(), kMainWindowSize);
                 return window.has_value();
             },
             20000);
@@ -104,7 +102,9 @@ TEST_P(SettingsPagesOnX11, EveryPageOpensOnRequestAndTakesTheAppearance) {
         const std::optional<Shots> shots = shootPage(page, mode, "en", scrollDown);
         ASSERT_TRUE(shots.has_value()) << "no main window for " << qPrintable(page);
         expectAppearance(shots->top, mode, page);
-        if (previous) EXPECT_NE(shots->top, *previous) << qPrintable(page) << " looks like the page before it";
+        if (previous) {
+            EXPECT_NE(shots->top, *previous) << qPrintable(page) << " looks like the page before it";
+        }
         previous = shots->top;
         if (scrollDown) {
             ASSERT_TRUE(shots->lower.has_value()) << "the scrolled page never held still";

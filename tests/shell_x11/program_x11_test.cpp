@@ -50,13 +50,6 @@ protected:
     ProgramSandbox sandbox;
 };
 
-std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
-    for (const QRect& frame : windowsOf(pid)) {
-        if (frame.size() == size) return frame;
-    }
-    return std::nullopt;
-}
-
 // No tray and no StatusNotifier watcher here: the item is the strip at the top
 // right, once it stays in one place and shows its text there.
 std::optional<QRect> waitForStripShown(qint64 pid) {

@@ -115,6 +115,13 @@ QList<QRect> windowsOf(qint64 pid) {
     return frames;
 }
 
+std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
+    for (const QRect& frame : windowsOf(pid)) {
+        if (frame.size() == size) return frame;
+    }
+    return std::nullopt;
+}
+
 std::optional<QRect> focusedWindow() {
     const QString id = xdotool({"getwindowfocus"}).trimmed();
     return id.isEmpty() ? std::nullopt : frameOf(id);

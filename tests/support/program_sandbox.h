@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ private:
 
 // The visible windows of a process, with their frames.
 QList<QRect> windowsOf(qint64 pid);
+// The frame of a visible window of the process with that size, if one shows.
+std::optional<QRect> windowOfSize(qint64 pid, QSize size);
 
 // The frame of the window the keyboard goes to, if one has the focus.
 std::optional<QRect> focusedWindow();
