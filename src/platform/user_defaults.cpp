@@ -60,6 +60,8 @@ UserDefaults& UserDefaults::shared() {
 UserDefaults::UserDefaults(QString filePath, QObject* parent)
     : QObject(parent), m_filePath(std::move(filePath)), m_flushTimer(new QTimer(this)) {
     m_flushTimer->setSingleShot(true);
+    // Precise: a coarse timer's slack would read as time left, and each write would push it back.
+    m_flushTimer->setTimerType(Qt::PreciseTimer);
     connect(m_flushTimer, &QTimer::timeout, this, &UserDefaults::flush);
     load();
 }
@@ -222,17 +224,12 @@ void UserDefaults::scheduleFlush(Persist persist) {
     QMetaObject::invokeMethod(
         this,
         [this, within] {
-            const QDeadlineTimer writeBy(within, Qt::PreciseTimer);
-            if (m_flushTimer->isActive() && m_writeBy <= writeBy) return;
-            m_writeBy = writeBy;
-            m_flushTimer->start(within);
+            if (!m_flushTimer->isActive() || m_flushTimer->remainingTime() > within) m_flushTimer->start(within);
         },
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
-int UserDefaults::msUntilWrite() const {
-    return m_flushTimer->isActive() ? static_cast<int>(m_writeBy.remainingTime()) : -1;
-}
+int UserDefaults::msUntilWrite() const { return m_flushTimer->remainingTime(); }
 
 void UserDefaults::flush() {
     QMutexLocker writing(&m_writeMutex);

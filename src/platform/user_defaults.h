@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
@@ -89,7 +88,6 @@ private:
     QJsonObject m_values;
     bool m_dirty = false;
     QTimer* m_flushTimer;
-    QDeadlineTimer m_writeBy;  // when the pending changes are due
     QString m_setAsidePath;
     // Set at load when the file there could be neither read nor set aside.
     QString m_keepOffReason;
