@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/wake_sharing.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -96,7 +97,7 @@ private:
     QStringList m_matchedNames;
     double m_peakTempThisBuild = 0;
 
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
     std::optional<QDateTime> m_buildSince;
     std::optional<QDateTime> m_clearSince;
     std::optional<QDateTime> m_coolUntil;  // none: the distant past

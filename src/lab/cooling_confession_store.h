@@ -1,13 +1,13 @@
 #pragma once
 
 #include "lab/cooling_confession_panels.h"
+#include "platform/wake_sharing.h"
 #include "sampling/process_snapshot.h"
 #include "sampling/thermal_weather_kind.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -54,7 +54,7 @@ private:
     ThermalWeatherKind m_lastWeather = ThermalWeatherKind::clear;
     double m_peakDuringHot = 0;
     QString m_culprit;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "lab/ghost_load_row.h"
+#include "platform/wake_sharing.h"
 #include "sampling/process_snapshot.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -59,7 +59,7 @@ private:
     QHash<QString, double> m_accum;    // percent-seconds per name
     QHash<QString, double> m_lastPct;  // percent at the last counted sample
     std::optional<QDateTime> m_lastSample;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/wake_sharing.h"
+
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 
@@ -21,7 +22,7 @@ public:
 
 private:
     LabStatusWriter() = default;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "lab/lab_metric_sample.h"
+#include "platform/wake_sharing.h"
 
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -51,7 +51,7 @@ private:
     QList<LabMetricSample> m_samples;
     double m_scrubIndex = 0;
     qint64 m_nextId = 0;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

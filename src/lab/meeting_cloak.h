@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/wake_sharing.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -56,7 +57,7 @@ private:
 
     bool m_isMeetingActive = false;
     QString m_matchedApp;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

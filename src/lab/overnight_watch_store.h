@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/wake_sharing.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 
@@ -70,7 +71,7 @@ private:
     double m_minutesAboveWarn = 0;
     qint64 m_samples = 0;
     QString m_dayKey;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/wake_sharing.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -66,7 +67,7 @@ private:
 
     std::atomic<bool> m_isPeerActive{false};
     QString m_peerName;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

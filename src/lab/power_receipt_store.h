@@ -1,12 +1,12 @@
 #pragma once
 
 #include "lab/ghost_load_row.h"
+#include "platform/wake_sharing.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 
@@ -72,7 +72,7 @@ private:
     double m_onBatterySeconds = 0;
     double m_onACSeconds = 0;
     QDateTime m_lastTick;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

@@ -2,8 +2,13 @@
 
 #include "platform/process_table_reader.h"
 #include "platform/serial_queue.h"
+#include "platform/wake_sharing.h"
+#include "sampling/cpu_monitor.h"
 
 #include <QPointer>
+
+#include <atomic>
+#include <mutex>
 
 namespace vantle {
 
@@ -36,39 +41,88 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
     return names;
 }
 
+// A walk asked for, shared by the queue and the main thread.
+struct ProcessNameSnapshot::Walk {
+    std::atomic<bool> taken{false};
+    // Set when the hand-over must wake the main thread.
+    std::atomic<bool> hurry{false};
+    std::mutex mutex;
+    std::optional<std::optional<QStringList>> names;  // once walked
+};
+
 ProcessNameSnapshot& ProcessNameSnapshot::shared() {
-    static ProcessNameSnapshot* instance = new ProcessNameSnapshot;
+    static ProcessNameSnapshot* instance = new ProcessNameSnapshot(QStringLiteral("/"), &CPUMonitor::shared().queue());
     return *instance;
 }
 
-ProcessNameSnapshot::ProcessNameSnapshot(QString root)
-    : m_queue(std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.lab.processes"))),
-      m_walker(std::make_shared<Walker>(std::move(root))) {}
+ProcessNameSnapshot::ProcessNameSnapshot(QString root, platform::SerialQueue* queue,
+                                         std::chrono::milliseconds walkWithin)
+    : m_ownQueue(queue ? nullptr : std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.lab.processes"))),
+      m_queue(queue ? queue : m_ownQueue.get()),
+      m_walker(std::make_shared<Walker>(std::move(root))) {
+    m_walkDeadline.setSingleShot(true);
+    m_walkDeadline.setInterval(walkWithin);
+    connect(&m_walkDeadline, &QTimer::timeout, this, &ProcessNameSnapshot::hurryWalk);
+}
 
 ProcessNameSnapshot::~ProcessNameSnapshot() = default;
 
 const std::optional<QStringList>& ProcessNameSnapshot::names(Clock::time_point now) {
     if (!m_walking && (!m_walkedAt || now - *m_walkedAt >= kMaxAge || now < *m_walkedAt)) {
-        m_walking = true;
         m_walkedAt = now;
-        QPointer<ProcessNameSnapshot> self(this);
-        m_queue->async([self, walker = m_walker] {
-            std::optional<QStringList> names = walker->walk();
-            platform::onMain([self, names = std::move(names)] {
-                if (!self) return;
-                self->m_names = names;
-                self->m_walking = false;
-                Q_EMIT self->namesChanged();
-                // A use may ask again; it then waits for the next walk.
-                std::vector<std::pair<QPointer<QObject>, NamesUse>> waiting;
-                waiting.swap(self->m_waiting);
-                for (const auto& [context, use] : waiting) {
-                    if (context) use(self->m_names);
-                }
-            });
-        });
+        startWalk();
     }
     return m_names;
+}
+
+void ProcessNameSnapshot::startWalk() {
+    m_walking = true;
+    m_walk = std::make_shared<Walk>();
+    QPointer<ProcessNameSnapshot> self(this);
+    m_queue->whenAwake([self, walk = m_walk, walker = m_walker] {
+        if (!walk->taken.exchange(true)) {
+            std::optional<QStringList> names = walker->walk();
+            std::lock_guard lock(walk->mutex);
+            walk->names = std::move(names);
+        }
+        auto handOver = [self, walk] {
+            if (self) self->takeNames(walk);
+        };
+        if (walk->hurry.load()) {
+            platform::onMain(handOver);
+        } else {
+            platform::onMainWhenAwake(handOver);
+        }
+    });
+    m_walkDeadline.start();
+}
+
+void ProcessNameSnapshot::hurryWalk() {
+    if (!m_walk) return;
+    // Either the names are in now, or the queue sees the hurry before it hands them over.
+    m_walk->hurry.store(true);
+    if (takeNames(m_walk)) return;
+    m_queue->wakeUp();
+}
+
+bool ProcessNameSnapshot::takeNames(const std::shared_ptr<Walk>& walk) {
+    if (!walk || walk != m_walk) return false;
+    {
+        std::lock_guard lock(walk->mutex);
+        if (!walk->names) return false;
+        m_names = std::move(*walk->names);
+    }
+    m_walk.reset();
+    m_walking = false;
+    m_walkDeadline.stop();
+    Q_EMIT namesChanged();
+    // A use may ask again; it then waits for the next walk.
+    std::vector<std::pair<QPointer<QObject>, NamesUse>> waiting;
+    waiting.swap(m_waiting);
+    for (const auto& [context, use] : waiting) {
+        if (context) use(m_names);
+    }
+    return true;
 }
 
 void ProcessNameSnapshot::withNames(QObject* context, NamesUse use, Clock::time_point now) {

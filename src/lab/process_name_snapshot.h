@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -25,13 +26,17 @@ class SerialQueue;
 // `kMaxAge` (a little below the shortest scan period), and asking when the
 // newest is older starts the next one. A process's name is read once,
 // when its pid first shows with its folder, so a walk costs little more than
-// listing the table.
+// listing the table. The walk and its hand-over wait for wakeups the queue
+// and the main thread have anyway, for at most `walkWithin`: the shared
+// snapshot walks on the CPU monitor's queue, which wakes for every sample.
 class ProcessNameSnapshot : public QObject {
     Q_OBJECT
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kMaxAge{3500};
     static constexpr int kMaxProcesses = 4096;
+    // Longer than the CPU monitor's sampling interval while nothing is shown.
+    static constexpr std::chrono::milliseconds kWalkWithin{2000};
 
     // The queue side: the walk and the names it has read.
     class Walker {
@@ -54,8 +59,10 @@ public:
     };
 
     static ProcessNameSnapshot& shared();
-    // A snapshot of another root folder's process table (fixture trees in tests).
-    explicit ProcessNameSnapshot(QString root = QStringLiteral("/"));
+    // A snapshot of `root`'s process table (fixture trees in tests), walked on
+    // `queue`, or on a queue of its own when there is none.
+    explicit ProcessNameSnapshot(QString root = QStringLiteral("/"), platform::SerialQueue* queue = nullptr,
+                                 std::chrono::milliseconds walkWithin = kWalkWithin);
     ~ProcessNameSnapshot() override;
 
     using NamesUse = std::function<void(const std::optional<QStringList>&)>;
@@ -79,8 +86,17 @@ Q_SIGNALS:
     void namesChanged();
 
 private:
-    std::unique_ptr<platform::SerialQueue> m_queue;
+    struct Walk;
+    void startWalk();
+    // Takes the walk's names when they are in; false while it is under way.
+    bool takeNames(const std::shared_ptr<Walk>& walk);
+    void hurryWalk();
+
+    std::unique_ptr<platform::SerialQueue> m_ownQueue;
+    platform::SerialQueue* m_queue;
     std::shared_ptr<Walker> m_walker;  // used on the queue only
+    std::shared_ptr<Walk> m_walk;      // the one under way
+    QTimer m_walkDeadline;
     std::optional<QStringList> m_names;
     std::optional<Clock::time_point> m_walkedAt;
     bool m_walking = false;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/wake_sharing.h"
+
 #include <QDateTime>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 
@@ -64,7 +65,7 @@ private:
     double m_usedWh = 0;
     double m_heatMinutes = 0;
     QDateTime m_lastTick;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
 };
 
 }  // namespace vantle

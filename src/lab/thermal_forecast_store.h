@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/wake_sharing.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 
@@ -70,7 +71,7 @@ private:
     void publish(double slope, double forecast, QString outlook, QString emoji);
 
     QList<double> m_temps;
-    QTimer* m_timer = nullptr;
+    platform::SharedWakeTimer* m_timer = nullptr;
     double m_slopePerMin = 0;
     double m_forecastTemp = 0;
     QString m_outlook = QStringLiteral("—");

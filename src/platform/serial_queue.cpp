@@ -1,5 +1,7 @@
 #include "platform/serial_queue.h"
 
+#include "platform/wake_sharing.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -42,9 +44,11 @@ void unregisterQueue(QThread* thread) {
 
 }  // namespace
 
-SerialQueue::SerialQueue(const QString& label, QThread::Priority priority) : m_label(label), m_context(new QObject) {
+SerialQueue::SerialQueue(const QString& label, QThread::Priority priority)
+    : m_label(label), m_context(new QObject), m_chores(new WakeChores(&m_thread)) {
     m_thread.setObjectName(label);
     m_context->moveToThread(&m_thread);
+    m_chores->setParent(m_context);
     QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
     m_thread.start(priority);
     registerQueue(&m_thread);
@@ -59,6 +63,10 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::async(std::function<void()> work) {
     QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
 }
+
+void SerialQueue::whenAwake(std::function<void()> work) { m_chores->post(std::move(work)); }
+
+void SerialQueue::wakeUp() { QMetaObject::invokeMethod(m_chores, &WakeChores::runPosted, Qt::QueuedConnection); }
 
 void SerialQueue::after(int milliseconds, std::function<void()> work) {
     async([this, milliseconds, work = std::move(work)]() mutable {

@@ -10,6 +10,8 @@
 
 namespace vantle::platform {
 
+class WakeChores;
+
 // A named serial queue: one thread with its own event loop. Work posted with
 // async() runs in order, one item at a time, on that thread.
 class SerialQueue {
@@ -21,6 +23,10 @@ public:
 
     const QString& label() const { return m_label; }
     void async(std::function<void()> work);
+    // Runs `work` on the queue at its next wakeup, without waking it now (see
+    // `WakeChores`); `wakeUp` makes that wakeup come at once.
+    void whenAwake(std::function<void()> work);
+    void wakeUp();
     void after(int milliseconds, std::function<void()> work);
     // Runs `work` on the queue and waits for it; runs it at once when called on the queue.
     void sync(const std::function<void()>& work);
@@ -32,6 +38,7 @@ private:
     QString m_label;
     QThread m_thread;
     QObject* m_context;
+    WakeChores* m_chores;
 };
 
 // A repeating timer whose handler runs on a serial queue. The first fire is one

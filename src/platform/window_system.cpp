@@ -1,5 +1,6 @@
 #include "platform/window_system.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
@@ -81,27 +82,79 @@ void WindowSystem::markAsFloatingPanel(QWidget* window) {
     xcb_flush(connection);
 }
 
-std::optional<int> WindowSystem::activeWindowProcessId() {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr) return std::nullopt;
-    const auto cardinalProperty = [connection](xcb_window_t window, xcb_atom_t property,
-                                               xcb_atom_t type) -> std::optional<uint32_t> {
-        const Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr));
+namespace {
+
+// The active window's process, kept until the window manager names another
+// active window (a PropertyNotify of the root window), so asking costs no
+// round trip to the X server while the focus stays where it is.
+class ActiveWindowCache : public QAbstractNativeEventFilter {
+public:
+    explicit ActiveWindowCache(xcb_connection_t* connection)
+        : m_connection(connection),
+          m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+          m_netActiveWindow(atom(connection, "_NET_ACTIVE_WINDOW")),
+          m_netWmPid(atom(connection, "_NET_WM_PID")) {
+        // Beside whatever Qt already selects on the root window.
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr));
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        qGuiApp->installNativeEventFilter(this);
+    }
+
+    std::optional<int> processId() {
+        if (m_stale) {
+            m_stale = false;
+            m_processId = read();
+        }
+        return m_processId;
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->window == m_root && change->atom == m_netActiveWindow) m_stale = true;
+        return false;
+    }
+
+private:
+    std::optional<uint32_t> cardinalProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1), nullptr));
         if (!reply || reply->format != 32 || reply->type != type || xcb_get_property_value_length(reply.get()) < 4) {
             return std::nullopt;
         }
         return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    };
-    static const xcb_atom_t netActiveWindow = atom(connection, "_NET_ACTIVE_WINDOW");
-    static const xcb_atom_t netWmPid = atom(connection, "_NET_WM_PID");
-    if (netActiveWindow == XCB_ATOM_NONE || netWmPid == XCB_ATOM_NONE) return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::optional<uint32_t> active = cardinalProperty(root, netActiveWindow, XCB_ATOM_WINDOW);
-    if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
-    const std::optional<uint32_t> pid = cardinalProperty(*active, netWmPid, XCB_ATOM_CARDINAL);
-    if (!pid || *pid < 1 || *pid > 0x7fffffff) return std::nullopt;
-    return static_cast<int>(*pid);
+    }
+
+    std::optional<int> read() const {
+        if (m_netActiveWindow == XCB_ATOM_NONE || m_netWmPid == XCB_ATOM_NONE) return std::nullopt;
+        const std::optional<uint32_t> active = cardinalProperty(m_root, m_netActiveWindow, XCB_ATOM_WINDOW);
+        if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
+        const std::optional<uint32_t> pid = cardinalProperty(*active, m_netWmPid, XCB_ATOM_CARDINAL);
+        if (!pid || *pid < 1 || *pid > 0x7fffffff) return std::nullopt;
+        return static_cast<int>(*pid);
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root;
+    xcb_atom_t m_netActiveWindow;
+    xcb_atom_t m_netWmPid;
+    bool m_stale = true;
+    std::optional<int> m_processId;
+};
+
+}  // namespace
+
+std::optional<int> WindowSystem::activeWindowProcessId() {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr) return std::nullopt;
+    // One per process: the application keeps its X connection for its life.
+    static ActiveWindowCache* cache = new ActiveWindowCache(connection);
+    return cache->processId();
 }
 
 }  // namespace vantle::platform

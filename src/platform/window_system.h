@@ -28,6 +28,8 @@ public:
     // _NET_ACTIVE_WINDOW and that window's _NET_WM_PID. X11 only: none on
     // Wayland (which tells no client about other clients' windows), without
     // a window manager that names one, or when the window names no process.
+    // Read again only after the window manager names another active window.
+    // Main thread.
     static std::optional<int> activeWindowProcessId();
 };
 

@@ -20,7 +20,7 @@ namespace {
 constexpr double kSymbolFrame = 16;
 constexpr double kLabelSpacing = 8;
 constexpr double kDotDiameter = 6;
-constexpr double kCornerRadius = 8;
+constexpr double kSidebarCornerRadius = 8;
 constexpr double kVerticalInset = 8;
 constexpr int kSideInset = 6;
 
@@ -98,7 +98,7 @@ protected:
         const QColor tint = AppTabSidebar::selectionTint(m_tab);
         if (m_selection > 0.001) {
             QPainterPath background;
-            background.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+            background.addRoundedRect(QRectF(rect()), kSidebarCornerRadius, kSidebarCornerRadius);
             p.fillPath(background,
                        ViewTheme::withOpacity(tint, AppTabSidebar::selectionBackgroundOpacity(m_tab) * m_selection));
         }

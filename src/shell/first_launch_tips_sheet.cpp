@@ -19,7 +19,7 @@
 namespace vantle {
 namespace {
 
-constexpr double kCornerRadius = 12;
+constexpr double kSheetCornerRadius = 12;
 
 QColor accentColor() { return UICustomizationStore::shared().accentColor(); }
 
@@ -233,7 +233,7 @@ void FirstLaunchTipsSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    shape.addRoundedRect(QRectF(rect()), kSheetCornerRadius, kSheetCornerRadius);
     p.fillPath(shape, ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode()));
     p.setPen(QPen(ViewTheme::withOpacity(ViewTheme::stroke(), 0.6), 1));
     p.drawPath(shape);

@@ -30,7 +30,7 @@ namespace vantle {
 
 namespace {
 
-const QString kDash = QStringLiteral("—");
+const QString kMissingValue = QStringLiteral("—");
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -108,8 +108,8 @@ QString DeveloperReports::environmentManifestText() {
         QStringLiteral("version: ") + BuildChannel::appVersion(),
         QStringLiteral("channel: ") + BuildChannel::current(),
         QStringLiteral("bundle: ") + platform::MainBundle::bundlePath(),
-        QStringLiteral("exec: ") + platform::MainBundle::executablePath().value_or(kDash),
-        QStringLiteral("resources: ") + resources.value_or(kDash),
+        QStringLiteral("exec: ") + platform::MainBundle::executablePath().value_or(kMissingValue),
+        QStringLiteral("resources: ") + resources.value_or(kMissingValue),
         QStringLiteral("fontsBundled: ") + QString::number(fonts.size()),
         QStringLiteral("fontSample: ") + fonts.mid(0, 8).join(QStringLiteral(", ")),
         QStringLiteral("logs: ") + DeveloperModeStore::logsDirectoryForDisplay(),
@@ -129,7 +129,7 @@ QString DeveloperReports::sampleLoopLine(const Readings& r) {
     return QStringLiteral("sampleLoop  cpu=") + NumberText::fixed(r.cpu.totalUsage, 1) + QStringLiteral("%  temp=") +
            NumberText::fixed(r.cpu.temperature, 1) + QStringLiteral("°C  power=") +
            NumberText::fixed(r.cpu.packagePowerWatts, 2) + QStringLiteral("W  highRate=") +
-           boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") + profile.value_or(kDash);
+           boolText(r.forceHighSampleRate) + QStringLiteral("  idleProfile=") + profile.value_or(kMissingValue);
 }
 
 QString DeveloperReports::fontCatalogText() {

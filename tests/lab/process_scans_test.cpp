@@ -5,6 +5,7 @@
 #include "lab/polite_peer.h"
 #include "lab/process_name_snapshot.h"
 #include "platform/notification_center.h"
+#include "platform/serial_queue.h"
 #include "sampling/sampling_demand.h"
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
@@ -32,13 +33,16 @@ std::optional<QStringList> walkedNames(ProcessNameSnapshot& snapshot, Clock::tim
     return snapshot.names(now);
 }
 
+// Walks at once: its own queue has no wakeups to wait for.
+constexpr std::chrono::milliseconds kAtOnce{0};
+
 TEST(ProcessNameSnapshot, WalksOffTheMainThreadAndServesOneWalkPerScanPeriod) {
     test::ProcessTableFixture table;
     table.add(10, "cc1plus");
     // Cut by the kernel at 15 bytes; the command line names the whole program.
     table.add(11, "gnome-system-mo", QByteArray("/usr/bin/gnome-system-monitor\0--show\0", 37));
     table.add(12, "memcheck-amd64-", QByteArray("valgrind\0./app\0", 15));
-    ProcessNameSnapshot snapshot(table.root());
+    ProcessNameSnapshot snapshot(table.root(), nullptr, kAtOnce);
 
     const Clock::time_point t0 = Clock::now();
     EXPECT_FALSE(snapshot.names(t0)) << "nothing before the first walk is in";
@@ -63,7 +67,7 @@ TEST(ProcessNameSnapshot, WalksOffTheMainThreadAndServesOneWalkPerScanPeriod) {
 TEST(ProcessNameSnapshot, AScanGetsAWalkNoOlderThanAScanPeriod) {
     test::ProcessTableFixture table;
     table.add(10, "cc1plus");
-    ProcessNameSnapshot snapshot(table.root());
+    ProcessNameSnapshot snapshot(table.root(), nullptr, kAtOnce);
     const Clock::time_point t0 = Clock::now();
     QList<QStringList> seen;
     QObject scan;
@@ -90,6 +94,21 @@ TEST(ProcessNameSnapshot, AScanGetsAWalkNoOlderThanAScanPeriod) {
     ASSERT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
     test::drainMainThread();
     EXPECT_EQ(seen.size(), 3) << "a scan that went away is not called";
+}
+
+TEST(ProcessNameSnapshot, WalksAtTheWakeupsOfAQueueItShares) {
+    test::ProcessTableFixture table;
+    table.add(10, "cc1plus");
+    platform::SerialQueue sampling("kelvas.test.sampling");
+    sampling.sync([] {});
+    // Far past the test's deadline: only the other work's wakeups can bring the walk.
+    ProcessNameSnapshot snapshot(table.root(), &sampling, 24h);
+
+    EXPECT_FALSE(snapshot.names());
+    EXPECT_TRUE(snapshot.isWalking());
+    const auto timer = platform::TimerSource::start(sampling, 0.02, [] {});
+    ASSERT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
+    EXPECT_EQ(snapshot.names(), QStringList{"cc1plus"});
 }
 
 TEST(ProcessNameSnapshot, ReadsAProcessOnlyWhenItsPidFirstShowsWithItsFolder) {

@@ -129,26 +129,31 @@ TEST_F(WindowSystemOnX11, AFloatingPanelIsOnEveryWorkspaceAndOutOfTheTaskbarBesi
     EXPECT_EQ(std::count(again.begin(), again.end(), other.atom("_NET_WM_STATE_STICKY")), 1);
 }
 
-TEST_F(WindowSystemOnX11, TheFocusedWindowNamesItsProcess) {
+TEST_F(WindowSystemOnX11, TheFocusedWindowNamesItsProcessAsTheFocusMoves) {
     other.setActiveWindow(std::nullopt);
-    EXPECT_FALSE(WindowSystem::activeWindowProcessId()) << "no window manager names one";
+    // The answer is kept until the window manager names another window; it arrives as an event.
+    const auto becomes = [](std::optional<int> expected) {
+        return test::spinUntil([&] { return WindowSystem::activeWindowProcessId() == expected; });
+    };
+    EXPECT_TRUE(becomes(std::nullopt)) << "no window manager names one";
 
     QWidget window;
     window.resize(100, 50);
     window.show();
     ASSERT_TRUE(test::spinUntil([&] { return window.windowHandle()->isExposed(); }));
     other.setActiveWindow(static_cast<xcb_window_t>(window.winId()));
-    const std::optional<int> pid = WindowSystem::activeWindowProcessId();
-    ASSERT_TRUE(pid);
-    EXPECT_EQ(*pid, QCoreApplication::applicationPid()) << "Qt names its process on its windows";
+    ASSERT_TRUE(becomes(QCoreApplication::applicationPid())) << "Qt names its process on its windows";
     ProcessTableReader reader;
     ProcessStat process;
-    ASSERT_TRUE(reader.read(*pid, process));
+    ASSERT_TRUE(reader.read(QCoreApplication::applicationPid(), process));
     EXPECT_EQ(process.name, "test_platform_x11") << "the kernel's cut name, widened by the command line";
 
     other.setActiveWindow(other.anonymousWindow());
-    EXPECT_FALSE(WindowSystem::activeWindowProcessId());
+    EXPECT_TRUE(becomes(std::nullopt)) << "a window that names no process";
+    other.setActiveWindow(static_cast<xcb_window_t>(window.winId()));
+    EXPECT_TRUE(becomes(QCoreApplication::applicationPid())) << "back on our window";
     other.setActiveWindow(std::nullopt);
+    EXPECT_TRUE(becomes(std::nullopt));
 }
 
 }  // namespace
