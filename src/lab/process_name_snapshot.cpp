@@ -43,7 +43,6 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
 
 // A walk asked for, shared by the queue and the main thread.
 struct ProcessNameSnapshot::Walk {
-    std::atomic<bool> taken{false};
     // Set when the hand-over must wake the main thread.
     std::atomic<bool> hurry{false};
     std::mutex mutex;
@@ -80,8 +79,8 @@ void ProcessNameSnapshot::startWalk() {
     m_walk = std::make_shared<Walk>();
     QPointer<ProcessNameSnapshot> self(this);
     m_queue->whenAwake([self, walk = m_walk, walker = m_walker] {
-        if (!walk->taken.exchange(true)) {
-            std::optional<QStringList> names = walker->walk();
+        std::optional<QStringList> names = walker->walk();
+        {
             std::lock_guard lock(walk->mutex);
             walk->names = std::move(names);
         }
