@@ -32,8 +32,6 @@ public:
     void start();
     void stop();
     bool isActive() const { return m_due.has_value(); }
-    std::chrono::milliseconds interval() const { return m_interval; }
-    std::chrono::milliseconds slack() const { return m_slack; }
 
 Q_SIGNALS:
     void timeout();
