@@ -3,8 +3,10 @@
 #include "chat/ai_chat_model.h"
 #include "chat/groq_chat_models.h"
 #include "chat_ui/chat_font.h"
+#include "chat_ui/chat_label.h"
 #include "chat_ui/chat_pill.h"
 #include "chat_ui/vantle_cursor.h"
+#include "settings/theme_palette.h"
 #include "ui_kit/symbol_image.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -80,7 +82,7 @@ void popUpAbove(QMenu* menu, QWidget* anchor) {
 
 }  // namespace
 
-ChatComposerField::ChatComposerField(QWidget* parent) : QPlainTextEdit(parent) {
+ChatComposerField::ChatComposerField(QWidget* parent) : CappedPlainTextEdit(kMaximumBytes, parent) {
     setFrameShape(QFrame::NoFrame);
     setFont(ChatFont::of(13.5));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -120,7 +122,7 @@ void ChatComposerField::keyPressEvent(QKeyEvent* event) {
         Q_EMIT submitted();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    CappedPlainTextEdit::keyPressEvent(event);
 }
 
 const QStringList& ChatComposer::groqModels() { return GroqChatModels::all(); }
@@ -156,6 +158,12 @@ ChatComposer::ChatComposer(AIChatModel& model, bool compact, QWidget* parent)
     fieldRow->setContentsMargins(kFieldPadH, kFieldPadTop, kFieldPadH, kFieldPadBottom);
     fieldRow->addWidget(m_field);
     column->addLayout(fieldRow);
+    m_note = new ChatLabel(kTooLongNote, 11.5, QFont::Normal, ThemePalette::orange(), m_box);
+    m_note->hide();
+    auto* noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(kFieldPadH, 0, kFieldPadH, 8);
+    noteRow->addWidget(m_note);
+    column->addLayout(noteRow);
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(10, 0, 10, 10);
@@ -215,8 +223,10 @@ ChatComposer::ChatComposer(AIChatModel& model, bool compact, QWidget* parent)
 
     connect(m_field, &ChatComposerField::submitted, this, [this] { m_model.send(); });
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        m_note->hide();
         if (m_field->toPlainText() != m_model.inputText()) m_model.setInputText(m_field->toPlainText());
     });
+    connect(m_field, &CappedPlainTextEdit::refused, m_note, &QWidget::show);
     connect(&m_model, &AIChatModel::inputTextChanged, this, &ChatComposer::syncInput);
     connect(&m_model, &AIChatModel::isLoadingChanged, this, &ChatComposer::syncSend);
     connect(&m_model, &AIChatModel::selectedProviderChanged, this, &ChatComposer::syncProvider);

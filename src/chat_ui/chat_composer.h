@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "ui_kit/capped_plain_text_edit.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,15 +12,18 @@ class QMenu;
 namespace vantle {
 
 class AIChatModel;
+class ChatLabel;
 class ChatPill;
 class ChatSendButton;
 
 // The composer's text field: grows from one line to eight, then scrolls.
 // Return sends; Shift-Return starts a new line.
-class ChatComposerField : public QPlainTextEdit {
+class ChatComposerField : public CappedPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int kMaximumLines = 8;
+    // A paste or drop past this many bytes of UTF-8 is refused.
+    static constexpr qint64 kMaximumBytes = 64 * 1024;
     explicit ChatComposerField(QWidget* parent = nullptr);
     int visibleLines() const;
     QSize sizeHint() const override;
@@ -41,6 +45,7 @@ class ChatComposer : public QWidget {
 public:
     static inline const QString kPlaceholder = QStringLiteral("Plan, search, build, or ask anything…");
     static inline const QString kGroqTooltip = QStringLiteral("Groq model");
+    static inline const QString kTooLongNote = QStringLiteral("Not pasted: a message holds at most 64 KB of text.");
     static const QStringList& groqModels();
     static constexpr int kMaximumWidth = 760;
     static constexpr double kCornerRadius = 16;
@@ -58,6 +63,8 @@ public:
     ChatComposer(AIChatModel& model, bool compact, QWidget* parent = nullptr);
 
     ChatComposerField* field() const { return m_field; }
+    // Under the field while the last paste or drop stands refused.
+    ChatLabel* noteLabel() const { return m_note; }
     ChatPill* providerMenuButton() const { return m_provider; }
     QMenu* providerMenu() const { return m_providerMenu; }
     ChatPill* groqMenuButton() const { return m_groq; }
@@ -82,6 +89,7 @@ private:
     const bool m_compact;
     QWidget* m_box = nullptr;
     ChatComposerField* m_field = nullptr;
+    ChatLabel* m_note = nullptr;
     ChatPill* m_provider = nullptr;
     QMenu* m_providerMenu = nullptr;
     ChatPill* m_groq = nullptr;

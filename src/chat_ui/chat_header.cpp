@@ -59,7 +59,7 @@ ChatHeader::ChatHeader(AIChatModel& model, FQAIAuthStore& account, bool compact,
     row->addWidget(new SparkleMark(this));
     auto* agent = new ChatLabel(kAgent, 13, QFont::DemiBold, VantleCursor::textPrimary(), this);
     m_provider = new ChatLabel(QString(), 11, QFont::Medium, VantleCursor::textMuted(), this);
-    auto* dot = new ChatLabel(QStringLiteral("·"), 13, QFont::Normal, VantleCursor::textMuted(), this);
+    auto* dot = new ChatLabel(QStringLiteral("·"), VantleCursor::textMuted(), this);
     // Short of room, only the model's name gives way.
     for (ChatLabel* whole : {agent, m_provider, dot}) {
         whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -3,6 +3,7 @@
 #include "chat_ui/chat_font.h"
 #include "ui_kit/symbol_image.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -12,6 +13,12 @@ namespace vantle {
 
 ChatLabel::ChatLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent)
     : QWidget(parent), m_text(text), m_font(ChatFont::of(size, weight)), m_color(color) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+ChatLabel::ChatLabel(const QString& text, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(text);
 }
@@ -35,23 +42,30 @@ void ChatLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
-QString ChatLabel::shownText() const { return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width() + 0.5); }
+QString ChatLabel::shownText() const {
+    return QFontMetricsF(textFont()).elidedText(m_text, Qt::ElideRight, width() + 0.5);
+}
 
 QSize ChatLabel::sizeHint() const {
-    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF metrics(textFont());
     return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
 }
 
 QSize ChatLabel::minimumSizeHint() const {
-    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF metrics(textFont());
     return QSize(
         int(std::ceil(std::min(metrics.horizontalAdvance(m_text), metrics.horizontalAdvance(QStringLiteral("M…"))))),
         int(std::ceil(metrics.height())));
 }
 
+void ChatLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange && !m_font) updateGeometry();
+    QWidget::changeEvent(event);
+}
+
 void ChatLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setFont(m_font);
+    painter.setFont(textFont());
     painter.setPen(m_color);
     painter.drawText(QRectF(rect()), int(m_alignment) | Qt::TextSingleLine, shownText());
 }

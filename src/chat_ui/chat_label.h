@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <optional>
+
 namespace vantle {
 
 // One line of chat text, painted as written (never read as markup) and
@@ -14,13 +16,15 @@ class ChatLabel : public QWidget {
     Q_OBJECT
 public:
     ChatLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
+    // In the font of its surroundings.
+    ChatLabel(const QString& text, const QColor& color, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QString text() const { return m_text; }
     void setColor(const QColor& color);
     QColor color() const { return m_color; }
     void setAlignment(Qt::Alignment alignment);
-    QFont textFont() const { return m_font; }
+    QFont textFont() const { return m_font.value_or(font()); }
     // The text as the label shows it at its current width.
     QString shownText() const;
 
@@ -28,11 +32,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_text;
-    QFont m_font;
+    std::optional<QFont> m_font;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };

@@ -2,19 +2,21 @@
 
 #include "chat/ai_chat_model.h"
 #include "chat_ui/chat_font.h"
+#include "chat_ui/chat_text_layout.h"
 #include "chat_ui/vantle_cursor.h"
 #include "platform/pasteboard.h"
 #include "ui_kit/symbol_image.h"
 #include "ui_kit/vantle_motion.h"
+#include "ui_kit/visible_text.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QToolTip>
 #include <QtMath>
 
@@ -31,10 +33,12 @@ constexpr double kCapsulePadV = 3;
 constexpr double kCapsuleSymbol = 10;
 constexpr double kBottomAnchor = 12;
 constexpr double kSpinner = 16;
+constexpr double kNoteGap = 6;
 
 QFont nameFont() { return ChatFont::of(11.5, QFont::DemiBold); }
 QFont copyFont() { return ChatFont::of(10.5, QFont::Medium); }
 QFont thinkingFont() { return ChatFont::of(12.5); }
+QFont noteFont() { return ChatFont::of(12); }
 
 QString copyWord(bool copied) { return copied ? ChatTranscript::kCopied : ChatTranscript::kCopy; }
 
@@ -52,9 +56,25 @@ QColor ChatTranscript::errorColor() { return QColor::fromRgbF(0.95f, 0.45f, 0.40
 
 bool ChatTranscript::isUserRow(const ChatMessage& message) { return message.role == QLatin1String("user"); }
 
-QString ChatTranscript::shownText(const ChatMessage& message, bool isLoading) {
-    if (!isUserRow(message) && message.text.isEmpty() && isLoading) return kThinking;
-    return message.text;
+ChatTranscript::Shown ChatTranscript::shown(const ChatMessage& message, bool isLoading) {
+    if (!isUserRow(message) && message.text.isEmpty() && isLoading) return {kThinking, {}};
+    qsizetype kept = std::min(message.text.size(), kShownLength);
+    if (kept < message.text.size() && message.text[kept - 1].isHighSurrogate()) --kept;
+    Shown shown{VisibleText::of(message.text.first(kept), VisibleText::LineBreaks::kept), {}};
+    // Escapes are longer than what they stand for.
+    if (shown.text.size() > kShownLength) {
+        shown.text.truncate(shown.text[kShownLength - 1].isHighSurrogate() ? kShownLength - 1 : kShownLength);
+    } else if (kept == message.text.size()) {
+        return shown;
+    }
+    shown.note = cutNote(message.text.size(), offersCopy(message));
+    return shown;
+}
+
+QString ChatTranscript::cutNote(qsizetype length, bool offersCopy) {
+    const QString note = QStringLiteral("Only the beginning of this %1-character message is shown.%2");
+    return note.arg(QLocale(QLocale::English).toString(length),
+                    offersCopy ? QStringLiteral(" Copy takes all of it.") : QString());
 }
 
 bool ChatTranscript::offersCopy(const ChatMessage& message) {
@@ -81,18 +101,12 @@ ChatTranscript::ChatTranscript(AIChatModel& model, bool compact, QWidget* parent
     verticalScrollBar()->setSingleStep(24);
     m_loading = model.isLoading();
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keepEnd = false; });
-    connect(&model, &AIChatModel::messagesChanged, this, [this] {
-        syncMessages();
-        scrollToBottom(true);
-    });
-    connect(&model, &AIChatModel::isLoadingChanged, this, [this] {
-        syncMessages();
-        scrollToBottom(true);
-    });
+    connect(&model, &AIChatModel::messagesChanged, this, &ChatTranscript::messagesChanged);
+    connect(&model, &AIChatModel::isLoadingChanged, this, &ChatTranscript::syncNow);
     // Every reply carries the name of the provider shown now.
     connect(&model, &AIChatModel::selectedProviderChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&model, &AIChatModel::copiedMessageIDChanged, viewport(), qOverload<>(&QWidget::update));
-    syncMessages();
+    syncMessages(model.messages());
 }
 
 ChatTranscript::~ChatTranscript() = default;
@@ -112,33 +126,29 @@ double ChatTranscript::nameLineHeight() const {
     return std::ceil(std::max(QFontMetricsF(nameFont()).height(), capsule));
 }
 
-bool ChatTranscript::layOutText(Row& row, double width) {
-    if (row.layout && row.layoutWidth == width) return false;
-    // A line break in a layout is the line separator; same length, so
-    // positions still index the message's own text.
-    QString text = row.shown;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto layout = std::make_unique<QTextLayout>(text, ChatFont::of(spacingFor(m_compact).textSize));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    double y = 0;
-    double widest = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(width);
-        if (y > 0) y += kLineSpacing;
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
+void ChatTranscript::layOutText(Row& row, double width) {
+    if (!row.layout) {
+        row.layout = std::make_unique<ChatTextLayout>(ChatFont::of(spacingFor(m_compact).textSize), kLineSpacing);
     }
-    layout->endLayout();
-    row.layout = std::move(layout);
-    row.layoutWidth = width;
-    row.textSize = QSizeF(std::ceil(widest), std::ceil(y));
-    ++m_layoutsMade;
-    return true;
+    m_layoutsMade += row.layout->update(row.shown.text, width);
+    row.textSize = row.layout->size();
+    if (row.shown.note.isEmpty()) {
+        row.noteLayout.reset();
+        row.noteSize = {};
+        return;
+    }
+    if (!row.noteLayout) row.noteLayout = std::make_unique<ChatTextLayout>(noteFont(), kLineSpacing);
+    row.noteLayout->update(row.shown.note, width);
+    row.noteSize = row.noteLayout->size();
+}
+
+void ChatTranscript::placeRowsWhenShown(int from) {
+    m_placeFrom = std::min(m_placeFrom, from);
+    // Hidden or not yet sized, it lays out nothing: showing it does.
+    if (!m_sized || !isVisible()) return;
+    if (m_placeFrom < rowCount()) placeRows(m_placeFrom);
+    m_placeFrom = rowCount();
+    updateScrollRange();
 }
 
 void ChatTranscript::placeRows(int from) {
@@ -150,7 +160,8 @@ void ChatTranscript::placeRows(int from) {
         Row& row = m_rows[size_t(i)];
         const bool user = isUserRow(row.message);
         layOutText(row, user ? textWidth - 2 * kBubblePadH : textWidth);
-        const double block = row.textSize.height() + (user ? 2 * kBubblePadV : 0);
+        const double note = row.noteLayout ? kNoteGap + row.noteSize.height() : 0;
+        const double block = row.textSize.height() + note + (user ? 2 * kBubblePadV : 0);
         row.top = top;
         row.height = std::max<double>(kAvatar, nameLine + kNameGap + block);
         top += row.height + spacing.rows;
@@ -176,50 +187,71 @@ void ChatTranscript::updateScrollRange() {
     bar->setRange(0, std::max(0, int(std::ceil(contentHeight())) - viewport()->height()));
 }
 
-void ChatTranscript::syncMessages() {
-    const QList<ChatMessage> messages = m_model.messages();
+void ChatTranscript::messagesChanged() {
+    if (m_growthGate.isActive()) {
+        // Only texts changed: one growing reply, laid out when the gate opens.
+        const QList<ChatMessage> messages = m_model.messages();
+        bool sameRows = messages.size() == rowCount();
+        for (int i = 0; sameRows && i < rowCount(); ++i) sameRows = messages[i].id == m_rows[size_t(i)].message.id;
+        if (sameRows) {
+            m_growthPending = true;
+            return;
+        }
+    }
+    syncNow();
+}
+
+void ChatTranscript::syncNow() {
+    m_growthPending = false;
+    m_growthGate.start(kGrowthIntervalMs, this);
+    syncMessages(m_model.messages());
+    scrollToBottom(true);
+}
+
+void ChatTranscript::syncMessages(const QList<ChatMessage>& messages) {
     const bool loading = m_model.isLoading();
     const bool loadingChanged = loading != m_loading;
     const int oldCount = rowCount();
+    const bool placed = m_sized && m_placeFrom >= oldCount;
     QList<int> changed;
+    // Where the one reply that changed in place was.
+    QRect before;
+    double heightBefore = -1;
     std::vector<Row> rows;
     rows.reserve(size_t(messages.size()));
     for (int i = 0; i < messages.size(); ++i) {
         const ChatMessage& message = messages[i];
-        const QString shown = shownText(message, loading);
-        // The same message with the same text keeps its layout.
-        if (i < oldCount) {
-            Row& old = m_rows[size_t(i)];
-            if (old.message.id == message.id && old.shown == shown && old.message.isError == message.isError &&
-                old.message.role == message.role) {
-                rows.push_back(std::move(old));
-                rows.back().message = message;
-                continue;
-            }
+        Row* old = i < oldCount && m_rows[size_t(i)].message.id == message.id ? &m_rows[size_t(i)] : nullptr;
+        // An unchanged text is mostly the same shared string: no need to read it.
+        const bool sameText = old && old->message.text.size() == message.text.size() &&
+                              (old->message.text.constData() == message.text.constData() ||
+                               old->message.text == message.text);
+        const Shown shown = sameText && !message.text.isEmpty() ? old->shown : ChatTranscript::shown(message, loading);
+        const bool same = old && old->shown == shown && old->message.isError == message.isError &&
+                          old->message.role == message.role;
+        if (!same) changed.append(i);
+        if (!same && old && placed) {
+            before = rowRect(i);
+            heightBefore = old->height;
         }
-        Row row;
+        // The same message keeps its layout: only what changed is laid out again.
+        Row row = old ? std::move(*old) : Row();
         row.message = message;
         row.shown = shown;
         rows.push_back(std::move(row));
-        changed.append(i);
     }
-    // One reply growing in place is the common case while a reply streams.
-    const bool inPlace = int(rows.size()) == oldCount && changed.size() == 1 &&
-                         m_rows[size_t(changed.first())].message.id == rows[size_t(changed.first())].message.id;
-    const QRect before = inPlace ? rowRect(changed.first()) : QRect();
-    const double heightBefore = inPlace ? m_rows[size_t(changed.first())].height : 0;
+    const bool inPlace = int(rows.size()) == oldCount && changed.size() == 1 && heightBefore >= 0;
     if (m_selection.row >= 0 && (m_selection.row >= int(rows.size()) || changed.contains(m_selection.row))) {
         m_selection = {};
     }
     m_rows = std::move(rows);
     m_loading = loading;
+    m_placeFrom = std::min(m_placeFrom, rowCount());
     updateSpinner();
-    // Until the transcript has its width, nothing is laid out.
-    if (!m_sized) return;
     if (changed.isEmpty() && oldCount == rowCount() && !loadingChanged) return;
-    placeRows(changed.isEmpty() ? rowCount() : changed.first());
-    updateScrollRange();
-    if (inPlace && !loadingChanged && m_rows[size_t(changed.first())].height == heightBefore) {
+    placeRowsWhenShown(changed.isEmpty() ? rowCount() : changed.first());
+    if (inPlace && !loadingChanged && m_placeFrom >= rowCount() &&
+        m_rows[size_t(changed.first())].height == heightBefore) {
         viewport()->update(before.united(rowRect(changed.first())));
     } else {
         viewport()->update();
@@ -273,6 +305,13 @@ QRectF ChatTranscript::textRectInContent(int row) const {
     return QRectF(x, y, r.textSize.width(), r.textSize.height());
 }
 
+QRectF ChatTranscript::noteRectInContent(int row) const {
+    const Row& r = m_rows[size_t(row)];
+    if (!r.noteLayout) return {};
+    const QRectF text = textRectInContent(row);
+    return QRectF(text.left(), text.bottom() + kNoteGap, r.noteSize.width(), r.noteSize.height());
+}
+
 QRectF ChatTranscript::copyRectInContent(int row) const {
     const Row& r = m_rows[size_t(row)];
     if (!offersCopy(r.message)) return {};
@@ -298,7 +337,12 @@ QRect ChatTranscript::copyButtonRect(int row) const {
 }
 QRect ChatTranscript::thinkingRect() const { return m_loading ? toViewport(thinkingRectInContent()) : QRect(); }
 bool ChatTranscript::isThinkingShown() const { return m_loading; }
-QString ChatTranscript::rowText(int row) const { return m_rows[size_t(row)].shown; }
+QString ChatTranscript::rowText(int row) const { return m_rows[size_t(row)].shown.text; }
+QString ChatTranscript::rowNote(int row) const { return m_rows[size_t(row)].shown.note; }
+QRect ChatTranscript::noteRect(int row) const {
+    const QRectF rect = noteRectInContent(row);
+    return rect.isEmpty() ? QRect() : toViewport(rect);
+}
 
 QString ChatTranscript::nameText(int row) const {
     return isUserRow(m_rows[size_t(row)].message) ? kUserName : displayName(m_model.selectedProvider());
@@ -312,7 +356,7 @@ QString ChatTranscript::copyLabel(int row) const {
 
 QString ChatTranscript::selectedText() const {
     if (m_selection.isEmpty() || m_selection.row >= rowCount()) return {};
-    const QString& text = m_rows[size_t(m_selection.row)].shown;
+    const QString& text = m_rows[size_t(m_selection.row)].shown.text;
     const int from = std::min(m_selection.anchor, m_selection.cursor);
     const int to = std::max(m_selection.anchor, m_selection.cursor);
     return text.mid(from, to - from);
@@ -331,12 +375,12 @@ void ChatTranscript::paintEvent(QPaintEvent* event) {
     painter.translate(0, -offset);
     const QRectF exposed = QRectF(event->rect()).translated(0, offset);
     for (int i = firstRowBelow(exposed.top()); i < rowCount() && m_rows[size_t(i)].top <= exposed.bottom(); ++i) {
-        paintRow(painter, i);
+        paintRow(painter, i, exposed);
     }
     if (m_loading && thinkingRectInContent().intersects(exposed)) paintThinking(painter);
 }
 
-void ChatTranscript::paintRow(QPainter& painter, int index) {
+void ChatTranscript::paintRow(QPainter& painter, int index, const QRectF& exposed) {
     const Row& row = m_rows[size_t(index)];
     const bool user = isUserRow(row.message);
     const QRectF avatar(columnLeft(), row.top, kAvatar, kAvatar);
@@ -376,24 +420,30 @@ void ChatTranscript::paintRow(QPainter& painter, int index) {
 
     const QRectF text = textRectInContent(index);
     if (user) {
-        const QRectF bubble = text.adjusted(-kBubblePadH, -kBubblePadV, kBubblePadH, kBubblePadV);
+        const QRectF note = noteRectInContent(index);
+        const QRectF content = note.isEmpty() ? text : text.united(note);
+        const QRectF bubble = content.adjusted(-kBubblePadH, -kBubblePadV, kBubblePadH, kBubblePadV);
         painter.setPen(Qt::NoPen);
         painter.setBrush(VantleCursor::bubble());
         painter.drawRoundedRect(bubble, 10, 10);
     }
-    QList<QTextLayout::FormatRange> selections;
-    if (m_selection.row == index && !m_selection.isEmpty()) {
-        QTextLayout::FormatRange range;
-        range.start = std::min(m_selection.anchor, m_selection.cursor);
-        range.length = std::abs(m_selection.cursor - m_selection.anchor);
-        QColor highlight = VantleCursor::accent();
-        highlight.setAlphaF(0.45f);
-        range.format.setBackground(highlight);
-        selections.append(range);
-    }
+    const bool selected = m_selection.row == index && !m_selection.isEmpty();
+    QColor highlight = VantleCursor::accent();
+    highlight.setAlphaF(0.45f);
     painter.setPen(row.message.isError ? errorColor() : VantleCursor::textPrimary());
     painter.setBrush(Qt::NoBrush);
-    row.layout->draw(&painter, text.topLeft(), selections);
+    // Whatever a text draws stays in its own row.
+    painter.save();
+    const QRectF own = rowRectInContent(index);
+    painter.setClipRect(own);
+    row.layout->draw(painter, text.topLeft(), exposed.intersected(own),
+                     selected ? std::min(m_selection.anchor, m_selection.cursor) : 0,
+                     selected ? std::max(m_selection.anchor, m_selection.cursor) : 0, highlight);
+    if (row.noteLayout) {
+        painter.setPen(VantleCursor::textMuted());
+        row.noteLayout->draw(painter, noteRectInContent(index).topLeft(), exposed.intersected(own), 0, 0, highlight);
+    }
+    painter.restore();
 }
 
 void ChatTranscript::paintThinking(QPainter& painter) {
@@ -416,6 +466,11 @@ void ChatTranscript::paintThinking(QPainter& painter) {
 }
 
 void ChatTranscript::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_growthGate.timerId()) {
+        m_growthGate.stop();
+        if (m_growthPending) syncNow();
+        return;
+    }
     if (event->timerId() != m_spinner.timerId()) return QAbstractScrollArea::timerEvent(event);
     m_spinnerStep = (m_spinnerStep + 1) % 12;
     const QRectF area = thinkingRectInContent();
@@ -427,13 +482,13 @@ void ChatTranscript::resizeEvent(QResizeEvent* event) {
     const bool keepEnd = m_keepEnd || isAtBottom();
     m_sized = true;
     // Only rows whose wrapping width changed are laid out again.
-    if (!m_rows.empty()) placeRows(0);
-    updateScrollRange();
+    placeRowsWhenShown(0);
     if (keepEnd) scrollToBottom(false);
 }
 
 void ChatTranscript::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
+    placeRowsWhenShown(rowCount());
     updateSpinner();
     scrollToBottom(false);
 }
@@ -447,18 +502,8 @@ std::optional<std::pair<int, int>> ChatTranscript::textPositionAt(const QPoint& 
     const QPointF point = QPointF(viewportPoint) + QPointF(0, verticalScrollBar()->value());
     const int row = firstRowBelow(point.y());
     if (row >= rowCount()) return std::nullopt;
-    const QRectF text = textRectInContent(row);
-    if (point.y() < m_rows[size_t(row)].top) return std::nullopt;
-    const QTextLayout& layout = *m_rows[size_t(row)].layout;
-    const QPointF local = point - text.topLeft();
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        if (local.y() < line.y() + line.height() + kLineSpacing || i == layout.lineCount() - 1) {
-            if (local.y() < 0) return std::pair{row, 0};
-            return std::pair{row, line.xToCursor(local.x())};
-        }
-    }
-    return std::nullopt;
+    if (point.y() < m_rows[size_t(row)].top || !m_rows[size_t(row)].layout) return std::nullopt;
+    return std::pair{row, m_rows[size_t(row)].layout->positionAt(point - textRectInContent(row).topLeft())};
 }
 
 int ChatTranscript::rowWithCopyButtonAt(const QPoint& viewportPoint) const {
@@ -494,7 +539,7 @@ void ChatTranscript::mouseMoveEvent(QMouseEvent* event) {
         } else if (point.y() < rowRect(row).top()) {
             m_selection.cursor = 0;
         } else {
-            m_selection.cursor = int(m_rows[size_t(row)].shown.size());
+            m_selection.cursor = int(m_rows[size_t(row)].shown.text.size());
         }
         viewport()->update(rowRect(row));
         return;
@@ -520,10 +565,7 @@ void ChatTranscript::mouseDoubleClickEvent(QMouseEvent* event) {
     // A double click selects the word under the pointer.
     const auto at = textPositionAt(event->position().toPoint());
     if (!at) return;
-    const QTextLayout& layout = *m_rows[size_t(at->first)].layout;
-    const int start = layout.previousCursorPosition(std::min(at->second + 1, int(layout.text().size())),
-                                                    QTextLayout::SkipWords);
-    const int end = layout.nextCursorPosition(start, QTextLayout::SkipWords);
+    const auto [start, end] = m_rows[size_t(at->first)].layout->wordAt(at->second);
     m_selection = {at->first, start, end};
     viewport()->update(rowRect(at->first));
 }

@@ -12,16 +12,18 @@
 #include <vector>
 
 class QAbstractAnimation;
-class QTextLayout;
 
 namespace vantle {
 
 class AIChatModel;
+class ChatTextLayout;
 
 // The conversation as one painted list: each message's text is laid out once
-// and kept until the message or the width changes, only the rows in view are
+// and kept until the message or the width changes (a growing reply only from
+// its last piece on, at most a few times a second), only the rows in view are
 // painted, and a growing reply repaints its own row. Texts are plain, shown
-// verbatim; a message's text can be selected with the mouse and copied.
+// as written but for what would turn or hide them, up to a length; a
+// message's text can be selected with the mouse and copied.
 class ChatTranscript : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -34,6 +36,10 @@ public:
     static constexpr int kAvatar = 24;
     static constexpr int kAvatarGap = 12;
     static constexpr int kLineSpacing = 4;
+    // Of a longer text only this many characters are shown; Copy takes all.
+    static constexpr qsizetype kShownLength = 100'000;
+    // The least time between two layouts of a growing reply.
+    static constexpr int kGrowthIntervalMs = 200;
 
     struct Spacing {
         int rows;
@@ -46,9 +52,18 @@ public:
     static QColor errorColor();
 
     static bool isUserRow(const ChatMessage& message);
-    // "Thinking…" for an empty reply while one loads, else the text itself.
-    static QString shownText(const ChatMessage& message, bool isLoading);
+    // What a row shows of a message: "Thinking…" for an empty reply while
+    // one loads, else the text made visible and cut after kShownLength
+    // characters; under it, in a muted colour, a note when it was cut.
+    struct Shown {
+        QString text;
+        QString note;
+        bool operator==(const Shown&) const = default;
+    };
+    static Shown shown(const ChatMessage& message, bool isLoading);
     static bool offersCopy(const ChatMessage& message);
+    // Under a text cut short.
+    static QString cutNote(qsizetype length, bool offersCopy);
 
     ChatTranscript(AIChatModel& model, bool compact, QWidget* parent = nullptr);
     ~ChatTranscript() override;
@@ -62,10 +77,13 @@ public:
     QRect thinkingRect() const;
     bool isThinkingShown() const;
     QString rowText(int row) const;
+    // Empty when the row has no note.
+    QString rowNote(int row) const;
+    QRect noteRect(int row) const;
     QString nameText(int row) const;
     QString copyLabel(int row) const;
     QString selectedText() const;
-    // How many texts have been laid out since the transcript was made.
+    // How many pieces of text have been laid out since the transcript was made.
     int layoutsMade() const { return m_layoutsMade; }
     bool isAtBottom() const;
     void scrollToBottom(bool animated);
@@ -86,10 +104,11 @@ protected:
 private:
     struct Row {
         ChatMessage message;
-        QString shown;
-        std::unique_ptr<QTextLayout> layout;
-        double layoutWidth = -1;
+        Shown shown;
+        std::unique_ptr<ChatTextLayout> layout;
+        std::unique_ptr<ChatTextLayout> noteLayout;
         QSizeF textSize;
+        QSizeF noteSize;
         double top = 0;
         double height = 0;
     };
@@ -100,9 +119,13 @@ private:
         bool isEmpty() const { return row < 0 || anchor == cursor; }
     };
 
-    void syncMessages();
+    void messagesChanged();
+    void syncNow();
+    void syncMessages(const QList<ChatMessage>& messages);
     void updateSpinner();
-    bool layOutText(Row& row, double width);
+    void layOutText(Row& row, double width);
+    // Places the rows from `from` on, once the transcript is on screen.
+    void placeRowsWhenShown(int from);
     void placeRows(int from);
     double contentHeight() const;
     void updateScrollRange();
@@ -111,6 +134,7 @@ private:
     double nameLineHeight() const;
     QRectF rowRectInContent(int row) const;
     QRectF textRectInContent(int row) const;
+    QRectF noteRectInContent(int row) const;
     QRectF copyRectInContent(int row) const;
     QRectF thinkingRectInContent() const;
     double thinkingTop() const;
@@ -118,7 +142,7 @@ private:
     std::optional<std::pair<int, int>> textPositionAt(const QPoint& viewportPoint) const;
     int rowWithCopyButtonAt(const QPoint& viewportPoint) const;
     QRect toViewport(const QRectF& content) const;
-    void paintRow(QPainter& painter, int row);
+    void paintRow(QPainter& painter, int row, const QRectF& exposed);
     void paintThinking(QPainter& painter);
 
     AIChatModel& m_model;
@@ -130,6 +154,11 @@ private:
     int m_layoutsMade = 0;
     int m_spinnerStep = 0;
     QBasicTimer m_spinner;
+    // While it runs, a change of texts alone waits for it.
+    QBasicTimer m_growthGate;
+    bool m_growthPending = false;
+    // The first row not placed since its text or the width changed.
+    int m_placeFrom = 0;
     QPointer<QAbstractAnimation> m_scrollAnimation;
     // Until the user scrolls away, a new size keeps the end in view.
     bool m_keepEnd = true;

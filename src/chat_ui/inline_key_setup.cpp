@@ -18,38 +18,40 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace vantle {
 
 namespace {
 
-// A button that is only its text.
+// A button that is only its text; without a font, in that of its surroundings.
 class TextButton : public PressableView {
 public:
-    TextButton(const QString& title, const QFont& font, const QColor& color, std::function<void()> action,
+    TextButton(const QString& title, std::optional<QFont> font, const QColor& color, std::function<void()> action,
                QWidget* parent)
-        : PressableView(parent), m_font(font), m_color(color) {
+        : PressableView(parent), m_font(std::move(font)), m_color(color) {
         setText(title);
         setAccessibleName(title);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         setAction(std::move(action));
     }
+    QFont textFont() const { return m_font.value_or(font()); }
     QSize sizeHint() const override {
-        const QFontMetricsF metrics(m_font);
+        const QFontMetricsF metrics(textFont());
         return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height()))};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setFont(m_font);
+        painter.setFont(textFont());
         painter.setPen(m_color);
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 
 private:
-    QFont m_font;
+    std::optional<QFont> m_font;
     QColor m_color;
 };
 
@@ -138,7 +140,7 @@ InlineKeySetup::InlineKeySetup(AIChatModel& chat, bool compact, std::function<vo
         connect(m_keyField, &QLineEdit::textEdited, this, [this](const QString& text) { m_chat.setApiKeyDraft(text); });
         actions->addWidget(m_keyPlate);
         m_save = new TextButton(
-            QString(), ChatFont::of(14), VantleCursor::white(), [this] { m_chat.saveKey(); }, this);
+            QString(), std::nullopt, VantleCursor::white(), [this] { m_chat.saveKey(); }, this);
         actions->addWidget(m_save, 0, Qt::AlignHCenter);
         m_mainWindowLink = new TextButton(kMainWindowLink, ChatFont::of(12), VantleCursor::accent(),
                                           std::move(openMainWindow), this);

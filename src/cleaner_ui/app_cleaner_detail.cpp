@@ -4,6 +4,7 @@
 #include "settings/theme_palette.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/ui_metrics.h"
+#include "ui_kit/visible_text.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -105,8 +106,8 @@ void AppCleanerDetail::updateButtons() {
 }
 
 void AppCleanerDetail::rebuildItems() {
-    m_name->setText(CleanerTexts::visibleText(m_app.name));
-    m_path->setText(CleanerTexts::visibleText(m_app.path));
+    m_name->setText(VisibleText::of(m_app.name));
+    m_path->setText(VisibleText::of(m_app.path));
     // Later: the request may come from one of these check boxes.
     for (QWidget* row : m_items->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         row->hide();
@@ -129,7 +130,7 @@ void AppCleanerDetail::rebuildItems() {
         auto* toggle = new QCheckBox(item.label, row);
         toggle->setFont(metrics.font(FontRole::caption));
         toggle->setChecked(m_ticked.contains(item.id));
-        toggle->setToolTip(CleanerTexts::visibleText(item.path));
+        toggle->setToolTip(VisibleText::of(item.path));
         connect(toggle, &QCheckBox::toggled, this, [this, id = item.id](bool on) { Q_EMIT toggled(id, on); });
         auto* size = plainLabel(row, metrics.font(FontRole::micro), true);
         size->setText(CleanerTexts::sizeText(item.bytes));

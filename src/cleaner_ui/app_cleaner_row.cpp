@@ -4,6 +4,7 @@
 #include "cleaner_ui/cleaner_texts.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
+#include "ui_kit/visible_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,7 +33,7 @@ AppCleanerRow::AppCleanerRow(QWidget* parent) : QAbstractButton(parent) {
 void AppCleanerRow::setApp(const InstalledApp& app, bool isEnrichingLastUsed) {
     m_app = app;
     m_isEnrichingLastUsed = isEnrichingLastUsed;
-    setAccessibleName(CleanerTexts::visibleText(app.name));
+    setAccessibleName(VisibleText::of(app.name));
     update();
 }
 
@@ -85,7 +86,7 @@ void AppCleanerRow::paintEvent(QPaintEvent*) {
     const double nameHeight = QFontMetricsF(nameFont).height();
     const double smallHeight = QFontMetricsF(smallFont).height();
     const double top = (height() - nameHeight - 2 - smallHeight) / 2;
-    const QString name = CleanerTexts::visibleText(m_app.name);
+    const QString name = VisibleText::of(m_app.name);
     p.setFont(nameFont);
     p.setPen(ViewTheme::primaryText(this));
     p.drawText(QRectF(left, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,

@@ -9,6 +9,7 @@
 #include "ui_kit/sheet_overlay.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
+#include "ui_kit/visible_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -269,7 +270,7 @@ void AppCleanerView::requestTrash(bool includeApp) {
                                                    : QString::number(plan.paths.size()) +
                                                          QStringLiteral(" items will be moved to the Trash:");
     QStringList shown;
-    for (const QString& path : plan.paths) shown.append(CleanerTexts::visibleText(path));
+    for (const QString& path : plan.paths) shown.append(VisibleText::of(path));
     m_confirmation = new CleanerAlert(
         QStringLiteral("Move to Trash?"), message, shown, QStringLiteral("Move to Trash"),
         [this, plan] { trashFromDetail(plan); }, [this] { closeConfirmation(); }, this);
@@ -300,7 +301,7 @@ void AppCleanerView::showAlert(const QString& message) {
     dismissAlert();
     m_alertMessage = message;
     m_alert = new CleanerAlert(
-        QStringLiteral("App Cleaner"), CleanerTexts::visibleText(message), {}, QString(), nullptr,
+        QStringLiteral("App Cleaner"), VisibleText::of(message), {}, QString(), nullptr,
         [this] { dismissAlert(); }, this);
     m_alertOverlay = new SheetOverlay(m_alert, kAlert, this);
     connect(m_alertOverlay, &SheetOverlay::dismissRequested, this, &AppCleanerView::dismissAlert);

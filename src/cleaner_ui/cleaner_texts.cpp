@@ -42,25 +42,4 @@ QString CleanerTexts::progressText(int measured, int total, bool isEnrichingLast
            QString::number(total);
 }
 
-QString CleanerTexts::visibleText(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            if (c == U'\n') shown += QStringLiteral("\\n");
-            else if (c == U'\t') shown += QStringLiteral("\\t");
-            else if (c == U'\r') shown += QStringLiteral("\\r");
-            else
-                shown += QStringLiteral("\\u{") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'}';
-            break;
-        default: shown += QStringView(QChar::fromUcs4(c));
-        }
-    }
-    return shown;
-}
-
 }  // namespace vantle

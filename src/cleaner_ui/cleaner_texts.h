@@ -24,10 +24,6 @@ public:
     static QString emptyListText(const QString& search);
     // Measuring progress under the header; empty when nothing is measured.
     static QString progressText(int measured, int total, bool isEnrichingLastUsed);
-    // A name or path from the disk as it may be shown: line breaks, control
-    // characters and those that turn or hide text become visible escapes
-    // ("\n", "\u{202E}"), so one path is one line that reads as it is stored.
-    static QString visibleText(const QString& text);
 };
 
 }  // namespace vantle

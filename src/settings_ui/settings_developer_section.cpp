@@ -94,7 +94,7 @@ SettingsDeveloperSection::SettingsDeveloperSection(QWidget* parent, Ping ping)
     m_importDraft->setFont(UIMetrics::of(this).font(FontRole::micro));
     m_importDraft->setAccessibleName(text("dev.importHint"));
     add(m_importDraft);
-    connect(m_importDraft, &CappedPlainTextEdit::refused, this, [this] { setNote(kTooLargeNote); });
+    connect(m_importDraft, &CappedPlainTextEdit::refused, this, [this] { setNote(kTooLargeNote, NoteTone::refused); });
     addAction("dev.import", [this] { importUIConfiguration(); });
     addFileAction(kSaveToFile, [this] { chooseExportFile(); });
     addFileAction(kLoadFromFile, [this] { chooseImportFile(); });
@@ -132,12 +132,14 @@ void SettingsDeveloperSection::refresh() {
     m_rawSensors->setChecked(dev().showRawSensors());
 }
 
-void SettingsDeveloperSection::setNote(const QString& note) {
+void SettingsDeveloperSection::setNote(const QString& note, NoteTone tone) {
+    m_note->setColor(tone == NoteTone::refused ? ThemePalette::orange() : ThemePalette::green());
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
 }
 
 QString SettingsDeveloperSection::note() const { return m_note->text(); }
+QColor SettingsDeveloperSection::noteColor() const { return m_note->color(); }
 QString SettingsDeveloperSection::footerText() const { return m_footer->text(); }
 
 void SettingsDeveloperSection::pingUpdateHost() {
@@ -182,7 +184,7 @@ bool SettingsDeveloperSection::exportUIConfiguration(const QString& path) {
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) &&
                        file.write(UICustomizationStore::shared().exportJSON().toUtf8()) >= 0 && file.commit();
-    setNote(saved ? kSavedNote : kNotSavedNote);
+    setNote(saved ? kSavedNote : kNotSavedNote, saved ? NoteTone::done : NoteTone::refused);
     return saved;
 }
 
@@ -190,11 +192,11 @@ bool SettingsDeveloperSection::importUIConfigurationFile(const QString& path) {
     // Whatever was chosen (a FIFO, a device) is read without waiting on it.
     const platform::UntrustedFile::Contents file = platform::UntrustedFile::read(path, kMaximumFileBytes);
     if (file.error == platform::UntrustedFile::Error::tooLarge) {
-        setNote(kTooLargeNote);
+        setNote(kTooLargeNote, NoteTone::refused);
         return false;
     }
     if (!file.ok()) {
-        setNote(QStringLiteral("Not imported: the file %1").arg(file.problem(kMaximumFileBytes)));
+        setNote(QStringLiteral("Not imported: the file %1").arg(file.problem(kMaximumFileBytes)), NoteTone::refused);
         return false;
     }
     m_importDraft->setPlainText(QString::fromUtf8(file.bytes));
@@ -203,7 +205,7 @@ bool SettingsDeveloperSection::importUIConfigurationFile(const QString& path) {
 
 bool SettingsDeveloperSection::importUIConfiguration() {
     if (!UICustomizationStore::shared().importJSON(m_importDraft->toPlainText())) {
-        setNote(text(QStringLiteral("dev.import.fail")));
+        setNote(text(QStringLiteral("dev.import.fail")), NoteTone::refused);
         return false;
     }
     setNote(text(QStringLiteral("dev.import.ok")));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings_ui/capped_plain_text_edit.h"
 #include "settings_ui/settings_page.h"
+#include "ui_kit/capped_plain_text_edit.h"
 
 #include <QFileDialog>
 
@@ -28,6 +28,8 @@ public:
     explicit SettingsDeveloperSection(QWidget* parent = nullptr, Ping ping = updateHostPing());
 
     QString note() const;
+    // Green for what was done, the warning colour for a refusal.
+    QColor noteColor() const;
     CappedPlainTextEdit* importEditor() const { return m_importDraft; }
     // The action buttons by their title key ("dev.copySensor" …).
     QAbstractButton* button(const QString& titleKey) const;
@@ -55,7 +57,8 @@ public:
     static inline const QString kTooLargeNote = QStringLiteral("Too large for a UI config (over 64 KB)");
 
 private:
-    void setNote(const QString& text);
+    enum class NoteTone { done, refused };
+    void setNote(const QString& text, NoteTone tone = NoteTone::done);
     void addFileAction(const QString& title, std::function<void()> action);
     QFileDialog* openFileDialog(QFileDialog::AcceptMode mode);
     void chooseExportFile();

@@ -16,6 +16,7 @@
 #include "settings/theme_palette.h"
 #include "support/offline_chat.h"
 #include "support/artifacts.h"
+#include "support/image_checks.h"
 #include "support/own_process.h"
 #include "support/view_test_support.h"
 #include "ui_kit/minimal_button.h"
@@ -23,7 +24,9 @@
 #include "ui_kit/role_label.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,28 @@ using Group = ChatAPISection::Group;
 // store that reaches nothing.
 class ChatAPISectionTest : public test::ViewTest {
 protected:
+    // Where a widget is in the page's pictures.
+    QRect boxOf(const QWidget* widget) const {
+        return QRect(widget->mapTo(section.get(), QPoint()), widget->size());
+    }
+    QRect labelWithText(const QWidget& parent, const QString& text) const {
+        for (const QWidget* label : parent.findChildren<QWidget*>()) {
+            const auto* role = qobject_cast<const RoleLabel*>(label);
+            const auto* plain = qobject_cast<const QLabel*>(label);
+            if ((role && role->text() == text) || (plain && plain->text() == text)) return boxOf(label);
+        }
+        ADD_FAILURE() << "no label " << text.toStdString();
+        return {};
+    }
+    static double brightestIn(const QImage& image, const QRect& box) {
+        double brightest = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x)
+                brightest = std::max<double>(brightest, image.pixelColor(x, y).lightnessF());
+        }
+        return brightest;
+    }
+
     void SetUp() override {
         VANTLE_RUN_IN_OWN_PROCESS();
         test::ViewTest::SetUp();
@@ -320,47 +345,61 @@ TEST_F(ChatAPISectionTest, ThePageReadsLightOnDarkInEveryAppearance) {
         open([] {});
         select(AIProvider::groq);
         test::settleLayouts();
-        const QImage shot = test::render(*section, chatBackground);
+        const QImage page = test::render(*section, chatBackground);
         const QString name = mode == AppAppearanceMode::light ? "light" : "dark";
-        EXPECT_FALSE(test::saveArtifact(shot, "chat-api-groq-" + name + ".png").isEmpty());
+        EXPECT_FALSE(test::saveArtifact(page, "chat-api-groq-" + name + ".png").isEmpty());
         double sum = 0;
-        for (int y = 0; y < shot.height(); y += 2) {
-            for (int x = 0; x < shot.width(); x += 2) sum += shot.pixelColor(x, y).lightnessF();
+        for (int y = 0; y < page.height(); y += 2) {
+            for (int x = 0; x < page.width(); x += 2) sum += page.pixelColor(x, y).lightnessF();
         }
-        EXPECT_LT(sum / ((shot.height() / 2) * (shot.width() / 2)), 0.25) << name.toStdString();
+        EXPECT_LT(sum / ((page.height() / 2) * (page.width() / 2)), 0.25) << name.toStdString();
         // Nothing paints over the chat's own background: below the rows and between the chips it shows.
-        EXPECT_TRUE(test::near(shot.pixelColor(shot.width() / 2, shot.height() - 4), chatBackground, 2));
+        EXPECT_TRUE(test::near(page.pixelColor(page.width() / 2, page.height() - 4), chatBackground, 2));
         const QPoint chipsEnd = section->picker()->mapTo(section.get(), QPoint(section->picker()->width() - 1, 1));
-        EXPECT_TRUE(test::near(shot.pixelColor(chipsEnd), chatBackground, 2));
+        EXPECT_TRUE(test::near(page.pixelColor(chipsEnd), chatBackground, 2));
         // The title's row holds text much lighter than the page.
-        RoleLabel* title = nullptr;
-        for (RoleLabel* label : section->findChildren<RoleLabel*>()) {
-            if (label->text() == ChatAPISection::kTitle) title = label;
-        }
-        ASSERT_NE(title, nullptr);
-        const QRect box(title->mapTo(section.get(), QPoint()), title->size());
-        double brightest = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x)
-                brightest = std::max<double>(brightest, shot.pixelColor(x, y).lightnessF());
-        }
-        EXPECT_GT(brightest, 0.75) << name.toStdString();
+        EXPECT_GT(brightestIn(page, labelWithText(*section, ChatAPISection::kTitle)), 0.75) << name.toStdString();
         EXPECT_GT(section->keyField()->edit()->palette().color(QPalette::Text).lightnessF(), 0.75);
 
-        // The hosted assistant's card, and the model sheet over the page.
+        // The hosted assistant's card: its title light, its fields' plates, its
+        // button, and no key field.
         select(AIProvider::fernquill);
         test::settleLayouts();
-        EXPECT_FALSE(
-            test::saveArtifact(test::render(*section, chatBackground), "chat-api-fqai-" + name + ".png").isEmpty());
+        const QImage card = test::render(*section, chatBackground);
+        EXPECT_FALSE(test::saveArtifact(card, "chat-api-fqai-" + name + ".png").isEmpty());
+        FQAISignInCard* signIn = section->signInCard();
+        EXPECT_GT(brightestIn(card, labelWithText(*signIn, FQAISignInCard::kTitle)), 0.75) << name.toStdString();
+        for (PlateField* field : {signIn->emailField(), signIn->passwordField()}) {
+            const QRect plate = boxOf(field);
+            EXPECT_FALSE(test::near(test::backdropOf(card, plate), chatBackground, 2)) << "no plate under a field";
+        }
+        EXPECT_GT(test::pixelsDrawnOn(card, boxOf(signIn->signInButton())), 20) << "no Sign in button";
+        for (const PlateField* field : section->findChildren<PlateField*>()) {
+            EXPECT_FALSE(field->isVisible() && field->style().secret && !signIn->isAncestorOf(field))
+                << "a key field beside the card";
+        }
+
+        // The model sheet over the page: whole inside it, on its own fill,
+        // its title and rows drawn, the page darkened around it.
         select(AIProvider::openRouter);
         QTest::mouseClick(section->browseButton(), Qt::LeftButton);
-        ASSERT_NE(section->modelPicker()->sheet(), nullptr);
+        OpenRouterModelPickerSheet* sheet = section->modelPicker()->sheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(test::spinUntil([&] { return !chat->openRouterModelsLoading() && sheet->showsList(); }));
         test::settleLayouts();
         // A window narrower than the sheet's own width gets it whole, narrower.
-        EXPECT_TRUE(QRect(QPoint(), section->size()).contains(section->modelPicker()->sheet()->geometry()));
-        EXPECT_FALSE(
-            test::saveArtifact(test::render(*section, chatBackground), "chat-openrouter-sheet-" + name + ".png")
-                .isEmpty());
+        const QRect placed = boxOf(sheet);
+        EXPECT_TRUE(QRect(QPoint(), section->size()).contains(placed));
+        const QImage shot = test::render(*section, chatBackground);
+        EXPECT_FALSE(test::saveArtifact(shot, "chat-openrouter-sheet-" + name + ".png").isEmpty());
+        const QColor fill = sheet->palette().color(QPalette::Window);
+        EXPECT_TRUE(test::near(test::backdropOf(shot, placed), fill, 3)) << name.toStdString();
+        EXPECT_GT(test::pixelsDrawnOn(shot, labelWithText(*sheet, OpenRouterModelPickerSheet::kTitle)), 20);
+        const QRect rows = boxOf(sheet->list()->viewport());
+        EXPECT_GT(test::pixelsDrawnOn(shot, rows), 40 * sheet->list()->count()) << "the rows are not drawn";
+        EXPECT_EQ(sheet->countLabel()->text(), OpenRouterModelPickerSheet::countText(sheet->list()->count()));
+        const QColor darkened = test::over(QColor(0, 0, 0, 89), chatBackground);
+        EXPECT_TRUE(test::near(shot.pixelColor(placed.left() / 2, section->height() - 4), darkened, 3));
         chat->setShowOpenRouterModelPicker(false);
     }
 }

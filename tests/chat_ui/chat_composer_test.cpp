@@ -1,5 +1,6 @@
 #include "chat_ui/chat_composer.h"
 
+#include "chat_ui/chat_label.h"
 #include "chat_ui/chat_pill.h"
 #include "platform/user_defaults.h"
 #include "settings/settings_keys.h"
@@ -7,6 +8,8 @@
 #include "chat_view_test_support.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -134,6 +137,32 @@ TEST_F(ChatComposerTest, TheSearchBadgeIsALabelForEveryProvider) {
     }
     EXPECT_TRUE(composer->searchBadge()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(composer->searchBadge()->label(), "Search");
+}
+
+// Ten megabytes pasted held the program for minutes: a paste past the cap is
+// refused before it reaches the field, with a note under it.
+TEST_F(ChatComposerTest, APastePastTheCapIsRefusedWithANoteUntilTheTextChanges) {
+    const qint64 cap = ChatComposerField::kMaximumBytes;
+    ChatComposerField* field = composer->field();
+    EXPECT_TRUE(composer->noteLabel()->isHidden());
+    QGuiApplication::clipboard()->setText(QString(10 * 1024 * 1024, 'x'));
+    field->paste();
+    EXPECT_EQ(field->toPlainText(), "");
+    EXPECT_EQ(model->inputText(), "");
+    ASSERT_FALSE(composer->noteLabel()->isHidden());
+    EXPECT_EQ(composer->noteLabel()->text(), ChatComposer::kTooLongNote);
+    EXPECT_EQ(composer->noteLabel()->color(), ThemePalette::orange());
+
+    QTest::keyClicks(field, "ab");
+    EXPECT_TRUE(composer->noteLabel()->isHidden());
+    QGuiApplication::clipboard()->setText(QString(cap - 2, 'y'));
+    field->paste();
+    EXPECT_EQ(model->inputText(), "ab" + QString(cap - 2, 'y'));
+    EXPECT_TRUE(composer->noteLabel()->isHidden());
+    QGuiApplication::clipboard()->setText("z");
+    field->paste();
+    EXPECT_EQ(model->inputText().size(), cap);
+    EXPECT_FALSE(composer->noteLabel()->isHidden());
 }
 
 }  // namespace

@@ -93,6 +93,25 @@ TEST_F(ChatHeaderTest, FollowsTheProviderItsModelAndTheAccount) {
     EXPECT_EQ(header.statusPill()->label(), "Needs API Key");
 }
 
+// The middle dot between the provider and the model has no font of its own:
+// it takes that of the header, whatever that becomes.
+TEST_F(ChatHeaderTest, TheDotTakesTheHeadersFont) {
+    Header header(
+        *model, *account, false, {}, [] {}, [] {});
+    ChatLabel* dot = nullptr;
+    for (ChatLabel* label : header.findChildren<ChatLabel*>()) {
+        if (label->text() == QStringLiteral("\u00B7")) dot = label;
+    }
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->textFont(), header.font());
+    QFont larger = header.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    header.setFont(larger);
+    EXPECT_EQ(dot->textFont(), larger);
+    EXPECT_EQ(dot->sizeHint().height(), int(std::ceil(QFontMetricsF(larger).height())));
+    EXPECT_EQ(header.providerLabel()->textFont(), ChatFont::of(11, QFont::Medium)) << "the others keep theirs";
+}
+
 TEST_F(ChatHeaderTest, TheKeyButtonIsOnlyInTheWindowAndOnlyWithSomewhereToGo) {
     const auto none = [] {};
     EXPECT_NE(Header(*model, *account, false, none, none, none).keyButton(), nullptr);

@@ -1,7 +1,9 @@
 #include "chat_ui/chat_transcript.h"
 
+#include "chat_ui/chat_text_layout.h"
 #include "chat_ui/vantle_cursor.h"
 #include "support/event_loop.h"
+#include "ui_kit/visible_text.h"
 
 #include "chat_view_test_support.h"
 
@@ -39,13 +41,42 @@ TEST(ChatTranscriptRows, ShownTextAndCopyButtonByRoleTextErrorAndLoading) {
         {message("model", "HTTP 500", true), false, "HTTP 500", false, false},
         {message("model", "", true), true, "Thinking…", false, false},
         {message("user", "**bold** `code` <b>x</b>", false), false, "**bold** `code` <b>x</b>", true, false},
+        // Nothing turns or hides text; line breaks stay.
+        {message("model", "bidi:\u202Eevil.exe\n\u2066x\u2069", false), false,
+         "bidi:\\u{202E}evil.exe\n\\u{2066}x\\u{2069}", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.role.toStdString() + " / " + c.message.text.toStdString());
-        EXPECT_EQ(T::shownText(c.message, c.loading), c.shown);
+        EXPECT_EQ(T::shown(c.message, c.loading), (T::Shown{c.shown, {}}));
         EXPECT_EQ(T::isUserRow(c.message), c.user);
         EXPECT_EQ(T::offersCopy(c.message), c.copy);
     }
+}
+
+TEST(ChatTranscriptRows, ALongTextIsCutWithANoteThatSaysHowLong) {
+    const qsizetype kShown = T::kShownLength;
+    const QString longer(kShown + 5000, 'x');
+    const struct {
+        ChatMessage message;
+        T::Shown shown;
+    } cases[] = {
+        {ChatMessage{.role = "model", .text = QString(kShown, 'x')}, {QString(kShown, 'x'), {}}},
+        {ChatMessage{.role = "model", .text = longer}, {QString(kShown, 'x'), T::cutNote(longer.size(), true)}},
+        {ChatMessage{.role = "user", .text = longer}, {QString(kShown, 'x'), T::cutNote(longer.size(), false)}},
+        // Escapes are longer than what they stand for: cut all the same.
+        {ChatMessage{.role = "model", .text = QString(kShown, QChar(0x202E))},
+         {QString("\\u{202E}").repeated(kShown / 8), T::cutNote(kShown, true)}},
+        // A surrogate pair is never split.
+        {ChatMessage{.role = "model", .text = "a" + QString::fromUcs4(U"\U0001F600").repeated(kShown)},
+         {"a" + QString::fromUcs4(U"\U0001F600").repeated((kShown - 2) / 2), T::cutNote(2 * kShown + 1, true)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.text.size());
+        EXPECT_EQ(T::shown(c.message, false), c.shown);
+    }
+    EXPECT_EQ(T::cutNote(1048576, true),
+              "Only the beginning of this 1,048,576-character message is shown. Copy takes all of it.");
+    EXPECT_EQ(T::cutNote(100001, false), "Only the beginning of this 100,001-character message is shown.");
 }
 
 class ChatTranscriptTest : public test::ChatViewTest {
@@ -76,7 +107,7 @@ TEST_F(ChatTranscriptTest, AReplyStreamsIntoItsRowWithTheThinkingLineUntilItEnds
     EXPECT_TRUE(transcript->copyButtonRect(1).isEmpty());
 
     model->appendStreamText(placeholder.id, "Load ");
-    EXPECT_EQ(transcript->rowText(1), "Load ");
+    ASSERT_TRUE(test::spinUntil([&] { return transcript->rowText(1) == "Load "; }));
     EXPECT_FALSE(transcript->copyButtonRect(1).isEmpty());
     EXPECT_EQ(transcript->copyLabel(1), "Copy");
     model->setIsLoading(false);
@@ -84,7 +115,7 @@ TEST_F(ChatTranscriptTest, AReplyStreamsIntoItsRowWithTheThinkingLineUntilItEnds
     EXPECT_TRUE(transcript->thinkingRect().isEmpty());
 
     model->replaceMessage(placeholder.id, "HTTP 401: bad key", true);
-    EXPECT_EQ(transcript->rowText(1), "HTTP 401: bad key");
+    ASSERT_TRUE(test::spinUntil([&] { return transcript->rowText(1) == "HTTP 401: bad key"; }));
     EXPECT_TRUE(transcript->copyButtonRect(1).isEmpty());
     // The error colour is there in the row's pixels.
     const QImage image = test::render(*transcript, VantleCursor::background());
@@ -187,6 +218,81 @@ TEST_F(ChatTranscriptTest, EveryChangeScrollsBackToTheEnd) {
     again.show();
     EXPECT_TRUE(again.isAtBottom());
     EXPECT_GT(again.verticalScrollBar()->maximum(), 0);
+}
+
+// A reply of a megabyte without a break opportunity once held the tab for
+// minutes, and again at every opening: only its beginning is laid out, in
+// pieces, and Copy still takes all of it.
+TEST_F(ChatTranscriptTest, AHugeUnbrokenReplyOpensWithBoundedLayout) {
+    const ChatMessage huge = reply(QString(1 << 20, 'x'));
+    model->setMessages({user("q"), huge});
+    T opened(*model, false);
+    opened.resize(700, 400);
+    opened.show();
+    ASSERT_TRUE(test::spinUntil([&] { return opened.layoutsMade() > 0 && opened.isAtBottom(); }));
+    EXPECT_EQ(opened.rowText(1).size(), T::kShownLength);
+    EXPECT_EQ(opened.rowNote(1), T::cutNote(huge.text.size(), true));
+    EXPECT_FALSE(opened.noteRect(1).isEmpty());
+    EXPECT_LE(opened.layoutsMade(), 2 * T::kShownLength / ChatTextLayout::kPieceLength + 2);
+    EXPECT_GT(opened.verticalScrollBar()->maximum(), 0);
+    QTest::mouseClick(opened.viewport(), Qt::LeftButton, {}, opened.copyButtonRect(1).center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), huge.text);
+}
+
+// A reply streamed in thousands of small pieces is laid out a few times, each
+// time from its last piece on: its cost grows with its length, not its square.
+TEST_F(ChatTranscriptTest, AStreamingReplyIsLaidOutAFewTimesFromItsEndOn) {
+    const ChatMessage placeholder = reply("");
+    model->setMessages({user("q"), placeholder});
+    model->setIsLoading(true);
+    const int before = transcript->layoutsMade();
+    QString streamed;
+    for (int i = 0; i < 3000; ++i) {
+        const QString chunk = QStringLiteral("word%1 ").arg(i);
+        streamed += chunk;
+        model->appendStreamText(placeholder.id, chunk);
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return transcript->rowText(1) == streamed; }));
+    const int pieces = int(streamed.size()) / ChatTextLayout::kPieceLength + 1;
+    EXPECT_LE(transcript->layoutsMade() - before, 3 * pieces);
+    model->setIsLoading(false);
+    EXPECT_FALSE(transcript->isThinkingShown());
+}
+
+// Direction overrides show as escapes, and thousands of stacked marks draw
+// a few of them and nothing outside their own row.
+TEST_F(ChatTranscriptTest, HostileTextsShowAsWrittenAndStayInTheirRows) {
+    const QString stacked = "e" + QString(5000, QChar(0x0301));
+    const ChatMessage above = reply("Above the marks");
+    const ChatMessage marks = reply(stacked);
+    const ChatMessage below = reply("bidi:\u202Eevil.exe");
+    model->setMessages({above, marks, below});
+    EXPECT_EQ(transcript->rowText(1), "e" + QString(VisibleText::kMaximumStackedMarks, QChar(0x0301)) +
+                                          VisibleText::marksLeftOut(5000 - VisibleText::kMaximumStackedMarks));
+    EXPECT_EQ(transcript->rowText(2), "bidi:\\u{202E}evil.exe");
+    const QImage hostile = test::render(*transcript, VantleCursor::background());
+    const QRect row = transcript->rowRect(1);
+
+    model->setMessages({above, reply("e"), below});
+    ASSERT_EQ(transcript->rowRect(1), row);
+    const QImage plain = test::render(*transcript, VantleCursor::background());
+    int differ = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (!row.contains(x, y) && hostile.pixel(x, y) != plain.pixel(x, y)) ++differ;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "drawn outside the row of the marks";
+}
+
+TEST_F(ChatTranscriptTest, AHiddenTranscriptLaysOutNothingUntilShown) {
+    T hidden(*model, true);
+    hidden.resize(400, 300);
+    model->setMessages({user("q"), reply("a long answer")});
+    EXPECT_EQ(hidden.layoutsMade(), 0);
+    hidden.show();
+    EXPECT_EQ(hidden.layoutsMade(), 2);
+    EXPECT_FALSE(hidden.textRect(1).isEmpty());
 }
 
 }  // namespace

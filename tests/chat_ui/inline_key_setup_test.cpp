@@ -11,6 +11,7 @@
 #include "support/view_test_support.h"
 #include "ui_kit/pressable_view.h"
 
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTest>
@@ -56,6 +57,12 @@ TEST_F(InlineKeySetupTest, InThePopoverAKeyIsTypedAndSavedInPlace) {
     EXPECT_EQ(setup->keyField()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(setup->saveButton()->text(), "Save Key");
     EXPECT_EQ(setup->openAPISetupButton(), nullptr);
+    // "Save Key" has no font of its own: it takes that of the setup.
+    EXPECT_EQ(setup->saveButton()->sizeHint().height(), int(std::ceil(QFontMetricsF(setup->font()).height())));
+    QFont larger = setup->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    setup->setFont(larger);
+    EXPECT_EQ(setup->saveButton()->sizeHint().height(), int(std::ceil(QFontMetricsF(larger).height())));
 
     QTest::mouseClick(setup->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::openai));

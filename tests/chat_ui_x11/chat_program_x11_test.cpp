@@ -246,6 +246,8 @@ protected:
     }
 
     static void stop(QProcess& program) {
+        // A program that has ended has no id: kill(0) would reach this process's whole group.
+        if (program.processId() <= 0) return;
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         if (!program.waitForFinished(5000)) {
             program.kill();
@@ -462,6 +464,50 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
         << "the main window did not open on the API page";
     settled(*opened).save(artifactPath("chat-program-api-from-popover-light.png"));
     stop(linkProgram);
+}
+
+// Ten megabytes pasted into the composer held the program for minutes, deaf
+// to SIGTERM: the paste is refused before layout, a note says so, and the
+// program goes on answering.
+TEST_F(ChatProgramOnX11, ATenMegabytePasteIsRefusedWithANoteAndTheProgramAnswers) {
+    const auto isWarning = [](const QColor& c) {
+        return c.red() > 200 && c.green() > 90 && c.green() < 180 && c.blue() < 90;
+    };
+    QGuiApplication::clipboard()->setText(QString(10 * 1024 * 1024, 'x'));
+    for (const QString appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance.toStdString());
+        QProcess program;
+        const std::optional<QRect> window = start(program, appearance);
+        ASSERT_TRUE(window.has_value()) << "no main window";
+        const QRect chat = chatArea(settled(*window));
+        ASSERT_FALSE(chat.isEmpty());
+        const QRect composer = chat.adjusted(0, chat.height() - 170, 0, 0);
+        const QPoint field = window->topLeft() + QPoint(chat.center().x(), chat.bottom() - 80);
+        ASSERT_TRUE(clickAt(field, 1));
+        ASSERT_TRUE(key("ctrl+v"));
+        QImage shot;
+        ASSERT_TRUE(spinUntil([&] {
+            shot = grabScreen().copy(*window);
+            return boundsOf(shot, composer, isWarning).width() > 100;
+        })) << "no note under the field";
+        shot = settled(*window);
+        shot.save(artifactPath("chat-program-paste-refused-" + appearance + ".png"));
+        const QRect note = boundsOf(shot, composer, isWarning);
+        // The field, just above the note, holds only its muted placeholder.
+        EXPECT_EQ(brightTextPixels(shot, QRect(composer.left(), note.top() - 40, composer.width(), 36)), 0)
+            << "text reached the field";
+
+        // Typing reaches the field at once, and the note goes.
+        ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", "still here"}));
+        ASSERT_TRUE(spinUntil([&] {
+            shot = grabScreen().copy(*window);
+            return boundsOf(shot, composer, isWarning).isEmpty() && brightTextPixels(shot, composer) > 20;
+        })) << "the program did not take the typing";
+        ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(5000)) << "SIGTERM not answered within 5 s";
+        stop(program);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST_F(DeveloperPageTest, EachActionLeavesItsNoteAndTheImportTakesOnlyAJsonObjec
 
     click(page, "dev.copySensor");
     EXPECT_EQ(page.note(), "Sensor dump copied");
+    EXPECT_EQ(page.noteColor(), ThemePalette::green());
     EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
     click(page, "dev.copyUIConfig");
     EXPECT_EQ(page.note(), "UI config copied");
@@ -69,6 +70,7 @@ TEST_F(DeveloperPageTest, EachActionLeavesItsNoteAndTheImportTakesOnlyAJsonObjec
         page.importEditor()->setPlainText(text);
         click(page, "dev.import");
         EXPECT_EQ(page.note(), accepted ? "UI config imported" : "Import failed — check JSON") << text;
+        EXPECT_EQ(page.noteColor(), accepted ? ThemePalette::green() : ThemePalette::orange()) << text;
         EXPECT_EQ(page.importEditor()->toPlainText(), text) << "the editor keeps its text";
     }
     EXPECT_EQ(posts, 2);
@@ -92,14 +94,17 @@ TEST_F(DeveloperPageTest, TheConfigurationGoesToAFileAndComesBack) {
 
     EXPECT_FALSE(page.exportUIConfiguration(folder.filePath("missing/ui.json")));
     EXPECT_EQ(page.note(), SettingsDeveloperSection::kNotSavedNote);
+    EXPECT_EQ(page.noteColor(), ThemePalette::orange());
     QFile big(folder.filePath("big.json"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.write(QByteArray(SettingsDeveloperSection::kMaximumFileBytes + 1, ' '));
     big.close();
     EXPECT_FALSE(page.importUIConfigurationFile(big.fileName()));
     EXPECT_EQ(page.note(), SettingsDeveloperSection::kTooLargeNote);
+    EXPECT_EQ(page.noteColor(), ThemePalette::orange());
     EXPECT_FALSE(page.importUIConfigurationFile(folder.filePath("none.json")));
     EXPECT_EQ(page.note(), "Not imported: the file does not exist");
+    EXPECT_EQ(page.noteColor(), ThemePalette::orange());
 }
 
 // Opening a FIFO nobody writes to waited for a writer, holding the window.
@@ -145,6 +150,7 @@ TEST_F(DeveloperPageTest, APasteThatWouldTakeTheEditorPastTheFilesCapIsRefusedWi
         } else {
             EXPECT_EQ(editor->toPlainText(), paste.before);
             EXPECT_EQ(page.note(), SettingsDeveloperSection::kTooLargeNote);
+            EXPECT_EQ(page.noteColor(), ThemePalette::orange());
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "settings_ui/capped_plain_text_edit.h"
+#include "ui_kit/capped_plain_text_edit.h"
 
 #include <QMimeData>
 #include <QTextDocumentFragment>

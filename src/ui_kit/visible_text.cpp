@@ -1,0 +1,56 @@
+#include "ui_kit/visible_text.h"
+
+#include <QList>
+
+namespace vantle {
+namespace {
+
+bool isMark(QChar::Category category) {
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+bool isHidden(QChar::Category category) {
+    return category == QChar::Other_Control || category == QChar::Other_Format ||
+           category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+}
+
+}  // namespace
+
+QString VisibleText::marksLeftOut(int count) { return QStringLiteral("[+%1 marks]").arg(count); }
+
+QString VisibleText::of(const QString& text, LineBreaks lineBreaks) {
+    QString shown;
+    shown.reserve(text.size());
+    int stacked = 0;
+    int leftOut = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (isMark(category)) {
+            if (++stacked > kMaximumStackedMarks) {
+                ++leftOut;
+            } else {
+                shown += QStringView(QChar::fromUcs4(c));
+            }
+            continue;
+        }
+        if (leftOut > 0) shown += marksLeftOut(leftOut);
+        stacked = 0;
+        leftOut = 0;
+        if (!isHidden(category) || (lineBreaks == LineBreaks::kept && (c == U'\n' || c == U'\t'))) {
+            shown += QStringView(QChar::fromUcs4(c));
+        } else if (c == U'\n') {
+            shown += QStringLiteral("\\n");
+        } else if (c == U'\t') {
+            shown += QStringLiteral("\\t");
+        } else if (c == U'\r') {
+            shown += QStringLiteral("\\r");
+        } else {
+            shown += QStringLiteral("\\u{") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'}';
+        }
+    }
+    if (leftOut > 0) shown += marksLeftOut(leftOut);
+    return shown;
+}
+
+}  // namespace vantle

@@ -1,0 +1,68 @@
+#include "ui_kit/visible_text.h"
+
+#include <gtest/gtest.h>
+
+namespace vantle {
+namespace {
+
+using Breaks = VisibleText::LineBreaks;
+
+QString marks(int count) { return QString(count, QChar(0x0301)); }
+
+TEST(VisibleText, TextThatTurnsOrHidesItselfBecomesEscapes) {
+    const struct {
+        QString text;
+        QString oneLine;
+        QString lines;
+    } cases[] = {
+        {"bidi:\u202Eevil.exe", "bidi:\\u{202E}evil.exe", "bidi:\\u{202E}evil.exe"},
+        {"\u2066a\u2069\u200Eb\u200F\u061Cc\u202A\u202B\u202C\u202D", "\\u{2066}a\\u{2069}\\u{200E}b\\u{200F}\\u{061C}c"
+                                                                     "\\u{202A}\\u{202B}\\u{202C}\\u{202D}",
+         "\\u{2066}a\\u{2069}\\u{200E}b\\u{200F}\\u{061C}c\\u{202A}\\u{202B}\\u{202C}\\u{202D}"},
+        {"Re\nport\tx\ry", "Re\\nport\\tx\\ry", "Re\nport\tx\\ry"},
+        {"a\u2028b\u2029c\u200Bd\uFEFF", "a\\u{2028}b\\u{2029}c\\u{200B}d\\u{FEFF}",
+         "a\\u{2028}b\\u{2029}c\\u{200B}d\\u{FEFF}"},
+        {QString(QChar(0)) + "\u0007\u007F", "\\u{0000}\\u{0007}\\u{007F}", "\\u{0000}\\u{0007}\\u{007F}"},
+        {QString::fromUcs4(U"tag\U000E0001\U000E0065"), "tag\\u{E0001}\\u{E0065}", "tag\\u{E0001}\\u{E0065}"},
+        // What reads as written stays as it is.
+        {"Caf\u00E9 e\u0301 \u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u0915\u094D\u0937\u093F",
+         "Caf\u00E9 e\u0301 \u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u0915\u094D\u0937\u093F",
+         "Caf\u00E9 e\u0301 \u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u0915\u094D\u0937\u093F"},
+        {QString::fromUcs4(U"\U0001F600 <b>x</b> &amp;"), QString::fromUcs4(U"\U0001F600 <b>x</b> &amp;"),
+         QString::fromUcs4(U"\U0001F600 <b>x</b> &amp;")},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(VisibleText::of(c.text), c.oneLine);
+        EXPECT_EQ(VisibleText::of(c.text, Breaks::escaped), c.oneLine);
+        EXPECT_EQ(VisibleText::of(c.text, Breaks::kept), c.lines);
+    }
+}
+
+TEST(VisibleText, MarksStackedPastAFewAreCountedNotDrawn) {
+    constexpr int kKept = VisibleText::kMaximumStackedMarks;
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"e" + marks(5000) + "x", "e" + marks(kKept) + VisibleText::marksLeftOut(5000 - kKept) + "x"},
+        {"e" + marks(kKept), "e" + marks(kKept)},
+        {"e" + marks(kKept + 1), "e" + marks(kKept) + VisibleText::marksLeftOut(1)},
+        // Each character has its own stack.
+        {"a" + marks(10) + "b" + marks(10), "a" + marks(kKept) + VisibleText::marksLeftOut(2) + "b" + marks(kKept) +
+                                                 VisibleText::marksLeftOut(2)},
+        // Marks of every kind count, also outside the first plane.
+        {"o" + QString(6, QChar(0x0903)) + QString(3, QChar(0x20DD)) +
+             QString::fromUcs4(U"\U0001D167\U0001D167"),
+         "o" + QString(6, QChar(0x0903)) + QString(2, QChar(0x20DD)) + VisibleText::marksLeftOut(3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VisibleText::of(c.text, Breaks::kept), c.shown);
+        EXPECT_EQ(VisibleText::of(c.text, Breaks::escaped), c.shown);
+    }
+    EXPECT_EQ(VisibleText::marksLeftOut(4992), "[+4992 marks]");
+}
+
+}  // namespace
+}  // namespace vantle
