@@ -35,8 +35,8 @@ void GhostLoadTracker::sampleFrom(ProcessMonitor& monitor) {
     ingest(monitor.topByCPU());
 }
 
-void GhostLoadTracker::ingest(const QList<ProcessSnapshot>& processes, const QDateTime& now) {
-    const double dt = m_lastSample ? static_cast<double>(m_lastSample->msecsTo(now)) / 1000.0 : 0.0;
+void GhostLoadTracker::ingest(const QList<ProcessSnapshot>& processes, Clock::time_point now) {
+    const double dt = m_lastSample ? std::chrono::duration<double>(now - *m_lastSample).count() : 0.0;
     m_lastSample = now;
     if (dt > 0 && dt < kMaxGapSeconds) {
         for (const ProcessSnapshot& process : processes) {

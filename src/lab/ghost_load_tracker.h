@@ -4,7 +4,6 @@
 #include "platform/wake_sharing.h"
 #include "sampling/process_snapshot.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -44,7 +43,10 @@ public:
     // (the monitor stopped) adds nothing and starts the monitor again.
     void sample();
     void sampleFrom(ProcessMonitor& monitor);
-    void ingest(const QList<ProcessSnapshot>& processes, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // The wall clock, finer than a millisecond: a list that comes right after
+    // another weighs its own short interval, and a sleep is a gap.
+    using Clock = std::chrono::system_clock;
+    void ingest(const QList<ProcessSnapshot>& processes, Clock::time_point now = Clock::now());
     void reset();
 
     GhostLoadRow makeRow(const QString& name, double percentSeconds) const;
@@ -58,7 +60,7 @@ private:
     QList<GhostLoadRow> m_rows;
     QHash<QString, double> m_accum;    // percent-seconds per name
     QHash<QString, double> m_lastPct;  // percent at the last counted sample
-    std::optional<QDateTime> m_lastSample;
+    std::optional<Clock::time_point> m_lastSample;
     platform::SharedWakeTimer* m_timer = nullptr;
 };
 

@@ -17,6 +17,12 @@ LabCardFrame::LabCardFrame(const QString& id, QWidget* card, QWidget* parent)
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(kInset, kInset, kInset, kInset);
     box->setSpacing(0);
+    // The card takes the width the page gives it and asks for none: a line of
+    // its own (a figure hundreds of digits long, from a stored value or a
+    // peer) never widens the page past its window; it is cut at the card.
+    QSizePolicy policy = card->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    card->setSizePolicy(policy);
     box->addWidget(card);
     // The appearance mode recolours every card.
     ViewTheme::repaintOnThemeChanges(this);

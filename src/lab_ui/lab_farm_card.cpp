@@ -57,7 +57,9 @@ LabFarmCard::LabFarmCard(LabCardHost&, CompileFarmDetector& farm, BuildLedger& l
     m_status = new RoleLabel(QString(), FontRole::caption, QFont::DemiBold, RoleLabel::Tone::secondary);
     m_status->setWordWrap(true);
     column->addWidget(m_status);
-    column->addWidget(new MinimalDivider);
+    m_divider = new MinimalDivider;
+    m_divider->setOpacity(kDividerOpacity);
+    column->addWidget(m_divider);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new RoleLabel(DisplayPreferencesStore::localized(QStringLiteral("lab.ledger")), FontRole::caption,

@@ -13,6 +13,7 @@ namespace vantle {
 class BuildLedger;
 class CompileFarmDetector;
 class LabCardHost;
+class MinimalDivider;
 class RoleLabel;
 class SettingsSwitch;
 
@@ -23,6 +24,8 @@ class LabFarmCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kLedgerRows = 5;
+    // Of the divider's own 0.35.
+    static constexpr double kDividerOpacity = 0.4;
 
     // What the status line and the ledger show.
     struct Display {
@@ -44,6 +47,7 @@ public:
     RoleLabel* todayLine() const { return m_today; }
     const QList<RoleLabel*>& rows() const { return m_rows; }
     RoleLabel* emptyLine() const { return m_empty; }
+    MinimalDivider* divider() const { return m_divider; }
 
 private:
     void refresh();
@@ -55,6 +59,7 @@ private:
     RoleLabel* m_today;
     QList<RoleLabel*> m_rows;
     RoleLabel* m_empty;
+    MinimalDivider* m_divider;
 };
 
 }  // namespace vantle

@@ -12,8 +12,13 @@ MinimalDivider::MinimalDivider(QWidget* parent) : QWidget(parent) {
     ViewTheme::repaintOnThemeChanges(this);
 }
 
-void MinimalDivider::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), ViewTheme::withOpacity(ViewTheme::stroke(), 0.35));
+void MinimalDivider::setOpacity(double opacity) {
+    m_opacity = opacity;
+    update();
 }
+
+QColor MinimalDivider::color() const { return ViewTheme::withOpacity(ViewTheme::stroke(), 0.35 * m_opacity); }
+
+void MinimalDivider::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), color()); }
 
 }  // namespace vantle

@@ -5,6 +5,8 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/minimal_button.h"
+#include "ui_kit/minimal_divider.h"
+#include "ui_kit/view_theme.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/settings_switch.h"
 
@@ -91,6 +93,16 @@ TEST_F(FarmCardTest, TheSwitchIsTheSharedModeAndTurningItOffEndsTheBuild) {
     EXPECT_TRUE(mode->isChecked());
     SettingsKeys::compileFarmMode.set(false);
     EXPECT_FALSE(mode->isChecked());
+}
+
+TEST_F(FarmCardTest, TheDividerAboveTheLedgerIsTheFaintHairline) {
+    LabFarmCard card(host, detector, ledger);
+    MinimalDivider* divider = card.divider();
+    divider->resize(40, 1);
+    EXPECT_EQ(divider->color().rgb(), ViewTheme::stroke().rgb());
+    EXPECT_NEAR(divider->color().alphaF(), ViewTheme::stroke().alphaF() * 0.14, 0.001);
+    const QImage drawn = test::render(*divider);
+    EXPECT_TRUE(test::near(drawn.pixelColor(20, 0), test::over(divider->color(), Qt::white)));
 }
 
 TEST_F(FarmCardTest, TheLedgerShowsTheFiveNewestAndCountsAllOfTodaysMinutes) {

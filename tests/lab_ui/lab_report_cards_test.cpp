@@ -30,6 +30,11 @@
 namespace vantle {
 namespace {
 
+// The ghost-load tracker's clock at a moment of the tests' calendar.
+GhostLoadTracker::Clock::time_point onClock(const QDateTime& time) {
+    return GhostLoadTracker::Clock::time_point(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
+}
+
 class LabReportCards : public test::ViewTest {
 protected:
     static MinimalButton* button(QWidget& card, const QString& title) {
@@ -130,8 +135,8 @@ TEST_F(LabReportCards, GhostRowsFiguresAndTheEmptyLine) {
     QList<ProcessSnapshot> busy;
     for (int i = 0; i < 7; ++i) busy.append({i + 1, QString("proc%1").arg(i), 10.0 * (i + 1), 10, 100});
     busy[6].name = QString(200, 'w');
-    ghost.ingest(busy, now);
-    ghost.ingest(busy, now.addSecs(60));
+    ghost.ingest(busy, onClock(now));
+    ghost.ingest(busy, onClock(now.addSecs(60)));
     EXPECT_TRUE(card.samplingLabel()->isHidden());
     const auto rows = card.shownRows();
     ASSERT_EQ(rows.size(), 5) << "the tracker's five";
@@ -200,8 +205,8 @@ TEST_F(LabReportCards, ReceiptLinesCopyAndReset) {
     button(card, "Copy receipt")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), receipt.markdown({}));
     EXPECT_FALSE(QGuiApplication::clipboard()->text().contains("Quiet spenders"));
-    ghost.ingest({{1, "cc1plus", 50, 10, 1}}, now);
-    ghost.ingest({{1, "cc1plus", 50, 10, 1}}, now.addSecs(60));
+    ghost.ingest({{1, "cc1plus", 50, 10, 1}}, onClock(now));
+    ghost.ingest({{1, "cc1plus", 50, 10, 1}}, onClock(now.addSecs(60)));
     button(card, "Copy receipt")->click();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("## Quiet spenders (approx CPU-min)\n- cc1plus"));
     EXPECT_EQ(host.toasts, (QStringList{"Copied", "Copied"}));

@@ -1,6 +1,7 @@
 #include "lab_ui/lab_alibi_card.h"
 #include "lab_ui/lab_card_frame.h"
 #include "lab_ui/lab_detective_card.h"
+#include "lab_ui/lab_overnight_card.h"
 #include "lab_ui/lab_presets.h"
 #include "lab_ui/lab_status_strip.h"
 #include "lab_ui/lab_tab_view.h"
@@ -13,6 +14,7 @@
 #include "lab/lab_time_scrub_store.h"
 #include "lab/overnight_watch_store.h"
 #include "lab/thermal_forecast_store.h"
+#include "platform/user_defaults.h"
 #include "sampling/process_monitor.h"
 #include "settings/theme_palette.h"
 #include "status/whisper_engine.h"
@@ -233,6 +235,35 @@ TEST_F(LabTab, NoLineOfTheStripNorAPresetMovesThePresets) {
     for (QWidget* line : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         EXPECT_TRUE(inside.contains(line->geometry())) << line->geometry().y() << "+" << line->height();
     }
+}
+
+// A figure as a stored value or a peer's duel result may bring it: 309 digits.
+TEST_F(LabTab, AFigureHundredsOfDigitsLongNeverWidensThePage) {
+    const QString day = OvernightWatchStore::dayKeyOf(QDateTime::currentDateTime());
+    platform::UserDefaults::shared().setDouble(OvernightWatchStore::key(day, "maxTemp"), 1e308);
+    OvernightWatchStore::shared().load();
+    const QString figure = QString(309, QLatin1Char('9'));
+    const LabCardEntry peerResult{"duel", "lab.duel", LabCardEntry::Row::toys, "lab.toc.duel",
+                                  [figure](LabCardHost&) -> QWidget* {
+                                      return new RoleLabel("score " + figure, FontRole::body);
+                                  }};
+    LabTabView withStored;
+    LabTabView withPeers({peerResult});
+    for (LabTabView* tab : {&withStored, &withPeers}) {
+        tab->resize(400, 600);
+        tab->show();
+        test::settleLayouts();
+        const QWidget* viewport = tab->scrollArea()->viewport();
+        EXPECT_EQ(tab->page()->width(), viewport->width());
+        for (const LabCardFrame* frame : tab->cardFrames()) {
+            EXPECT_LE(frame->geometry().right(), viewport->width()) << frame->id().toStdString();
+        }
+    }
+    const auto* overnight = withStored.card<LabOvernightCard>("overnight");
+    ASSERT_NE(overnight, nullptr);
+    EXPECT_GT(overnight->shown().peaks.size(), 309) << "the stored figure reached the card";
+    platform::UserDefaults::shared().remove(OvernightWatchStore::key(day, "maxTemp"));
+    OvernightWatchStore::shared().load();  // for the tests after this one
 }
 
 TEST_F(LabTab, AJumpScrollsTheCardsTopToTheTopAndCanRepeat) {
