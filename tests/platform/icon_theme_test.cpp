@@ -214,7 +214,7 @@ TEST_F(IconThemeLookupTree, FindsTheThemesFileForTheSizeThenItsParentsThenHicolo
     IconThemeLookup themes = lookup("Shiny");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(themes.find(row.icon, row.size), row.expected);
+        EXPECT_EQ(themes.find(row.icon, row.size).toStdString(), row.expected.toStdString());
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(IconThemeLookupTree, AnUnknownOrHostileThemeNameFallsBackToHicolor) {
     plant(system("Shiny/24/apps/app.png"));
     for (const QString theme : {"", "NoSuchTheme", "../system/icons/Shiny", "Shiny/.."}) {
         SCOPED_TRACE(theme.toStdString());
-        EXPECT_EQ(lookup(theme).find("app", 24), system("hicolor/48x48/apps/app.png"));
+        EXPECT_EQ(lookup(theme).find("app", 24).toStdString(), system("hicolor/48x48/apps/app.png").toStdString());
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(IconThemeLookupTree, AnIndexThatIsAFifoIsNoThemeAndNoWait) {
     plant(system("hicolor/48x48/apps/app.png"));
     QString found;
     EXPECT_TRUE(test::finishesWithoutWaitingOn(fifo, [&] { found = lookup("Fifo").find("app", 48); }));
-    EXPECT_EQ(found, system("hicolor/48x48/apps/app.png"));
+    EXPECT_EQ(found.toStdString(), system("hicolor/48x48/apps/app.png").toStdString());
 }
 
 }  // namespace
