@@ -87,6 +87,7 @@ SpeedTestPanel::SpeedTestPanel(SpeedTestService& service, QWidget* parent) : QWi
         auto* label = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary);
         auto* value = new RoleLabel(QString(), FontRole::caption, QFont::DemiBold, RoleLabel::Tone::custom);
         value->setElided(true);
+        value->setMinimumScale(kValueMinimumScale);
         cell->addWidget(label);
         cell->addWidget(value);
         cells->addLayout(cell, 1);

@@ -25,6 +25,8 @@ class SpeedTestPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRecentLines = 4;
+    // A result value shrinks this far before it is cut.
+    static constexpr double kValueMinimumScale = 0.7;
 
     // What the panel shows for a state of the service.
     struct Cell {

@@ -55,6 +55,15 @@ void RoleLabel::setElided(bool elided) {
     update();
 }
 
+void RoleLabel::setMinimumScale(double scale) {
+    m_minimumScale = scale;
+    update();
+}
+
+FittedText RoleLabel::shownText() const {
+    return FittedText::fit(font(), text(), contentsRect().width(), m_minimumScale);
+}
+
 void RoleLabel::setRole(FontRole role, QFont::Weight weight) {
     m_role = role;
     m_weight = weight;
@@ -81,8 +90,12 @@ void RoleLabel::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
     const QRect area = contentsRect();
+    if (m_minimumScale < 1) {
+        shownText().draw(painter, area, alignment(), palette().color(QPalette::WindowText));
+        return;
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 

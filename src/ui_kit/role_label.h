@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui_kit/fitted_text.h"
 #include "ui_kit/font_role.h"
 
 #include <QColor>
@@ -26,6 +27,10 @@ public:
     void setOpacity(double opacity);
     // One line, cut with an ellipsis where it does not fit; no width of its own.
     void setElided(bool elided);
+    // An elided label first shrinks its font down to `scale` of its size.
+    void setMinimumScale(double scale);
+    // The line and font an elided label draws in its present width.
+    FittedText shownText() const;
     void setRole(FontRole role, QFont::Weight weight);
     // For a reading that changes often: the label keeps the size its text
     // needs (or `width` when positive, with the text's height) as a fixed
@@ -49,6 +54,7 @@ private:
     QColor m_color;
     double m_opacity = 1;
     bool m_elided = false;
+    double m_minimumScale = 1;
     bool m_reading = false;
     int m_readingWidth = 0;
 };

@@ -5,7 +5,9 @@
 
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/fitted_text.h"
 #include "ui_kit/minimal_button.h"
+#include "ui_kit/role_label.h"
 
 #include "lab_ui/recording_card_host.h"
 #include "support/event_loop.h"
@@ -88,6 +90,22 @@ TEST_F(LabPanels, SpeedTestButtonCancelsWhileRunningAndAFailureKeepsWhatWasMeasu
     EXPECT_EQ(d.cells[3].value, "—");
     ASSERT_TRUE(d.progress);
     EXPECT_GE(*d.progress, 0.25);
+
+    // A value a little wider than its cell shrinks and stays whole; a much
+    // wider one shrinks to 0.7 of its size and is cut.
+    RoleLabel* ping = nullptr;
+    for (auto* label : panel.findChildren<RoleLabel*>()) {
+        if (label->text() == d.cells[0].value) ping = label;
+    }
+    ASSERT_TRUE(ping);
+    const double natural = FittedText::advance(ping->font(), ping->text());
+    ping->setFixedWidth(static_cast<int>(natural * 0.85));
+    EXPECT_EQ(ping->shownText().text, d.cells[0].value);
+    EXPECT_LT(ping->shownText().font.pointSizeF(), ping->font().pointSizeF());
+    ping->setFixedWidth(static_cast<int>(natural * 0.6));
+    EXPECT_DOUBLE_EQ(ping->shownText().font.pointSizeF(),
+                     ping->font().pointSizeF() * SpeedTestPanel::kValueMinimumScale);
+    EXPECT_TRUE(ping->shownText().text.endsWith(QChar(0x2026)));
 
     // Started again and cancelled from the button: no bar, "Cancelled".
     speed.server.setBehaviour({.bytesPerSecond = 500'000});
