@@ -39,6 +39,13 @@ AIChatModel::AIChatModel(Network network, QObject* parent)
     m_streamSaveTimer.setSingleShot(true);
     m_streamSaveTimer.setInterval(kStreamSaveMs);
     connect(&m_streamSaveTimer, &QTimer::timeout, this, &AIChatModel::persistMessages);
+    m_streamShowTimer.setSingleShot(true);
+    m_streamShowTimer.setInterval(kStreamShowMs);
+    connect(&m_streamShowTimer, &QTimer::timeout, this, [this] {
+        if (!std::exchange(m_streamShowPending, false)) return;
+        Q_EMIT messagesChanged();
+        m_streamShowTimer.start();
+    });
     // A reply still streaming at quit keeps what arrived.
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -78,15 +85,59 @@ void AIChatModel::loadKeys() {
 }
 
 void AIChatModel::loadHistory() {
-    const ChatStorageResult<QList<ChatMessage>> history = AIChatStore::load(m_selectedProvider);
+    const AIChatStore::Loaded history = AIChatStore::load(m_selectedProvider);
+    QList<ChatMessage> messages = history.value.value_or(QList<ChatMessage>());
+    for (ChatMessage& message : messages) {
+        // A reply still under way (asked before a switch and back) goes on;
+        // any other that never came (a quit, a kill) never will.
+        const bool underWay = m_pending && m_pending->placeholder == message.id;
+        if (underWay) {
+            message.interrupted = false;
+        } else if (message.role != QLatin1String("user") && message.text.isEmpty() && !message.isError) {
+            message.interrupted = true;
+        }
+    }
     m_suppressPersist = true;
-    setMessages(history.value.value_or(QList<ChatMessage>()));
+    setMessages(messages);
     m_suppressPersist = false;
-    noteHistoryError(history.error);
+    if (!history.setAsidePath.isEmpty()) {
+        setHistoryNotice(ChatStorageNotice::forSetAside(m_selectedProvider, history.setAsidePath));
+    } else {
+        noteHistoryError(history.error);
+    }
 }
 
 void AIChatModel::noteHistoryError(const std::optional<ChatStorageError>& error) {
-    setHistoryNotice(error ? ChatStorageNotice::forHistory(*error, m_selectedProvider) : QString());
+    if (error) {
+        setHistoryNotice(ChatStorageNotice::forHistory(*error, m_selectedProvider));
+        m_historyFailing = true;
+    } else if (m_historyFailing) {
+        // What it said no longer holds; a notice of what was done stays.
+        setHistoryNotice(QString());
+    }
+}
+
+QList<ChatMessage> AIChatModel::storedForm(const QList<ChatMessage>& messages, AIProvider provider) const {
+    if (!m_pending || m_pending->provider != provider) return messages;
+    // Read back after a kill, the reply under way is known to be cut off.
+    QList<ChatMessage> stored = messages;
+    for (ChatMessage& message : stored) {
+        if (message.id == m_pending->placeholder) message.interrupted = true;
+    }
+    return stored;
+}
+
+void AIChatModel::saveHistory(const QList<ChatMessage>& messages, AIProvider provider) {
+    const AIChatStore::Saved saved = AIChatStore::save(storedForm(messages, provider), provider);
+    if (provider != m_selectedProvider) return;
+    noteHistoryError(saved.error);
+    if (saved.leftOut == 0) return;
+    // What is no longer saved goes from the transcript too: it would be
+    // gone after a restart, and it holds memory meanwhile.
+    const qsizetype keptByCount = std::min<qsizetype>(messages.size(), AIChatStore::kMaxMessages);
+    m_messages.remove(0, std::min(m_messages.size(), messages.size() - keptByCount + saved.leftOut));
+    Q_EMIT messagesChanged();
+    setHistoryNotice(ChatStorageNotice::forLeftOut(provider, saved.leftOut));
 }
 
 AIChatModel::~AIChatModel() {
@@ -101,7 +152,7 @@ void AIChatModel::start() {
 void AIChatModel::persistMessages() {
     m_streamSaveTimer.stop();
     if (m_suppressPersist) return;
-    noteHistoryError(AIChatStore::save(m_messages, m_selectedProvider));
+    saveHistory(m_messages, m_selectedProvider);
 }
 
 void AIChatModel::setApiKeyDraft(const QString& text) {
@@ -121,6 +172,7 @@ void AIChatModel::setShowOpenRouterModelPicker(bool shown) {
 
 void AIChatModel::setMessages(const QList<ChatMessage>& messages) {
     m_messages = messages;
+    m_streamShowPending = false;
     Q_EMIT messagesChanged();
     persistMessages();
 }
@@ -156,6 +208,8 @@ void AIChatModel::setKeyNotice(const QString& text) {
 }
 
 void AIChatModel::setHistoryNotice(const QString& text) {
+    m_historyFailing = false;
+    if (text == m_historyNotice) return;
     m_historyNotice = text;
     Q_EMIT historyNoticeChanged();
 }
@@ -197,7 +251,7 @@ AIProviderStatus AIChatModel::status(AIProvider provider) const {
 void AIChatModel::selectProvider(AIProvider provider) {
     if (provider == m_selectedProvider) return;
     m_streamSaveTimer.stop();
-    AIChatStore::save(m_messages, m_selectedProvider);
+    saveHistory(m_messages, m_selectedProvider);
     m_selectedProvider = provider;
     Q_EMIT selectedProviderChanged();
     SettingsKeys::aiProvider.set(rawValue(provider));

@@ -61,6 +61,9 @@ public:
     static constexpr int kStatusPollMs = 30'000;
     // The longest a streamed reply goes unsaved while it grows.
     static constexpr int kStreamSaveMs = 400;
+    // While a reply streams, `messagesChanged` comes at most once in this
+    // time (the text itself is current at every read), and always at its end.
+    static constexpr int kStreamShowMs = 200;
 
     // Where the providers are reached and how.
     struct Network {
@@ -163,8 +166,11 @@ public:
     void refreshAllStatuses(std::function<void()> done = {});
     void checkStatus(AIProvider provider, std::function<void()> done = {});
     // The Chat tab tells whether it is shown; showing it restarts the polling.
-    void setChatTabShown(bool shown);
-    bool isChatTabShown() const { return m_chatTabShown; }
+    void setChatTabShown(bool shown) { setChatPageShown(this, shown); }
+    // Each page of the Chat tab (the chat, the API page) tells whether it is
+    // shown: the tab is while any of them is, whichever comes and goes first.
+    void setChatPageShown(const QObject* page, bool shown);
+    bool isChatTabShown() const;
     static bool testSendsCompletion(AIProvider provider);
 
     // The providers' requests; they read no state of the model.
@@ -222,6 +228,12 @@ private:
     void loadKeys();
     void loadHistory();
     void persistMessages();
+    // Saves `messages` as the history of `provider`; for the selected one,
+    // says what went wrong or was left out, and drops that from the transcript.
+    void saveHistory(const QList<ChatMessage>& messages, AIProvider provider);
+    // What is written of `messages`: the reply under way marked interrupted,
+    // for whoever reads it after a kill.
+    QList<ChatMessage> storedForm(const QList<ChatMessage>& messages, AIProvider provider) const;
     void providerReply(AIProvider provider, const QString& key, const QList<ChatMessage>& snapshot);
     void hostedReply(AIProvider provider, const QList<ChatMessage>& snapshot);
     void finishHostedReply(const QUuid& placeholder, const HostedReply& reply);
@@ -261,11 +273,15 @@ private:
     bool m_suppressPersist = false;
     QString m_keyNotice;
     QString m_historyNotice;
+    // The notice tells of a failure, which a save that works ends.
+    bool m_historyFailing = false;
     Network m_network;
     ChatHttpClient* m_client;
     QTimer m_statusTimer;
     QTimer m_streamSaveTimer;
-    bool m_chatTabShown = false;
+    QTimer m_streamShowTimer;
+    bool m_streamShowPending = false;
+    QList<QPointer<const QObject>> m_shownPages;
     std::optional<PendingReply> m_pending;
 };
 

@@ -145,7 +145,14 @@ void AIChatModel::appendStreamText(const QUuid& id, const QString& chunk) {
     const qsizetype index = indexOf(m_messages, id);
     if (index < 0) return;
     m_messages[index].text += chunk;
-    Q_EMIT messagesChanged();
+    // Telling the views of every chunk would cost more than the reply: once
+    // at once, then at most once a period, and whole when it ends.
+    if (m_streamShowTimer.isActive()) {
+        m_streamShowPending = true;
+    } else {
+        Q_EMIT messagesChanged();
+        m_streamShowTimer.start();
+    }
     // Sealing and writing the whole history for every chunk would cost the
     // main thread more than the reply: it is saved a few times a second, and
     // whole when the reply ends.
@@ -184,7 +191,7 @@ void AIChatModel::settlePlaceholder(const PendingReply& pending, const std::opti
     }
     // The user moved to another provider meanwhile: the reply goes into the
     // stored history of the one that was asked.
-    const ChatStorageResult<QList<ChatMessage>> stored = AIChatStore::load(pending.provider);
+    const AIChatStore::Loaded stored = AIChatStore::load(pending.provider);
     if (!stored.ok()) return;
     QList<ChatMessage> messages = *stored.value;
     const qsizetype index = indexOf(messages, pending.placeholder);
@@ -192,10 +199,11 @@ void AIChatModel::settlePlaceholder(const PendingReply& pending, const std::opti
     if (text) {
         messages[index].text = *text;
         messages[index].isError = isError;
+        messages[index].interrupted = false;
     } else {
         messages.removeAt(index);
     }
-    AIChatStore::save(messages, pending.provider);
+    saveHistory(messages, pending.provider);
 }
 
 void AIChatModel::finishReply(const QUuid& placeholder, const ProviderReply& reply) {

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace vantle {
@@ -27,9 +28,17 @@ bool AIChatModel::testSendsCompletion(AIProvider provider) {
     return provider == AIProvider::anthropic || provider == AIProvider::lmStudio;
 }
 
-void AIChatModel::setChatTabShown(bool shown) {
-    m_chatTabShown = shown;
-    if (shown) startStatusPolling();
+void AIChatModel::setChatPageShown(const QObject* page, bool shown) {
+    // A page gone without hiding counts no longer.
+    m_shownPages.removeIf([page](const QPointer<const QObject>& shownPage) { return !shownPage || shownPage == page; });
+    if (!shown) return;
+    m_shownPages.append(page);
+    startStatusPolling();
+}
+
+bool AIChatModel::isChatTabShown() const {
+    return std::any_of(m_shownPages.cbegin(), m_shownPages.cend(),
+                       [](const QPointer<const QObject>& page) { return !page.isNull(); });
 }
 
 void AIChatModel::startStatusPolling() {
@@ -43,7 +52,7 @@ void AIChatModel::refreshAllStatuses(std::function<void()> done) {
     for (const AIProvider provider : allAIProviders()) {
         // A completion every 30 s costs the user money (or loads a local
         // model) around the clock: only while the chat is in view.
-        if (testSendsCompletion(provider) && !m_chatTabShown) continue;
+        if (testSendsCompletion(provider) && !isChatTabShown()) continue;
         tested.append(provider);
     }
     *remaining = static_cast<int>(tested.size());

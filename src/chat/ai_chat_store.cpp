@@ -3,7 +3,9 @@
 #include "chat/aes256_secure_store.h"
 #include "platform/own_file.h"
 #include "platform/paths.h"
+#include "platform/untrusted_file.h"
 #include "platform/user_defaults.h"
+#include "platform/user_defaults_file.h"
 #include "settings/settings_keys.h"
 
 #include <QFile>
@@ -20,9 +22,6 @@ namespace {
 
 using History = QList<ChatMessage>;
 using Result = ChatStorageResult<History>;
-
-// Sealed 200 messages are far below this; anything larger is no history of ours.
-constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 
 enum class StoredFile { absent, regular, other };
 
@@ -79,20 +78,13 @@ QString AIChatStore::historyFolder() { return platform::Paths::dataHome() + "/Va
 QString AIChatStore::historyPath(AIProvider provider) { return historyFolder() + "/" + historyKey(provider); }
 
 ChatStorageResult<History> AIChatStore::readStored(AIProvider provider) {
-    const QString path = historyPath(provider);
-    switch (storedFileAt(path)) {
-    case StoredFile::absent: return migrateFromDefaults(provider);
-    case StoredFile::other: return Result::failure(ChatStorageError::unreadable);
-    case StoredFile::regular: break;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
-        return Result::failure(ChatStorageError::unreadable);
-    }
-    const QByteArray blob = file.readAll();
+    const platform::UntrustedFile::Contents file =
+        platform::UntrustedFile::read(historyPath(provider), kMaxFileBytes, platform::UntrustedFile::Links::refuse);
+    if (file.error == platform::UntrustedFile::Error::absent) return migrateFromDefaults(provider);
+    if (!file.ok()) return Result::failure(ChatStorageError::unreadable);
     // Files are written sealed only: plain text here was not written by us.
-    if (!AES256SecureStore::isSealed(blob)) return Result::failure(ChatStorageError::unreadable);
-    return opened(blob);
+    if (!AES256SecureStore::isSealed(file.bytes)) return Result::failure(ChatStorageError::unreadable);
+    return opened(file.bytes);
 }
 
 ChatStorageResult<History> AIChatStore::migrateFromDefaults(AIProvider provider) {
@@ -101,28 +93,52 @@ ChatStorageResult<History> AIChatStore::migrateFromDefaults(AIProvider provider)
     if (!stored) return Result::success({});
     const Result messages = AES256SecureStore::isSealed(*stored) ? opened(*stored) : decoded(*stored);
     if (!messages.ok()) return messages;
-    if (const auto error = writeFile(*messages.value, provider)) return Result::failure(*error);
+    if (const auto error = writeFile(*messages.value, provider).error) return Result::failure(*error);
     defaults.remove(historyKey(provider));
     return messages;
 }
 
-ChatStorageResult<History> AIChatStore::load(AIProvider provider) {
-    Result messages = readStored(provider);
+AIChatStore::Loaded AIChatStore::load(AIProvider provider) {
+    const Result messages = readStored(provider);
+    // Damaged, or sealed under a key that is gone: it will not be read
+    // later either, so it goes aside and the chat goes on. A locked or
+    // missing keyring may let it be read later: it stays where it is.
+    if (messages.error == ChatStorageError::unreadable) {
+        const QString aside = platform::UserDefaultsFile::setAside(historyPath(provider)).path;
+        if (!aside.isEmpty()) {
+            noteReadable(provider, true);
+            return {History(), std::nullopt, aside};
+        }
+    }
     noteReadable(provider, messages.ok());
-    return messages;
+    return {messages.value, messages.error, {}};
 }
 
-std::optional<ChatStorageError> AIChatStore::writeFile(const History& messages, AIProvider provider) {
-    const History kept = messages.size() > kMaxMessages ? messages.mid(messages.size() - kMaxMessages) : messages;
-    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(ChatMessage::encodeList(kept));
-    if (!sealed.ok()) return sealed.error;
+AIChatStore::Saved AIChatStore::writeFile(const History& messages, AIProvider provider) {
+    // The newest messages whose JSON fits, leaving room for the seal.
+    const qint64 budget = kMaxWrittenBytes - AES256SecureStore::kMagicLength - AES256SecureStore::kNonceLength -
+                          AES256SecureStore::kTagLength;
+    const qsizetype countFrom = std::max<qsizetype>(0, messages.size() - kMaxMessages);
+    QList<QByteArray> encoded;
+    qint64 size = 2;  // the brackets
+    qsizetype first = messages.size();
+    while (first > countFrom) {
+        QByteArray json = messages[first - 1].encode();
+        size += json.size() + (encoded.isEmpty() ? 0 : 1);
+        if (size > budget) break;
+        encoded.prepend(std::move(json));
+        --first;
+    }
+    const Saved kept{std::nullopt, first - countFrom};
+    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(ChatMessage::joinList(encoded));
+    if (!sealed.ok()) return {sealed.error, 0};
 
-    if (!platform::OwnFile::makeFolder(historyFolder(), 0700)) return ChatStorageError::writeFailed;
+    if (!platform::OwnFile::makeFolder(historyFolder(), 0700)) return {ChatStorageError::writeFailed, 0};
     const QString path = historyPath(provider);
     // Something put in its place since it was read (a folder, a link) stays.
-    if (storedFileAt(path) == StoredFile::other) return ChatStorageError::unreadable;
-    if (!platform::OwnFile::write(path, *sealed.value, 0600)) return ChatStorageError::writeFailed;
-    return std::nullopt;
+    if (storedFileAt(path) == StoredFile::other) return {ChatStorageError::unreadable, 0};
+    if (!platform::OwnFile::write(path, *sealed.value, 0600)) return {ChatStorageError::writeFailed, 0};
+    return kept;
 }
 
 std::optional<ChatStorageError> AIChatStore::mayWriteOver(AIProvider provider) {
@@ -132,8 +148,8 @@ std::optional<ChatStorageError> AIChatStore::mayWriteOver(AIProvider provider) {
     return std::nullopt;
 }
 
-std::optional<ChatStorageError> AIChatStore::save(const History& messages, AIProvider provider) {
-    if (const auto error = mayWriteOver(provider)) return error;
+AIChatStore::Saved AIChatStore::save(const History& messages, AIProvider provider) {
+    if (const auto error = mayWriteOver(provider)) return {error, 0};
     return writeFile(messages, provider);
 }
 

@@ -1,34 +1,34 @@
 #include "chat/chat_http_client.h"
 
-#include "foundation/http_answer.h"
+#include "chat/chat_http_failure.h"
+#include "chat/chat_http_transfer.h"
 #include "foundation/pinned_session.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace vantle {
 
 namespace {
 
-// How much Qt may hold between two reads, so a reply past its cap is refused soon.
+// How much Qt may hold between two reads on the network thread.
 constexpr qint64 kReadChunkBytes = 64 * 1024;
-
-ProviderError transportError(int code, const QString& message) {
-    return ProviderError{QString::fromLatin1(ChatHttpClient::kTransportDomain), code, message};
-}
-
-const QString kTimedOut = QStringLiteral("The request timed out.");
-const QString kTooLarge = QStringLiteral("The reply is larger than allowed.");
 
 }  // namespace
 
-ChatHttpClient::ChatHttpClient(Settings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_manager(new QNetworkAccessManager(this)) {}
+ChatHttpClient::ChatHttpClient(Settings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings)) {
+    m_network.setObjectName(QStringLiteral("chat network"));
+}
 
-ChatHttpClient::~ChatHttpClient() = default;
+ChatHttpClient::~ChatHttpClient() {
+    if (!m_manager) return;
+    // The manager, its replies and their transfers go on their own thread.
+    connect(&m_network, &QThread::finished, m_manager, &QObject::deleteLater);
+    m_network.quit();
+    m_network.wait();
+}
 
 QSslConfiguration ChatHttpClient::defaultTlsConfiguration() { return PinnedSession::defaultTlsConfiguration(); }
 
@@ -47,10 +47,10 @@ ChatHttpCall* ChatHttpClient::send(const Request& request, const QObject* contex
             this,
             [weak, done, host = request.url.host()] {
                 if (weak) {
-                    done(Outcome{
-                        0,
-                        {},
-                        transportError(0, "Refused to send the key to " + host + " over an unencrypted connection.")});
+                    done(Outcome{0,
+                                 {},
+                                 ChatHttpFailure::transport(
+                                     0, "Refused to send the key to " + host + " over an unencrypted connection.")});
                 }
             },
             Qt::QueuedConnection);
@@ -68,92 +68,45 @@ ChatHttpCall* ChatHttpClient::send(const Request& request, const QObject* contex
     wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : request.headers) wire.setRawHeader(name, value);
 
-    QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
-                               ? m_manager->get(wire)
-                               : m_manager->sendCustomRequest(wire, request.method, request.body);
-    reply->setReadBufferSize(kReadChunkBytes);
-    return new ChatHttpCall(reply, m_settings.timeoutMs.value_or(request.timeoutMs), m_settings.maxReplyBytes, context,
-                            std::move(onBodyPart), std::move(done));
-}
-
-ChatHttpCall::ChatHttpCall(QNetworkReply* reply, int timeoutMs, qint64 maxReplyBytes, const QObject* context,
-                           ChatHttpClient::BodyPart onBodyPart, ChatHttpClient::Done done)
-    : QObject(reply),
-      m_reply(reply),
-      m_silence(new QTimer(this)),
-      m_maxReplyBytes(maxReplyBytes),
-      m_context(context),
-      m_onBodyPart(std::move(onBodyPart)),
-      m_done(std::move(done)) {
-    // The limit is the longest the server may keep silent, as a stream may
-    // rightly take minutes while it keeps sending.
-    m_silence->setSingleShot(true);
-    m_silence->setInterval(timeoutMs);
-    connect(m_silence, &QTimer::timeout, this, [this] { refuse(QNetworkReply::TimeoutError, kTimedOut); });
-    m_silence->start();
-    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        refuse(QNetworkReply::SslHandshakeFailedError, errors.isEmpty()
-                                                           ? QStringLiteral("The server's certificate was refused.")
-                                                           : errors.first().errorString());
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        m_silence->start();
-        bool known = false;
-        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > m_maxReplyBytes) refuse(0, kTooLarge);
-    });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this] { m_silence->start(); });
-    connect(reply, &QNetworkReply::readyRead, this, &ChatHttpCall::read);
-    connect(reply, &QNetworkReply::finished, this, &ChatHttpCall::finish);
-}
-
-void ChatHttpCall::cancel() {
-    // The callbacks stay until the call goes: cancel() may run inside one of them.
-    m_cancelled = true;
-    m_silence->stop();
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply->deleteLater();
-}
-
-void ChatHttpCall::refuse(int code, const QString& message) {
-    if (!m_outcome.failure) m_outcome.failure = transportError(code, message);
-    m_reply->abort();
-}
-
-void ChatHttpCall::read() {
-    if (m_outcome.failure || m_cancelled) return;
-    m_silence->start();
-    const QByteArray bytes = m_reply->readAll();
-    m_received += bytes.size();
-    if (m_received > m_maxReplyBytes) {
-        refuse(0, kTooLarge);
-        return;
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager;
+        m_manager->moveToThread(&m_network);
+        m_network.start();
     }
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 200 && m_onBodyPart) {
-        m_onBodyPart(bytes);
-    } else {
-        m_outcome.body += bytes;
-    }
-}
-
-void ChatHttpCall::finish() {
-    m_silence->stop();
-    if (!m_outcome.failure && m_reply->bytesAvailable() > 0) read();
-    // The last part ended the call (an end marker, an error event).
-    if (m_cancelled) return;
-    if (!m_outcome.failure) {
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && isHttpAnswer(m_reply->error())) {
-            m_outcome.status = status.toInt();
-        } else {
-            m_outcome.failure = transportError(m_reply->error(), m_reply->errorString());
-        }
-    }
-    m_reply->deleteLater();
-    m_cancelled = true;
-    if (m_context) m_done(m_outcome);
+    const ChatHttpTransfer::Limits limits{m_settings.timeoutMs.value_or(request.timeoutMs), m_settings.maxReplyBytes,
+                                          bool(onBodyPart)};
+    auto exchange = std::make_shared<ChatHttpExchange>();
+    auto* call = new ChatHttpCall(exchange, m_manager, context, std::move(onBodyPart), std::move(done), this);
+    exchange->call = call;
+    // Both run on the network thread and ask the main thread to act.
+    ChatHttpTransfer::Readable readable = [this, exchange] {
+        QMetaObject::invokeMethod(
+            this,
+            [exchange] {
+                if (exchange->call) exchange->call->takeUnread();
+            },
+            Qt::QueuedConnection);
+    };
+    ChatHttpTransfer::Finished finished = [this, exchange](const Outcome& outcome) {
+        QMetaObject::invokeMethod(
+            this,
+            [exchange, outcome] {
+                if (exchange->call) exchange->call->finish(outcome);
+            },
+            Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(
+        m_manager,
+        [manager = m_manager, wire, method = request.method, body = request.body, limits, exchange, readable,
+         finished] {
+            if (exchange->cancelled) return;
+            QNetworkReply* reply = body.isEmpty() && method == "GET" ? manager->get(wire)
+                                                                     : manager->sendCustomRequest(wire, method, body);
+            reply->setReadBufferSize(kReadChunkBytes);
+            exchange->transfer = new ChatHttpTransfer(reply, limits, exchange, readable, finished);
+        },
+        Qt::QueuedConnection);
+    return call;
 }
 
 }  // namespace vantle

@@ -1,31 +1,29 @@
 #pragma once
 
-#include "chat/provider_error.h"
+#include "chat/chat_http_call.h"
+#include "chat/chat_http_outcome.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
 
 namespace vantle {
-
-class ChatHttpCall;
 
 // The chat's one HTTP client, apart from the pinned session of the update
 // host: TLS 1.2 or later verified against the system's trust store, no cache,
 // no redirects followed, each request's own time limit (the longest a reply
 // may keep silent), a cap on what a reply may send, and no key over plain
-// HTTP unless to this machine. Used on the main thread.
+// HTTP unless to this machine. Used on the main thread; the answers are read
+// on a network thread of its own, where the cap holds whatever the main
+// thread is busy with.
 class ChatHttpClient : public QObject {
     Q_OBJECT
 public:
@@ -38,24 +36,15 @@ public:
         // The headers hold a key: refused over plain HTTP to another machine.
         bool carriesKey = false;
     };
-    // How one request ended: an HTTP answer (its status and, unless it was
-    // streamed out, its body) or a failure below HTTP.
-    struct Outcome {
-        int status = 0;
-        QByteArray body;
-        std::optional<ProviderError> failure;
-    };
+    using Outcome = ChatHttpOutcome;
     struct Settings {
         QSslConfiguration tls = defaultTlsConfiguration();
         // Replaces every request's time limit (tests of silent servers).
         std::optional<int> timeoutMs;
         qint64 maxReplyBytes = 16LL * 1024 * 1024;
     };
-    // Bytes of a 200 answer as they arrive.
-    using BodyPart = std::function<void(const QByteArray&)>;
-    using Done = std::function<void(const Outcome&)>;
-
-    static constexpr const char* kTransportDomain = "Network";
+    using BodyPart = ChatHttpCall::BodyPart;
+    using Done = ChatHttpCall::Done;
 
     explicit ChatHttpClient(Settings settings, QObject* parent = nullptr);
     ~ChatHttpClient() override;
@@ -73,33 +62,9 @@ public:
 
 private:
     Settings m_settings;
-    QNetworkAccessManager* m_manager;
-};
-
-// One request under way.
-class ChatHttpCall : public QObject {
-    Q_OBJECT
-public:
-    // Ends the request now; its `done` does not run.
-    void cancel();
-
-private:
-    friend class ChatHttpClient;
-    ChatHttpCall(QNetworkReply* reply, int timeoutMs, qint64 maxReplyBytes, const QObject* context,
-                 ChatHttpClient::BodyPart onBodyPart, ChatHttpClient::Done done);
-    void refuse(int code, const QString& message);
-    void read();
-    void finish();
-
-    QNetworkReply* m_reply;
-    QTimer* m_silence;
-    const qint64 m_maxReplyBytes;
-    QPointer<const QObject> m_context;
-    ChatHttpClient::BodyPart m_onBodyPart;
-    ChatHttpClient::Done m_done;
-    ChatHttpClient::Outcome m_outcome;
-    qint64 m_received = 0;
-    bool m_cancelled = false;
+    QThread m_network;
+    // Lives on the network thread from the first request on.
+    QNetworkAccessManager* m_manager = nullptr;
 };
 
 }  // namespace vantle

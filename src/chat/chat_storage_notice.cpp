@@ -33,4 +33,15 @@ QString ChatStorageNotice::forKeyWithControlCharacters() {
     return QStringLiteral("The key contains a control character (a line break or a tab inside it). Paste it again.");
 }
 
+QString ChatStorageNotice::forSetAside(AIProvider provider, const QString& path) {
+    return "The " + displayName(provider) + " chat history could not be read. It was set aside as " + path +
+           ", and a new history begins.";
+}
+
+QString ChatStorageNotice::forLeftOut(AIProvider provider, qsizetype count) {
+    const QString messages = count == 1 ? QStringLiteral("message was") : QString::number(count) + " messages were";
+    return "The " + displayName(provider) + " chat history grew too large to be saved whole: its oldest " + messages +
+           " removed.";
+}
+
 }  // namespace vantle

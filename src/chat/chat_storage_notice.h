@@ -14,6 +14,10 @@ public:
     static QString forKeys(ChatStorageError error);
     static QString forHistory(ChatStorageError error, AIProvider provider);
     static QString forKeyWithControlCharacters();
+    // An unreadable history moved to `path`.
+    static QString forSetAside(AIProvider provider, const QString& path);
+    // The oldest messages no longer saved, to keep the history within what is read.
+    static QString forLeftOut(AIProvider provider, qsizetype count);
 };
 
 }  // namespace vantle

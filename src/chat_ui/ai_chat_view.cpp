@@ -127,7 +127,7 @@ void AIChatView::openAccountSetup() {
 void AIChatView::handleAppear() {
     // Showing the chat restarts the status polling (and allows the tests
     // that cost a completion while it is in view).
-    m_model.setChatTabShown(true);
+    m_model.setChatPageShown(this, true);
     m_composer->focusField();
     m_model.loadOpenRouterModels();
 }
@@ -139,7 +139,7 @@ void AIChatView::showEvent(QShowEvent* event) {
 
 void AIChatView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_model.setChatTabShown(false);
+    m_model.setChatPageShown(this, false);
 }
 
 void AIChatView::paintEvent(QPaintEvent*) {

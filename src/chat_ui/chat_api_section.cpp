@@ -346,9 +346,15 @@ PlateField* ChatAPISection::keyField() const {
 
 void ChatAPISection::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_chat.startStatusPolling();
+    // The Chat tab stays shown on this page: the polling goes on as on the chat.
+    m_chat.setChatPageShown(this, true);
     m_chat.setApiKeyDraft(QString());
     m_chat.loadOpenRouterModels();
+}
+
+void ChatAPISection::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_chat.setChatPageShown(this, false);
 }
 
 void ChatAPISection::syncProvider() {

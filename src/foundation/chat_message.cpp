@@ -30,10 +30,17 @@ std::optional<ChatMessage> ChatMessage::fromJson(const QJsonObject& object) {
     return ChatMessage{uuid, role.toString(), text.toString(), isError.toBool(), interrupted.toBool()};
 }
 
+QByteArray ChatMessage::encode() const { return QJsonDocument(toJson()).toJson(QJsonDocument::Compact); }
+
 QByteArray ChatMessage::encodeList(const QList<ChatMessage>& messages) {
-    QJsonArray array;
-    for (const ChatMessage& message : messages) array.append(message.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    QList<QByteArray> encoded;
+    encoded.reserve(messages.size());
+    for (const ChatMessage& message : messages) encoded.append(message.encode());
+    return joinList(encoded);
+}
+
+QByteArray ChatMessage::joinList(const QList<QByteArray>& encoded) {
+    return '[' + encoded.join(',') + ']';
 }
 
 std::optional<QList<ChatMessage>> ChatMessage::decodeList(const QByteArray& data) {

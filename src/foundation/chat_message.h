@@ -29,8 +29,12 @@ struct ChatMessage {
     // there, must be a boolean; others are ignored.
     static std::optional<ChatMessage> fromJson(const QJsonObject& object);
 
+    // The compact JSON of this message alone.
+    QByteArray encode() const;
     // A history: a compact JSON array, oldest first.
     static QByteArray encodeList(const QList<ChatMessage>& messages);
+    // The history of messages each already encoded.
+    static QByteArray joinList(const QList<QByteArray>& encoded);
     // None unless the whole document is an array of messages.
     static std::optional<QList<ChatMessage>> decodeList(const QByteArray& data);
 };

@@ -150,31 +150,41 @@ TEST_F(AIChatModelTest, EachProviderKeepsItsTranscriptAcrossARestart) {
     EXPECT_EQ(test::runSecondRun(), 0);
 }
 
-TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsShownAsSuchAndKeptAsItIs) {
+TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsSetAsideAndTheChatSaysWhere) {
     ASSERT_TRUE(keyring.start());
     const QString path = AIChatStore::historyPath(AIProvider::fernquill);
     QDir().mkpath(AIChatStore::historyFolder());
+    const QByteArray damaged = "KVENC1" + QByteArray(60, '\x5a');
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("KVENC1" + QByteArray(60, '\x5a'));
+    file.write(damaged);
     file.close();
-    const test::FolderSnapshot stored = test::snapshotOf(AIChatStore::historyFolder());
 
     AIChatModel model(test::offlineChat());
     EXPECT_TRUE(model.messages().isEmpty());
-    EXPECT_TRUE(model.historyNotice().contains("could not be read"));
-    model.setMessages({line("new")});
-    model.clearChat();
-    EXPECT_FALSE(model.historyNotice().isEmpty());
-    EXPECT_EQ(test::snapshotOf(AIChatStore::historyFolder()), stored);
+    const QString notice = model.historyNotice();
+    const QStringList aside =
+        QDir(AIChatStore::historyFolder()).entryList({AIChatStore::historyKey(AIProvider::fernquill) + ".unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    const QString asidePath = AIChatStore::historyFolder() + "/" + aside.first();
+    EXPECT_EQ(notice, "The fq.AI chat history could not be read. It was set aside as " + asidePath +
+                          ", and a new history begins.");
+    QFile kept(asidePath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
 
-    // Another provider's chat is unaffected, and coming back still shows the problem.
-    model.selectProvider(AIProvider::ollama);
+    // The chat goes on, saved, and what was done stays said until read.
+    model.setMessages({line("new")});
+    EXPECT_EQ(AIChatStore::load(AIProvider::fernquill).value->size(), 1);
+    EXPECT_EQ(model.historyNotice(), notice);
+    QSignalSpy noticeChanges(&model, &AIChatModel::historyNoticeChanged);
+    model.dismissHistoryNotice();
     EXPECT_TRUE(model.historyNotice().isEmpty());
-    model.setMessages({line("kept")});
+    EXPECT_EQ(noticeChanges.count(), 1);
+    model.selectProvider(AIProvider::ollama);
     model.selectProvider(AIProvider::fernquill);
-    EXPECT_FALSE(model.historyNotice().isEmpty());
-    EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value->size(), 1);
+    EXPECT_TRUE(model.historyNotice().isEmpty());
+    EXPECT_EQ(model.messages().size(), 1);
 }
 
 TEST_F(AIChatModelTest, WithoutAKeyringTheChatSaysSoAndStoresNothing) {

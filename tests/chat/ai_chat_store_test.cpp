@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(AIChatStoreTest, KeepsTheLast200MessagesSealedInAPrivateFile) {
-    ASSERT_FALSE(AIChatStore::save(numbered(201), AIProvider::groq));
+    ASSERT_FALSE(AIChatStore::save(numbered(201), AIProvider::groq).error);
     const QString path = AIChatStore::historyPath(AIProvider::groq);
     EXPECT_TRUE(path.endsWith("/Vantle/chat/kelvas.ai.history.Grok"));
     EXPECT_TRUE(AES256SecureStore::isSealed(fileBytes(path)));
@@ -57,7 +57,7 @@ TEST_F(AIChatStoreTest, KeepsTheLast200MessagesSealedInAPrivateFile) {
     EXPECT_EQ(QFileInfo(AIChatStore::historyFolder()).permissions() & 0x0077, 0);
     EXPECT_EQ(AIChatStore::load(AIProvider::groq).value, numbered(201).mid(1));
 
-    ASSERT_FALSE(AIChatStore::save({}, AIProvider::ollama));
+    ASSERT_FALSE(AIChatStore::save({}, AIProvider::ollama).error);
     EXPECT_EQ(fileBytes(AIChatStore::historyPath(AIProvider::ollama)).size(), 36);
     EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value, History());
     EXPECT_EQ(AIChatStore::load(AIProvider::gemini).value, History());
@@ -84,10 +84,12 @@ TEST_F(AIChatStoreTest, MovesALegacyHistoryFromTheDefaultsIntoItsSealedFileOnce)
 
     // Once moved, plain text is no history any more.
     writeFile(AIChatStore::historyPath(AIProvider::openai), plain);
-    EXPECT_EQ(AIChatStore::load(AIProvider::openai).error, ChatStorageError::unreadable);
+    EXPECT_FALSE(AIChatStore::load(AIProvider::openai).setAsidePath.isEmpty());
 }
 
-TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
+// What cannot be read now will not be read later: it goes aside whole, under
+// a name of its own, and the chat goes on with a new history.
+TEST_F(AIChatStoreTest, SetsEveryHistoryItCannotReadAsideAndBeginsANewOne) {
     const QByteArray good = *AES256SecureStore::seal(ChatMessage::encodeList(numbered(2))).value;
     const QByteArray noFlag =
         *AES256SecureStore::seal(R"([{"id":"0F8E2A5C-1D7B-4E2A-9B1C-3A4D5E6F7A8B","role":"user","text":"hi"}])").value;
@@ -96,6 +98,8 @@ TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
         bytes[at] = char(bytes[at] ^ 0x01);
         return bytes;
     };
+    // Past what is read: sealed and sound, but larger than any history written.
+    const QByteArray huge = good + QByteArray(AIChatStore::kMaxFileBytes, 'x');
     const struct {
         const char* name;
         std::function<void(const QString& path)> plant;
@@ -108,25 +112,39 @@ TEST_F(AIChatStoreTest, KeepsEveryHistoryItCannotReadAsItIs) {
         {"tag bit", [&](const QString& p) { writeFile(p, flipped(int(good.size()) - 1)); }},
         {"message without isError", [&](const QString& p) { writeFile(p, noFlag); }},
         {"plain text", [&](const QString& p) { writeFile(p, ChatMessage::encodeList(numbered(1))); }},
+        {"larger than read", [&](const QString& p) { writeFile(p, huge); }},
         {"folder", [&](const QString& p) { QDir().mkpath(p + "/inside"); }},
         {"dangling link", [&](const QString& p) { QFile::link(p + ".gone", p); }},
+        {"link to a history", [&](const QString& p) {
+             writeFile(p + ".elsewhere", good);
+             QFile::link(p + ".elsewhere", p);
+         }},
     };
-    QDir().mkpath(AIChatStore::historyFolder());
+    const AIProvider provider = AIProvider::anthropic;
+    const QString path = AIChatStore::historyPath(provider);
     for (const auto& planted : cases) {
         SCOPED_TRACE(planted.name);
-        const AIProvider provider = AIProvider::anthropic;
-        const QString path = AIChatStore::historyPath(provider);
-        QDir(path).removeRecursively();
-        QFile::remove(path);
+        QDir(AIChatStore::historyFolder()).removeRecursively();
+        QDir().mkpath(AIChatStore::historyFolder());
         planted.plant(path);
-        const test::FolderSnapshot before = test::snapshotOf(AIChatStore::historyFolder());
+        test::FolderSnapshot before = test::snapshotOf(AIChatStore::historyFolder());
 
-        const ChatStorageResult<History> loaded = AIChatStore::load(provider);
-        EXPECT_EQ(loaded.error, ChatStorageError::unreadable);
-        EXPECT_FALSE(loaded.value);
-        EXPECT_EQ(AIChatStore::save(numbered(1), provider), ChatStorageError::unreadable);
-        EXPECT_EQ(AIChatStore::clear(provider), ChatStorageError::unreadable);
-        EXPECT_EQ(test::snapshotOf(AIChatStore::historyFolder()), before);
+        const AIChatStore::Loaded loaded = AIChatStore::load(provider);
+        EXPECT_FALSE(loaded.error);
+        EXPECT_EQ(loaded.value, History());
+        ASSERT_TRUE(loaded.setAsidePath.startsWith(path + ".unreadable-")) << loaded.setAsidePath.toStdString();
+        // Moved as it was, nothing of it changed.
+        const QString asideName = loaded.setAsidePath.mid(AIChatStore::historyFolder().size() + 1);
+        test::FolderSnapshot after = test::snapshotOf(AIChatStore::historyFolder());
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            QString moved = it.key();
+            moved.replace(AIChatStore::historyKey(provider), asideName);
+            if (!it.key().endsWith(".elsewhere")) EXPECT_EQ(after.value(moved), it.value()) << moved.toStdString();
+        }
+
+        ASSERT_FALSE(AIChatStore::save(numbered(1), provider).error);
+        EXPECT_EQ(AIChatStore::load(provider).value, numbered(1));
+        EXPECT_TRUE(QFileInfo::exists(loaded.setAsidePath) || QFileInfo(loaded.setAsidePath).isSymLink());
     }
 }
 
@@ -143,7 +161,7 @@ TEST_F(AIChatStoreTest, AChatFolderThatIsALinkKeepsItsTargetsMode) {
     QDir(AIChatStore::historyFolder()).removeRecursively();
     ASSERT_TRUE(QFile::link(target, AIChatStore::historyFolder()));
 
-    ASSERT_FALSE(AIChatStore::save(numbered(3), AIProvider::groq));
+    ASSERT_FALSE(AIChatStore::save(numbered(3), AIProvider::groq).error);
     EXPECT_EQ(QFileInfo(target).permissions(), mode);
     EXPECT_TRUE(QFileInfo(AIChatStore::historyFolder()).isSymLink());
     const QString written = target + "/" + AIChatStore::historyKey(AIProvider::groq);
@@ -162,15 +180,15 @@ TEST_F(AIChatStoreTest, AHistoryIsNeitherReadNorWrittenOverWhileTheKeyringIsLock
 
     ASSERT_TRUE(keyring.lock());
     EXPECT_EQ(AIChatStore::load(AIProvider::deepseek).error, ChatStorageError::keyringLocked);
-    EXPECT_EQ(AIChatStore::save(numbered(1), AIProvider::deepseek), ChatStorageError::unreadable);
+    EXPECT_EQ(AIChatStore::save(numbered(1), AIProvider::deepseek).error, ChatStorageError::unreadable);
     keyring.stop();
     EXPECT_EQ(AIChatStore::load(AIProvider::deepseek).error, ChatStorageError::noKeyring);
-    EXPECT_EQ(AIChatStore::save(numbered(1), AIProvider::openRouter), ChatStorageError::noKeyring);
+    EXPECT_EQ(AIChatStore::save(numbered(1), AIProvider::openRouter).error, ChatStorageError::noKeyring);
     EXPECT_EQ(test::snapshotOf(AIChatStore::historyFolder()), before);
 
     ASSERT_TRUE(keyring.start());
     EXPECT_EQ(AIChatStore::load(AIProvider::deepseek).value, numbered(4));
-    EXPECT_FALSE(AIChatStore::save(numbered(5), AIProvider::deepseek));
+    EXPECT_FALSE(AIChatStore::save(numbered(5), AIProvider::deepseek).error);
 }
 
 }  // namespace

@@ -175,11 +175,14 @@ TEST_F(HostedChatTest, ACancelledOrSwitchedAwayReplyLandsWhereItBelongs) {
     model.setInputText("First?");
     model.send();
     ASSERT_TRUE(test::spinUntil([this] { return bench.service.server().waiting() == 1; }));
+    const int closed = bench.service.server().closedConnections();
     model.cancelReply();
     EXPECT_FALSE(model.isLoading());
     ASSERT_EQ(model.messages().size(), 1);
+    // The request is over once its connection is gone; nothing of it may land after that.
+    ASSERT_TRUE(test::spinUntil([&] { return bench.service.server().closedConnections() > closed; }));
     bench.service.server().resume();
-    test::spinFor(200);
+    ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(model.messages().size(), 1);
 
     // Asked on one plate, answered while another is shown: into the history of the plate asked.

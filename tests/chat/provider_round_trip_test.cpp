@@ -6,10 +6,13 @@
 #include "provider_test_bench.h"
 #include "support/own_process.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace vantle {
 namespace {
@@ -380,6 +383,105 @@ TEST_F(ProviderRoundTripTest, AKeyGoesOnlyOverVerifiedTlsOrToThisMachine) {
     model.send();
     ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
     EXPECT_EQ(model.messages().last().text, "Refused to send the key to 192.0.2.1 over an unencrypted connection.");
+}
+
+// A reply cut off by a kill can no longer arrive: read back, it says so
+// rather than waiting as the reply under way.
+TEST_F(ProviderRoundTripTest, AReplyCutOffByAKillIsReadBackAsInterrupted) {
+    ASSERT_FALSE(AIKeychain::set("sk-openai", AIProvider::openai));
+    bench.answerChats([](const ProviderStandIn::Request&) {
+        Reply reply = ProviderStandIn::stream({});
+        reply.parts = {ProviderStandIn::delta("Half"), ProviderStandIn::delta(" and the rest") + "data: [DONE]\n\n"};
+        reply.waitBefore = {1};
+        return reply;
+    });
+    AIChatModel model(bench.network());
+    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::openai));
+    // An empty reply an older version left behind.
+    model.setMessages({line("user", "Before"), line("model", "")});
+    model.setInputText("Hello?");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([this] { return bench.cloud.waiting() == 1; }));
+    // What a kill now would leave on the disk (the stream's save is due within its period).
+    ASSERT_TRUE(test::spinUntil([] {
+        const auto stored = AIChatStore::load(AIProvider::openai).value.value_or(QList<ChatMessage>());
+        return stored.size() == 4 && stored.last().text == "Half";
+    }));
+    EXPECT_FALSE(model.messages().last().interrupted);
+    {
+        AIChatModel afterTheKill(bench.network());
+        const QList<ChatMessage> shown = afterTheKill.messages();
+        ASSERT_EQ(shown.size(), 4);
+        EXPECT_TRUE(shown[1].interrupted);
+        EXPECT_EQ(shown[3].text, "Half");
+        EXPECT_TRUE(shown[3].interrupted);
+        EXPECT_FALSE(shown[0].interrupted || shown[2].interrupted);
+    }
+    // Where the reply does arrive, nothing of it is left marked.
+    bench.cloud.resume();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    EXPECT_EQ(model.messages().last().text, "Half and the rest");
+    EXPECT_FALSE(AIChatStore::load(AIProvider::openai).value->last().interrupted);
+}
+
+// Whole replies that add up past what a history may hold: the oldest go,
+// from the file and the transcript alike, and the chat says so.
+TEST_F(ProviderRoundTripTest, RepliesPastWhatAHistoryHoldsPushTheOldestOutAndSaySo) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    const QString big(9 * 1024 * 1024, 'y');
+    bench.answerChats([&big](const ProviderStandIn::Request&) { return ProviderStandIn::whole(Wire::ollama, big); });
+    AIChatModel model(bench.network());
+    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::ollama));
+    for (const char* question : {"One", "Two", "Three"}) {
+        model.setInputText(question);
+        model.send();
+        ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+        ASSERT_EQ(model.messages().last().text.size(), big.size());
+        EXPECT_TRUE(model.historyNotice().isEmpty());
+    }
+    model.setInputText("Four");
+    model.send();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    EXPECT_EQ(model.historyNotice(), "The Ollama chat history grew too large to be saved whole: its oldest 2 "
+                                     "messages were removed.");
+    ASSERT_EQ(model.messages().size(), 6);
+    EXPECT_EQ(model.messages().first().text, "Two");
+    EXPECT_LE(QFileInfo(AIChatStore::historyPath(AIProvider::ollama)).size(), AIChatStore::kMaxWrittenBytes);
+    EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>()), model.messages());
+}
+
+// A provider's redirect is its answer, never followed: the key would go
+// with the request to wherever it points.
+TEST_F(ProviderRoundTripTest, ARedirectIsNeverFollowedWithTheKey) {
+    ProviderStandIn elsewhere{bench.authority.issue({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")})};
+    elsewhere.setHandler([](const ProviderStandIn::Request&) {
+        return ProviderStandIn::stream(ProviderStandIn::delta("Answered elsewhere") + "data: [DONE]\n\n");
+    });
+    QUrl target = elsewhere.base();
+    target.setHost("127.0.0.1");  // another host than the provider's localhost
+    for (const auto& [provider, key, address] :
+         {std::tuple{AIProvider::openai, "sk-openai", "/v1/chat/completions"},
+          std::tuple{AIProvider::gemini, "AIza-gem", "/v1beta/models/gemini-2.0-flash:generateContent"}}) {
+        ASSERT_FALSE(AIKeychain::set(key, provider));
+        for (const int status : {301, 302, 303, 307, 308}) {
+            SCOPED_TRACE(displayName(provider).toStdString() + " " + std::to_string(status));
+            const QByteArray location = target.toString().toUtf8() + address;
+            bench.answerChats([location, status](const ProviderStandIn::Request&) {
+                Reply moved = ProviderStandIn::html("<a>moved</a>", status);
+                moved.headers.append({"Location", location});
+                return moved;
+            });
+            AIChatModel model(bench.network());
+            ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, provider));
+            model.setInputText("Hello?");
+            model.send();
+            ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+            EXPECT_EQ(model.messages().last().text, "HTTP " + QString::number(status));
+            EXPECT_TRUE(model.messages().last().isError);
+        }
+    }
+    // The replies above ended with the redirects: a followed one would have come here first.
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
 TEST_F(ProviderRoundTripTest, NothingIsSentWithoutAKeyOrAnEnabledServer) {

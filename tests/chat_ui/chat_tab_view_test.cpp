@@ -100,5 +100,23 @@ TEST_F(ChatTabViewTest, StartsOnTheChatAndFollowsRequestsFromAnySender) {
     EXPECT_EQ(again.section(), ChatSection::api);
 }
 
+// The completion tests (Anthropic, LM Studio) poll only while the tab is
+// shown, and the API page is the tab too.
+TEST_F(ChatTabViewTest, TheTabCountsAsShownOnEitherPageUntilItGoes) {
+    ChatTabView tab(*model, *account);
+    tab.resize(800, 600);
+    EXPECT_FALSE(model->isChatTabShown());
+    tab.show();
+    EXPECT_TRUE(model->isChatTabShown());
+    for (const ChatSection section : {ChatSection::api, ChatSection::chat, ChatSection::api}) {
+        tab.setSection(section);
+        EXPECT_TRUE(model->isChatTabShown()) << rawValue(section).toStdString();
+    }
+    tab.hide();
+    EXPECT_FALSE(model->isChatTabShown());
+    tab.show();
+    EXPECT_TRUE(model->isChatTabShown());
+}
+
 }  // namespace
 }  // namespace vantle

@@ -1,6 +1,7 @@
 #include "support/hosted_assistant_stand_in.h"
 
 #include "chat/chat_http_client.h"
+#include "support/compact_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -9,8 +10,6 @@
 namespace vantle::test {
 
 namespace {
-
-QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
 qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 

@@ -1,5 +1,6 @@
 #include "support/provider_stand_in.h"
 
+#include "support/compact_json.h"
 #include "support/http_request_reader.h"
 
 #include <QHostAddress>
@@ -12,12 +13,6 @@
 #include <memory>
 
 namespace vantle::test {
-
-namespace {
-
-QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
-
-}  // namespace
 
 ReplyWriter::ReplyWriter(QTcpSocket* socket, ProviderStandIn::Reply reply)
     : QObject(socket), m_socket(socket), m_reply(std::move(reply)) {}
@@ -84,6 +79,7 @@ void ProviderStandIn::incomingConnection(qintptr descriptor) {
     }
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        ++m_closed;
         m_pending.remove(socket);
         socket->deleteLater();
     });

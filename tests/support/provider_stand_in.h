@@ -65,6 +65,8 @@ public:
     // Replies waiting before a part go on.
     void resume();
     int waiting() const { return static_cast<int>(m_waiting.size()); }
+    // Connections the client has closed (or cut) so far.
+    int closedConnections() const { return m_closed; }
 
     // What the provider answers.
     static Reply json(const QByteArray& body, int status = 200);
@@ -102,6 +104,7 @@ private:
     QList<Request> m_requests;
     QMap<QTcpSocket*, QByteArray> m_pending;
     QList<std::function<void()>> m_waiting;
+    int m_closed = 0;
 };
 
 // Writes one reply, part by part, on its connection (and goes with it).

@@ -1,0 +1,101 @@
+#include "chat/chat_http_transfer.h"
+
+#include "chat/chat_http_failure.h"
+#include "foundation/http_answer.h"
+
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <utility>
+
+namespace vantle {
+
+const QString ChatHttpTransfer::kTooLarge = QStringLiteral("The reply is larger than allowed.");
+const QString ChatHttpTransfer::kTimedOut = QStringLiteral("The request timed out.");
+
+ChatHttpTransfer::ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::shared_ptr<ChatHttpExchange> exchange,
+                                   Readable readable, Finished finished)
+    : QObject(reply),
+      m_reply(reply),
+      m_silence(new QTimer(this)),
+      m_limits(limits),
+      m_exchange(std::move(exchange)),
+      m_readable(std::move(readable)),
+      m_finished(std::move(finished)) {
+    // The limit is the longest the server may keep silent, as a stream may
+    // rightly take minutes while it keeps sending.
+    m_silence->setSingleShot(true);
+    m_silence->setInterval(m_limits.silenceMs);
+    connect(m_silence, &QTimer::timeout, this, [this] { refuse(QNetworkReply::TimeoutError, kTimedOut); });
+    m_silence->start();
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+        refuse(QNetworkReply::SslHandshakeFailedError, errors.isEmpty()
+                                                           ? QStringLiteral("The server's certificate was refused.")
+                                                           : errors.first().errorString());
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_silence->start();
+        bool known = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > m_limits.maxReplyBytes) refuse(0, kTooLarge);
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this] { m_silence->start(); });
+    connect(reply, &QNetworkReply::readyRead, this, &ChatHttpTransfer::read);
+    connect(reply, &QNetworkReply::finished, this, &ChatHttpTransfer::finish);
+}
+
+void ChatHttpTransfer::abort() {
+    if (m_over) return;
+    m_over = true;
+    m_silence->stop();
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+}
+
+void ChatHttpTransfer::refuse(int code, const QString& message) {
+    if (!m_outcome.failure) m_outcome.failure = ChatHttpFailure::transport(code, message);
+    m_reply->abort();
+}
+
+void ChatHttpTransfer::read() {
+    if (m_outcome.failure || m_over) return;
+    m_silence->start();
+    const QByteArray bytes = m_reply->readAll();
+    m_received += bytes.size();
+    if (m_received > m_limits.maxReplyBytes) {
+        refuse(0, kTooLarge);
+        return;
+    }
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200 || !m_limits.streams) {
+        m_outcome.body += bytes;
+        return;
+    }
+    bool ask = false;
+    {
+        QMutexLocker lock(&m_exchange->mutex);
+        m_exchange->unread += bytes;
+        ask = !std::exchange(m_exchange->takePosted, true);
+    }
+    if (ask) m_readable();
+}
+
+void ChatHttpTransfer::finish() {
+    m_silence->stop();
+    if (!m_outcome.failure && m_reply->bytesAvailable() > 0) read();
+    if (m_over) return;
+    m_over = true;
+    if (!m_outcome.failure) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && isHttpAnswer(m_reply->error())) {
+            m_outcome.status = status.toInt();
+        } else {
+            m_outcome.failure = ChatHttpFailure::transport(m_reply->error(), m_reply->errorString());
+        }
+    }
+    m_reply->deleteLater();
+    m_finished(m_outcome);
+}
+
+}  // namespace vantle

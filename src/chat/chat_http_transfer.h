@@ -1,0 +1,59 @@
+#pragma once
+
+#include "chat/chat_http_exchange.h"
+#include "chat/chat_http_outcome.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+class QTimer;
+
+namespace vantle {
+
+// One request's half on the chat's network thread: it reads the answer as
+// soon as it arrives, so the cap on a reply counts bytes as they come off the
+// socket however busy the main thread is, and a reply past it is cut there.
+// A streamed answer goes to the main thread through the exchange; anything
+// else is gathered here and handed over whole at the end.
+class ChatHttpTransfer : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        int silenceMs;
+        qint64 maxReplyBytes;
+        bool streams;  // a 200 answer's body goes out as it arrives
+    };
+    using Finished = std::function<void(const ChatHttpOutcome&)>;
+    using Readable = std::function<void()>;
+
+    // Becomes a child of `reply`. `readable` and `finished` run on this
+    // thread and must post to the main thread themselves.
+    ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::shared_ptr<ChatHttpExchange> exchange,
+                     Readable readable, Finished finished);
+
+    // Ends the request; nothing more is handed over.
+    void abort();
+
+    static const QString kTooLarge;
+    static const QString kTimedOut;
+
+private:
+    void refuse(int code, const QString& message);
+    void read();
+    void finish();
+
+    QNetworkReply* m_reply;
+    QTimer* m_silence;
+    const Limits m_limits;
+    std::shared_ptr<ChatHttpExchange> m_exchange;
+    Readable m_readable;
+    Finished m_finished;
+    ChatHttpOutcome m_outcome;
+    qint64 m_received = 0;
+    bool m_over = false;
+};
+
+}  // namespace vantle

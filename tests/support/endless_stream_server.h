@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+namespace vantle::test {
+
+// A local model server (plain HTTP on 127.0.0.1) that answers every chat
+// request with an event stream written as fast as the socket takes it, from
+// a thread of its own: how busy the test's main thread is does not slow it.
+// It ends after `events` events and "[DONE]", or, with none given, only when
+// the client goes or `limitBytes` went out.
+class EndlessStreamServer {
+public:
+    struct Stream {
+        QByteArray event = "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n";
+        qint64 events = -1;                   // -1: without end
+        qint64 limitBytes = 512LL << 20;      // a stop for a client that never hangs up
+    };
+
+    EndlessStreamServer();
+    explicit EndlessStreamServer(Stream stream);
+    ~EndlessStreamServer();
+    EndlessStreamServer(const EndlessStreamServer&) = delete;
+    EndlessStreamServer& operator=(const EndlessStreamServer&) = delete;
+
+    QUrl base() const;
+    // Body bytes the socket took so far.
+    qint64 sent() const { return m_sent.load(); }
+    // A request was answered to its end: the stream finished or the client went.
+    bool answered() const { return m_answered.load(); }
+
+private:
+    void serve();
+    void answer(int connection);
+
+    const Stream m_stream;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent{0};
+    std::atomic<bool> m_answered{false};
+    std::thread m_thread;
+};
+
+}  // namespace vantle::test
