@@ -57,12 +57,12 @@ struct State {
 };
 State state;
 
-// The main thread's half: the monitor's three publishing steps, each taking its
-// readings into a snapshot, assigning it and announcing what changed (the tick
-// itself does this once for all three, with the disk, load and uptime fields).
+// The main thread's half: the monitor's two publishing steps that stand alone,
+// each taking its readings into a snapshot, assigning it and announcing what
+// changed (the tick itself does this once for all, with the memory, disk, load
+// and uptime fields).
 void publish(CPUMonitor& monitor, const Result& result) {
     if (result.load) monitor.applyCPUUsage(result.load->total, result.load->perCore, result.uiVisible);
-    if (result.memory) monitor.applyMemorySample(*result.memory);
     monitor.samplePower(result.sensors);
     ++state.published;
 }

@@ -60,7 +60,14 @@ trap cleanup EXIT
 source bench/process_cpu.sh
 clk_tck="$(getconf CLK_TCK)"
 
-declare -A share program_pid displays ticks_start ns_start
+declare -A share program_pid displays ticks_start ns_start wakes_start main_start
+
+# On-CPU time of the main thread (views, repaints, publications), in nanoseconds.
+main_thread_ns() {
+  local run rest
+  read -r run rest <"/proc/$1/task/$1/schedstat"
+  echo "$run"
+}
 
 # One style: a fresh home on an X server and session bus of its own, the
 # program started with its panel open.
@@ -119,13 +126,17 @@ t_start="$(now_ns)"
 for style in "${styles[@]}"; do
   ticks_start[$style]="$(cpu_ticks "${program_pid[$style]}")"
   ns_start[$style]="$(cpu_ns "${program_pid[$style]}")"
+  wakes_start[$style]="$(wakeups "${program_pid[$style]}")"
+  main_start[$style]="$(main_thread_ns "${program_pid[$style]}")"
 done
 iterations=$(( seconds * 2 + 1 ))
 top_times="$( (top -b -d 0.5 -n "$iterations" >/dev/null; times) | tail -n 1)"
-declare -A ticks_end ns_end
+declare -A ticks_end ns_end wakes_end main_end
 for style in "${styles[@]}"; do
   ticks_end[$style]="$(cpu_ticks "${program_pid[$style]}")"
   ns_end[$style]="$(cpu_ns "${program_pid[$style]}")"
+  wakes_end[$style]="$(wakeups "${program_pid[$style]}")"
+  main_end[$style]="$(main_thread_ns "${program_pid[$style]}")"
 done
 t_end="$(now_ns)"
 for style in "${styles[@]}"; do check_panel "$style"; done
@@ -142,12 +153,15 @@ awk -v wall_ns="$((t_end - t_start))" -v top="$top_seconds" 'BEGIN {
 }'
 for style in "${styles[@]}"; do
   awk -v style="$style" -v ticks="$((ticks_end[$style] - ticks_start[$style]))" -v hz="$clk_tck" \
-      -v cpu_ns="$((ns_end[$style] - ns_start[$style]))" -v wall_ns="$((t_end - t_start))" -v top="$top_seconds" 'BEGIN {
+      -v cpu_ns="$((ns_end[$style] - ns_start[$style]))" -v wall_ns="$((t_end - t_start))" -v top="$top_seconds" \
+      -v wakes="$((wakes_end[$style] - wakes_start[$style]))" -v main_ns="$((main_end[$style] - main_start[$style]))" 'BEGIN {
     wall = wall_ns / 1e9
     panel = cpu_ns / 1e9 / wall * 100
     top_share = top / wall * 100
     printf "panel_cpu_share_%s: %.3f percent\n", style, panel
     printf "panel_cpu_share_ticks_%s: %.3f percent\n", style, ticks / hz / wall * 100
+    printf "panel_main_thread_share_%s: %.3f percent\n", style, main_ns / 1e9 / wall * 100
+    printf "panel_wakeups_%s: %.1f per_s\n", style, wakes / wall
     if (top_share > 0) printf "ratio panel_to_top_%s: %.3f\n", style, panel / top_share
   }'
   share[$style]="$(awk -v cpu_ns="$((ns_end[$style] - ns_start[$style]))" -v wall_ns="$((t_end - t_start))" \

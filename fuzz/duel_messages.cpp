@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t step = 1 + data[0];
     const QByteArray stream = vantle::fuzz::bytes(data + 1, size - 1);
     vantle::DuelLineReader reader;
-    vantle::DuelHandshake handshake(QStringLiteral("ABC234"), vantle::DuelHandshake::Role::host,
+    static const auto key = vantle::DuelRoomKey::fromSecret(QByteArray(32, '\x07'));
+    vantle::DuelHandshake handshake(key, vantle::DuelHandshake::Role::host,
                                     QByteArray(vantle::DuelMessage::kNonceBytes, '\x01'));
     for (qsizetype from = 0; from < stream.size(); from += static_cast<qsizetype>(step)) {
         for (const QByteArray& line : reader.append(stream.mid(from, static_cast<qsizetype>(step)))) {
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (c.category() == QChar::Other_Control) std::abort();
                 }
                 if (!result.encodedLine()) std::abort();
+                if (result.score < 0 || result.score > vantle::DuelResultPayload::kMaxScore) std::abort();
+                if (result.peakTemp < 0 || result.peakTemp > vantle::DuelResultPayload::kMaxPeakTemp) std::abort();
             }
         }
     }

@@ -53,6 +53,9 @@ class AIChatModel : public QObject {
 public:
     using ProviderStatuses = QHash<AIProvider, AIProviderStatus>;
 
+    // What an interrupted reply says (`ChatMessage::interrupted`): instead of
+    // its empty text, or after what had arrived of it.
+    static inline const QString kInterruptedReply = QStringLiteral("The reply was interrupted.");
     // How long a copied message stays marked.
     static constexpr int kCopiedMarkMs = 1400;
     static constexpr int kStatusPollMs = 30'000;
@@ -108,8 +111,13 @@ public:
     ProviderStatuses providerStatuses() const { return m_providerStatuses; }
     // Why keys cannot be read or stored now, or why the last key was refused; empty when all is well.
     QString keyNotice() const { return m_keyNotice; }
-    // Why the selected provider's history cannot be read or saved; empty when all is well.
+    // What the user must know of the selected provider's history: why it
+    // cannot be read or saved, where an unreadable one was set aside, which
+    // messages were left out to keep it within what can be read again;
+    // empty when all is well.
     QString historyNotice() const { return m_historyNotice; }
+    // The user has read the notice.
+    void dismissHistoryNotice() { setHistoryNotice(QString()); }
     // The key of each provider that has one ("local" for a server enabled without a key).
     const QHash<AIProvider, QString>& keys() const { return m_keys; }
 

@@ -1,6 +1,7 @@
 #include "cleaner_ui/app_icon_cache.h"
 
 #include "cleaner/cleaner_work_pool.h"
+#include "platform/icon_theme_lookup.h"
 #include "platform/serial_queue.h"
 #include "platform/untrusted_file.h"
 
@@ -48,17 +49,25 @@ QPixmap AppIconCache::icon(const QString& icon, int side) {
     const QString key = keyOf(icon, side);
     if (const auto found = m_icons.constFind(key); found != m_icons.cend()) return *found;
     if (m_pending.contains(key)) return {};
-    if (!QDir::isAbsolutePath(icon)) {
-        // A theme name is a name, never a way into other folders.
-        const QPixmap drawn = icon.contains(u'/') ? QPixmap() : QIcon::fromTheme(icon).pixmap(side, side);
-        m_icons.insert(key, drawn);
-        return drawn;
+    const bool byPath = QDir::isAbsolutePath(icon);
+    // A theme name is a name, never a way into other folders.
+    if (!byPath && !platform::IconThemeIndex::isPlainName(icon)) {
+        m_icons.insert(key, QPixmap());
+        return {};
     }
+    if (!byPath && !m_themes) m_themes = platform::IconThemeLookup::forEnvironment(QIcon::themeName());
     m_pending.insert(key);
     QPointer<AppIconCache> self(this);
-    CleanerWorkPool::shared().start([self, icon, side, key] {
-        const auto file = platform::UntrustedFile::read(icon, kMaxFileBytes);
-        QImage image = file.ok() ? decode(file.bytes, side) : QImage();
+    // A theme's icon is found, read and decoded as a file is: the theme's
+    // folders are as much the user's as any other.
+    auto themes = byPath ? nullptr : m_themes;
+    CleanerWorkPool::shared().start([self, icon, side, key, themes = std::move(themes)] {
+        const QString path = themes ? themes->find(icon, side) : icon;
+        QImage image;
+        if (!path.isEmpty()) {
+            const auto contents = platform::UntrustedFile::read(path, kMaxFileBytes);
+            if (contents.ok()) image = decode(contents.bytes, side);
+        }
         platform::onMain([self, icon, key, image = std::move(image)] {
             if (!self) return;
             self->m_pending.remove(key);

@@ -7,14 +7,21 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 namespace vantle {
+
+namespace platform {
+class IconThemeLookup;
+}
 
 // The icons of the Cleaner's rows, each made once at the size a row draws it
 // and kept for every later view. An icon file is outside input: it is read
 // through `platform::UntrustedFile` (at most `kMaxFileBytes`) and decoded off
 // the main thread straight to the row's size, and only when its header gives
-// at most `kMaxPixels` (a drawing, SVG, has no pixels to cap). A theme icon
-// is drawn by the theme once, at the row's size.
+// at most `kMaxPixels` (a drawing, SVG, has no pixels to cap). A name from
+// the icon theme is looked up on the same thread and its file goes through
+// the same checks.
 class AppIconCache : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +47,7 @@ private:
     explicit AppIconCache(QObject* parent = nullptr);
     QHash<QString, QPixmap> m_icons;
     QSet<QString> m_pending;
+    std::shared_ptr<platform::IconThemeLookup> m_themes;  // made at the first theme name
 };
 
 }  // namespace vantle

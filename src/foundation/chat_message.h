@@ -11,17 +11,22 @@
 namespace vantle {
 
 // One chat line, of the chat engine and of the advisor alike, with its fixed
-// JSON form: "id" (the upper-case UUID text), "role", "text", "isError".
+// JSON form: "id" (the upper-case UUID text), "role", "text", "isError", and
+// "interrupted" only where it is true (so readers without it ignore it).
 struct ChatMessage {
     QUuid id = QUuid::createUuid();
     QString role;
     QString text;
     bool isError = false;
+    // A reply cut off (a quit, a kill) that can no longer arrive: it will
+    // never grow, whatever is loading now.
+    bool interrupted = false;
 
     bool operator==(const ChatMessage&) const = default;
 
     QJsonObject toJson() const;
-    // All four keys are required with their types; others are ignored.
+    // The four keys are required with their types; "interrupted", when
+    // there, must be a boolean; others are ignored.
     static std::optional<ChatMessage> fromJson(const QJsonObject& object);
 
     // A history: a compact JSON array, oldest first.

@@ -11,12 +11,16 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantle {
 
@@ -78,7 +82,8 @@ namespace {
 RoleLabel* orangeLine(FontRole role, QFont::Weight weight, QWidget* parent) {
     auto* label = new RoleLabel(QString(), role, weight, RoleLabel::Tone::custom, parent);
     label->setColor(ThemePalette::orange());
-    label->setWordWrap(true);
+    // One line each: a long peer name must not make the strip taller.
+    label->setElided(true);
     label->hide();
     return label;
 }
@@ -121,10 +126,32 @@ LabStatusStrip::LabStatusStrip(QWidget* parent) : QWidget(parent) {
     rows->addWidget(m_meetingHush);
     rows->addWidget(m_peer);
     rows->addWidget(m_urgency);
+    // What the hidden lines leave stays empty at the bottom of the plate.
+    rows->addStretch(1);
+    reserveHeight();
 }
 
-void LabStatusStrip::refresh(const QString& whisperStatus) {
-    const Lines lines = linesFor(currentInputs(whisperStatus));
+void LabStatusStrip::reserveHeight() {
+    // From the fonts, not the texts: no reading or line that comes and goes changes it.
+    const UIMetrics metrics = UIMetrics::of(this);
+    const auto lineHeight = [&metrics](FontRole role, QFont::Weight weight) {
+        return QFontMetrics(metrics.font(role, weight)).height();
+    };
+    const int summary =
+        std::max({lineHeight(FontRole::caption, QFont::DemiBold), lineHeight(FontRole::body, QFont::Normal),
+                  lineHeight(FontRole::micro, QFont::DemiBold)});
+    const int line = lineHeight(FontRole::micro, QFont::DemiBold);
+    setFixedHeight(2 * kPadding + summary + kConditionalLines * (kSpacing + line));
+}
+
+bool LabStatusStrip::event(QEvent* event) {
+    if (ViewTheme::isMetricsChange(event)) reserveHeight();
+    return QWidget::event(event);
+}
+
+void LabStatusStrip::refresh(const QString& whisperStatus) { setLines(linesFor(currentInputs(whisperStatus))); }
+
+void LabStatusStrip::setLines(const Lines& lines) {
     if (lines == m_lines && !m_weather->text().isEmpty()) return;
     m_lines = lines;
     m_weather->setText(lines.weather);

@@ -15,13 +15,16 @@ class RoleLabel;
 // The Lab's one-glance strip: the thermal weather, whisper mode, the compile
 // farm and the live temperature and load, then the lines that only show
 // while they hold (the meeting hush, the polite peer easing the sampling,
-// the urgency). On a faint orange plate.
+// the urgency). On a faint orange plate. Its height holds every line, shown
+// or not: the presets right below it never move under the pointer.
 class LabStatusStrip : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPadding = 10;
     static constexpr int kSpacing = 4;
     static constexpr double kCornerRadius = 10;
+    // The meeting hush, the peer and the urgency.
+    static constexpr int kConditionalLines = 3;
 
     struct Inputs {
         ThermalWeatherKind weather = ThermalWeatherKind::clear;
@@ -59,12 +62,16 @@ public:
 
     // Reads the live state again; the tab hands in its whisper status.
     void refresh(const QString& whisperStatus);
+    void setLines(const Lines& lines);
     const Lines& lines() const { return m_lines; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void reserveHeight();
+
     RoleLabel* m_weather;
     RoleLabel* m_whisperWord;
     RoleLabel* m_farmWord;

@@ -107,16 +107,10 @@ double CPUMonitor::sensorSampleIntervalFor(const SamplingConditions& c) {
     return c.balancedProfile ? 2 : 3;
 }
 
-double CPUMonitor::socSampleIntervalFor(const SamplingConditions& c) {
-    if (c.uiVisible) return 1;
-    return c.balancedProfile ? 2 : 4;
-}
-
 double CPUMonitor::desiredPollInterval() { return pollIntervalFor(SamplingConditions::current()); }
 double CPUMonitor::memorySampleInterval() { return memorySampleIntervalFor(SamplingConditions::current()); }
 double CPUMonitor::diskSampleInterval() { return diskSampleIntervalFor(SamplingConditions::current()); }
 double CPUMonitor::sensorSampleInterval() { return sensorSampleIntervalFor(SamplingConditions::current()); }
-double CPUMonitor::socSampleInterval() { return socSampleIntervalFor(SamplingConditions::current()); }
 int CPUMonitor::historyCapacity() { return MonitorActivity::isUIVisible() ? 90 : 0; }
 
 QString CPUMonitor::formatUptime(double seconds) {

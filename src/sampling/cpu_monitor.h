@@ -113,7 +113,6 @@ public:
     static double memorySampleInterval();
     static double diskSampleInterval();
     static double sensorSampleInterval();
-    static double socSampleInterval();
     static int historyCapacity();
     static SamplingTier samplingTier();
     // The same policies as pure functions of their inputs.
@@ -121,7 +120,6 @@ public:
     static double memorySampleIntervalFor(const SamplingConditions& c);
     static double diskSampleIntervalFor(const SamplingConditions& c);
     static double sensorSampleIntervalFor(const SamplingConditions& c);
-    static double socSampleIntervalFor(const SamplingConditions& c);
 
     // One sampling pass; on the work queue only.
     void tick();
@@ -132,7 +130,6 @@ public:
     // Publishing, each step on its own; main thread only. A tick publishes its
     // steps together.
     void applyCPUUsage(double total, const std::vector<double>& perCore, bool uiVisible);
-    void applyMemorySample(const MemorySample& sample);
     void samplePower(const SensorSample& sample);
 
     // Whether anything on screen or in the menu bar shows a temperature.
@@ -163,7 +160,6 @@ public:
     // The history rings (main thread).
     const RingBuffer<double>& usageRing() const { return m_usageRing; }
     const RingBuffer<double>& memoryRing() const { return m_memoryRing; }
-    const RingBuffer<double>& powerRing() const { return m_powerRing; }
 
     // The last tick's readings whole, and each as its property publishes it.
     const CPUSnapshot& snapshot() const { return m_snapshot; }

@@ -237,12 +237,6 @@ void CPUMonitor::applyCPUUsage(double total, const std::vector<double>& perCore,
     publish(std::move(next), moved);
 }
 
-void CPUMonitor::applyMemorySample(const MemorySample& sample) {
-    CPUSnapshot next = m_snapshot;
-    const int moved = takeMemorySample(next, sample);
-    publish(std::move(next), moved);
-}
-
 int CPUMonitor::takeCPUUsage(CPUSnapshot& next, double total, const std::vector<double>& perCore, bool uiVisible) {
     const bool visibleNow = MonitorActivity::isUIVisible();
     if (!m_hasSmoothedSamples) {

@@ -121,36 +121,6 @@ private:
     static QFont textFont() { return UIMetrics::environmentDefault().font(FontRole::caption, QFont::Medium); }
 };
 
-// A tab whose view is not part of the program yet: its symbol and title.
-class TabTitlePage : public QWidget {
-public:
-    TabTitlePage(AppTab tab, QWidget* parent) : QWidget(parent), m_tab(tab) {
-        connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
-                [this] { update(); });
-        ViewTheme::repaintOnThemeChanges(this);
-    }
-
-    AppTab tab() const { return m_tab; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QColor colour = ViewTheme::secondaryText(this);
-        const QFont font = UIMetrics::of(this).font(FontRole::title, QFont::DemiBold);
-        const double lineHeight = QFontMetricsF(font).height();
-        const double symbol = 28;
-        const double top = height() / 2.0 - (symbol + 10 + lineHeight) / 2;
-        SymbolImage::paint(p, symbolName(m_tab), QRectF(width() / 2.0 - symbol / 2, top, symbol, symbol),
-                           ViewTheme::withOpacity(colour, 0.6));
-        p.setFont(font);
-        p.setPen(colour);
-        p.drawText(QRectF(0, top + symbol + 10, width(), lineHeight), Qt::AlignCenter, localizedTitle(m_tab));
-    }
-
-private:
-    AppTab m_tab;
-};
-
 }  // namespace
 
 ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout, QWidget* parent)
@@ -229,27 +199,27 @@ void ContentView::buildTabContent() {
         m_tabContent->hide();
         m_tabContent->deleteLater();
     }
-    if (m_tab == AppTab::monitor) {
+    switch (m_tab) {
+    case AppTab::monitor: {
         StatDetailBinding binding{[this] { return m_statDetail; },
                                   [this](std::optional<StatDetailKind> kind) { setStatDetail(kind); }};
         m_tabContent = new MonitorTabContent(m_layout, std::move(binding), m_monitors, m_tabHolder);
-    } else if (m_tab == AppTab::advisor) {
+        break;
+    }
+    case AppTab::advisor:
         m_tabContent = new SystemAdvisorView(SystemAdvisorModel::shared(), m_monitors.cpu, false, m_tabHolder);
-    } else if (m_tab == AppTab::settings) {
-        m_tabContent = new SettingsView(m_pendingSettingsSection, m_tabHolder);
-    } else if (m_tab == AppTab::chat) {
+        break;
+    case AppTab::settings: m_tabContent = new SettingsView(m_pendingSettingsSection, m_tabHolder); break;
+    case AppTab::chat:
         // The popover has room for the chat alone; its API page opens the window.
         if (m_layout == ContentLayout::popover) {
             m_tabContent = new AIChatView(AIChatModel::shared(), FQAIAuthStore::shared(), true, {}, m_tabHolder);
         } else {
             m_tabContent = new ChatTabView(m_tabHolder);
         }
-    } else if (m_tab == AppTab::cleaner) {
-        m_tabContent = new AppCleanerView(m_tabHolder);
-    } else if (m_tab == AppTab::lab) {
-        m_tabContent = new LabTabView(m_tabHolder);
-    } else {
-        m_tabContent = new TabTitlePage(m_tab, m_tabHolder);
+        break;
+    case AppTab::cleaner: m_tabContent = new AppCleanerView(m_tabHolder); break;
+    case AppTab::lab: m_tabContent = new LabTabView(m_tabHolder); break;
     }
     m_tabHolder->layout()->addWidget(m_tabContent);
     m_tabContent->show();

@@ -24,8 +24,8 @@ QByteArray freshNonce() {
 
 }  // namespace
 
-DuelHandshake::DuelHandshake(const QString& code, Role role, std::optional<QByteArray> nonce)
-    : m_code(code), m_role(role), m_nonce(nonce ? *nonce : freshNonce()) {}
+DuelHandshake::DuelHandshake(const DuelRoomKey& key, Role role, std::optional<QByteArray> nonce)
+    : m_key(key), m_role(role), m_nonce(nonce ? *nonce : freshNonce()) {}
 
 QByteArray DuelHandshake::helloLine() const { return DuelMessage::helloLine(m_nonce); }
 
@@ -33,21 +33,28 @@ std::optional<QByteArray> DuelHandshake::receiveHello(const QByteArray& peerNonc
     // A peer that echoes our own nonce gains nothing from it, but is no peer.
     if (m_peerNonce || peerNonce == m_nonce) return std::nullopt;
     m_peerNonce = peerNonce;
-    return DuelMessage::proofLine(proof(m_code, m_role, m_nonce, peerNonce));
+    if (m_role == Role::host) return QByteArray();
+    return ownProofLine();
 }
 
-bool DuelHandshake::receiveProof(const QByteArray& mac) {
-    if (!m_peerNonce || m_proofSeen) return false;
+std::optional<QByteArray> DuelHandshake::receiveProof(const QByteArray& mac) {
+    if (!m_peerNonce || m_proofSeen) return std::nullopt;
     m_proofSeen = true;
     const Role peerRole = m_role == Role::host ? Role::joiner : Role::host;
-    const QByteArray expected = proof(m_code, peerRole, *m_peerNonce, m_nonce);
+    const QByteArray expected = proof(m_key, peerRole, *m_peerNonce, m_nonce);
     m_verified = mac.size() == expected.size() && CRYPTO_memcmp(mac.constData(), expected.constData(), mac.size()) == 0;
-    return m_verified;
+    if (!m_verified) return std::nullopt;
+    if (m_role == Role::joiner) return QByteArray();
+    return ownProofLine();
 }
 
-QByteArray DuelHandshake::proof(const QString& code, Role role, const QByteArray& ownNonce,
+QByteArray DuelHandshake::ownProofLine() const {
+    return DuelMessage::proofLine(proof(m_key, m_role, m_nonce, *m_peerNonce));
+}
+
+QByteArray DuelHandshake::proof(const DuelRoomKey& roomKey, Role role, const QByteArray& ownNonce,
                                 const QByteArray& peerNonce) {
-    const QByteArray key = code.toUtf8();
+    const QByteArray& key = roomKey.secret();
     const QByteArray message = QByteArrayLiteral("kelvas-duel-hello\n") +
                                (role == Role::host ? QByteArrayLiteral("host") : QByteArrayLiteral("joiner")) + '\n' +
                                ownNonce.toHex() + '\n' + peerNonce.toHex();

@@ -7,9 +7,9 @@
 
 namespace vantle {
 
-DuelPeerConnection::DuelPeerConnection(QTcpSocket* socket, const QString& code, DuelHandshake::Role role,
+DuelPeerConnection::DuelPeerConnection(QTcpSocket* socket, const DuelRoomKey& key, DuelHandshake::Role role,
                                        int helloLimitMs, QObject* parent)
-    : QObject(parent), m_socket(socket), m_handshake(code, role) {
+    : QObject(parent), m_socket(socket), m_handshake(key, role) {
     m_socket->setParent(this);
     m_helloLimit.setSingleShot(true);
     m_helloLimit.setInterval(helloLimitMs);
@@ -91,17 +91,19 @@ void DuelPeerConnection::readLines() {
         }
         if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
             m_peerSaidHello = true;
-            const auto proof = m_handshake.receiveHello(hello->nonce);
-            if (!proof) {
+            const auto reply = m_handshake.receiveHello(hello->nonce);
+            if (!reply) {
                 reject();
                 return;
             }
-            m_socket->write(*proof);
+            if (!reply->isEmpty()) m_socket->write(*reply);
         } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
-            if (!m_handshake.receiveProof(proof->mac)) {
+            const auto reply = m_handshake.receiveProof(proof->mac);
+            if (!reply) {
                 reject();
                 return;
             }
+            if (!reply->isEmpty()) m_socket->write(*reply);
             m_helloLimit.stop();
             Q_EMIT verified();
         } else {

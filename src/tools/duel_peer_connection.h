@@ -18,7 +18,7 @@ class DuelPeerConnection : public QObject {
     Q_OBJECT
 public:
     // Takes `socket` over; it may still be connecting.
-    DuelPeerConnection(QTcpSocket* socket, const QString& code, DuelHandshake::Role role, int helloLimitMs,
+    DuelPeerConnection(QTcpSocket* socket, const DuelRoomKey& key, DuelHandshake::Role role, int helloLimitMs,
                        QObject* parent = nullptr);
     ~DuelPeerConnection() override;
 

@@ -32,6 +32,13 @@ std::optional<double> finiteNumber(const QJsonObject& object, const char* key) {
     return value.toDouble();
 }
 
+// A number a race can produce: the peer's figures end up in our verdict.
+std::optional<double> numberWithin(const QJsonObject& object, const char* key, double low, double high) {
+    const auto value = finiteNumber(object, key);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::optional<QByteArray> DuelResultPayload::encodedLine() const {
@@ -54,9 +61,9 @@ std::optional<DuelResultPayload> DuelResultPayload::decode(const QJsonObject& ob
     if (!type.isString() || type.toString() != QLatin1String("result") || !code.isString() || !hostName.isString()) {
         return std::nullopt;
     }
-    const auto score = finiteNumber(object, "score");
-    const auto peakTemp = finiteNumber(object, "peakTemp");
-    const auto avgCPU = finiteNumber(object, "avgCPU");
+    const auto score = numberWithin(object, "score", 0, kMaxScore);
+    const auto peakTemp = numberWithin(object, "peakTemp", 0, kMaxPeakTemp);
+    const auto avgCPU = numberWithin(object, "avgCPU", 0, 100);
     const auto duration = finiteNumber(object, "duration");
     if (!score || !peakTemp || !avgCPU || !duration) return std::nullopt;
     DuelResultPayload payload;

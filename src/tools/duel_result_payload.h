@@ -13,6 +13,10 @@ namespace vantle {
 struct DuelResultPayload {
     static constexpr qsizetype kMaxHostNameLength = 64;
     static constexpr qsizetype kMaxCodeLength = 16;
+    // A full load scores 1000 and a peak of 0 °C (no sensor) 100 more; no CPU
+    // runs hotter than 150 °C.
+    static constexpr double kMaxScore = 1100;
+    static constexpr double kMaxPeakTemp = 150;
 
     QString type = QStringLiteral("result");
     QString code;
@@ -25,7 +29,8 @@ struct DuelResultPayload {
     // The message line, or none when a value cannot be written (not finite).
     std::optional<QByteArray> encodedLine() const;
     // A result from a peer's object: all seven keys with their JSON types,
-    // "type" exactly "result", every number finite. The texts are the peer's:
+    // "type" exactly "result", every number finite, the score, peak and mean
+    // load within what a race can give. The texts are the peer's:
     // control and format characters are dropped and the length is capped.
     static std::optional<DuelResultPayload> decode(const QJsonObject& object);
 

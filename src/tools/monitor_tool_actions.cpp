@@ -1,6 +1,5 @@
 #include "tools/monitor_tool_actions.h"
 
-#include "tools/benchmark_runner.h"
 #include "tools/stress_tester.h"
 
 namespace vantle {
@@ -14,8 +13,6 @@ void MonitorToolActions::toggleStress(StressTester& tester) {
 }
 
 void MonitorToolActions::toggleStress() { toggleStress(StressTester::shared()); }
-
-void MonitorToolActions::runBenchmark() { BenchmarkRunner::shared().run(); }
 
 MonitorToolActions::StressButton MonitorToolActions::stressButtonFor(bool stressRunning, bool benchmarkRunning,
                                                                      bool muted) {

@@ -12,8 +12,6 @@ public:
     // the low-battery mute may refuse). Reads the state when pressed.
     static void toggleStress(StressTester& tester);
     static void toggleStress();
-    // The benchmark button's action; nothing happens while a run is under way.
-    static void runBenchmark();
 
     struct StressButton {
         enum class Role { Stop, Muted, Start };

@@ -22,7 +22,8 @@ namespace vantle {
 
 namespace {
 
-// Handshakes under way at once on a host; more callers are turned away.
+// Handshakes under way at once on a host; a further caller takes the place
+// of the one waiting longest, so silent callers cannot hold the room shut.
 constexpr std::size_t kMaxPendingPeers = 4;
 
 void log(const QString& message) { DeveloperModeStore::shared().log(QStringLiteral("duel: ") + message, "app"); }
@@ -79,8 +80,10 @@ QString StressDuelService::drawRoomCode() {
 
 QString StressDuelService::normalizedCode(const QString& typed) { return typed.trimmed().toUpper(); }
 
-bool StressDuelService::isRoom(const QString& instanceName, const QString& code) {
-    return instanceName.compare(instancePrefix + code, Qt::CaseInsensitive) == 0;
+QString StressDuelService::instanceName(const DuelRoomKey& key) { return instancePrefix + key.roomTag(); }
+
+bool StressDuelService::isRoom(const QString& name, const DuelRoomKey& key) {
+    return name.compare(instanceName(key), Qt::CaseInsensitive) == 0;
 }
 
 bool StressDuelService::isLocalPeer(const QHostAddress& address) {
@@ -107,6 +110,7 @@ void StressDuelService::reset() {
     stopRaceLoad();
     setPhase(Phase::idle);
     setRoomCode({});
+    m_roomKey.reset();
     setStatusText(QStringLiteral("Idle"));
     setLocalResult(std::nullopt);
     setPeerResult(std::nullopt);
@@ -137,6 +141,7 @@ void StressDuelService::host() {
     reset();
     if (!m_inputs.isPrerelease()) return;
     const QString code = drawRoomCode();
+    m_roomKey = DuelRoomKey::derive(code);
     setRoomCode(code);
     setPhase(Phase::hosting);
     setStatusText(QStringLiteral("Hosting ") + code + QStringLiteral(" — waiting for peer on LAN…"));
@@ -160,8 +165,8 @@ void StressDuelService::host() {
 
     QString discoveryError = QStringLiteral("off");
     if (m_setup.discovery) {
-        m_advertisement = platform::ServiceAdvertisement::publish(instancePrefix + code, serviceType, listeningPort(),
-                                                                  &discoveryError);
+        m_advertisement = platform::ServiceAdvertisement::publish(instanceName(*m_roomKey), serviceType,
+                                                                  listeningPort(), &discoveryError);
     }
     if (m_advertisement) {
         connect(m_advertisement.get(), &platform::ServiceAdvertisement::failed, this,
@@ -178,11 +183,18 @@ void StressDuelService::acceptConnections() {
     while (m_listener && m_listener->hasPendingConnections()) {
         QTcpSocket* socket = m_listener->nextPendingConnection();
         const QHostAddress from = socket->peerAddress();
-        if (m_connection || m_phase != Phase::hosting || m_pending.size() >= kMaxPendingPeers || !isLocalPeer(from)) {
+        if (m_connection || m_phase != Phase::hosting || !isLocalPeer(from)) {
             log(QStringLiteral("turned away a connection from ") + from.toString());
             socket->abort();
             socket->deleteLater();
             continue;
+        }
+        if (m_pending.size() >= kMaxPendingPeers) {
+            DuelPeerConnection* slowest = m_pending.front();
+            m_pending.erase(m_pending.begin());
+            log(QStringLiteral("dropped the longest-waiting caller for a new one"));
+            slowest->cancel();
+            slowest->deleteLater();
         }
         attach(socket, true, true);
     }
@@ -195,6 +207,7 @@ void StressDuelService::join(const QString& typed) {
         return;
     }
     reset();
+    m_roomKey = DuelRoomKey::derive(code);
     setRoomCode(code);
     setPhase(Phase::joining);
     setStatusText(QStringLiteral("Looking for ") + code + QStringLiteral(" on LAN…"));
@@ -223,8 +236,8 @@ void StressDuelService::tryLocalhost() {
     connectTo(QHostAddress::LocalHost, m_setup.peerPort, true);
 }
 
-void StressDuelService::found(const QString& instanceName, const QHostAddress& address, quint16 port) {
-    if (m_phase != Phase::joining || m_connection || !isRoom(instanceName, m_roomCode)) return;
+void StressDuelService::found(const QString& name, const QHostAddress& address, quint16 port) {
+    if (m_phase != Phase::joining || m_connection || !isRoom(name, *m_roomKey)) return;
     connectTo(address, port, false);
 }
 
@@ -240,7 +253,7 @@ void StressDuelService::attach(QTcpSocket* socket, bool isHost, bool quietFailur
         socket->deleteLater();
         return;
     }
-    auto* connection = new DuelPeerConnection(socket, m_roomCode,
+    auto* connection = new DuelPeerConnection(socket, *m_roomKey,
                                               isHost ? DuelHandshake::Role::host : DuelHandshake::Role::joiner,
                                               m_setup.helloLimitMs, this);
     m_pending.push_back(connection);

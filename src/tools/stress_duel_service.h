@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/duel_result_payload.h"
+#include "tools/duel_room_key.h"
 
 #include <QObject>
 #include <QPointer>
@@ -74,7 +75,7 @@ public:
         int peerWaitMs = 8000;
         int localFallbackMs = 1500;
         int joinLimitMs = 60000;
-        int helloLimitMs = 10000;
+        int helloLimitMs = 3000;
     };
 
     static StressDuelService& shared();
@@ -85,8 +86,10 @@ public:
     static QString drawRoomCode();
     // What the user typed, trimmed and upper-cased.
     static QString normalizedCode(const QString& typed);
-    // Whether a browse result is the room of `code`: exactly its instance name.
-    static bool isRoom(const QString& instanceName, const QString& code);
+    // The name a room is announced by: it does not reveal the code.
+    static QString instanceName(const DuelRoomKey& key);
+    // Whether a browse result is the room `key` opens: exactly its instance name.
+    static bool isRoom(const QString& name, const DuelRoomKey& key);
     // The verdict once both results are in: by score with a margin of 1
     // point, then the peaks with a margin of 0.5 °C.
     static QString verdict(const DuelResultPayload& local, const DuelResultPayload& peer);
@@ -120,7 +123,7 @@ private:
     void teardown();
     void acceptConnections();
     void tryLocalhost();
-    void found(const QString& instanceName, const QHostAddress& address, quint16 port);
+    void found(const QString& name, const QHostAddress& address, quint16 port);
     // `localFallback`: nothing listening there is no failure of the join.
     void connectTo(const QHostAddress& address, quint16 port, bool localFallback);
     void attach(QTcpSocket* socket, bool isHost, bool quietFailure);
@@ -144,6 +147,8 @@ private:
 
     Phase m_phase = Phase::idle;
     QString m_roomCode;
+    // Made from the code once per host or join.
+    std::optional<DuelRoomKey> m_roomKey;
     QString m_statusText = QStringLiteral("Idle");
     std::optional<DuelResultPayload> m_localResult;
     std::optional<DuelResultPayload> m_peerResult;

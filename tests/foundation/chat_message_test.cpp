@@ -37,6 +37,16 @@ TEST(ChatMessageJson, AMissingOrMistypedKeyFailsTheWholeHistory) {
     EXPECT_TRUE(nil->first().id.isNull());
 }
 
+TEST(ChatMessageJson, OnlyAnInterruptedReplyCarriesItsMark) {
+    ChatMessage cut{.role = "model", .text = "Half a rep", .interrupted = true};
+    const ChatMessage whole{.role = "model", .text = "A reply"};
+    const QByteArray data = ChatMessage::encodeList({cut, whole});
+    EXPECT_EQ(data.count("\"interrupted\""), 1);
+    EXPECT_EQ(ChatMessage::decodeList(data), (QList<ChatMessage>{cut, whole}));
+    EXPECT_FALSE(ChatMessage::decodeList(
+        R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"model","text":"","isError":false,"interrupted":1}])"));
+}
+
 TEST(NumberText, PrintfDigitsWithAPointAndDashesForNonNumbers) {
     EXPECT_EQ(NumberText::fixed(95.26, 1), "95.3");
     EXPECT_EQ(NumberText::fixed(92.5, 0), "92");  // ties to even, as printf

@@ -1,6 +1,8 @@
 #include "lab_ui/lab_alibi_card.h"
 #include "lab_ui/lab_card_frame.h"
 #include "lab_ui/lab_detective_card.h"
+#include "lab_ui/lab_presets.h"
+#include "lab_ui/lab_status_strip.h"
 #include "lab_ui/lab_tab_view.h"
 #include "lab_ui/lab_toast.h"
 #include "lab_ui/lab_whisper_card.h"
@@ -14,6 +16,7 @@
 #include "sampling/process_monitor.h"
 #include "settings/theme_palette.h"
 #include "status/whisper_engine.h"
+#include "ui_kit/minimal_button.h"
 #include "ui_kit/role_label.h"
 
 #include "support/event_loop.h"
@@ -188,6 +191,48 @@ TEST_F(LabTab, TheToastIsTheLastRowWhileItHasATextAndNoRowOnceCleared) {
     ASSERT_TRUE(test::spinPastTimersDueWithin(int(LabToast::kLifetime.count())));
     EXPECT_EQ(tab.toast(), "");
     EXPECT_FALSE(tab.toastLabel()->isVisible());
+}
+
+// The presets stand right below the strip: a strip that grew would move them
+// from under a pointer about to click them.
+TEST_F(LabTab, NoLineOfTheStripNorAPresetMovesThePresets) {
+    LabTabView tab(QList<LabCardEntry>{});
+    tab.resize(400, 600);
+    tab.show();
+    test::settleLayouts();
+    LabStatusStrip* strip = tab.statusStrip();
+    const auto presetsAt = [&] { return tab.presets()->mapTo(tab.page(), QPoint(0, 0)); };
+    const QPoint at = presetsAt();
+    const int height = strip->height();
+
+    for (MinimalButton* button : tab.presets()->buttons()) {
+        button->click();
+        test::settleLayouts();
+        EXPECT_EQ(presetsAt(), at) << button->text().toStdString();
+    }
+
+    using Strip = LabStatusStrip;
+    const Strip::Lines every = Strip::linesFor({.weather = ThermalWeatherKind::storm,
+                                                .whisperOn = true,
+                                                .building = true,
+                                                .cloaked = true,
+                                                .peerEnabled = true,
+                                                .peerActive = true,
+                                                .peerName = QString(80, QLatin1Char('w'))});
+    ASSERT_TRUE(every.meetingHush && every.peer && every.urgency);
+    const Strip::Lines cases[] = {Strip::linesFor({}), every, Strip::linesFor({.weather = ThermalWeatherKind::heatwave})};
+    for (const Strip::Lines& lines : cases) {
+        strip->setLines(lines);
+        test::settleLayouts();
+        ASSERT_EQ(strip->lines(), lines);
+        EXPECT_EQ(strip->height(), height) << lines.urgency.value_or("no urgency").toStdString();
+        EXPECT_EQ(presetsAt(), at);
+    }
+    // Every line it can show fits on its plate.
+    const QRect inside = strip->layout()->contentsRect();
+    for (QWidget* line : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(inside.contains(line->geometry())) << line->geometry().y() << "+" << line->height();
+    }
 }
 
 TEST_F(LabTab, AJumpScrollsTheCardsTopToTheTopAndCanRepeat) {

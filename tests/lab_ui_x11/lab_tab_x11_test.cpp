@@ -5,12 +5,16 @@
 #include "lab_ui/lab_card_frame.h"
 #include "lab_ui/lab_jump_chip.h"
 #include "lab_ui/lab_presets.h"
+#include "lab_ui/lab_status_strip.h"
 #include "lab_ui/lab_tab_view.h"
 #include "lab_ui/lab_table_of_contents.h"
 #include "monitor_ui/process_usage_row.h"
 #include "platform/user_defaults.h"
 #include "settings/menu_bar_config.h"
+#include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
+#include "settings/theme_palette.h"
+#include "shell/app_tab_sidebar.h"
 #include "shell/content_view.h"
 #include "shell/main_window_controller.h"
 #include "ui_kit/minimal_button.h"
@@ -19,6 +23,8 @@
 
 #include "support/event_loop.h"
 #include "support/fresh_settings.h"
+#include "support/image_checks.h"
+#include "support/view_test_support.h"
 #include "support/x11_screen.h"
 
 #include <QGuiApplication>
@@ -28,14 +34,39 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 namespace vantle {
 namespace {
 
 using test::spinUntil;
 
-// Without --sync: that waits for a motion, which never comes when the
-// pointer already stands there (a chip clicked twice).
-bool clickOn(QWidget* widget) { return test::clickAt(widget->mapToGlobal(widget->rect().center()), 1); }
+QRect globalRect(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+
+// Once the layouts it waits on have run: the same place after the main
+// thread has done everything asked of it. Without --sync: that waits for a
+// motion, which never comes when the pointer already stands there (a chip
+// clicked twice).
+bool clickOn(QWidget* widget) {
+    QRect last;
+    const bool settled = spinUntil([&] {
+        test::drainMainThread();
+        const QRect now = globalRect(widget);
+        return std::exchange(last, now) == now;
+    });
+    return settled && test::clickAt(globalRect(widget).center(), 1);
+}
+
+// What the screen shows of a widget: its part inside the page's window.
+QRect shownPart(const QWidget* widget, const QWidget* viewport) { return globalRect(widget) & globalRect(viewport); }
+
+// The screen once `area` of it holds still and `shows` holds.
+QImage screenOnce(const QRect& area, const std::function<bool(const QImage&)>& shows) {
+    const std::optional<QImage> still = test::stillPicture([] { return test::grabScreen(); }, area, shows);
+    return still.value_or(test::grabScreen());
+}
 
 class LabTabOnX11 : public ::testing::Test {
 protected:
@@ -99,7 +130,26 @@ TEST_F(LabTabOnX11, EveryChipScrollsItsCardToTheTopAgainAndAgain) {
         ++jumped;
     }
     EXPECT_EQ(jumped, 22);
+
+    // The last card on screen: on its plate, with its title.
+    LabCardFrame* last = tab->cardFrame(chips.last()->id());
+    const QWidget* viewport = tab->scrollArea()->viewport();
+    RoleLabel* title = nullptr;
+    for (RoleLabel* label : last->findChildren<RoleLabel*>()) {
+        if (label->text() == last->accessibleName()) title = label;
+    }
+    ASSERT_NE(title, nullptr) << last->accessibleName().toStdString();
+    const QRect plate = shownPart(last, viewport);
+    const QRect titleArea = shownPart(title, viewport);
+    ASSERT_FALSE(titleArea.isEmpty());
+    const auto showsCard = [&](const QImage& screen) {
+        return test::near(test::backdropOf(screen, plate), last->fillColor()) &&
+               test::pixelsDrawnOn(screen, titleArea) > 30;
+    };
+    const QImage screen = screenOnce(plate, showsCard);
     test::saveScreenshot("x11-lab-after-jumps.png");
+    EXPECT_TRUE(test::near(test::backdropOf(screen, plate), last->fillColor()));
+    EXPECT_GT(test::pixelsDrawnOn(screen, titleArea), 30) << "the title " << title->text().toStdString();
 }
 
 TEST_F(LabTabOnX11, PresetsSwitchWhatTheyNameAndConfirm) {
@@ -108,6 +158,13 @@ TEST_F(LabTabOnX11, PresetsSwitchWhatTheyNameAndConfirm) {
     const QList<MinimalButton*>& buttons = tab->presets()->buttons();
     ASSERT_EQ(buttons.size(), 3);
     auto& defaults = platform::UserDefaults::shared();
+    // A preset changes the strip above them; they stay where the pointer is.
+    QList<QRect> places;
+    for (MinimalButton* button : buttons) places.append(globalRect(button));
+    const auto stayPut = [&] {
+        test::settleLayouts();
+        for (qsizetype i = 0; i < buttons.size(); ++i) EXPECT_EQ(globalRect(buttons[i]), places[i]) << i;
+    };
 
     ASSERT_TRUE(clickOn(buttons[0]));
     ASSERT_TRUE(spinUntil([] { return SettingsKeys::whisperMode.value(); }));
@@ -116,18 +173,37 @@ TEST_F(LabTabOnX11, PresetsSwitchWhatTheyNameAndConfirm) {
     EXPECT_EQ(tab->toast(), "Quiet day");
     EXPECT_TRUE(tab->toastLabel()->isVisible());
     EXPECT_TRUE(tab->whisperStatus().startsWith("Menubar: "));
+    stayPut();
 
     ASSERT_TRUE(clickOn(buttons[2]));
     ASSERT_TRUE(spinUntil([] { return !SettingsKeys::whisperMode.value(); }));
     EXPECT_TRUE(MenuBarConfig::isEnabled(MenuBarSlot::weather));
     EXPECT_EQ(tab->toast(), "Full stats");
     EXPECT_EQ(tab->whisperStatus(), "Whisper off — menubar always shows stats");
+    stayPut();
 
     SettingsKeys::compileFarmMode.set(false);
     ASSERT_TRUE(clickOn(buttons[1]));
     ASSERT_TRUE(spinUntil([&] { return SettingsKeys::compileFarmMode.value(); }));
     EXPECT_EQ(tab->toast(), "Build day");
+    stayPut();
+
+    // On screen: the strip's orange plate and each preset's title on the page.
+    const QWidget* viewport = tab->scrollArea()->viewport();
+    const QRect strip = shownPart(tab->statusStrip(), viewport);
+    const QColor background = ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode());
+    const QColor plate = test::over(test::withAlpha(ThemePalette::orange(), 0.08), background);
+    const auto showsTop = [&](const QImage& screen) {
+        bool titled = true;
+        for (MinimalButton* button : buttons) titled = titled && test::pixelsDrawnOn(screen, globalRect(button)) > 20;
+        return titled && test::near(test::backdropOf(screen, strip), plate);
+    };
+    const QImage screen = screenOnce(globalRect(tab->presets()), showsTop);
     test::saveScreenshot("x11-lab-preset.png");
+    EXPECT_TRUE(test::near(test::backdropOf(screen, strip), plate));
+    for (MinimalButton* button : buttons) {
+        EXPECT_GT(test::pixelsDrawnOn(screen, globalRect(button)), 20) << button->text().toStdString();
+    }
     EXPECT_TRUE(spinUntil([&] { return tab->toast().isEmpty(); }, 10000)) << "the toast expires";
     EXPECT_FALSE(tab->toastLabel()->isVisible());
 }
@@ -138,6 +214,18 @@ TEST_F(LabTabOnX11, OpenLabAndWhyHotLandOnTheLabTab) {
     ASSERT_NE(advisor, nullptr);
     ASSERT_TRUE(clickOn(advisor->openLabButton()));
     EXPECT_NE(labTab(content), nullptr);
+    // The sidebar shows where the window is: Lab in orange, nothing else.
+    AppTabSidebar* sidebar = content->sidebar();
+    const auto showsLabSelected = [sidebar](const QImage& screen) {
+        const QColor bare = test::backdropOf(screen, globalRect(sidebar));
+        const QColor selected = test::over(
+            test::withAlpha(ThemePalette::orange(), AppTabSidebar::selectionBackgroundOpacity(AppTab::lab)), bare);
+        const auto looks = [&](AppTab tab, const QColor& colour) {
+            return test::near(test::backdropOf(screen, globalRect(sidebar->button(tab))), colour, 4);
+        };
+        return looks(AppTab::lab, selected) && looks(AppTab::monitor, bare) && looks(AppTab::advisor, bare);
+    };
+    EXPECT_TRUE(showsLabSelected(screenOnce(globalRect(sidebar), showsLabSelected))) << "after Open Lab";
 
     content->setTab(AppTab::monitor);
     // A process row as the Monitor tab shows it, in a window of its own.
@@ -149,6 +237,8 @@ TEST_F(LabTabOnX11, OpenLabAndWhyHotLandOnTheLabTab) {
     ASSERT_NE(whyHot, nullptr);
     ASSERT_TRUE(clickOn(whyHot));
     EXPECT_NE(labTab(content), nullptr);
+    row.hide();
+    EXPECT_TRUE(showsLabSelected(screenOnce(globalRect(sidebar), showsLabSelected))) << "after Why hot?";
 }
 
 }  // namespace

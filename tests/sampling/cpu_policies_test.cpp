@@ -14,7 +14,7 @@ namespace {
 struct PolicyCase {
     const char* name;
     SamplingConditions conditions;
-    double poll, memory, disk, sensor, soc;
+    double poll, memory, disk, sensor;
 };
 
 SamplingConditions make(bool visible, bool force, bool boosting, bool yielding, bool balanced) {
@@ -23,14 +23,14 @@ SamplingConditions make(bool visible, bool force, bool boosting, bool yielding, 
 
 TEST(CPUIntervalPolicies, FollowVisibilityBoostPeerAndProfile) {
     const PolicyCase cases[] = {
-        {"hidden, aggressive", make(false, false, false, false, false), 1.5, 4, 4, 3, 4},
-        {"hidden, balanced", make(false, false, false, false, true), 1.0, 2, 4, 2, 2},
-        {"visible, aggressive", make(true, false, false, false, false), 0.5, 1, 1, 1, 1},
-        {"visible, balanced", make(true, false, false, false, true), 0.5, 1, 1, 1, 1},
-        {"yielding, aggressive", make(false, false, false, true, false), 2.0, 6, 8, 3, 4},
-        {"yielding, balanced", make(false, false, false, true, true), 1.5, 6, 8, 2, 2},
-        {"forced while yielding", make(false, true, false, true, false), 0.5, 6, 8, 3, 4},
-        {"build boosting, hidden", make(false, false, true, false, false), 0.5, 4, 4, 3, 4},
+        {"hidden, aggressive", make(false, false, false, false, false), 1.5, 4, 4, 3},
+        {"hidden, balanced", make(false, false, false, false, true), 1.0, 2, 4, 2},
+        {"visible, aggressive", make(true, false, false, false, false), 0.5, 1, 1, 1},
+        {"visible, balanced", make(true, false, false, false, true), 0.5, 1, 1, 1},
+        {"yielding, aggressive", make(false, false, false, true, false), 2.0, 6, 8, 3},
+        {"yielding, balanced", make(false, false, false, true, true), 1.5, 6, 8, 2},
+        {"forced while yielding", make(false, true, false, true, false), 0.5, 6, 8, 3},
+        {"build boosting, hidden", make(false, false, true, false, false), 0.5, 4, 4, 3},
     };
     for (const PolicyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -38,7 +38,6 @@ TEST(CPUIntervalPolicies, FollowVisibilityBoostPeerAndProfile) {
         EXPECT_EQ(CPUMonitor::memorySampleIntervalFor(c.conditions), c.memory);
         EXPECT_EQ(CPUMonitor::diskSampleIntervalFor(c.conditions), c.disk);
         EXPECT_EQ(CPUMonitor::sensorSampleIntervalFor(c.conditions), c.sensor);
-        EXPECT_EQ(CPUMonitor::socSampleIntervalFor(c.conditions), c.soc);
     }
 }
 

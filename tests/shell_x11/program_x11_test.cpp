@@ -275,7 +275,7 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     const QRect warnings(window->left() + 170, window->top() + 40, 340, 580);
     ASSERT_TRUE(spinUntil([&] { return orangePixels(grabScreen(), warnings) > 40; })) << "no Advisor tab";
 
-    // A question typed into the focused window gets the specification text of this machine.
+    // A question typed into the focused window gets the specs text of this machine.
     ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; })) << "the main window has no focus";
     const QImage before = grabScreen();
     ASSERT_TRUE(clickAt(QPoint(window->left() + 300, window->bottom() - 30), 1));

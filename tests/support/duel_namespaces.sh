@@ -4,8 +4,11 @@
 # that only uses its end of the pair. Nothing leaves this machine.
 #   duel_namespaces.sh <duel_peer> <work folder>
 # Peer A hosts; peer B first joins with a wrong code (it must find nothing),
-# then with the room's code. Their outputs land in <work>/a.out, b-wrong.out
-# and b.out. Exit 77 with the reason on stderr when namespaces cannot be made.
+# then calls the host from a public address on a second link (what it hears
+# lands in <work>/stranger.out, and "ended" in stranger.end once the host let
+# go), then joins with the room's code. The peers' outputs land in
+# <work>/a.out, b-wrong.out and b.out. Exit 77 with the reason on stderr when
+# namespaces cannot be made.
 set -euo pipefail
 peer="$1"
 work="$2"
@@ -46,6 +49,12 @@ link="vduel$$"
 ip link add "${link}a" type veth peer name "${link}b" 2>/dev/null || skip "cannot make a veth pair"
 ip link set "${link}a" netns "$a"
 ip link set "${link}b" netns "$b"
+# A second link that avahi does not use, with addresses of no private range.
+ip link add "${link}c" type veth peer name "${link}d" 2>/dev/null || skip "cannot make a veth pair"
+ip link set "${link}c" netns "$a"
+ip link set "${link}d" netns "$b"
+nsenter -t "$a" -n sh -ec "ip addr add 198.51.100.1/24 dev ${link}c; ip link set ${link}c up"
+nsenter -t "$b" -n sh -ec "ip addr add 198.51.100.2/24 dev ${link}d; ip link set ${link}d up"
 
 setup_side() {
   local pid="$1" side="$2" address="$3" interface="$4"
@@ -130,6 +139,10 @@ done
 wrong="$(printf '%s' "$code" | sed 's/^./Z/')"
 [ "$wrong" = "$code" ] && wrong="$(printf '%s' "$code" | sed 's/^./Y/')"
 run_peer "$b" join "$wrong" --temp 60 --usage 60 --join-limit-ms 4000 >"$work/b-wrong.out" 2>"$work/b-wrong.err" || true
+
+# A caller from outside the private ranges is turned away before the hello.
+nsenter -t "$b" -n bash -c 'exec 3<>/dev/tcp/198.51.100.1/7382 && timeout 20 cat <&3' >"$work/stranger.out" 2>/dev/null || true
+echo ended >"$work/stranger.end"
 
 run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 >"$work/b.out" 2>"$work/b.err" || true
 wait "$host_pid" || true

@@ -241,7 +241,8 @@ TEST(BenchmarkRunner, CancelEndsTheRunAndDropsWhatItHadPosted) {
     EXPECT_FALSE(runner.isRunning());
     EXPECT_TRUE(runner.stage().isEmpty());
     Observed seen(runner);
-    test::spinFor(300);
+    // The cancel waited for the run's thread: all it posted is queued before this.
+    ASSERT_TRUE(test::drainMainThread());
     EXPECT_TRUE(seen.stages.isEmpty());
     EXPECT_TRUE(seen.progress.empty());
     EXPECT_FALSE(runner.singleCoreScore());

@@ -22,7 +22,8 @@ QMap<QString, QString> peerOutput(const QString& path) {
 }
 
 // Two computers on one link: each namespace has its own avahi-daemon, so the
-// joiner finds the host only through mDNS over the veth pair.
+// joiner finds the host only through mDNS over the veth pair. A second link
+// between them carries public addresses, for a caller from outside.
 TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
@@ -44,6 +45,12 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     EXPECT_EQ(wrong.value("phase"), "failed");
     EXPECT_EQ(wrong.value("status"), "Timed out waiting for peer (firewall / different LAN?)");
     EXPECT_EQ(wrong.value("load"), "0 0");
+
+    // A caller from a public address hears nothing, not even the hello.
+    EXPECT_TRUE(QFile::exists(work.path() + "/stranger.end"));
+    QFile stranger(work.path() + "/stranger.out");
+    ASSERT_TRUE(stranger.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stranger.readAll().toStdString(), "");
 
     // 80 % at 50 °C against 60 % at 60 °C: the host wins, as both say.
     EXPECT_EQ(host.value("phase"), "done");

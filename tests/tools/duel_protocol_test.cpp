@@ -72,6 +72,13 @@ TEST(DuelResultPayload, AcceptsOnlyWellFormedResultsAndCleansThePeersTexts) {
         {"other type", QByteArray(valid).replace("\"result\"", "\"results\""), false},
         {"host name not a string", QByteArray(valid).replace("\"studio\"", "7"), false},
         {"number out of range", QByteArray(valid).replace("71.25", "1e999"), false},
+        {"score past a full load", QByteArray(valid).replace("912.5", "1e308"), false},
+        {"negative score", QByteArray(valid).replace("912.5", "-1"), false},
+        {"highest score", QByteArray(valid).replace("912.5", "1100"), true},
+        {"peak past any CPU", QByteArray(valid).replace("71.25", "150.5"), false},
+        {"peak below zero", QByteArray(valid).replace("71.25", "-3"), false},
+        {"load over 100 %", QByteArray(valid).replace("83.5", "100.01"), false},
+        {"no sensor, idle", QByteArray(valid).replace("71.25", "0").replace("83.5", "0"), true},
         {"not an object", "[1,2]", false},
         {"not JSON", "hello", false},
     };
@@ -92,52 +99,88 @@ TEST(DuelResultPayload, AcceptsOnlyWellFormedResultsAndCleansThePeersTexts) {
     EXPECT_TRUE(cleaned->code.startsWith("ABCZ"));
 }
 
-// Runs the exchange between two sides and says whether each accepted the other.
+// Runs the exchange between two sides, the joiner's proof first, and says
+// whether each accepted the other.
 std::pair<bool, bool> handshake(DuelHandshake& host, DuelHandshake& joiner) {
     const auto hostHello = DuelMessage::parse(host.helloLine().chopped(1));
     const auto joinerHello = DuelMessage::parse(joiner.helloLine().chopped(1));
-    const auto hostProof = host.receiveHello(std::get<DuelMessage::Hello>(*joinerHello).nonce);
+    const auto hostAnswer = host.receiveHello(std::get<DuelMessage::Hello>(*joinerHello).nonce);
+    EXPECT_TRUE(hostAnswer && hostAnswer->isEmpty()) << "the host proves nothing before the joiner did";
     const auto joinerProof = joiner.receiveHello(std::get<DuelMessage::Hello>(*hostHello).nonce);
-    const auto hostMac = std::get<DuelMessage::Proof>(*DuelMessage::parse(hostProof->chopped(1))).mac;
     const auto joinerMac = std::get<DuelMessage::Proof>(*DuelMessage::parse(joinerProof->chopped(1))).mac;
-    return {host.receiveProof(joinerMac), joiner.receiveProof(hostMac)};
+    const auto hostProof = host.receiveProof(joinerMac);
+    if (!hostProof) return {false, joiner.isVerified()};
+    const auto hostMac = std::get<DuelMessage::Proof>(*DuelMessage::parse(hostProof->chopped(1))).mac;
+    const auto joinerAnswer = joiner.receiveProof(hostMac);
+    EXPECT_TRUE(!joinerAnswer || joinerAnswer->isEmpty());
+    return {host.isVerified(), joiner.isVerified()};
+}
+
+const DuelRoomKey& roomKey() {
+    static const DuelRoomKey key = DuelRoomKey::derive("ABC234");
+    return key;
+}
+
+TEST(DuelRoomKey, TheAnnouncedNameComesFromTheCodeWithoutShowingIt) {
+    const DuelRoomKey other = DuelRoomKey::derive("ABC235");
+    EXPECT_EQ(DuelRoomKey::derive("ABC234").secret(), roomKey().secret()) << "both sides derive the same key";
+    EXPECT_NE(other.secret(), roomKey().secret());
+    EXPECT_NE(other.roomTag(), roomKey().roomTag());
+    for (const DuelRoomKey* key : {&roomKey(), &other}) {
+        const QString tag = key->roomTag();
+        EXPECT_EQ(tag.size(), 24);
+        EXPECT_FALSE(tag.contains("ABC23", Qt::CaseInsensitive)) << tag.toStdString();
+        for (const QChar c : tag) EXPECT_TRUE(QStringLiteral("0123456789abcdef").contains(c)) << tag.toStdString();
+    }
 }
 
 TEST(DuelHandshake, BothSidesProveTheSameCodeAndNothingElse) {
-    DuelHandshake host("ABC234", Role::host);
-    DuelHandshake joiner("ABC234", Role::joiner);
+    DuelHandshake host(roomKey(), Role::host);
+    DuelHandshake joiner(roomKey(), Role::joiner);
     EXPECT_EQ(handshake(host, joiner), std::make_pair(true, true));
     EXPECT_NE(host.nonce(), joiner.nonce());
 
-    DuelHandshake otherHost("ABC234", Role::host);
-    DuelHandshake guesser("ABC235", Role::joiner);
+    // A guesser's proof fails, and the host answers it with nothing.
+    DuelHandshake otherHost(roomKey(), Role::host);
+    DuelHandshake guesser(DuelRoomKey::derive("ABC235"), Role::joiner);
     EXPECT_EQ(handshake(otherHost, guesser), std::make_pair(false, false));
+
+    // A host that does not know the code is found out by the joiner.
+    DuelHandshake impostor(DuelRoomKey::fromSecret(QByteArray(32, 'i')), Role::host);
+    DuelHandshake wary(roomKey(), Role::joiner);
+    ASSERT_TRUE(wary.receiveHello(impostor.nonce()));
+    impostor.receiveHello(wary.nonce());
+    const QByteArray forged = DuelHandshake::proof(DuelRoomKey::fromSecret(QByteArray(32, 'i')), Role::host,
+                                                   impostor.nonce(), wary.nonce());
+    EXPECT_FALSE(wary.receiveProof(forged));
+    EXPECT_FALSE(wary.isVerified());
 }
 
 TEST(DuelHandshake, RefusesReflectedProofsRepeatsAndProofsWithoutHello) {
     const QByteArray nonceA(16, 'a');
     const QByteArray nonceB(16, 'b');
     {
-        // The host's own proof sent back to it does not hold.
-        DuelHandshake host("ABC234", Role::host, nonceA);
-        const auto proof = host.receiveHello(nonceB);
-        EXPECT_FALSE(host.receiveProof(std::get<DuelMessage::Proof>(*DuelMessage::parse(proof->chopped(1))).mac));
+        // The joiner's own proof sent back to it does not hold.
+        DuelHandshake joiner(roomKey(), Role::joiner, nonceA);
+        const auto proof = joiner.receiveHello(nonceB);
+        EXPECT_FALSE(joiner.receiveProof(std::get<DuelMessage::Proof>(*DuelMessage::parse(proof->chopped(1))).mac));
     }
     {
-        DuelHandshake host("ABC234", Role::host, nonceA);
-        EXPECT_FALSE(host.receiveProof(DuelHandshake::proof("ABC234", Role::joiner, nonceB, nonceA)));
+        DuelHandshake host(roomKey(), Role::host, nonceA);
+        EXPECT_FALSE(host.receiveProof(DuelHandshake::proof(roomKey(), Role::joiner, nonceB, nonceA)));
     }
     {
-        DuelHandshake host("ABC234", Role::host, nonceA);
+        DuelHandshake host(roomKey(), Role::host, nonceA);
         EXPECT_FALSE(host.receiveHello(nonceA)) << "our own nonce echoed";
     }
     {
-        DuelHandshake host("ABC234", Role::host, nonceA);
+        DuelHandshake host(roomKey(), Role::host, nonceA);
         ASSERT_TRUE(host.receiveHello(nonceB));
         EXPECT_FALSE(host.receiveHello(nonceB)) << "a second hello";
         EXPECT_FALSE(host.receiveProof(QByteArray(32, 'x')));
-        EXPECT_FALSE(host.receiveProof(DuelHandshake::proof("ABC234", Role::joiner, nonceB, nonceA)))
+        EXPECT_FALSE(host.receiveProof(DuelHandshake::proof(roomKey(), Role::joiner, nonceB, nonceA)))
             << "one proof only";
+        EXPECT_FALSE(host.isVerified());
     }
 }
 

@@ -183,16 +183,19 @@ TEST(SpeedTestService, CancelEndsTheTransferAndNothingOfTheRunFollows) {
     EXPECT_EQ(t.service->phase(), Phase::cancelled);
     EXPECT_EQ(t.service->statusText(), "Cancelled");
     EXPECT_EQ(t.service->progress(), 0);
-    QSignalSpy changes(t.service.get(), &SpeedTestService::progressChanged);
-    test::spinFor(600);
-    EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(t.service->phase(), Phase::cancelled);
     EXPECT_TRUE(t.service->pingMs());
-    EXPECT_FALSE(t.service->downloadMbps());
+    QStringList statuses;
+    QObject::connect(t.service.get(), &SpeedTestService::statusTextChanged,
+                     [&] { statuses.append(t.service->statusText()); });
 
-    // A new run right away starts clean and completes.
+    // A new run right away begins on the queue only once the cancelled one
+    // has ended there, so by its first report every report of the cancelled
+    // run has reached us: none of them showed.
     t.server.setBehaviour({});
-    ASSERT_TRUE(t.runToEnd());
+    t.service->start();
+    ASSERT_TRUE(test::spinUntil([&] { return t.service->statusText() == "Measuring latency…"; }));
+    EXPECT_EQ(statuses, (QStringList{"Starting…", "Measuring latency…"}));
+    ASSERT_TRUE(test::spinUntil([&] { return !t.service->isRunning(); }, 60000));
     EXPECT_EQ(t.service->phase(), Phase::done);
     EXPECT_EQ(t.service->history().size(), 1);
 }

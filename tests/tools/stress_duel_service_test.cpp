@@ -76,9 +76,11 @@ struct Host {
     StressDuelService service;
 };
 
-// A client written by hand: it may skip the hello, prove a code, and send any bytes.
+// A client written by hand: it may skip the hello, prove a code or hold its
+// proof back, and send any bytes.
 struct ScriptedPeer {
-    ScriptedPeer(quint16 port, const QString& code) : handshake(code, DuelHandshake::Role::joiner) {
+    ScriptedPeer(quint16 port, const QString& code, bool proves = true)
+        : handshake(DuelRoomKey::derive(code), DuelHandshake::Role::joiner), proves(proves) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { read(); });
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
@@ -89,8 +91,10 @@ struct ScriptedPeer {
             const auto message = DuelMessage::parse(line);
             if (!message) continue;
             if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
-                if (const auto proof = handshake.receiveHello(hello->nonce)) socket.write(*proof);
+                const auto proof = handshake.receiveHello(hello->nonce);
+                if (proof && proves) socket.write(*proof);
             } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
+                sawProof = true;
                 handshake.receiveProof(proof->mac);
             } else {
                 results.push_back(std::get<DuelResultPayload>(*message));
@@ -114,8 +118,35 @@ struct ScriptedPeer {
     QTcpSocket socket;
     DuelHandshake handshake;
     DuelLineReader reader;
+    bool proves;
     bool saidHello = false;
+    bool sawProof = false;
     std::vector<DuelResultPayload> results;
+};
+
+// A host that copied a room's announced name but does not know its code: it
+// answers the joiner's proof with one of its own making.
+struct ImpostorHost {
+    ImpostorHost() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            socket = server.nextPendingConnection();
+            socket->write(DuelMessage::helloLine(QByteArray(DuelMessage::kNonceBytes, 'n')));
+            QObject::connect(socket, &QTcpSocket::readyRead, [this] {
+                heard += socket->readAll();
+                if (heard.contains("\"proof\"") && !answered) {
+                    answered = true;
+                    socket->write(DuelMessage::proofLine(QByteArray(DuelMessage::kProofBytes, 'x')));
+                }
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, [this] { dropped = true; });
+        });
+    }
+    QTcpServer server;
+    QTcpSocket* socket = nullptr;
+    QByteArray heard;
+    bool answered = false;
+    bool dropped = false;
 };
 
 QByteArray resultLine(const QString& hostName, double score, double peak) {
@@ -136,11 +167,18 @@ TEST(StressDuelRoom, CodesAreDrawnFromTheAlphabetAndMatchedExactly) {
         for (const QChar c : code) ASSERT_TRUE(StressDuelService::codeAlphabet.contains(c)) << code.toStdString();
     }
     EXPECT_EQ(StressDuelService::normalizedCode("  abc234 \n"), "ABC234");
-    EXPECT_TRUE(StressDuelService::isRoom("kelvas-duel-ABC234", "ABC234"));
-    EXPECT_TRUE(StressDuelService::isRoom("Kelvas-Duel-abc234", "ABC234"));
-    EXPECT_FALSE(StressDuelService::isRoom("kelvas-duel-ABC234", "ABC2"));
-    EXPECT_FALSE(StressDuelService::isRoom("kelvas-duel-XABC234", "ABC234"));
-    EXPECT_FALSE(StressDuelService::isRoom("kelvas-duel-ABC2345", "ABC234"));
+
+    // The announced name hides the code; a name that spells a code is no room.
+    const DuelRoomKey key = DuelRoomKey::derive("ABC234");
+    const QString name = StressDuelService::instanceName(key);
+    EXPECT_TRUE(name.startsWith("kelvas-duel-"));
+    EXPECT_FALSE(name.contains("ABC234", Qt::CaseInsensitive));
+    EXPECT_TRUE(StressDuelService::isRoom(name, key));
+    EXPECT_TRUE(StressDuelService::isRoom(name.toUpper(), key));
+    const QString spoofs[] = {"kelvas-duel-ABC234", name + "0", name.chopped(1), "x" + name,
+                              StressDuelService::instanceName(DuelRoomKey::derive("ABC235"))};
+    for (const QString& spoof : spoofs) EXPECT_FALSE(StressDuelService::isRoom(spoof, key)) << spoof.toStdString();
+    EXPECT_FALSE(StressDuelService::isRoom("kelvas-duel-SPOOF9", DuelRoomKey::derive("SPOOF9")));
 }
 
 TEST(StressDuelRoom, OnlyPeersOnThisLinkOrAPrivateNetworkMayConnect) {
@@ -243,7 +281,6 @@ TEST(StressDuelService, AWrongCodeOrAStrangerGetsNothingAndStartsNoLoad) {
     ASSERT_TRUE(silent.connected());
     EXPECT_TRUE(silent.droppedByPeer());
 
-    test::spinFor(100);
     for (const Machine* machine : {&host.machine, &joinMachine, &quiet.machine}) {
         EXPECT_EQ(machine->starts, 0);
         EXPECT_FALSE(machine->stressRunning);
@@ -253,6 +290,91 @@ TEST(StressDuelService, AWrongCodeOrAStrangerGetsNothingAndStartsNoLoad) {
 
     // The room is still open to the peer that knows the code.
     ScriptedPeer friendPeer(port, host.service.roomCode());
+    ASSERT_TRUE(friendPeer.sendHello());
+    EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
+}
+
+TEST(StressDuelService, TheHostProvesNothingToACallerThatHasNotProvedFirst) {
+    struct Case {
+        const char* name;
+        bool rightCode;
+        bool proves;
+    };
+    const Case cases[] = {
+        {"says hello and holds its proof back", true, false},
+        {"proves another code", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto setup = quick();
+        setup.helloLimitMs = 300;
+        Host host(setup);
+        ASSERT_TRUE(host.start());
+        QString code = host.service.roomCode();
+        if (!c.rightCode) code[0] = code[0] == 'A' ? 'B' : 'A';
+        ScriptedPeer caller(host.service.listeningPort(), code, c.proves);
+        ASSERT_TRUE(caller.connected());
+        caller.socket.write(caller.handshake.helloLine());
+        caller.saidHello = true;
+        caller.read();
+        ASSERT_TRUE(caller.droppedByPeer());
+        // Nothing it could test guesses of the code against.
+        EXPECT_FALSE(caller.sawProof);
+        EXPECT_EQ(host.machine.starts, 0);
+        EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
+    }
+}
+
+TEST(StressDuelService, AJoinerDropsAHostThatCannotProveTheCode) {
+    ImpostorHost impostor;
+    Machine machine;
+    StressDuelService joiner(machine.inputs(), quick(impostor.server.serverPort()));
+    joiner.join("ABC234");
+    ASSERT_TRUE(test::spinUntil([&] { return impostor.dropped; }));
+    EXPECT_TRUE(impostor.answered) << "the joiner proves first";
+    EXPECT_EQ(joiner.statusText(), "Room ABC234 was not confirmed by the peer — check the code");
+    EXPECT_EQ(joiner.phase(), DuelPhase::joining);
+    EXPECT_EQ(machine.starts, 0);
+    EXPECT_FALSE(impostor.heard.contains("result"));
+}
+
+TEST(StressDuelService, RefusesResultsNoRaceCanGive) {
+    Host host;
+    ASSERT_TRUE(host.start());
+    ScriptedPeer peer(host.service.listeningPort(), host.service.roomCode());
+    ASSERT_TRUE(peer.sendHello());
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
+    QStringList taken;
+    QObject::connect(&host.service, &StressDuelService::peerResultChanged, [&] {
+        if (host.service.peerResult()) taken.append(host.service.peerResult()->hostName);
+    });
+    peer.socket.write(resultLine("boundless", 1e308, 60));
+    peer.socket.write(resultLine("molten", 640, 1e308));
+    peer.socket.write(resultLine("fair", 640, 60));
+    ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::done; }));
+    EXPECT_EQ(taken, QStringList{"fair"});
+    EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 60°)");
+}
+
+TEST(StressDuelService, SilentCallersCannotHoldTheRoomShut) {
+    auto setup = quick();
+    setup.helloLimitMs = 120000;  // only the cap drops a caller here
+    Host host(setup);
+    ASSERT_TRUE(host.start());
+    const quint16 port = host.service.listeningPort();
+    const QString code = host.service.roomCode();
+    std::vector<std::unique_ptr<ScriptedPeer>> silent;
+    for (int i = 0; i < 5; ++i) {
+        silent.push_back(std::make_unique<ScriptedPeer>(port, code));
+        ScriptedPeer& caller = *silent.back();
+        // The host's hello says it took the caller on.
+        ASSERT_TRUE(test::spinUntil([&] { return caller.socket.bytesAvailable() > 0; })) << i;
+    }
+    // The fifth took the place of the first, which waited longest.
+    EXPECT_TRUE(silent[0]->droppedByPeer(5000));
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(silent[i]->socket.state(), QAbstractSocket::ConnectedState) << i;
+
+    ScriptedPeer friendPeer(port, code);
     ASSERT_TRUE(friendPeer.sendHello());
     EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
 }

@@ -127,7 +127,8 @@ TEST(StressTester, AMutedStartRunsNoCounter) {
     StressTester tester(world.inputs());
     QSignalSpy elapsed(&tester, &StressTester::elapsedSecondsChanged);
     tester.start();
-    test::spinFor(1300);
+    // A counter would have ticked by the time every timer due within its interval has fired.
+    ASSERT_TRUE(test::spinPastTimersDueWithin(1000));
     EXPECT_EQ(elapsed.count(), 0);
     EXPECT_EQ(tester.elapsedSeconds(), 0);
 }
