@@ -5,6 +5,7 @@
 #include "chat_ui/chat_composer.h"
 #include "chat_ui/chat_empty_state.h"
 #include "chat_ui/chat_header.h"
+#include "chat_ui/chat_history_notice.h"
 #include "chat_ui/chat_transcript.h"
 #include "chat_ui/inline_key_setup.h"
 #include "chat_ui/open_router_model_picker_presenter.h"
@@ -82,6 +83,8 @@ AIChatView::AIChatView(AIChatModel& model, FQAIAuthStore& account, bool compact,
         },
         m_chatPage);
     frame->addWidget(m_header);
+    m_historyNotice = new ChatHistoryNotice(model, compact, m_chatPage);
+    frame->addWidget(m_historyNotice);
     m_transcript = new ChatTranscript(model, compact);
     m_empty = new ChatEmptyState(defaultStarters(), compact, [this](const QString& prompt) {
         m_model.setInputText(prompt);

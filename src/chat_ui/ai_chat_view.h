@@ -15,16 +15,17 @@ class AIChatModel;
 class ChatComposer;
 class ChatEmptyState;
 class ChatHeader;
+class ChatHistoryNotice;
 class ChatTranscript;
 class FQAIAuthStore;
 class InlineKeySetup;
 class OpenRouterModelPickerPresenter;
 
 // The chat screen, in the popover (compact) and in the main window: the
-// header, the transcript with the starter prompts over it while there is no
-// conversation, and the composer; in their place, the key setup while the
-// selected provider cannot be used yet. It keeps no state of its own beyond
-// the composer's focus.
+// header, the history's notice while there is one, the transcript with the
+// starter prompts over it while there is no conversation, and the composer;
+// in their place, the key setup while the selected provider cannot be used
+// yet. It keeps no state of its own beyond the composer's focus.
 class AIChatView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ public:
 
     bool isCompact() const { return m_compact; }
     ChatHeader* header() const { return m_header; }
+    ChatHistoryNotice* historyNotice() const { return m_historyNotice; }
     ChatTranscript* transcript() const { return m_transcript; }
     ChatComposer* composer() const { return m_composer; }
     ChatEmptyState* emptyState() const { return m_empty; }
@@ -67,6 +69,7 @@ private:
     InlineKeySetup* m_setupPage = nullptr;
     QWidget* m_chatPage = nullptr;
     ChatHeader* m_header = nullptr;
+    ChatHistoryNotice* m_historyNotice = nullptr;
     ChatTranscript* m_transcript = nullptr;
     ChatEmptyState* m_empty = nullptr;
     ChatComposer* m_composer = nullptr;

@@ -42,8 +42,8 @@ public:
 
     // Draws the lines that meet `exposed` with `origin` as the text's top
     // left, the characters [selectionStart, selectionEnd) on `highlight`.
-    void draw(QPainter& painter, const QPointF& origin, const QRectF& exposed, int selectionStart,
-              int selectionEnd, const QColor& highlight) const;
+    void draw(QPainter& painter, const QPointF& origin, const QRectF& exposed, int selectionStart, int selectionEnd,
+              const QColor& highlight) const;
     // The position nearest to a point.
     int positionAt(const QPointF& point) const;
     // The word at a position, as [start, end).

@@ -301,8 +301,8 @@ void AppCleanerView::showAlert(const QString& message) {
     dismissAlert();
     m_alertMessage = message;
     m_alert = new CleanerAlert(
-        QStringLiteral("App Cleaner"), VisibleText::of(message), {}, QString(), nullptr,
-        [this] { dismissAlert(); }, this);
+        QStringLiteral("App Cleaner"), VisibleText::of(message), {}, QString(), nullptr, [this] { dismissAlert(); },
+        this);
     m_alertOverlay = new SheetOverlay(m_alert, kAlert, this);
     connect(m_alertOverlay, &SheetOverlay::dismissRequested, this, &AppCleanerView::dismissAlert);
     m_alertOverlay->show();

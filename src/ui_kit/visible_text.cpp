@@ -11,8 +11,8 @@ bool isMark(QChar::Category category) {
 }
 
 bool isHidden(QChar::Category category) {
-    return category == QChar::Other_Control || category == QChar::Other_Format ||
-           category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
 }
 
 }  // namespace

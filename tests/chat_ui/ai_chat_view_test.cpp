@@ -3,18 +3,24 @@
 #include "chat_ui/chat_composer.h"
 #include "chat_ui/chat_empty_state.h"
 #include "chat_ui/chat_header.h"
+#include "chat_ui/chat_history_notice.h"
 #include "chat_ui/chat_label.h"
 #include "chat_ui/chat_pill.h"
 #include "chat_ui/chat_transcript.h"
 #include "chat_ui/inline_key_setup.h"
 #include "chat_ui/open_router_model_picker_presenter.h"
+#include "chat_ui/vantle_cursor.h"
+#include "chat/ai_chat_store.h"
 #include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
 #include "ui_kit/pressable_view.h"
+#include "ui_kit/visible_text.h"
 #include "support/event_loop.h"
 
 #include "chat_view_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -164,6 +170,38 @@ TEST_F(AIChatViewTest, TheOpenRouterButtonOpensTheModelSheetOverTheChat) {
     EXPECT_NE(view.modelPicker()->sheet(), nullptr);
     model->setShowOpenRouterModelPicker(false);
     EXPECT_EQ(view.modelPicker()->sheet(), nullptr);
+}
+
+// A history that cannot be read said nothing: its notice stands under the
+// header, in the warning colour, as written, for as long as it holds.
+TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
+    QDir().mkpath(AIChatStore::historyFolder());
+    QFile file(AIChatStore::historyPath(AIProvider::fernquill));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("KVENC1" + QByteArray(60, '\x5a'));
+    file.close();
+    AIChatModel troubled(test::offlineChat());
+    ASSERT_FALSE(troubled.historyNotice().isEmpty());
+    AIChatView view(troubled, *account, false, [] {});
+    view.resize(520, 600);
+    view.show();
+    ChatHistoryNotice* notice = view.historyNotice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), VisibleText::of(troubled.historyNotice(), VisibleText::LineBreaks::kept));
+    EXPECT_GE(notice->y(), view.header()->geometry().bottom());
+    const QRect transcript(view.transcript()->mapTo(&view, QPoint()), view.transcript()->size());
+    EXPECT_GE(transcript.top(), notice->geometry().bottom());
+    const QImage shot = test::render(view, VantleCursor::background());
+    int warning = 0;
+    for (int y = notice->y(); y < notice->geometry().bottom(); ++y) {
+        for (int x = 0; x < view.width(); ++x) warning += test::near(shot.pixelColor(x, y), ThemePalette::orange(), 30);
+    }
+    EXPECT_GT(warning, 50) << "no text in the warning colour";
+
+    troubled.selectProvider(AIProvider::ollama);
+    EXPECT_TRUE(notice->isHidden());
+    troubled.selectProvider(AIProvider::fernquill);
+    EXPECT_FALSE(notice->isHidden());
 }
 
 }  // namespace

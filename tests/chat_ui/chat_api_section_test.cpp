@@ -43,9 +43,7 @@ using Group = ChatAPISection::Group;
 class ChatAPISectionTest : public test::ViewTest {
 protected:
     // Where a widget is in the page's pictures.
-    QRect boxOf(const QWidget* widget) const {
-        return QRect(widget->mapTo(section.get(), QPoint()), widget->size());
-    }
+    QRect boxOf(const QWidget* widget) const { return QRect(widget->mapTo(section.get(), QPoint()), widget->size()); }
     QRect labelWithText(const QWidget& parent, const QString& text) const {
         for (const QWidget* label : parent.findChildren<QWidget*>()) {
             const auto* role = qobject_cast<const RoleLabel*>(label);

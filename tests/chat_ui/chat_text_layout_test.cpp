@@ -70,8 +70,8 @@ TEST(ChatTextLayout, PiecesReadAsTheWholeTextWould) {
         ASSERT_EQ(pieces.size(), whole.size);
         const QRectF all(QPointF(0, 0), whole.size);
         const QImage expected = drawn([&](QPainter& p) { whole.layout.draw(&p, QPointF(0, 0)); }, whole.size);
-        const QImage actual =
-            drawn([&](QPainter& p) { pieces.draw(p, QPointF(0, 0), all, 0, 0, Qt::yellow); }, whole.size);
+        const QImage actual = drawn([&](QPainter& p) { pieces.draw(p, QPointF(0, 0), all, 0, 0, Qt::yellow); },
+                                    whole.size);
         EXPECT_EQ(actual, expected);
     }
 }
@@ -155,8 +155,8 @@ TEST(ChatTextLayout, ASelectionAcrossPiecesIsHighlightedThroughout) {
     const QString text = prose(4000);
     layout.update(text, kWidth);
     const QRectF all(QPointF(0, 0), layout.size());
-    const QImage image =
-        drawn([&](QPainter& p) { layout.draw(p, QPointF(0, 0), all, 0, int(text.size()), Qt::yellow); }, all.size());
+    const QImage image = drawn(
+        [&](QPainter& p) { layout.draw(p, QPointF(0, 0), all, 0, int(text.size()), Qt::yellow); }, all.size());
     // No stretch of lines goes without the highlight; without a selection, none.
     const auto highlightedRows = [](const QImage& picture) {
         QList<int> rows;
@@ -175,8 +175,7 @@ TEST(ChatTextLayout, ASelectionAcrossPiecesIsHighlightedThroughout) {
     EXPECT_LT(rows.first(), 10);
     EXPECT_GT(rows.last(), image.height() - 10);
     for (int i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i] - rows[i - 1], 12) << "no highlight below " << rows[i - 1];
-    const QImage plain =
-        drawn([&](QPainter& p) { layout.draw(p, QPointF(0, 0), all, 0, 0, Qt::yellow); }, all.size());
+    const QImage plain = drawn([&](QPainter& p) { layout.draw(p, QPointF(0, 0), all, 0, 0, Qt::yellow); }, all.size());
     EXPECT_TRUE(highlightedRows(plain).isEmpty());
 }
 

@@ -3,8 +3,11 @@
 // appearance, over a conversation. The chat keeps its own dark colours in
 // both; the shell around it follows the appearance.
 #include "chat/ai_chat_model.h"
+#include "chat/ai_chat_store.h"
 #include "chat_ui/ai_chat_view.h"
 #include "chat_ui/chat_api_section.h"
+#include "chat_ui/chat_header.h"
+#include "chat_ui/chat_history_notice.h"
 #include "chat_ui/chat_tab_view.h"
 #include "chat_ui/chat_transcript.h"
 #include "chat_ui/fq_ai_sign_in_card.h"
@@ -28,6 +31,7 @@
 
 #include "chat_screen_checks.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QWindow>
@@ -173,6 +177,49 @@ TEST_F(ChatPanelsOnX11, TheWindowShowsBothPagesInBothAppearances) {
         const FQAISignInCard* card = tab->apiPage()->signInCard();
         ASSERT_TRUE(card && card->isVisible());
         EXPECT_GT(test::pixelsDrawnOn(shot, onScreen(card, card->rect())), 500) << "the sign-in card is not drawn";
+        windows.close();
+    }
+}
+
+// A history that cannot be read: its notice stands under the header, in the
+// warning colour, the chat's own colours around it in both appearances.
+TEST_F(ChatPanelsOnX11, AHistoryNoticeStandsUnderTheHeaderInBothAppearances) {
+    AIChatModel& chat = AIChatModel::shared();
+    chat.selectProvider(AIProvider::ollama);
+    QFile file(AIChatStore::historyPath(AIProvider::fernquill));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("KVENC1" + QByteArray(60, '\x5a'));
+    file.close();
+    chat.selectProvider(AIProvider::fernquill);
+    ASSERT_FALSE(chat.historyNotice().isEmpty());
+    MainWindowController& windows = MainWindowController::shared();
+    const auto isWarning = [](const QColor& c) {
+        return c.red() > 190 && c.green() > 90 && c.green() < 170 && c.blue() < 90;
+    };
+    for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+        DisplayPreferencesStore::shared().setAppearanceMode(mode);
+        windows.show({{"tab", "Chat"}});
+        QWidget* window = windows.window();
+        ChatTabView* tab = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            tab = window->findChild<ChatTabView*>();
+            return tab && tab->isVisible() && window->windowHandle()->isExposed();
+        }));
+        const ChatHistoryNotice* notice = tab->chatView()->historyNotice();
+        ASSERT_TRUE(notice->isVisible());
+        const QImage shot = settledScreen(window);
+        EXPECT_FALSE(test::saveScreenshot(
+                         QString("chat-history-notice-%1.png").arg(mode == AppAppearanceMode::light ? "light" : "dark"))
+                         .isEmpty());
+        const QRect area = onScreen(notice, notice->rect());
+        int warning = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) warning += isWarning(shot.pixelColor(x, y));
+        }
+        EXPECT_GT(warning, 100) << "the notice's text is not drawn";
+        const ChatHeader* header = tab->chatView()->header();
+        EXPECT_GE(area.top(), onScreen(header, header->rect()).bottom());
+        EXPECT_LT(qGray(test::backdropOf(shot, area).rgb()), 60) << "the notice is not on the chat's dark colours";
         windows.close();
     }
 }

@@ -16,8 +16,9 @@ TEST(VisibleText, TextThatTurnsOrHidesItselfBecomesEscapes) {
         QString lines;
     } cases[] = {
         {"bidi:\u202Eevil.exe", "bidi:\\u{202E}evil.exe", "bidi:\\u{202E}evil.exe"},
-        {"\u2066a\u2069\u200Eb\u200F\u061Cc\u202A\u202B\u202C\u202D", "\\u{2066}a\\u{2069}\\u{200E}b\\u{200F}\\u{061C}c"
-                                                                     "\\u{202A}\\u{202B}\\u{202C}\\u{202D}",
+        {"\u2066a\u2069\u200Eb\u200F\u061Cc\u202A\u202B\u202C\u202D",
+         "\\u{2066}a\\u{2069}\\u{200E}b\\u{200F}\\u{061C}c"
+         "\\u{202A}\\u{202B}\\u{202C}\\u{202D}",
          "\\u{2066}a\\u{2069}\\u{200E}b\\u{200F}\\u{061C}c\\u{202A}\\u{202B}\\u{202C}\\u{202D}"},
         {"Re\nport\tx\ry", "Re\\nport\\tx\\ry", "Re\nport\tx\\ry"},
         {"a\u2028b\u2029c\u200Bd\uFEFF", "a\\u{2028}b\\u{2029}c\\u{200B}d\\u{FEFF}",
@@ -50,11 +51,10 @@ TEST(VisibleText, MarksStackedPastAFewAreCountedNotDrawn) {
         {"e" + marks(kKept), "e" + marks(kKept)},
         {"e" + marks(kKept + 1), "e" + marks(kKept) + VisibleText::marksLeftOut(1)},
         // Each character has its own stack.
-        {"a" + marks(10) + "b" + marks(10), "a" + marks(kKept) + VisibleText::marksLeftOut(2) + "b" + marks(kKept) +
-                                                 VisibleText::marksLeftOut(2)},
+        {"a" + marks(10) + "b" + marks(10),
+         "a" + marks(kKept) + VisibleText::marksLeftOut(2) + "b" + marks(kKept) + VisibleText::marksLeftOut(2)},
         // Marks of every kind count, also outside the first plane.
-        {"o" + QString(6, QChar(0x0903)) + QString(3, QChar(0x20DD)) +
-             QString::fromUcs4(U"\U0001D167\U0001D167"),
+        {"o" + QString(6, QChar(0x0903)) + QString(3, QChar(0x20DD)) + QString::fromUcs4(U"\U0001D167\U0001D167"),
          "o" + QString(6, QChar(0x0903)) + QString(2, QChar(0x20DD)) + VisibleText::marksLeftOut(3)},
     };
     for (const auto& c : cases) {
