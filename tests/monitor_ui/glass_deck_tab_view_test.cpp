@@ -26,6 +26,7 @@
 #include "support/view_test_support.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,12 @@ TEST_F(GlassDeck, TheStoredStyleShowsTheDeckWithTheMonitorsReadings) {
     EXPECT_EQ(tab.legacyColumn(), nullptr);
     EXPECT_EQ(tab.modernView(), nullptr);
     EXPECT_EQ(tab.scrollArea()->widget(), tab.glassDeckView());
+    // Taller than the view, it scrolls, with no scroll bar.
+    host->resize(360, 400);
+    test::settleLayouts();
+    EXPECT_GT(tab.scrollArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(tab.scrollArea()->verticalScrollBar()->isVisible());
+    host->resize(360, 1400);
 
     Deck& d = deck();
     const CPUMonitor& cpu = fixture->cpu;
@@ -149,6 +156,7 @@ TEST_F(GlassDeck, TheStoredStyleShowsTheDeckWithTheMonitorsReadings) {
     defaults().setString(SettingsKeys::uiStyle, QStringLiteral("modern"));
     EXPECT_EQ(tab.glassDeckView(), nullptr);
     EXPECT_NE(tab.modernView(), nullptr);
+    EXPECT_EQ(tab.scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded) << "the other styles show theirs";
 }
 
 TEST_F(GlassDeck, TilesToggleTheirPopupsAndTheGpuTileIsBare) {
