@@ -53,15 +53,10 @@ void BatteryMonitor::seedSectionExpandedDefault() {
     if (!SettingsKeys::batterySectionExpanded.isStored()) SettingsKeys::batterySectionExpanded.set(true);
 }
 
-void BatteryMonitor::start() {
+void BatteryMonitor::starting() {
     seedSectionExpandedDefault();
-    startTimer();
-}
-
-void BatteryMonitor::startTimer() {
-    // The start's own collection stands for a first firing that is due now;
-    // a restart also refreshes directly: two collections, one after the other.
-    SamplingMonitor::start();
+    // The start's own pass stands for a first firing that is due now; a
+    // restart also refreshes directly: two collections, one after the other.
     refresh();
 }
 

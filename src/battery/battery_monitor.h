@@ -114,10 +114,8 @@ public:
     explicit BatteryMonitor(Sources sources);
     ~BatteryMonitor() override;
 
-    // Lifecycle (main thread): seeds the section's default, then `startTimer`.
-    void start();
-    // Restarts the timer at the policy's interval, with two collections at once.
-    void startTimer();
+    // A restart at the policy's interval, with two collections at once: `start`.
+    void startTimer() { start(); }
     // Schedules one collection; returns at once. Any thread.
     void refresh();
 
@@ -266,6 +264,9 @@ Q_SIGNALS:
 protected:
     double interval() const override { return pollInterval(); }
     void pass() override { collectSnapshot(); }
+    // Every start (the lifecycle's and each re-timing) seeds the section's
+    // default and collects once besides the start's own pass: two at once.
+    void starting() override;
 
 private:
     void publish(const Snapshot& snapshot);

@@ -13,12 +13,15 @@
 #include "monitor_ui/panel_background.h"
 #include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
+#include "settings/monitor_panel.h"
 #include "settings/section_expansion_store.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace vantle {
 
@@ -63,14 +66,25 @@ MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& mo
     connect(&UICustomizationStore::shared(), &UICustomizationStore::showFansChanged, this, [this] { applySettings(); });
     connect(&DeveloperModeStore::shared(), &DeveloperModeStore::showRawSensorsChanged, this,
             [this] { applySettings(); });
+    onPanelVisibilityChange(this, [this] { applySettings(); });
     EstimatedTempBanner::showWhileEstimated(m_banner, m_monitors.cpu);
     applySettings();
 }
 
 void MonitorModernTabView::applySettings() {
-    m_network->setVisible(showsNetwork());
+    // Each section is a panel: its switch on the Monitor page hides it, beside the section's own conditions.
+    const std::pair<MonitorSection*, bool> sections[] = {
+        {m_battery, isPanelVisible(MonitorPanel::battery)},
+        {m_cpu, isPanelVisible(MonitorPanel::cpu)},
+        {m_gpu, isPanelVisible(MonitorPanel::gpu)},
+        {m_memory, isPanelVisible(MonitorPanel::memory)},
+        {m_disk, isPanelVisible(MonitorPanel::disk)},
+        {m_network, isPanelVisible(MonitorPanel::network) && showsNetwork()},
+        {m_sensors, isPanelVisible(MonitorPanel::sensors) && showsSensors()},
+        {m_tools, isPanelVisible(MonitorPanel::settings)},
+    };
+    for (const auto& [section, shown] : sections) section->setVisible(shown);
     m_network->setShowWeather(SettingsKeys::showWeather.value());
-    m_sensors->setVisible(showsSensors());
 }
 
 QList<MonitorSection*> MonitorModernTabView::visibleSections() const {

@@ -23,8 +23,9 @@ class MonitorToolsSectionView;
 
 // The modern style of the Monitor tab: the header, the estimated-temperature
 // banner while the temperature is an estimate, and the collapsible sections
-// battery, CPU, GPU, memory, disk, network, sensors and tools. Taps on
-// readings toggle their detail popups.
+// battery, CPU, GPU, memory, disk, network, sensors and tools, each shown
+// while its panel is visible (`MonitorPanel`; tools: the settings panel).
+// Taps on readings toggle their detail popups.
 class MonitorModernTabView : public QWidget {
     Q_OBJECT
 public:

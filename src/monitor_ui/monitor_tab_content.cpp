@@ -63,6 +63,9 @@ void MonitorTabContent::applyStyle() {
                            : style == MonitorUIStyle::legacy ? static_cast<QWidget*>(m_legacy)
                                                              : static_cast<QWidget*>(m_glassDeck);
     if (shown) return;
+    // The glass deck scrolls without a scroll bar over its backdrop.
+    m_scroll->setVerticalScrollBarPolicy(style == MonitorUIStyle::glassdeck ? Qt::ScrollBarAlwaysOff
+                                                                            : Qt::ScrollBarAsNeeded);
     const auto toggle = [this](StatDetailKind kind) { toggleDetail(kind); };
     // The scroll area deletes the view it showed.
     m_legacy = nullptr;

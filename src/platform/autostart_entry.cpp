@@ -1,13 +1,13 @@
 #include "platform/autostart_entry.h"
 
 #include "platform/desktop_entry.h"
+#include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/untrusted_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vantle::platform {
 
@@ -69,11 +69,9 @@ std::optional<QString> AutostartEntry::entryText(const QString& programPath) {
 bool AutostartEntry::registerProgram(const QString& programPath) {
     const std::optional<QString> text = entryText(programPath);
     if (!text) return false;
+    // The desktop's folder, not ours: made when missing, its mode left alone.
     if (!QDir().mkpath(QFileInfo(filePath()).path())) return false;
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text->toUtf8());
-    return file.commit();
+    return OwnFile::write(filePath(), text->toUtf8(), 0644);
 }
 
 bool AutostartEntry::unregister() {

@@ -16,8 +16,9 @@ public:
     static QString filePath();
     // Registered while our entry is there and the desktop would start it.
     static bool isRegistered();
-    // Writes the entry atomically; false when the path cannot be carried by an
-    // Exec line or the file cannot be written.
+    // Writes the entry atomically, in place of a link there (never through
+    // it); false when the path cannot be carried by an Exec line or the file
+    // cannot be written.
     static bool registerProgram(const QString& programPath);
     // False when there was nothing to remove or it could not be removed.
     static bool unregister();

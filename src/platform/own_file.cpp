@@ -66,4 +66,23 @@ bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode, Sync
     return true;
 }
 
+bool OwnFile::append(const QString& path, QByteArrayView bytes, mode_t mode) {
+    const QByteArray target = QFile::encodeName(path);
+    // Non-blocking: opening a FIFO nobody reads fails at once instead of waiting.
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(target.constData(), kFlags);
+    if (fd < 0 && errno == ENOENT) fd = ::open(target.constData(), kFlags | O_CREAT | O_EXCL, mode);
+    if (fd < 0) {
+        // ELOOP: a link; ENXIO: a FIFO with no reader.
+        if (errno == ELOOP || errno == ENXIO) return write(path, bytes, mode, Sync::no);
+        return false;
+    }
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const bool written = regular && writeAll(fd, bytes);
+    const bool closed = ::close(fd) == 0;
+    if (!regular) return write(path, bytes, mode, Sync::no);
+    return closed && written;
+}
+
 }  // namespace vantle::platform

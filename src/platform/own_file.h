@@ -28,6 +28,12 @@ public:
     // `bytes` with `mode` less the umask. A folder there stays, and so does
     // the old file when anything fails: false then, and nothing new is left.
     static bool write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync = Sync::beforeRename);
+    // Adds `bytes` to the end of the regular file at `path`, made with `mode`
+    // less the umask when there is none. A link, FIFO or device there is
+    // replaced by a file of `bytes` alone, never written through nor waited
+    // on. False, and the file as it was, when it cannot be opened otherwise
+    // (no permission, a folder).
+    static bool append(const QString& path, QByteArrayView bytes, mode_t mode);
 };
 
 }  // namespace vantle::platform

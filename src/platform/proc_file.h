@@ -8,7 +8,9 @@
 namespace vantle::platform {
 
 // One kernel text file (/proc, /sys) read again and again: the descriptor stays
-// open and the buffer is reused, so a read costs one pread and no allocation.
+// open and the buffer is reused, so a read costs no open and no allocation:
+// preads from the start until one returns nothing (two for a small file), the
+// buffer doubled and kept when a file outgrows it.
 // A plain file (a fixture) is reopened when it was deleted or replaced.
 class ProcFile {
 public:

@@ -18,14 +18,15 @@ std::chrono::milliseconds untilCeil(SharedWakeTimer::Clock::time_point when, Sha
 SharedWakeTimer::SharedWakeTimer(std::chrono::milliseconds interval, std::chrono::milliseconds slack, QObject* parent)
     : QObject(parent), m_interval(std::max(interval, std::chrono::milliseconds(1))), m_slack(slack), m_deadline(this) {
     m_deadline.setSingleShot(true);
-    // Only a backstop: a few percent late is fine.
-    m_deadline.setTimerType(Qt::CoarseTimer);
+    // Precise: a coarse timer may fire 5 % early or late, and the slack
+    // already lets the tick wait.
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &SharedWakeTimer::fireIfDue);
 }
 
 void SharedWakeTimer::start() {
     stop();
-    m_due = Clock::now() + m_interval;
+    m_due = now() + m_interval;
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
         m_onWake = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &SharedWakeTimer::fireIfDue,
                            Qt::DirectConnection);
@@ -41,14 +42,19 @@ void SharedWakeTimer::stop() {
 
 void SharedWakeTimer::fireIfDue() {
     if (!m_due) return;
-    const Clock::time_point now = Clock::now();
-    if (now < *m_due) return;
-    while (*m_due <= now) *m_due += m_interval;
+    const Clock::time_point at = now();
+    if (at < *m_due) {
+        // A backstop that came early (by our clock) is armed again: left
+        // unarmed, the next tick would wait for some unrelated wakeup.
+        if (!m_deadline.isActive()) armDeadline();
+        return;
+    }
+    while (*m_due <= at) *m_due += m_interval;
     armDeadline();
     Q_EMIT timeout();
 }
 
-void SharedWakeTimer::armDeadline() { m_deadline.start(untilCeil(*m_due + m_slack, Clock::now())); }
+void SharedWakeTimer::armDeadline() { m_deadline.start(untilCeil(*m_due + m_slack, now())); }
 
 WakeChores::WakeChores(QThread* thread) {
     moveToThread(thread);

@@ -36,6 +36,10 @@ public:
 Q_SIGNALS:
     void timeout();
 
+protected:
+    // The clock of the due times (a test's runs slow: every backstop comes early by it).
+    virtual Clock::time_point now() const { return Clock::now(); }
+
 private:
     void fireIfDue();
     void armDeadline();

@@ -51,6 +51,8 @@ struct CPUSnapshot {
     bool isLowPowerModeEnabled = false;
     // The temperature is an estimate (`isEstimatedTemperature`), decided once
     // with `tempSource` so the status text's "~" costs a flag, not a search.
+    // No property of its own: `CPUMonitor::isTemperatureEstimated()` reads it,
+    // and it changes only with `tempSource`, whose signal tells.
     bool temperatureEstimated = true;
 
     // Its source says so, or the platform stands in for a macOS that has no

@@ -32,7 +32,7 @@ void ProcessMonitor::starting() {
 }
 
 void ProcessMonitor::stopped() {
-    toMain([this] { publish({}, {}); });
+    toMain([this] { publish({}, {}, std::nullopt); });
     // On the queue, so a pass already under way finishes with its own baseline first.
     onQueue([this] { resetBaseline(); });
 }
@@ -48,8 +48,8 @@ void ProcessMonitor::sampleAt(Clock::time_point now) {
     const std::vector<ProcessSnapshot> processes = collect(now);
     QList<ProcessSnapshot> byCPU = topBy(processes, &ProcessSnapshot::cpuPercent);
     QList<ProcessSnapshot> byMemory = topBy(processes, &ProcessSnapshot::memoryMB);
-    toMain([this, byCPU = std::move(byCPU), byMemory = std::move(byMemory)]() mutable {
-        publish(std::move(byCPU), std::move(byMemory));
+    toMain([this, byCPU = std::move(byCPU), byMemory = std::move(byMemory), now]() mutable {
+        publish(std::move(byCPU), std::move(byMemory), now);
     });
 }
 
@@ -106,11 +106,13 @@ QList<ProcessSnapshot> ProcessMonitor::topBy(const std::vector<ProcessSnapshot>&
 }
 
 bool ProcessMonitor::areListsCurrent() const {
-    return isRunning() && m_startedAt && m_publishedAt && *m_publishedAt >= *m_startedAt;
+    // A pass under way at a restart lands after it, with the old baseline.
+    return isRunning() && m_startedAt && m_listsPassStart && *m_listsPassStart >= *m_startedAt;
 }
 
-void ProcessMonitor::publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory) {
-    m_publishedAt = Clock::now();
+void ProcessMonitor::publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory,
+                             std::optional<Clock::time_point> passStart) {
+    m_listsPassStart = passStart;
     m_topByCPU = std::move(byCPU);
     Q_EMIT topByCPUChanged();
     m_topByMemory = std::move(byMemory);

@@ -47,9 +47,10 @@ public:
     static QList<ProcessSnapshot> topBy(const std::vector<ProcessSnapshot>& processes, double ProcessSnapshot::*key);
 
     const QList<ProcessSnapshot>& topByCPU() const { return m_topByCPU; }
-    // The lists come from a pass of the running monitor: false while it is
-    // stopped and after a start until its first pass is published, when the
-    // lists are old (readers that integrate over time skip them then).
+    // The lists come from a pass of the running monitor that began after its
+    // latest start: false while it is stopped and after a start until such a
+    // pass is published, when the lists are old (readers that integrate over
+    // time skip them then).
     bool areListsCurrent() const;
     const QList<ProcessSnapshot>& topByMemory() const { return m_topByMemory; }
     bool isSampling() const { return m_isSampling; }
@@ -73,7 +74,9 @@ private:
         std::uint64_t cpuTicks = 0;
     };
     void resetBaseline();
-    void publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory);
+    // `passStart`: when the pass that made the lists began; none for the lists a stop empties.
+    void publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory,
+                 std::optional<Clock::time_point> passStart);
     void setIsSampling(bool value);
 
     // Published: main thread only.
@@ -81,7 +84,7 @@ private:
     QList<ProcessSnapshot> m_topByMemory;
     bool m_isSampling = false;
     std::optional<Clock::time_point> m_startedAt;
-    std::optional<Clock::time_point> m_publishedAt;
+    std::optional<Clock::time_point> m_listsPassStart;
 
     // Queue state. The tick table holds exactly the processes of the last pass.
     platform::ProcessTableReader m_reader;

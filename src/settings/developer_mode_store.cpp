@@ -1,5 +1,6 @@
 #include "settings/developer_mode_store.h"
 
+#include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/workspace.h"
 #include "settings/settings_keys.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vantle {
 
@@ -16,6 +16,8 @@ namespace {
 
 // The log rotates once its file has reached this size (before the next line).
 constexpr qint64 kLogRotationBytes = 5 * 1024 * 1024;
+// The log names networks and programs: for the user alone.
+constexpr mode_t kLogFileMode = 0600;
 const char kNoteText[] = "Vantle logging moved to kelvas.log (Enable Logging)\n";
 
 QString inLogsFolder(const QString& name) { return DeveloperModeStore::logsDirectory() + "/" + name; }
@@ -23,10 +25,7 @@ QString inLogsFolder(const QString& name) { return DeveloperModeStore::logsDirec
 void writeNoteIfAbsent() {
     const QString path = inLogsFolder(QStringLiteral("verbose.log"));
     if (QFileInfo::exists(path)) return;
-    QSaveFile note(path);
-    if (!note.open(QIODevice::WriteOnly)) return;
-    note.write(kNoteText);
-    note.commit();
+    platform::OwnFile::write(path, kNoteText, kLogFileMode);
 }
 
 }  // namespace
@@ -98,7 +97,7 @@ void DeveloperModeStore::log(const QString& message, const QString& category) {
 }
 
 void DeveloperModeStore::appendToLogFile(const QString& line) {
-    QDir().mkpath(logsDirectory());
+    if (!platform::OwnFile::makeFolder(logsDirectory(), 0700)) return;
     const QString path = logFileURL();
     const QFileInfo info(path);
     if (info.exists() && info.size() >= kLogRotationBytes) {
@@ -106,15 +105,8 @@ void DeveloperModeStore::appendToLogFile(const QString& line) {
         QFile::remove(previous);
         QFile::rename(path, previous);
     }
-    const QByteArray bytes = line.toUtf8();
-    QFile file(path);
     // An existing log that cannot be opened keeps its content; the line is lost.
-    const auto mode = QFile::exists(path) ? QIODevice::WriteOnly | QIODevice::Append
-                                          : QIODevice::WriteOnly | QIODevice::NewOnly;
-    if (file.open(mode)) {
-        file.write(bytes);
-        file.close();
-    }
+    platform::OwnFile::append(path, line.toUtf8(), kLogFileMode);
     writeNoteIfAbsent();
 }
 

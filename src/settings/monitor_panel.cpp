@@ -1,6 +1,7 @@
 #include "settings/monitor_panel.h"
 
 #include "foundation/raw_value_cases.h"
+#include "platform/user_defaults.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 
@@ -55,6 +56,13 @@ QString visibilityKey(MonitorPanel panel) { return SettingsKeys::panelVisible(ra
 bool isPanelVisible(MonitorPanel panel) { return SettingsKeys::panelVisible(rawValue(panel)).value(); }
 
 void setPanelVisible(MonitorPanel panel, bool visible) { SettingsKeys::panelVisible(rawValue(panel)).set(visible); }
+
+QMetaObject::Connection onPanelVisibilityChange(const QObject* context, std::function<void()> onChange) {
+    return QObject::connect(&platform::UserDefaults::shared(), &platform::UserDefaults::changed, context,
+                            [onChange = std::move(onChange)](const QString& key) {
+                                if (key.startsWith(SettingsKeys::panelVisible.prefix())) onChange();
+                            });
+}
 
 QList<MonitorPanel> visibleMonitorPanels() {
     QStringList order;

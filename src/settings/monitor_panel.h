@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace vantle {
 
@@ -26,6 +30,9 @@ QString visibilityKey(MonitorPanel panel);
 // Visible unless its switch holds false.
 bool isPanelVisible(MonitorPanel panel);
 void setPanelVisible(MonitorPanel panel, bool visible);
+// Calls `onChange` after each write or removal of any panel's switch, queued
+// to the context's thread when that is another; the call ends with `context`.
+QMetaObject::Connection onPanelVisibilityChange(const QObject* context, std::function<void()> onChange);
 
 // The stored order (all panels while absent; a stored empty list is no
 // panel), without unknown names and hidden panels. A name stored twice is

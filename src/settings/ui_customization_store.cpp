@@ -39,7 +39,6 @@ void UICustomizationStore::setAccentPreset(AccentPreset value) {
     Q_EMIT accentPresetChanged();
     Q_EMIT changed();
     SettingsKeys::uiAccent.set(value);
-    Q_EMIT changed();
 }
 
 void UICustomizationStore::setAccentOverride(std::optional<AccentPreset> value) {

@@ -52,8 +52,7 @@ public:
 
     // Also posts "kelvas.menuBarModeChanged", so the status item re-renders.
     void setDensity(MenubarDensity value);
-    // Also announces a change of the whole store a second time, and ends a
-    // passing accent: the user's choice shows at once.
+    // Also ends a passing accent: the user's choice shows at once.
     void setAccentPreset(AccentPreset value);
     // A passing accent shown in place of the user's own (the accent shuffle):
     // announced as an accent change but never stored, so quitting meanwhile
@@ -99,7 +98,7 @@ public:
     void setMenuBarLayout(MenuBarLayout layout);
 
 Q_SIGNALS:
-    // After every assignment, and once more after an accent change.
+    // Once after every assignment.
     void changed();
     void densityChanged();
     void accentPresetChanged();

@@ -11,16 +11,10 @@
 #include <QShowEvent>
 
 namespace vantle {
-QStringList SettingsMonitorSection::listedPanels() {
-    return {"cpu", "gpu", "memory", "disk", "network", "battery", "sensors", "settings"};
-}
-
-QString SettingsMonitorSection::panelTitle(const QString& panel) { return text(QStringLiteral("panel.") + panel); }
-
-bool SettingsMonitorSection::isPanelVisible(const QString& panel) { return SettingsKeys::panelVisible(panel).value(); }
-
-void SettingsMonitorSection::setPanelVisible(const QString& panel, bool visible) {
-    SettingsKeys::panelVisible(panel).set(visible);
+QList<MonitorPanel> SettingsMonitorSection::listedPanels() {
+    QList<MonitorPanel> listed = allMonitorPanels();
+    listed.removeAll(MonitorPanel::cleaner);
+    return listed;
 }
 
 void SettingsMonitorSection::refreshWeather() {
@@ -51,12 +45,11 @@ SettingsMonitorSection::SettingsMonitorSection(QWidget* parent) : SettingsPage(p
             refreshWeather();
         });
         addHeader(text("monitor.panels"), 4);
-        for (const QString& panel : listedPanels()) {
-            SettingsSwitch* toggle = addSwitch(panelTitle(panel), isPanelVisible(panel),
+        for (const MonitorPanel panel : listedPanels()) {
+            SettingsSwitch* toggle = addSwitch(vantle::title(panel), isPanelVisible(panel),
                                                [panel](bool on) { setPanelVisible(panel, on); });
             toggle->setLabelStyle(FontRole::caption, QFont::Normal);
-            toggle->setObjectName(panel);
-            m_panels.append(toggle);
+            m_panels.append({panel, toggle});
         }
     }
     connect(&NetworkMonitor::shared(), &NetworkMonitor::wifiSSIDChanged, this, [] { refreshWeather(); });
@@ -67,9 +60,9 @@ void SettingsMonitorSection::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) refreshWeather();
 }
 
-SettingsSwitch* SettingsMonitorSection::panelSwitch(const QString& panel) const {
-    for (SettingsSwitch* toggle : m_panels) {
-        if (toggle->objectName() == panel) return toggle;
+SettingsSwitch* SettingsMonitorSection::panelSwitch(MonitorPanel panel) const {
+    for (const auto& [listed, toggle] : m_panels) {
+        if (listed == panel) return toggle;
     }
     return nullptr;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "settings/monitor_panel.h"
 #include "settings_ui/settings_page.h"
 
-#include <QStringList>
+#include <QList>
+#include <QPair>
 
 namespace vantle {
 
@@ -15,11 +17,8 @@ class SettingsMonitorSection : public SettingsPage {
 public:
     explicit SettingsMonitorSection(QWidget* parent = nullptr);
 
-    // The panels the page lists (the Monitor tab's, without Cleaner), by raw value.
-    static QStringList listedPanels();
-    static QString panelTitle(const QString& panel);
-    static bool isPanelVisible(const QString& panel);
-    static void setPanelVisible(const QString& panel, bool visible);
+    // The panels the page lists: the Monitor tab's, without Cleaner.
+    static QList<MonitorPanel> listedPanels();
     // Hands the current network's key and the weather switch to the weather service.
     static void refreshWeather();
 
@@ -28,7 +27,7 @@ public:
     SettingsSwitch* networkSwitch() const { return m_network; }
     SettingsSwitch* soloSwitch() const { return m_solo; }
     SettingsSwitch* weatherSwitch() const { return m_weather; }
-    SettingsSwitch* panelSwitch(const QString& panel) const;
+    SettingsSwitch* panelSwitch(MonitorPanel panel) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,7 +38,7 @@ private:
     SettingsSwitch* m_network;
     SettingsSwitch* m_solo = nullptr;
     SettingsSwitch* m_weather = nullptr;
-    QList<SettingsSwitch*> m_panels;
+    QList<QPair<MonitorPanel, SettingsSwitch*>> m_panels;
 };
 
 }  // namespace vantle

@@ -6,6 +6,7 @@
 #include "sampling/monitor_activity.h"
 #include "sampling/network_monitor.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 #include "support/event_loop.h"
 #include "support/fake_upower.h"
 #include "support/fixture_tree.h"
@@ -190,12 +191,15 @@ protected:
     std::unique_ptr<BatteryMonitor> m;
 };
 
-// Start: two collections at once; the first application re-times (two more);
-// later ones re-time only when the interval moves by more than 0.45 s.
+// Start: the section's default seeded, two collections at once; the first
+// application re-times (two more); later ones re-time only when the interval
+// moves by more than 0.45 s. Also when started as any sampling monitor is.
 TEST_F(Lifecycle, StartCollectsTwiceAndTheFirstApplicationRetimes) {
     QSignalSpy applied(m.get(), &BatteryMonitor::isPresentChanged);
-    m->start();
+    SettingsKeys::batterySectionExpanded.remove();
+    static_cast<SamplingMonitor&>(*m).start();
     EXPECT_TRUE(m->isRunning());
+    EXPECT_EQ(SettingsKeys::batterySectionExpanded.stored(), true);
     EXPECT_TRUE(spinUntil([&] { return applied.count() == 4; }));
     spinFor(300);
     EXPECT_EQ(applied.count(), 4);

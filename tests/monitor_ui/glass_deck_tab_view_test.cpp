@@ -13,6 +13,7 @@
 #include "monitor_ui/pressable_container.h"
 #include "platform/notification_center.h"
 #include "settings/display_preferences_store.h"
+#include "settings/monitor_panel.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
@@ -26,9 +27,12 @@
 #include "support/view_test_support.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace vantle {
 namespace {
@@ -113,6 +117,12 @@ TEST_F(GlassDeck, TheStoredStyleShowsTheDeckWithTheMonitorsReadings) {
     EXPECT_EQ(tab.legacyColumn(), nullptr);
     EXPECT_EQ(tab.modernView(), nullptr);
     EXPECT_EQ(tab.scrollArea()->widget(), tab.glassDeckView());
+    // Taller than the view, it scrolls, with no scroll bar.
+    host->resize(360, 400);
+    test::settleLayouts();
+    EXPECT_GT(tab.scrollArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(tab.scrollArea()->verticalScrollBar()->isVisible());
+    host->resize(360, 1400);
 
     Deck& d = deck();
     const CPUMonitor& cpu = fixture->cpu;
@@ -149,6 +159,7 @@ TEST_F(GlassDeck, TheStoredStyleShowsTheDeckWithTheMonitorsReadings) {
     defaults().setString(SettingsKeys::uiStyle, QStringLiteral("modern"));
     EXPECT_EQ(tab.glassDeckView(), nullptr);
     EXPECT_NE(tab.modernView(), nullptr);
+    EXPECT_EQ(tab.scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded) << "the other styles show theirs";
 }
 
 TEST_F(GlassDeck, TilesToggleTheirPopupsAndTheGpuTileIsBare) {
@@ -168,7 +179,7 @@ TEST_F(GlassDeck, TilesToggleTheirPopupsAndTheGpuTileIsBare) {
     EXPECT_EQ(d.tileButton(4), nullptr);
 }
 
-TEST_F(GlassDeck, SettingsRemoveTheNetworkAndProcessCardsAndTheAccentRecoloursAtOnce) {
+TEST_F(GlassDeck, SettingsRemoveTheCardsAndTheAccentRecoloursAtOnce) {
     show();
     Deck& d = deck();
     EXPECT_FALSE(d.networkCard()->isHidden());
@@ -178,6 +189,21 @@ TEST_F(GlassDeck, SettingsRemoveTheNetworkAndProcessCardsAndTheAccentRecoloursAt
     EXPECT_TRUE(d.processCard()->isHidden());
     defaults().setBool(SettingsKeys::showNetworkUI, true);
     EXPECT_FALSE(d.networkCard()->isHidden());
+
+    // The Monitor page's panel switches: each card of a reading area goes with its panel.
+    const std::pair<MonitorPanel, DeckGlassCard*> cards[] = {{MonitorPanel::cpu, d.cpuCard()},
+                                                             {MonitorPanel::memory, d.memoryCard()},
+                                                             {MonitorPanel::network, d.networkCard()}};
+    for (const auto& [panel, card] : cards) {
+        SCOPED_TRACE(rawValue(panel).toStdString());
+        setPanelVisible(panel, false);
+        EXPECT_TRUE(card->isHidden());
+        setPanelVisible(panel, true);
+        EXPECT_FALSE(card->isHidden());
+    }
+    setPanelVisible(MonitorPanel::gpu, false);
+    EXPECT_FALSE(d.tile(0)->isHidden()) << "the tiles stay";
+    setPanelVisible(MonitorPanel::gpu, true);
 
     ASSERT_FALSE(fixture->battery.isCharging());
     UICustomizationStore::shared().setAccentPreset(AccentPreset::pink);

@@ -26,6 +26,7 @@
 #include "monitor_ui/usage_bar_row.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
+#include "settings/monitor_panel.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/metrics_reader.h"
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace vantle {
 namespace {
@@ -113,6 +115,31 @@ TEST_F(ModernTab, ShowsItsPiecesInOrderAsTheSettingsAsk) {
     defaults().setBool(SettingsKeys::showWeather, false);
     EXPECT_FALSE(v.networkSection()->showWeather());
     EXPECT_TRUE(v.networkSection()->weatherRow()->isHidden());
+}
+
+// Each section is a panel of the Monitor page's switches.
+TEST_F(ModernTab, APanelSwitchedOffHidesItsSection) {
+    show();
+    const QStringList all = sectionTitles();
+    const std::pair<MonitorPanel, const char*> panels[] = {
+        {MonitorPanel::cpu, "CPU"},         {MonitorPanel::gpu, "GPU"},
+        {MonitorPanel::memory, "Memory"},   {MonitorPanel::disk, "Disk"},
+        {MonitorPanel::network, "Network"}, {MonitorPanel::battery, "Battery & Power"},
+        {MonitorPanel::sensors, "Sensors"}, {MonitorPanel::settings, "Stress & Benchmark"},
+    };
+    for (const auto& [panel, title] : panels) {
+        SCOPED_TRACE(title);
+        setPanelVisible(panel, false);
+        QStringList expected = all;
+        expected.removeOne(title);
+        EXPECT_EQ(sectionTitles(), expected);
+        setPanelVisible(panel, true);
+        EXPECT_EQ(sectionTitles(), all);
+    }
+    // A panel switched on still waits for its section's own setting.
+    defaults().setBool(SettingsKeys::showNetworkUI, false);
+    setPanelVisible(MonitorPanel::network, true);
+    EXPECT_FALSE(sectionTitles().contains("Network"));
 }
 
 TEST_F(ModernTab, FollowsTheStoredStyle) {

@@ -3,6 +3,8 @@
 #include "platform/desktop_entry.h"
 #include "platform/paths.h"
 
+#include "support/file_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +41,19 @@ TEST_F(AutostartEntryTest, LivesInTheConfigHomesAutostartFolderAndComesAndGoesWi
     ASSERT_TRUE(AutostartEntry::unregister());
     EXPECT_FALSE(QFile::exists(AutostartEntry::filePath()));
     EXPECT_FALSE(AutostartEntry::isRegistered());
+}
+
+TEST_F(AutostartEntryTest, ALinkInTheEntrysPlaceIsReplacedNotWrittenThrough) {
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath("theirs.desktop");
+    test::writeFile(theirs, "[Desktop Entry]\nName=Theirs\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(AutostartEntry::filePath()).path()));
+    ASSERT_TRUE(QFile::link(theirs, AutostartEntry::filePath()));
+
+    ASSERT_TRUE(AutostartEntry::registerProgram("/usr/bin/vantle"));
+    EXPECT_FALSE(QFileInfo(AutostartEntry::filePath()).isSymLink());
+    EXPECT_TRUE(written().contains("\nExec=\"/usr/bin/vantle\"\n"));
+    EXPECT_EQ(test::readFile(theirs), "[Desktop Entry]\nName=Theirs\n");
 }
 
 TEST_F(AutostartEntryTest, AnEntryTheUserTurnedOffIsNotRegistered) {

@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace vantle::platform {
 namespace {
@@ -57,6 +63,36 @@ TEST(OwnFile, AFailedWriteKeepsWhatWasThereAndLeavesNothingNew) {
     EXPECT_FALSE(OwnFile::write(dir.filePath("missing/status.json"), "ours", 0600));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList({"status.json"}));
+}
+
+TEST(OwnFile, AppendsToItsFileAndReplacesALinkOrAFifoInItsPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kelvas.log");
+    ASSERT_TRUE(OwnFile::append(path, "one\n", 0600));
+    ASSERT_TRUE(OwnFile::append(path, "two\n", 0644));
+    EXPECT_EQ(readFile(path), "one\ntwo\n");
+    EXPECT_EQ(modeOf(path), 0600u) << "made once, with the mode of the first";
+
+    const QString target = dir.filePath("someone-elses.txt");
+    writeFile(target, "theirs");
+    for (const auto& [what, place] : std::initializer_list<std::pair<const char*, std::function<bool()>>>{
+             {"a link", [&] { return QFile::link(target, path); }},
+             {"a FIFO", [&] { return test::makeFifo(path); }},
+         }) {
+        SCOPED_TRACE(what);
+        ::unlink(QFile::encodeName(path).constData());
+        ASSERT_TRUE(place());
+        // Opening a FIFO nobody reads for writing would wait for ever.
+        EXPECT_TRUE(OwnFile::append(path, "ours\n", 0600));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(readFile(path), "ours\n");
+        EXPECT_EQ(readFile(target), "theirs");
+    }
+
+    const QString folderInPlace = dir.filePath("folder.log");
+    ASSERT_TRUE(QDir().mkpath(folderInPlace));
+    EXPECT_FALSE(OwnFile::append(folderInPlace, "ours", 0600));
+    EXPECT_TRUE(QFileInfo(folderInPlace).isDir());
 }
 
 TEST(OwnFile, AFolderOfItsOwnGetsItsModeAndALinkedOneKeepsItsTargets) {

@@ -64,6 +64,31 @@ TEST(SharedWakeTimer, FiresAtTheFirstWakeupAfterItIsDueAndWakesTheThreadOnlyAtIt
     EXPECT_EQ(fires, 0) << "stopped";
 }
 
+// Its clock runs at 95 % of the real one: by it, every backstop comes 5 % early.
+class SlowClockTimer : public SharedWakeTimer {
+public:
+    using SharedWakeTimer::SharedWakeTimer;
+
+protected:
+    Clock::time_point now() const override { return m_origin + (Clock::now() - m_origin) * 95 / 100; }
+
+private:
+    Clock::time_point m_origin = Clock::now();
+};
+
+TEST(SharedWakeTimer, KeepsTickingOnAnIdleLoopWhenItsBackstopComesEarly) {
+    PlainLoop plain;
+    SlowClockTimer timer(100ms, 0ms);
+    int fires = 0;
+    QObject::connect(&timer, &SharedWakeTimer::timeout, [&] {
+        if (++fires == 3) plain.loop.quit();
+    });
+    timer.start();
+    // Nothing else wakes the thread: only the backstop can bring each tick.
+    plain.run();
+    EXPECT_EQ(fires, 3);
+}
+
 TEST(SharedWakeTimer, KeepsToItsGridAndSkipsPeriodsItMissed) {
     QElapsedTimer clock;
     SharedWakeTimer timer(50ms, 0ms);

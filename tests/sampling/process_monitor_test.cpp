@@ -207,6 +207,43 @@ TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
     EXPECT_TRUE(monitor.topByMemory().isEmpty());
 }
 
+// What lands after a restart but was made before it is old: the empty lists
+// of the stop that begins it, and a pass that was already under way.
+TEST_F(ProcessPass, ListsMadeBeforeARestartAreNotCurrent) {
+    setProcess(7, "worker", 1, 20);
+    std::atomic<bool> go{false};
+    std::atomic<bool> release{false};
+    ProcessMonitor monitor(tree.root());
+    // Whatever fails below, the held queue is let go before the monitor joins it.
+    struct LetGo {
+        std::atomic<bool>& go;
+        std::atomic<bool>& release;
+        ~LetGo() { go = release = true; }
+    } letGo{go, release};
+    monitor.start();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor.areListsCurrent(); }));
+
+    // The queue is held, so the restart's own pass waits behind the old one.
+    const Clock::time_point before = Clock::now();
+    monitor.queue().async([&] {
+        while (!go) std::this_thread::yield();
+        monitor.sampleAt(before);
+        while (!release) std::this_thread::yield();
+    });
+    QSignalSpy published(&monitor, &ProcessMonitor::topByCPUChanged);
+    monitor.start();
+    ASSERT_TRUE(test::spinUntil([&] { return published.count() == 1; })) << "the stop's lists";
+    EXPECT_TRUE(monitor.topByMemory().isEmpty());
+    EXPECT_FALSE(monitor.areListsCurrent());
+    go = true;
+    ASSERT_TRUE(test::spinUntil([&] { return published.count() == 2; })) << "the old pass's lists";
+    EXPECT_FALSE(monitor.topByMemory().isEmpty());
+    EXPECT_FALSE(monitor.areListsCurrent());
+    release = true;
+    EXPECT_TRUE(test::spinUntil([&] { return monitor.areListsCurrent(); }));
+    monitor.stop();
+}
+
 TEST_F(ProcessPass, AnEmptyTablePublishesEmptyLists) {
     ProcessMonitor monitor(tree.root());
     monitor.start();

@@ -1,12 +1,15 @@
 #include "settings/developer_mode_store.h"
 
 #include "support/defaults_sandbox.h"
+#include "support/file_bytes.h"
 #include "support/fresh_settings.h"
 #include "support/second_run.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,28 @@ TEST_F(DeveloperSwitches, ForcedSampleRateIsLoggedOnEveryAssignment) {
     store.flushLog();
     EXPECT_EQ(logLines(), QStringList({"[lifecycle] Enable Logging turned on", "[monitor] forceHighSampleRate=true",
                                        "[monitor] forceHighSampleRate=true", "[monitor] forceHighSampleRate=false"}));
+}
+
+// Links in the logs folder are replaced, never written through: not the log's,
+// nor, when the note is missing, a dangling one where the note goes.
+TEST_F(DeveloperSwitches, TheLogReplacesLinksInItsFolder) {
+    auto& store = DeveloperModeStore::shared();
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath("theirs.txt");
+    test::writeFile(theirs, "theirs\n");
+    ASSERT_TRUE(QDir().mkpath(DeveloperModeStore::logsDirectory()));
+    ASSERT_TRUE(QFile::link(theirs, DeveloperModeStore::logFileURL()));
+    const QString note = DeveloperModeStore::logsDirectory() + "/verbose.log";
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("made-by-us"), note));
+
+    store.setVerboseLogging(true);
+    store.flushLog();
+    EXPECT_EQ(test::readFile(theirs), "theirs\n");
+    EXPECT_FALSE(QFileInfo(DeveloperModeStore::logFileURL()).isSymLink());
+    EXPECT_EQ(logLines(), QStringList({"[lifecycle] Enable Logging turned on"}));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("made-by-us")));
+    EXPECT_FALSE(QFileInfo(note).isSymLink());
+    EXPECT_TRUE(test::readFile(note).startsWith("Vantle logging moved"));
 }
 
 using DeveloperSwitchesAcrossRestart = test::AcrossRestart;

@@ -45,10 +45,10 @@ TEST_F(UICustomization, EveryAssignmentNotifiesThenWritesEvenWhenUnchanged) {
     EXPECT_EQ(density.count(), 2);
     EXPECT_EQ(menuBarPosts, 2);
 
-    // The accent announces the store's change once more.
+    // Once: observers that rebuild on every change do it once.
     changed.clear();
     customization().setAccentPreset(AccentPreset::pink);
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(defaults().stringValue("kelvas.ui.accent"), "pink");
     EXPECT_EQ(customization().accentColor(), ThemePalette::pink());
 

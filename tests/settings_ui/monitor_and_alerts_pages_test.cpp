@@ -4,6 +4,7 @@
 #include "advisor/system_advisor_model.h"
 #include "platform/user_defaults.h"
 #include "sampling/monitor_activity.h"
+#include "settings/monitor_panel.h"
 #include "settings/monitor_preferences.h"
 #include "settings/settings_keys.h"
 #include "settings/ui_customization_store.h"
@@ -37,16 +38,20 @@ TEST_F(MonitorPageTest, FreshDefaultsShowEverythingButSoloAndTheSwitchesWriteThe
     ASSERT_NE(page.soloSwitch(), nullptr) << "this build is a prerelease";
     EXPECT_FALSE(page.soloSwitch()->isChecked());
     EXPECT_TRUE(page.weatherSwitch()->isChecked());
-    EXPECT_EQ(SettingsMonitorSection::listedPanels(),
-              (QStringList{"cpu", "gpu", "memory", "disk", "network", "battery", "sensors", "settings"}))
-        << "Cleaner is never listed";
-    for (const QString& panel : SettingsMonitorSection::listedPanels())
+    QStringList listed;
+    for (const MonitorPanel panel : SettingsMonitorSection::listedPanels()) {
+        listed.append(rawValue(panel));
         EXPECT_TRUE(page.panelSwitch(panel)->isChecked());
-    EXPECT_EQ(SettingsMonitorSection::panelTitle("battery"), "Battery & Power");
+    }
+    EXPECT_EQ(listed, (QStringList{"cpu", "gpu", "memory", "disk", "network", "battery", "sensors", "settings"}))
+        << "Cleaner is never listed";
+    EXPECT_EQ(page.panelSwitch(MonitorPanel::cleaner), nullptr);
+    EXPECT_EQ(page.panelSwitch(MonitorPanel::battery)->text(), "Battery & Power");
 
-    QTest::mouseClick(page.panelSwitch("gpu"), Qt::LeftButton);
+    QTest::mouseClick(page.panelSwitch(MonitorPanel::gpu), Qt::LeftButton);
     EXPECT_EQ(storedDefaults().boolValue("kelvas.panelVisible.gpu"), false);
-    QTest::mouseClick(page.panelSwitch("gpu"), Qt::LeftButton);
+    EXPECT_FALSE(isPanelVisible(MonitorPanel::gpu));
+    QTest::mouseClick(page.panelSwitch(MonitorPanel::gpu), Qt::LeftButton);
     EXPECT_EQ(storedDefaults().boolValue("kelvas.panelVisible.gpu"), true) << "the key stays present";
     QTest::mouseClick(page.soloSwitch(), Qt::LeftButton);
     EXPECT_EQ(storedDefaults().boolValue(MonitorPreferences::soloMode), true);

@@ -289,9 +289,9 @@ TEST_F(SettingsAcrossRestart, WhatTheMonitorPageSetsComesBack) {
         toolSwitch("solo mode", &Page::soloSwitch, SettingsKeys::soloMode),
         toolSwitch("weather", &Page::weatherSwitch, SettingsKeys::showWeather),
     };
-    for (const QString& panel : SettingsMonitorSection::listedPanels()) {
-        controls.append({"panel " + panel, [=](Page& page) { click(page.panelSwitch(panel)); },
-                         [=] { return shown(SettingsMonitorSection::isPanelVisible(panel)); }, shown(false)});
+    for (const MonitorPanel panel : SettingsMonitorSection::listedPanels()) {
+        controls.append({"panel " + rawValue(panel), [=](Page& page) { click(page.panelSwitch(panel)); },
+                         [=] { return shown(isPanelVisible(panel)); }, shown(false)});
     }
     changeThenRestart(controls);
 }

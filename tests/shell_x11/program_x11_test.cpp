@@ -1,6 +1,8 @@
 // The real program, started and quit on the X server of with-test-services,
 // its launch and quit order read back from its diagnostics log.
 #include "platform/process_runner.h"
+#include "settings/accent_preset.h"
+#include "settings/theme_palette.h"
 #include "shell/popover_controller.h"
 
 #include "support/artifacts.h"
@@ -50,6 +52,12 @@ protected:
     ProgramSandbox sandbox;
 };
 
+struct OpenedPanel {
+    qint64 pid;
+    QRect strip;
+    QRect panel;
+};
+
 // No tray and no StatusNotifier watcher here: the item is the strip at the top
 // right, once it stays in one place and shows its text there.
 std::optional<QRect> waitForStripShown(qint64 pid) {
@@ -96,6 +104,20 @@ std::optional<QRect> openPanel(qint64 pid, const QRect& strip) {
     spinFor(PopoverController::kClickAwayEchoMs + 100);
     if (!clickAt(strip.center(), 1)) return std::nullopt;
     return waitForPanelShown(pid);
+}
+
+// The program started on `settings`, its panel opened from the strip; none
+// when either never shows.
+std::optional<OpenedPanel> startWithPanelOpen(ProgramSandbox& sandbox, QProcess& program, const QString& settings) {
+    sandbox.writeSettings(settings.toUtf8());
+    sandbox.start(program);
+    if (!program.waitForStarted(5000)) return std::nullopt;
+    const qint64 pid = program.processId();
+    const std::optional<QRect> strip = waitForStripShown(pid);
+    if (!strip || !clickAt(strip->center(), 1)) return std::nullopt;
+    const std::optional<QRect> panel = waitForPanelShown(pid);
+    if (!panel) return std::nullopt;
+    return OpenedPanel{pid, *strip, *panel};
 }
 
 // The first hairline across the column at or below `from`: a row of one
@@ -370,6 +392,60 @@ TEST_F(ProgramOnX11, TheModernStyleShowsInThePanelAndTheMainWindowLightAndDark) 
     }
 }
 
+// The top of the first section accent bar of `colour` in `area`: a column of
+// at least 16 pixels of it (the bar is 22 high; sparklines and capsule bars
+// in the sections' rows are lower than that).
+std::optional<int> accentBarTop(const QImage& image, const QRect& area, const QColor& colour) {
+    const auto near = [&](const QColor& c) {
+        return std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+               std::abs(c.blue() - colour.blue()) < 24;
+    };
+    std::optional<int> top;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        int run = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            run = near(image.pixelColor(x, y)) ? run + 1 : 0;
+            if (run == 16 && (!top || y - 15 < *top)) top = y - 15;
+        }
+    }
+    return top;
+}
+
+// The Monitor page's panel switches, as stored: the modern style keeps only
+// the sections of the panels left on, in their order.
+TEST_F(ProgramOnX11, PanelsSwitchedOffLeaveTheModernStyleLightAndDark) {
+    for (const char* appearance : {"light", "dark"}) {
+        QProcess program;
+        const std::optional<OpenedPanel> opened = startWithPanelOpen(
+            sandbox, program,
+            QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
+            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "modern", "kelvas.appearanceMode": "%1",
+            "kelvas.panelVisible.battery": false, "kelvas.panelVisible.cpu": false,
+            "kelvas.panelVisible.gpu": false, "kelvas.panelVisible.disk": false,
+            "kelvas.panelVisible.sensors": false, "kelvas.panelVisible.settings": false})")
+                .arg(appearance));
+        ASSERT_TRUE(opened) << "no panel";
+        const QImage shot = saveWindowShot(opened->panel,
+                                           QStringLiteral("program-panel-modern-two-panels-%1.png").arg(appearance));
+
+        // The left edge of the tab, right of the sidebar, where the section headers start.
+        const QRect edge(56, 0, 60, shot.height() - 40);
+        const std::optional<int> memory = accentBarTop(shot, edge, ThemePalette::purple());
+        const std::optional<int> network = accentBarTop(shot, edge, ThemePalette::blue());
+        ASSERT_TRUE(memory.has_value()) << appearance << ": the memory section";
+        ASSERT_TRUE(network.has_value()) << appearance << ": the network section";
+        EXPECT_LT(*memory, *network) << appearance;
+        EXPECT_LT(*memory, shot.height() / 3) << appearance << ": memory comes first, under the header";
+        EXPECT_FALSE(accentBarTop(shot, edge, ThemePalette::green())) << appearance << ": battery or GPU";
+        EXPECT_FALSE(accentBarTop(shot, edge, ThemePalette::orange())) << appearance << ": disk or sensors";
+        EXPECT_FALSE(accentBarTop(shot, edge, color(AccentPreset::cyan))) << appearance << ": CPU or tools";
+
+        ::kill(static_cast<pid_t>(opened->pid), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+}
+
 // Pixels of `area` in the glass deck's backdrop: dark, and bluer than they are green.
 double deckBackdropShare(const QImage& image, const QRect& area) {
     int deck = 0;
@@ -397,18 +473,16 @@ std::optional<QPoint> liveDotIn(const QImage& image, const QRect& header) {
 
 TEST_F(ProgramOnX11, TheGlassDeckShowsInThePanelAndTheMainWindowLightAndDark) {
     for (const char* appearance : {"light", "dark"}) {
-        sandbox.writeSettings(QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
-            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "glassdeck", "kelvas.appearanceMode": "%1"})")
-                                  .arg(appearance)
-                                  .toUtf8());
         QProcess program;
-        start(program);
-        const qint64 pid = program.processId();
-        const std::optional<QRect> strip = waitForStripShown(pid);
-        ASSERT_TRUE(strip) << "no status strip";
-        ASSERT_TRUE(clickAt(strip->center(), 1));
-        const std::optional<QRect> panel = waitForPanelShown(pid);
-        ASSERT_TRUE(panel) << "no panel";
+        const std::optional<OpenedPanel> opened = startWithPanelOpen(
+            sandbox, program,
+            QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
+            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "glassdeck", "kelvas.appearanceMode": "%1"})")
+                .arg(appearance));
+        ASSERT_TRUE(opened) << "no panel";
+        const qint64 pid = opened->pid;
+        const std::optional<QRect> strip = opened->strip;
+        const std::optional<QRect> panel = opened->panel;
 
         // The tab right of the sidebar: the dark backdrop whatever the
         // appearance, the header's white title, frosted cards lighter than it.

@@ -14,6 +14,7 @@
 #include "sampling/network_monitor.h"
 #include "sampling/process_monitor.h"
 #include "settings/display_preferences_store.h"
+#include "settings/monitor_panel.h"
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
@@ -164,6 +165,7 @@ MonitorGlassDeckTabView::MonitorGlassDeckTabView(const MonitorTabContent::Monito
     connect(&UICustomizationStore::shared(), &UICustomizationStore::showProcessesChanged, this,
             [this] { applySettings(); });
     SettingsKeys::showNetworkUI.onChange(this, [this] { applySettings(); });
+    onPanelVisibilityChange(this, [this] { applySettings(); });
     applySettings();
     applyGraphHeight();
     refresh();
@@ -337,7 +339,10 @@ DeckGlassCard* MonitorGlassDeckTabView::processCardWith() {
 }
 
 void MonitorGlassDeckTabView::applySettings() {
-    m_networkCard->setVisible(showsNetwork());
+    // The cards of a reading area are its panel's; the tiles sum up every area and stay.
+    m_cpuCard->setVisible(isPanelVisible(MonitorPanel::cpu));
+    m_memoryCard->setVisible(isPanelVisible(MonitorPanel::memory));
+    m_networkCard->setVisible(isPanelVisible(MonitorPanel::network) && showsNetwork());
     m_processCard->setVisible(UICustomizationStore::shared().showProcesses());
 }
 

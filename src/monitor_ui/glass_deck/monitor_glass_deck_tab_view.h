@@ -27,7 +27,8 @@ class PressableContainer;
 // The glass-deck style of the Monitor tab: on a dark gradient, a small
 // header, four metric tiles (CPU, temperature, memory, and the battery or
 // the GPU), frosted cards for CPU, memory, network and the top processes,
-// and a footer. The tiles but the GPU's toggle their detail popups; the
+// and a footer. The CPU, memory and network cards show while their panels
+// are visible (`MonitorPanel`). The tiles but the GPU's toggle their detail popups; the
 // header's live chip and version label are the hidden alert's doors.
 class MonitorGlassDeckTabView : public DeckBackdrop {
     Q_OBJECT
