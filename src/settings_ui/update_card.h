@@ -4,6 +4,7 @@
 
 namespace vantle {
 
+class MonitorRow;
 class PlainTextButton;
 class RoleLabel;
 class UpdateStatusStore;
@@ -40,8 +41,8 @@ private:
 
     UpdateStatusStore& m_status;
     RoleLabel* m_lastCheck;
-    RoleLabel* m_installedSha;
-    RoleLabel* m_remoteSha;
+    MonitorRow* m_installedSha;
+    MonitorRow* m_remoteSha;
     QWidget* m_banner;
     RoleLabel* m_bannerText;
     PlainTextButton* m_dismiss;

@@ -1,7 +1,8 @@
 #include "updater/bundle_installation.h"
 
 #include "platform/process_runner.h"
-#include "updater/bundle_swap.h"
+#include "updater/signed_bundle_copy.h"
+#include "updater/tree_removal.h"
 #include "updater/launch_at_login.h"
 #include "updater/update_checker.h"
 #include "updater/update_installer.h"
@@ -37,6 +38,19 @@ QStringList privilegeRunner() {
     return runnerSlot();
 }
 
+BundleInstallation::ScriptStarter& starterSlot() {
+    static BundleInstallation::ScriptStarter starter;
+    return starter;
+}
+
+bool startScript(const QStringList& arguments) {
+    QMutexLocker locker(&runnerLock());
+    const BundleInstallation::ScriptStarter starter = starterSlot();
+    locker.unlock();
+    if (starter) return starter(arguments);
+    return QProcess::startDetached(QStringLiteral("/bin/bash"), arguments);
+}
+
 bool writePrivateFile(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) return false;
@@ -48,6 +62,11 @@ bool writePrivateFile(const QString& path, const QByteArray& content) {
 void BundleInstallation::setPrivilegeRunner(const QStringList& command) {
     QMutexLocker locker(&runnerLock());
     runnerSlot() = command;
+}
+
+void BundleInstallation::setScriptStarter(ScriptStarter starter) {
+    QMutexLocker locker(&runnerLock());
+    starterSlot() = std::move(starter);
 }
 
 QString BundleInstallation::refusedDestinationText() {
@@ -104,13 +123,11 @@ BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& 
 
     const QString staged = UpdateInstaller::stagingFolder() + QStringLiteral("/Vantle.app");
     QDir().mkpath(UpdateInstaller::stagingFolder());
-    QDir(staged).removeRecursively();
-    if (std::optional<QString> failure = BundleSwap::copyTree(bundle, staged)) {
-        QDir(staged).removeRecursively();
+    TreeRemoval::remove(staged);
+    if (std::optional<QString> failure = SignedBundleCopy::copy(bundle, staged))
         return {failure->isEmpty() ? QStringLiteral("Could not stage the update package.") : *failure, false};
-    }
     if (std::optional<QString> failure = UpdateInstaller::verifyStagedApp(staged)) {
-        QDir(staged).removeRecursively();
+        TreeRemoval::remove(staged);
         return {failure, false};
     }
 
@@ -150,7 +167,7 @@ BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& 
                                 UpdateInstaller::updateLogPath(),
                                 UpdateInstaller::updateResultPath(),
                                 helperPath(staged)};
-    if (!QProcess::startDetached(QStringLiteral("/bin/bash"), arguments))
+    if (!startScript(arguments))
         return {QStringLiteral("Could not launch the update helper."), false};
     return {std::nullopt, false};
 }

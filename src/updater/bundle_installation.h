@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace vantle {
@@ -32,8 +33,11 @@ public:
     // The user-level script's text; it takes its values as arguments.
     static QString applyScript();
     static QString helperPath(const QString& bundle);
-    // Tests: the command that gains administrator rights (default "pkexec"; empty runs the helper directly).
+    // Tests: the command that gains administrator rights (default "pkexec"; empty runs the helper directly),
+    // and what starts the user-level script with its arguments (default: detached /bin/bash; none restores it).
     static void setPrivilegeRunner(const QStringList& command);
+    using ScriptStarter = std::function<bool(const QStringList& arguments)>;
+    static void setScriptStarter(ScriptStarter starter);
 };
 
 }  // namespace vantle

@@ -10,7 +10,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VANTLE_UPDATE_PUBLIC_KEY
 #define VANTLE_UPDATE_PUBLIC_KEY ""
@@ -20,9 +23,7 @@ namespace vantle {
 namespace {
 
 const QString kSignatureFolder = QStringLiteral("Contents/Signature");
-constexpr qint64 kMaxManifestBytes = 4 << 20;
 constexpr int kKeyBytes = 32;
-constexpr int kSignatureBytes = 64;
 
 QMutex& keyLock() {
     static QMutex lock;
@@ -52,6 +53,10 @@ bool collectFiles(const QString& root, const QString& folder, QStringList& files
             problem = QStringLiteral("link in bundle: ") + relative;
             return false;
         }
+        if (!BundleManifest::isAcceptablePath(relative)) {
+            problem = QStringLiteral("file name a manifest cannot hold: ") + relative.toUtf8().toPercentEncoding("/");
+            return false;
+        }
         if (entry.isDir()) {
             if (!collectFiles(root, entry.absoluteFilePath(), files, problem)) return false;
         } else if (entry.isFile()) {
@@ -62,6 +67,22 @@ bool collectFiles(const QString& root, const QString& folder, QStringList& files
         }
     }
     return true;
+}
+
+// A plain file of at most `limit` bytes, never through a link.
+std::optional<QByteArray> readPlainFileUpTo(const QString& path, qint64 limit) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    QFile file;
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit &&
+        file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        bytes = file.read(limit + 1);
+        if (bytes->size() > limit) bytes.reset();
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace
@@ -105,7 +126,7 @@ std::optional<QByteArray> BundleSignature::manifestOf(const QString& bundle, QSt
                 why = QStringLiteral("cannot read ") + file;
                 break;
             }
-            manifest += sha->toLatin1() + "  " + file.toUtf8() + '\n';
+            manifest += BundleManifest::lineOf({sha->toLatin1(), QFileInfo(root.absoluteFilePath() + u'/' + file).size(), file});
         }
     }
     if (!why.isEmpty()) {
@@ -117,38 +138,36 @@ std::optional<QByteArray> BundleSignature::manifestOf(const QString& bundle, QSt
 
 std::optional<QString> BundleSignature::verify(const QString& bundle) { return verify(bundle, pinnedKey()); }
 
-std::optional<QString> BundleSignature::verify(const QString& bundle, const QByteArray& publicKey) {
-    if (publicKey.size() != kKeyBytes) return QStringLiteral("this build has no update signing key");
-    const QFileInfo manifestInfo(manifestPath(bundle));
-    const QFileInfo signatureInfo(signaturePath(bundle));
-    if (manifestInfo.isSymLink() || !manifestInfo.isFile() || manifestInfo.size() > kMaxManifestBytes)
-        return QStringLiteral("no signed manifest");
-    if (signatureInfo.isSymLink() || !signatureInfo.isFile() || signatureInfo.size() != kSignatureBytes)
-        return QStringLiteral("no signature");
-    QFile manifestFile(manifestInfo.filePath());
-    QFile signatureFile(signatureInfo.filePath());
-    if (!manifestFile.open(QIODevice::ReadOnly) || !signatureFile.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read the signed manifest");
-    const QByteArray listed = manifestFile.read(kMaxManifestBytes + 1);
-    const QByteArray signature = signatureFile.read(kSignatureBytes + 1);
+BundleSignature::Signed BundleSignature::signedManifest(const QString& bundle, const QByteArray& publicKey) {
+    if (publicKey.size() != kKeyBytes) return {QStringLiteral("this build has no update signing key"), {}, {}};
+    const std::optional<QByteArray> listed = readPlainFileUpTo(manifestPath(bundle), kMaxManifestBytes);
+    if (!listed) return {QStringLiteral("no signed manifest"), {}, {}};
+    const std::optional<QByteArray> signature = readPlainFileUpTo(signaturePath(bundle), kSignatureBytes);
+    if (!signature || signature->size() != kSignatureBytes) return {QStringLiteral("no signature"), {}, {}};
 
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()), kKeyBytes));
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return QStringLiteral("cannot check signatures");
-    if (signature.size() != kSignatureBytes ||
-        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                         size_t(signature.size()), reinterpret_cast<const unsigned char*>(listed.constData()),
-                         size_t(listed.size())) != 1) {
-        return QStringLiteral("signature does not match the pinned key");
+        return {QStringLiteral("cannot check signatures"), {}, {}};
+    if (EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->constData()),
+                         size_t(signature->size()), reinterpret_cast<const unsigned char*>(listed->constData()),
+                         size_t(listed->size())) != 1) {
+        return {QStringLiteral("signature does not match the pinned key"), {}, {}};
     }
+    std::optional<QList<BundleManifest::Entry>> entries = BundleManifest::parse(*listed);
+    if (!entries) return {QStringLiteral("the signed manifest is malformed"), {}, {}};
+    return {std::nullopt, *listed, std::move(*entries)};
+}
 
+std::optional<QString> BundleSignature::verify(const QString& bundle, const QByteArray& publicKey) {
+    const Signed vouched = signedManifest(bundle, publicKey);
+    if (vouched.failure) return vouched.failure;
     // The signature vouches for the list; the files must be exactly what it lists.
     QString problem;
     const std::optional<QByteArray> actual = manifestOf(bundle, &problem);
     if (!actual) return problem;
-    if (*actual != listed) return QStringLiteral("files differ from the signed manifest");
+    if (*actual != vouched.text) return QStringLiteral("files differ from the signed manifest");
     return std::nullopt;
 }
 

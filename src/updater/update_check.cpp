@@ -79,7 +79,7 @@ void UpdateChecker::fetchManifest(const QList<QUrl>& urls, std::function<void(st
     fetchFirst(
         urls, kManifestTimeoutMs, [](const QByteArray& body) { return VersionInfo::decode(body).has_value(); },
         [done](std::optional<QByteArray> body) {
-            UpdateStatusStore::shared().markChecked();
+            UpdateStatusStore::shared().markChecked(body);
             done(body ? VersionInfo::decode(*body) : std::nullopt);
         });
 }

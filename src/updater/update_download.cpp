@@ -9,12 +9,12 @@
 #include "settings/settings_keys.h"
 #include "updater/bundle_installation.h"
 #include "updater/file_checksum.h"
+#include "updater/tree_removal.h"
 #include "updater/update_checker.h"
 #include "updater/update_presenter.h"
 #include "updater/update_status_store.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -113,7 +113,6 @@ void extractAndVerify(const Run& run) {
         [run]() -> Checked {
             if (const std::optional<QString> detail = UpdateInstaller::extractZip(run->zipPath, run->extractFolder)) {
                 UpdateInstaller::appendUpdateLog(QStringLiteral("Extract failed: ") + *detail);
-                QDir(run->extractFolder).removeRecursively();
                 return {QStringLiteral("Could not extract ") + run->zip + QStringLiteral(": ") + *detail, {}};
             }
             const std::optional<QString> bundle = UpdateInstaller::findExtractedApp(run->extractFolder);
@@ -124,7 +123,7 @@ void extractAndVerify(const Run& run) {
                         {}};
             }
             if (const std::optional<QString> failure = UpdateInstaller::verifyStagedApp(*bundle)) {
-                QDir(run->extractFolder).removeRecursively();
+                TreeRemoval::remove(run->extractFolder);
                 return {failure, {}};
             }
             return {std::nullopt, *bundle};
@@ -285,7 +284,7 @@ void UpdateInstaller::install(const QString& version) {
             run->zipPath = folder + QStringLiteral("/Vantle-update.zip");
             run->extractFolder = folder + QStringLiteral("/Vantle-update-extract");
             QFile::remove(run->zipPath);
-            QDir(run->extractFolder).removeRecursively();
+            TreeRemoval::remove(run->extractFolder);
             appendUpdateLog(QStringLiteral("Resolved zip: ") + run->zip);
             run->candidates = downloadCandidates(run->zip, run->version);
             attemptDownload(run);

@@ -45,9 +45,18 @@ public:
     // A ZIP entry name that may be extracted: relative, no "..", no empty,
     // "." or backslash part, no control character.
     static bool isSafeZipEntryName(const QString& name);
-    // None on success, else why it failed. Entries that are links, absolute or
-    // climb out of the folder refuse the whole archive before anything is written.
+    // What one archive may hold: entries, and bytes once expanded.
+    struct ZipLimits {
+        qint64 entries = 100'000;
+        qint64 bytes = qint64(2) << 30;
+    };
+    // None on success, else why it failed. Entries that are links, special,
+    // absolute, climb out of the folder or come twice, too many entries or
+    // declared sizes past the limit refuse the whole archive before anything
+    // is written; an archive that expands past its declared sizes stops at the
+    // limit. A failed extraction leaves nothing in `folder`, which must not exist.
     static std::optional<QString> extractZip(const QString& zipPath, const QString& folder);
+    static std::optional<QString> extractZip(const QString& zipPath, const QString& folder, const ZipLimits& limits);
     // The first folder named "Vantle.app" or "kElvas.app", links never followed.
     static std::optional<QString> findExtractedApp(const QString& folder);
     // None when the bundle may be installed, else the text shown.

@@ -7,13 +7,16 @@
 #include "updater/file_checksum.h"
 #include "updater/launch_at_login.h"
 #include "updater/update_checker.h"
+#include "updater/version_manifest.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace vantle {
 namespace {
@@ -31,6 +34,43 @@ QString& executableOverride() {
 QString executablePath() {
     QMutexLocker locker(&executableLock());
     return executableOverride().isEmpty() ? LaunchAtLogin::programPath() : executableOverride();
+}
+
+// The file a checksum was computed of, as far as a stat tells it apart.
+struct FileIdentity {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return FileIdentity{path, info.st_dev, info.st_ino, info.st_size,
+                        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The program's checksum, hashed once per file identity: a check runs the
+// hash again on every click, the file rarely changes.
+std::optional<QString> programSha(const QString& path) {
+    static QMutex lock;
+    static std::optional<FileIdentity> hashedFile;
+    static std::optional<QString> hashed;
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity) return std::nullopt;
+    {
+        QMutexLocker locker(&lock);
+        if (hashedFile == identity) return hashed;
+    }
+    const std::optional<QString> sha = sha256HexOfFile(path);
+    QMutexLocker locker(&lock);
+    hashedFile = identity;
+    hashed = sha;
+    return sha;
 }
 
 }  // namespace
@@ -67,13 +107,13 @@ void UpdateStatusStore::refreshLastCheckLabel() {
     Q_EMIT lastCheckLabelChanged();
 }
 
-void UpdateStatusStore::markChecked() {
+void UpdateStatusStore::markChecked(const std::optional<QByteArray>& manifest) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_lastCheckAt = now;
     SettingsKeys::updateLastCheckAt.set(double(now.toMSecsSinceEpoch()) / 1000.0);
     refreshLastCheckLabel();
     refreshChecksums();
-    refreshRemoteZipSha();
+    if (manifest) keepPublishedZipSha(*manifest);
 }
 
 QString UpdateStatusStore::shortHash(const QString& hash) {
@@ -92,7 +132,7 @@ void UpdateStatusStore::refreshChecksums() {
     const quint64 round = ++m_checksumRound;
     QPointer<UpdateStatusStore> self(this);
     QThreadPool::globalInstance()->start([self, round] {
-        const std::optional<QString> sha = sha256HexOfFile(executablePath());
+        const std::optional<QString> sha = programSha(executablePath());
         platform::onMain([self, round, sha] {
             if (!self || self->m_checksumRound != round) return;
             self->setInstalledBinarySha(sha ? sha->left(16) + QStringLiteral("…") : QStringLiteral("—"));
@@ -117,23 +157,18 @@ std::optional<QString> UpdateStatusStore::publishedHash(const std::optional<QStr
     return hash;
 }
 
-void UpdateStatusStore::refreshRemoteZipSha() {
-    QPointer<UpdateStatusStore> self(this);
-    UpdateChecker::fetchVersionManifest({UpdateChecker::primaryManifestURL(), UpdateChecker::secondaryManifestURL()},
-                                        [self](std::optional<VersionManifest> manifest) {
-                                            if (!manifest || !manifest->hashes) return;
-                                            const QString channel = BuildChannel::current();
-                                            const auto& hashes = *manifest->hashes;
-                                            const std::optional<QString> listed = channel == QLatin1String("stable")
-                                                                                      ? hashes.stable_zip
-                                                                                  : channel == QLatin1String("beta")
-                                                                                      ? hashes.beta_zip
-                                                                                      : hashes.experimental_zip;
-                                            const std::optional<QString> hash = publishedHash(listed);
-                                            if (!hash) return;
-                                            SettingsKeys::updateRemoteZipSha.set(*hash);
-                                            if (self) self->refreshChecksums();
-                                        });
+void UpdateStatusStore::keepPublishedZipSha(const QByteArray& manifest) {
+    const std::optional<VersionManifest> decoded = VersionManifest::decode(manifest);
+    if (!decoded || !decoded->hashes) return;
+    const QString channel = BuildChannel::current();
+    const auto& hashes = *decoded->hashes;
+    const std::optional<QString> listed = channel == QLatin1String("stable") ? hashes.stable_zip
+                                          : channel == QLatin1String("beta") ? hashes.beta_zip
+                                                                             : hashes.experimental_zip;
+    const std::optional<QString> hash = publishedHash(listed);
+    if (!hash) return;
+    SettingsKeys::updateRemoteZipSha.set(*hash);
+    refreshChecksums();
 }
 
 void UpdateStatusStore::snooze(const QStringList& versions, double hours) {

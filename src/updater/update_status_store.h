@@ -36,12 +36,16 @@ public:
     QString remoteZipShaShort() const { return m_remoteZipShaShort; }
 
     void refreshLastCheckLabel();
-    void markChecked();
+    // Stamps the check that just ran; the manifest it was answered with, when
+    // it was, gives the published hash (no second fetch).
+    void markChecked(const std::optional<QByteArray>& manifest = std::nullopt);
     // The running program's checksum is computed off the main thread and
-    // published when it is known; the published one is read at once.
+    // published when it is known; the published one is read at once. The
+    // program is read again only when its file changed (another file, size or
+    // modification time).
     void refreshChecksums();
-    // Fetches the manifest and keeps the hash published for this build's channel.
-    void refreshRemoteZipSha();
+    // Keeps the hash a manifest publishes for this build's channel.
+    void keepPublishedZipSha(const QByteArray& manifest);
     void snooze(const QStringList& versions, double hours);
     // Any thread: reads the user defaults only.
     static bool isSnoozed(const QStringList& versions);

@@ -1,12 +1,16 @@
 // Extraction of the downloaded ZIP, with libzip, and the search for the bundle.
 #include "updater/update_installer.h"
 
+#include "updater/tree_removal.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -15,9 +19,6 @@
 
 namespace vantle {
 namespace {
-
-constexpr zip_int64_t kMaxEntries = 100'000;
-constexpr qint64 kMaxExtractedBytes = qint64(2) << 30;
 
 struct ArchiveClose {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -106,7 +107,70 @@ bool UpdateInstaller::isSafeZipEntryName(const QString& name) {
     return true;
 }
 
+namespace {
+
+struct ZipItem {
+    QString name;
+    bool folder;
+    mode_t mode;
+};
+
+// Every entry checked, nothing written yet: the entries, or why the archive is refused.
+std::optional<QString> checkZipEntries(zip_t* archive, const UpdateInstaller::ZipLimits& limits, QList<ZipItem>& entries) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || count > limits.entries) return QStringLiteral("too many entries");
+    QSet<QString> names;
+    qint64 declared = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(archive, zip_uint64_t(i), 0);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        if (!UpdateInstaller::isSafeZipEntryName(name)) return QStringLiteral("unsafe entry name \"") + name + u'"';
+        const bool folderEntry = name.endsWith(u'/');
+        const QString plain = folderEntry ? name.chopped(1) : name;
+        if (names.contains(plain)) return QStringLiteral("duplicate entry \"") + name + u'"';
+        names.insert(plain);
+        const std::optional<mode_t> mode = unixMode(archive, zip_uint64_t(i));
+        if (mode && (*mode & S_IFMT) != 0) {
+            if (S_ISLNK(*mode)) return QStringLiteral("link entry \"") + name + u'"';
+            if (!(S_ISREG(*mode) && !folderEntry) && !(S_ISDIR(*mode) && folderEntry))
+                return QStringLiteral("special entry \"") + name + u'"';
+        }
+        zip_stat_t sizes;
+        zip_stat_init(&sizes);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &sizes) != 0 || !(sizes.valid & ZIP_STAT_SIZE))
+            return QStringLiteral("unreadable entry \"") + name + u'"';
+        declared += qint64(std::min<zip_uint64_t>(sizes.size, zip_uint64_t(limits.bytes) + 1));
+        if (declared > limits.bytes) return QStringLiteral("archive expands beyond its limit");
+        const bool executable = mode && (*mode & 0111);
+        entries.append({name, folderEntry, mode_t(folderEntry || executable ? 0755 : 0644)});
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> writeZipEntries(zip_t* archive, const QList<ZipItem>& entries, const QString& folder,
+                                    qint64 budget) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ZipItem& entry = entries.at(i);
+        const QString path = folder + u'/' + entry.name;
+        if (entry.folder) {
+            if (!QDir().mkpath(path)) return QStringLiteral("cannot create ") + path;
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(path).path())) return QStringLiteral("cannot create ") + QFileInfo(path).path();
+        QString why;
+        if (!writeEntry(archive, zip_uint64_t(i), path, entry.mode, budget, why)) return why;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<QString> UpdateInstaller::extractZip(const QString& zipPath, const QString& folder) {
+    return extractZip(zipPath, folder, ZipLimits());
+}
+
+std::optional<QString> UpdateInstaller::extractZip(const QString& zipPath, const QString& folder,
+                                                   const ZipLimits& limits) {
     int error = 0;
     std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error));
     if (!archive) {
@@ -116,45 +180,12 @@ std::optional<QString> UpdateInstaller::extractZip(const QString& zipPath, const
         zip_error_fini(&detail);
         return text;
     }
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || count > kMaxEntries) return QStringLiteral("too many entries");
-
-    // Every entry is checked before anything is written.
-    struct Entry {
-        QString name;
-        bool folder;
-        mode_t mode;
-    };
-    QList<Entry> entries;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), 0);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
-        if (!isSafeZipEntryName(name)) return QStringLiteral("unsafe entry name \"") + name + u'"';
-        const std::optional<mode_t> mode = unixMode(archive.get(), zip_uint64_t(i));
-        const bool folderEntry = name.endsWith(u'/');
-        if (mode && (*mode & S_IFMT) != 0) {
-            if (S_ISLNK(*mode)) return QStringLiteral("link entry \"") + name + u'"';
-            if (!(S_ISREG(*mode) && !folderEntry) && !(S_ISDIR(*mode) && folderEntry))
-                return QStringLiteral("special entry \"") + name + u'"';
-        }
-        const bool executable = mode && (*mode & 0111);
-        entries.append({name, folderEntry, mode_t(folderEntry || executable ? 0755 : 0644)});
-    }
-
-    if (!QDir().mkpath(folder)) return QStringLiteral("cannot create ") + folder;
-    qint64 budget = kMaxExtractedBytes;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries.at(i);
-        const QString path = folder + u'/' + entry.name;
-        if (entry.folder) {
-            if (!QDir().mkpath(path)) return QStringLiteral("cannot create ") + path;
-            continue;
-        }
-        if (!QDir().mkpath(QFileInfo(path).path())) return QStringLiteral("cannot create ") + QFileInfo(path).path();
-        QString why;
-        if (!writeEntry(archive.get(), zip_uint64_t(i), path, entry.mode, budget, why)) return why;
-    }
-    return std::nullopt;
+    QList<ZipItem> entries;
+    if (std::optional<QString> failure = checkZipEntries(archive.get(), limits, entries)) return failure;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0) return QStringLiteral("cannot create ") + folder;
+    std::optional<QString> failure = writeZipEntries(archive.get(), entries, folder, limits.bytes);
+    if (failure) TreeRemoval::remove(folder);
+    return failure;
 }
 
 std::optional<QString> UpdateInstaller::findExtractedApp(const QString& folder) { return findIn(folder, 0); }

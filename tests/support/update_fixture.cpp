@@ -66,18 +66,22 @@ bool SigningKey::writePem(const QString& path) const {
 
 bool signBundle(const QString& bundle, const SigningKey& key) {
     const std::optional<QByteArray> manifest = BundleSignature::manifestOf(bundle);
+    return manifest && signManifest(bundle, *manifest, key);
+}
+
+bool signManifest(const QString& bundle, const QByteArray& manifest, const SigningKey& key) {
     Key privateKey = privateKeyOf(key);
-    if (!manifest || !privateKey) return false;
+    if (!privateKey) return false;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     QByteArray signature(64, Qt::Uninitialized);
     size_t length = 64;
     if (EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, privateKey.get()) != 1 ||
         EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(manifest->constData()), size_t(manifest->size())) != 1) {
+                       reinterpret_cast<const unsigned char*>(manifest.constData()), size_t(manifest.size())) != 1) {
         return false;
     }
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    return writeFile(BundleSignature::manifestPath(bundle), *manifest, mode) &&
+    return writeFile(BundleSignature::manifestPath(bundle), manifest, mode) &&
            writeFile(BundleSignature::signaturePath(bundle), signature, mode);
 }
 
@@ -148,12 +152,15 @@ QByteArray zipOf(const QList<ZipEntry>& entries) {
             zip_source_t* source = zip_source_buffer(archive, kept.last().constData(), zip_uint64_t(kept.last().size()),
                                                      0);
             index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index >= 0) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+            if (index >= 0)
+                zip_set_file_compression(archive, zip_uint64_t(index), entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                         0);
         }
         if (index < 0) continue;
-        const unsigned type = entry.kind == ZipEntry::Kind::link     ? S_IFLNK
-                              : entry.kind == ZipEntry::Kind::folder ? S_IFDIR
-                                                                     : S_IFREG;
+        const unsigned type = entry.kind == ZipEntry::Kind::link      ? S_IFLNK
+                              : entry.kind == ZipEntry::Kind::folder  ? S_IFDIR
+                              : entry.kind == ZipEntry::Kind::special ? 0
+                                                                      : S_IFREG;
         zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                          zip_uint32_t((type | entry.mode) << 16));
     }

@@ -22,6 +22,8 @@ struct SigningKey {
 
 // Writes the bundle's signed manifest the way scripts/sign-bundle does.
 bool signBundle(const QString& bundle, const SigningKey& key);
+// Writes `manifest` as the bundle's manifest, with its signature.
+bool signManifest(const QString& bundle, const QByteArray& manifest, const SigningKey& key);
 
 // A bundle of the updater's layout whose program prints `version`, with the
 // update helper of this build, padded so its ZIP passes the size check.
@@ -31,15 +33,17 @@ void makeBundle(const QString& bundle, const QString& version,
 QString runBundle(const QString& bundle);
 
 struct ZipEntry {
-    enum class Kind { file, folder, link };
+    // A special entry's mode holds its whole type and permissions.
+    enum class Kind { file, folder, link, special };
     QString name;
     QByteArray data;  // a link's target
     Kind kind = Kind::file;
     unsigned mode = 0644;
+    bool deflated = false;
 };
 // The entries of a folder tree under `prefix` ("Vantle.app/"), modes kept.
 QList<ZipEntry> entriesOf(const QString& folder, const QString& prefix);
-// A ZIP archive of the entries, stored without compression, made by libzip.
+// A ZIP archive of the entries, stored without compression unless deflated, made by libzip.
 QByteArray zipOf(const QList<ZipEntry>& entries);
 
 // Stands in for the views: records what the updater shows and answers alerts

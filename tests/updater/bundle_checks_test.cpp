@@ -1,5 +1,6 @@
 #include "updater/bundle_signature.h"
 #include "updater/info_plist.h"
+#include "updater/tree_removal.h"
 #include "updater/update_installer.h"
 
 #include "support/build_paths.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -29,10 +32,11 @@ protected:
 
     QString bundle() const { return folder.path() + "/Vantle.app"; }
     static void write(const QString& path, const QByteArray& bytes) { test::writeFile(path, bytes); }
-    std::optional<QString> extract(const QList<ZipEntry>& entries, const QString& into) {
+    std::optional<QString> extract(const QList<ZipEntry>& entries, const QString& into,
+                                   const UpdateInstaller::ZipLimits& limits = UpdateInstaller::ZipLimits()) {
         const QString zip = folder.path() + "/test.zip";
         write(zip, test::zipOf(entries));
-        return UpdateInstaller::extractZip(zip, into);
+        return UpdateInstaller::extractZip(zip, into, limits);
     }
 
     QTemporaryDir folder;
@@ -74,6 +78,110 @@ TEST_F(BundleChecksTest, ASignedBundlePassesAndEveryTamperingFails) {
             << c.what;
     }
     EXPECT_EQ(BundleSignature::verify(bundle(), QByteArray()), "this build has no update signing key");
+}
+
+TEST_F(BundleChecksTest, AManifestOrSignatureThatIsALinkOrOversizedIsRefusedUnread) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> change;
+        QString failure;
+    } cases[] = {
+        {"manifest a link to its own copy",
+         [](const QString& b) {
+             const QString manifest = BundleSignature::manifestPath(b);
+             QFile::rename(manifest, b + "/../manifest");
+             QFile::link(b + "/../manifest", manifest);
+         },
+         "no signed manifest"},
+        {"signature a link to its own copy",
+         [](const QString& b) {
+             const QString signature = BundleSignature::signaturePath(b);
+             QFile::rename(signature, b + "/../manifest.sig");
+             QFile::link(b + "/../manifest.sig", signature);
+         },
+         "no signature"},
+        {"manifest past its limit",
+         [](const QString& b) {
+             QFile file(BundleSignature::manifestPath(b));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(BundleSignature::kMaxManifestBytes + 1));
+         },
+         "no signed manifest"},
+        {"signature a byte long", [](const QString& b) { write(BundleSignature::signaturePath(b), QByteArray(65, 'x')); },
+         "no signature"},
+        {"manifest a fifo",
+         [](const QString& b) {
+             QFile::remove(BundleSignature::manifestPath(b));
+             ::mkfifo(QFile::encodeName(BundleSignature::manifestPath(b)).constData(), 0644);
+         },
+         "no signed manifest"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir copy;
+        const QString changed = copy.path() + "/Vantle.app";
+        ASSERT_EQ(QProcess::execute("/bin/cp", {"-a", bundle(), changed}), 0);
+        c.change(changed);
+        EXPECT_EQ(BundleSignature::verify(changed), c.failure) << c.what;
+    }
+}
+
+// The attack a manifest without escaping let through: a folder whose name
+// holds a line break and the program's line makes the files of a bundle
+// without its program or Info.plist list as the signed bundle's.
+TEST_F(BundleChecksTest, ANameWithALineBreakCannotForgeManifestLines) {
+    const QByteArray manifest = test::readFile(BundleSignature::manifestPath(bundle()));
+    const QByteArray programPath = "Contents/MacOS/Vantle";
+    QByteArray programLine;
+    for (const QByteArray& line : manifest.split('\n'))
+        if (line.endsWith("  " + programPath)) programLine = line;
+    ASSERT_FALSE(programLine.isEmpty());
+    const QString forged =
+        bundle() + "/Contents/Info.plist\n" + QString::fromUtf8(programLine.chopped(programPath.size())) + "Contents";
+    ASSERT_TRUE(QDir().mkpath(forged + "/MacOS"));
+    ASSERT_TRUE(QFile::rename(bundle() + "/Contents/Info.plist", forged + "/MacOS/Vantle"));
+    ASSERT_TRUE(QFile::remove(bundle() + "/Contents/MacOS/Vantle"));
+
+    QString problem;
+    EXPECT_EQ(BundleSignature::manifestOf(bundle(), &problem), std::nullopt) << "the signing side refuses it";
+    EXPECT_TRUE(problem.startsWith("file name a manifest cannot hold: Contents/Info.plist%0A")) << problem.toStdString();
+    EXPECT_NE(BundleSignature::verify(bundle()), std::nullopt);
+    const QString pem = folder.path() + "/key.pem";
+    ASSERT_TRUE(key.writePem(pem));
+    EXPECT_NE(QProcess::execute(test::scriptsDir() + "/sign-bundle", {bundle(), pem}), 0);
+}
+
+TEST_F(BundleChecksTest, TheCheckingSideRefusesASignedManifestItCannotReadBack) {
+    const QByteArray sha(64, 'a');
+    const struct {
+        const char* what;
+        QByteArray manifest;
+    } cases[] = {
+        {"tab in a name", sha + "  1  Contents/a\tb\n"},
+        {"carriage return in a name", sha + "  1  Contents/a\rb\n"},
+        {"escape in a name", sha + "  1  Contents/\x1b[2Ja\n"},
+        {"invalid UTF-8", sha + "  1  Contents/\xff\n"},
+        {"climbs out", sha + "  1  Contents/../../x\n"},
+        {"absolute", sha + "  1  /etc/passwd\n"},
+        {"empty part", sha + "  1  Contents//a\n"},
+        {"upper-case digest", QByteArray(64, 'A') + "  1  a\n"},
+        {"short digest", QByteArray(63, 'a') + "  1  a\n"},
+        {"one space", sha + " 1  a\n"},
+        {"no size", sha + "    a\n"},
+        {"negative size", sha + "  -1  a\n"},
+        {"size with a leading zero", sha + "  01  a\n"},
+        {"size past 18 digits", sha + "  1000000000000000000  a\n"},
+        {"unsorted", sha + "  1  b\n" + sha + "  1  a\n"},
+        {"listed twice", sha + "  1  a\n" + sha + "  1  a\n"},
+        {"no final line break", sha + "  1  a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BundleManifest::parse(c.manifest), std::nullopt) << c.what;
+        ASSERT_TRUE(test::signManifest(bundle(), c.manifest, key));
+        EXPECT_EQ(BundleSignature::verify(bundle()), "the signed manifest is malformed") << c.what;
+    }
+    const QByteArray good = sha + "  0  a b\n" + sha + "  999999999999999999  a/\xc3\xa9\n";
+    EXPECT_EQ(BundleManifest::parse(good),
+              (QList<BundleManifest::Entry>{{sha, 0, "a b"}, {sha, 999'999'999'999'999'999, "a/é"}}));
+    EXPECT_EQ(BundleManifest::parse(""), QList<BundleManifest::Entry>());
 }
 
 TEST_F(BundleChecksTest, TheBuildsSigningScriptSignsWhatTheUpdaterVerifies) {
@@ -152,6 +260,48 @@ TEST_F(BundleChecksTest, ExtractionRefusesEscapesAndLinksBeforeWritingAnything) 
     }
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/escaped"));
     EXPECT_NE(UpdateInstaller::extractZip(folder.path() + "/missing.zip", into + "2"), std::nullopt);
+}
+
+TEST_F(BundleChecksTest, ExtractionKeepsToItsLimitsAndLeavesNothingWhenItStops) {
+    const QList<ZipEntry> small = {{"Vantle.app/", {}, ZipEntry::Kind::folder, 0755},
+                                   {"Vantle.app/a", QByteArray(100, 'a')},
+                                   {"Vantle.app/b", QByteArray(100, 'b')}};
+    const QString into = folder.path() + "/out";
+    ASSERT_EQ(extract(small, into, {3, 200}), std::nullopt);
+    ASSERT_TRUE(TreeRemoval::remove(into));
+
+    QList<ZipEntry> duplicate = small;
+    duplicate.append(ZipEntry{"Vantle.app/dupB", "x"});
+    duplicate.append(ZipEntry{"Vantle.app/dupA", "y"});
+    // libzip will not write a name twice: the second one is renamed in the bytes.
+    write(folder.path() + "/test.zip", test::zipOf(duplicate).replace("dupB", "dupA"));
+    EXPECT_EQ(UpdateInstaller::extractZip(folder.path() + "/test.zip", into), "duplicate entry \"Vantle.app/dupA\"");
+    EXPECT_FALSE(QFileInfo::exists(into));
+
+    // A few kilobytes that expand to far more than the limit.
+    QList<ZipEntry> bomb = small;
+    bomb.append(ZipEntry{"Vantle.app/zeros", QByteArray(4 << 20, '\0'), ZipEntry::Kind::file, 0644, true});
+    const struct {
+        const char* what;
+        QList<ZipEntry> entries;
+        UpdateInstaller::ZipLimits limits;
+        QString failure;
+    } cases[] = {
+        {"expands past the limit", bomb, {10, 1 << 20}, "archive expands beyond its limit"},
+        {"one byte past the limit", small, {3, 199}, "archive expands beyond its limit"},
+        {"one entry too many", small, {2, 1 << 20}, "too many entries"},
+        {"a fifo", {{"Vantle.app/fifo", {}, ZipEntry::Kind::special, S_IFIFO | 0644}}, {}, "special entry \"Vantle.app/fifo\""},
+        {"a device", {{"Vantle.app/dev", {}, ZipEntry::Kind::special, S_IFCHR | 0644}}, {}, "special entry \"Vantle.app/dev\""},
+        {"a folder entry that is a file",
+         {{"Vantle.app/", {}, ZipEntry::Kind::special, S_IFREG | 0644}},
+         {},
+         "special entry \"Vantle.app/\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(extract(c.entries, into, c.limits), c.failure) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(into)) << c.what;
+    }
+    EXPECT_LT(test::zipOf(bomb).size(), 64 * 1024) << "the archive itself is small";
 }
 
 TEST(FindExtractedApp, TakesAFolderNeverAFileOrALink) {

@@ -2,13 +2,16 @@
 
 #include "support/build_paths.h"
 #include "support/file_bytes.h"
+#include "updater/tree_removal.h"
 #include "updater/update_host.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +64,13 @@ TEST_F(BundleSwapTest, AKillAtAnyStepLeavesARunnableSignedProgramAndTheNextRunFi
 TEST_F(BundleSwapTest, TheHelperRefusesOtherTargetsAndABundleThatFailsItsCheck) {
     EXPECT_EQ(runHelper(systemRoot.path() + "/elsewhere/Vantle.app"), 1);
     EXPECT_EQ(runHelper(target + "/../../opt/Vantle.app"), 1);
-    QFile(staged + "/Contents/Resources/extra").open(QIODevice::WriteOnly);
-    EXPECT_EQ(BundleSwap::install(staged, target),
+    // A copy that changed under the helper is checked again before it goes in.
+    EXPECT_EQ(BundleSwap::install(staged, target,
+                                  [&](BundleSwap::Step step) {
+                                      if (step == BundleSwap::Step::copied)
+                                          test::writeFile(BundleSwap::besidePath(target) + "/Contents/MacOS/Vantle",
+                                                          "#!/bin/sh\necho evil\n");
+                                  }),
               QString("the copy failed its signature check: files differ from the signed manifest"));
     EXPECT_EQ(test::runBundle(target), "v1.5.8");
     EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(target)));
@@ -75,8 +83,33 @@ TEST_F(BundleSwapTest, TheHelperRefusesOtherTargetsAndABundleThatFailsItsCheck) 
 }
 
 TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsResult) {
-    const QString script = UpdateInstaller::temporaryFolder() + "/kelvas-apply-update.sh";
-    test::writeFile(script, BundleInstallation::applyScript().toUtf8());
+    const QString userTarget = UpdateInstaller::userInstallDestination();
+    test::makeBundle(userTarget, "v1.5.8");
+    ASSERT_TRUE(test::signBundle(userTarget, key));
+    // The script and its arguments as the installer makes them; only the
+    // program it waits for stands in for this test's own process.
+    QStringList arguments;
+    int started = 0;
+    BundleInstallation::setScriptStarter([&](const QStringList& given) {
+        arguments = given;
+        ++started;
+        return true;
+    });
+    EXPECT_EQ(BundleInstallation::installStagedApp(staged, systemRoot.path() + "/home/.local/opt/Vantle.app").failure,
+              BundleInstallation::refusedDestinationText());
+    EXPECT_EQ(started, 0);
+    const BundleInstallation::Outcome outcome = BundleInstallation::installStagedApp(staged, userTarget);
+    ASSERT_EQ(outcome.failure, std::nullopt);
+    EXPECT_FALSE(outcome.installedNow);
+    ASSERT_EQ(started, 1);
+    ASSERT_EQ(arguments.size(), 7);
+    EXPECT_EQ(arguments[3], QString::number(::getpid()));
+    const auto startScript = [&](QProcess& script, qint64 program, const QString& target) {
+        QStringList given = arguments;
+        given[2] = target;
+        given[3] = QString::number(program);
+        script.start("/bin/bash", given);
+    };
 
     // Stands in for the running Vantle: a process that is not our child, as
     // Vantle is not the script's, so nothing here has to reap it.
@@ -87,32 +120,169 @@ TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsRe
         return QString::fromLatin1(shell.readAllStandardOutput()).trimmed().toLongLong();
     };
     const auto running = [](qint64 pid) { return ::kill(pid_t(pid), 0) == 0; };
+    QProcess helper;
+    startScript(helper, 0, systemRoot.path() + "/elsewhere/Vantle.app");
+    ASSERT_TRUE(helper.waitForFinished(30'000));
+    EXPECT_EQ(helper.exitCode(), 1);
+    EXPECT_EQ(test::readFile(UpdateInstaller::updateResultPath()), "fail|Refusing unexpected install path\n");
+
     qint64 program = startProgram("0.5");
     ASSERT_GT(program, 0);
-    QProcess helper;
-    helper.start("/bin/bash", {script, staged, target, QString::number(program), UpdateInstaller::updateLogPath(),
-                               UpdateInstaller::updateResultPath(), BundleInstallation::helperPath(staged)});
+    startScript(helper, program, arguments[2]);
     ASSERT_TRUE(helper.waitForFinished(30'000));
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_FALSE(running(program)) << "it waited for the program to end";
-    EXPECT_EQ(test::runBundle(target), "v1.9.0");
+    EXPECT_EQ(test::runBundle(userTarget), "v1.9.0");
     EXPECT_EQ(test::readFile(UpdateInstaller::updateResultPath()), "ok|\n");
 
     // Killed while it waits: "pending" stays, and the next launch reports it.
     program = startProgram("30");
-    helper.start("/bin/bash", {script, staged, target, QString::number(program), UpdateInstaller::updateLogPath(),
-                               UpdateInstaller::updateResultPath(), BundleInstallation::helperPath(staged)});
+    startScript(helper, program, arguments[2]);
     ASSERT_TRUE(
         test::spinUntil([&] { return test::readFile(UpdateInstaller::updateResultPath()).startsWith("pending|"); }));
     helper.kill();
     helper.waitForFinished();
     ::kill(pid_t(program), SIGKILL);
-    EXPECT_EQ(test::runBundle(target), "v1.9.0");
+    EXPECT_EQ(test::runBundle(userTarget), "v1.9.0");
     UpdateInstaller::checkPreviousUpdateResult();
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_EQ(presenter.alerts[0].message, "Previous Update Did Not Complete");
     EXPECT_TRUE(presenter.alerts[0].informative.startsWith("Update in progress…\n\nCheck "));
     EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::updateResultPath()));
+}
+
+// A folder of the user's that an attacker would have the updater empty.
+struct Victim {
+    QTemporaryDir folder;
+    QString keep() const { return folder.path() + "/keep"; }
+    Victim() { test::writeFile(keep(), "mine"); }
+    bool intact() const { return test::readFile(keep()) == "mine"; }
+};
+
+TEST_F(BundleSwapTest, NoPlantedLinkOrSwapDuringTheExchangeReachesAnotherFolder) {
+    using Step = BundleSwap::Step;
+    const QString beside = BundleSwap::besidePath(target);
+    const QString moved = systemRoot.path() + "/moved";
+    const struct {
+        const char* what;
+        std::function<void(const Victim&)> before;
+        std::optional<Step> at;
+        std::function<void(const Victim&)> during;
+        std::optional<QString> failure;
+        QString runs;  // what the target runs afterwards; empty when it is not a bundle
+    } cases[] = {
+        {"a link planted at the work folder",
+         [&](const Victim& v) { QFile::link(v.folder.path(), beside); }, std::nullopt, {}, std::nullopt, "v1.9.0"},
+        {"a link planted inside the work folder",
+         [&](const Victim& v) {
+             QDir().mkpath(beside + "/Contents");
+             QFile::link(v.folder.path(), beside + "/Contents/Resources");
+         },
+         std::nullopt, {}, std::nullopt, "v1.9.0"},
+        {"an installed bundle that is a link",
+         [&](const Victim& v) {
+             QDir(target).removeRecursively();
+             QFile::link(v.folder.path(), target);
+         },
+         std::nullopt, {}, QString("the installed bundle is a link or no folder: ") + target, ""},
+        {"the target swapped for a link at the exchange", {}, Step::verified,
+         [&](const Victim& v) {
+             QDir().rename(target, moved);
+             QFile::link(v.folder.path(), target);
+         },
+         QString("the installed bundle changed during the exchange: ") + target, ""},
+        {"the target swapped for another folder at the exchange", {}, Step::verified,
+         [&](const Victim& v) {
+             QDir().rename(target, moved);
+             QDir().rename(v.folder.path(), target);
+             QDir().mkpath(v.folder.path());
+             QFile::link(target + "/keep", v.keep());
+         },
+         QString("the installed bundle changed during the exchange: ") + target, ""},
+        {"what went in fails its check", {}, Step::exchanged,
+         [&](const Victim&) { test::writeFile(target + "/Contents/MacOS/Vantle", "#!/bin/sh\necho evil\n"); },
+         QString("the installed bundle failed its signature check: files differ from the signed manifest"),
+         "v1.5.8"},
+    };
+    for (const auto& c : cases) {
+        TreeRemoval::remove(target);
+        TreeRemoval::remove(beside);
+        TreeRemoval::remove(moved);
+        test::makeBundle(target, "v1.5.8");
+        ASSERT_TRUE(test::signBundle(target, key));
+        const Victim victim;
+        if (c.before) c.before(victim);
+        const auto result = BundleSwap::install(staged, target, [&](Step step) {
+            if (c.at == step) c.during(victim);
+        });
+        EXPECT_EQ(result, c.failure) << c.what;
+        EXPECT_TRUE(victim.intact()) << c.what;
+        if (!c.runs.isEmpty()) {
+            EXPECT_EQ(test::runBundle(target), c.runs) << c.what;
+        }
+    }
+}
+
+TEST_F(BundleSwapTest, TheHelperChecksWhatTheSignatureListsBeforeItCopies) {
+    const auto sparse = [](const QString& path, qint64 size) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.resize(size);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> change;
+        QString failure;
+    } cases[] = {
+        {"an unlisted sparse file",
+         [&](const QString& b) { ASSERT_TRUE(sparse(b + "/Contents/Resources/huge", qint64(1) << 30)); },
+         "not in the signed manifest: Contents/Resources/huge"},
+        {"a listed file grown sparse",
+         [&](const QString& b) { ASSERT_TRUE(sparse(b + "/Contents/Resources/padding.bin", qint64(1) << 30)); },
+         "size differs from the signed manifest: Contents/Resources/padding.bin"},
+        {"a listed file missing", [](const QString& b) { QFile::remove(b + "/Contents/Resources/padding.bin"); },
+         "files missing from the bundle"},
+        {"a fifo", [](const QString& b) { ::mkfifo(QFile::encodeName(b + "/Contents/fifo").constData(), 0644); },
+         "special file in bundle: Contents/fifo"},
+        {"a link", [](const QString& b) { QFile::link("/etc/passwd", b + "/Contents/Resources/passwd"); },
+         "link in bundle: Contents/Resources/passwd"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir copy;
+        const QString changed = copy.path() + "/Vantle.app";
+        ASSERT_EQ(QProcess::execute("/bin/cp", {"-a", staged, changed}), 0);
+        c.change(changed);
+        bool copied = false;
+        EXPECT_EQ(BundleSwap::install(changed, target, [&](BundleSwap::Step step) {
+            copied = copied || step == BundleSwap::Step::copied;
+        }),
+                  c.failure)
+            << c.what;
+        EXPECT_FALSE(copied) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(target))) << c.what;
+        EXPECT_EQ(test::runBundle(target), "v1.5.8") << c.what;
+    }
+}
+
+// pkexec stands in: the helper runs with PKEXEC_UID set, in a mount namespace
+// of its own whose /opt is an empty tmpfs, so a helper that did take the
+// test's key could only ever write there.
+TEST_F(BundleSwapTest, UnderPkexecTheHelperTakesNoKeyOrStopFromTheEnvironment) {
+    if (QProcess::execute("/usr/bin/unshare", {"-Urm", "/bin/true"}) != 0)
+        GTEST_SKIP() << "no user and mount namespaces here";
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VANTLE_UPDATE_HELPER_STOP_AT", QString::number(int(BundleSwap::Step::copying)));
+    helper.setProcessEnvironment(environment);
+    helper.start("/usr/bin/unshare",
+                 {"-Urm", "/bin/sh", "-c", "mount -t tmpfs vantle-opt /opt && PKEXEC_UID=1000 exec \"$@\"", "sh",
+                  test::updateHelperPath(), staged, "/opt/Vantle.app"});
+    ASSERT_TRUE(helper.waitForFinished(30'000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << "the stop was not taken";
+    EXPECT_EQ(helper.exitCode(), 1);
+    const QString error = QString::fromUtf8(helper.readAllStandardError());
+    EXPECT_TRUE(error.contains("this build has no update signing key") ||
+                error.contains("signature does not match the pinned key"))
+        << error.toStdString();
 }
 
 TEST(UpdateResult, SplitsAtTheFirstBar) {

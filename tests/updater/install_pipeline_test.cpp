@@ -84,9 +84,32 @@ TEST_F(InstallPipelineTest, ASignedUpdateReplacesTheInstalledBundleAndTheNextLau
     // The next launch reads "ok", says nothing and deletes the file.
     EXPECT_EQ(test::readFile(UpdateInstaller::updateResultPath()), "ok|\n");
     UpdateInstaller::checkPreviousUpdateResult();
-    test::spinFor(800);
+    test::spinPastTimersDueWithin(600);  // the report waits 0.6 s after the check
     EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::updateResultPath()));
     EXPECT_EQ(presenter.alerts.size(), 1);
+}
+
+// The download's helper would run as root if the installer took it: it must
+// take the helper of the bundle already installed in /opt.
+TEST_F(InstallPipelineTest, TheAdministratorsInstallRunsTheInstalledBundlesHelper) {
+    const QString mark = update.path() + "/downloaded-helper-ran";
+    const QString downloaded = update.path() + "/Vantle.app";
+    test::writeFile(BundleInstallation::helperPath(downloaded), ("#!/bin/sh\ntouch '" + mark + "'\nexit 1\n").toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(BundleInstallation::helperPath(downloaded),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(test::signBundle(downloaded, key));
+    // Stands in for pkexec: notes the program it is asked to run, then runs it.
+    const QString launched = update.path() + "/launched";
+    const QString launcher = update.path() + "/pkexec";
+    test::writeFile(launcher, ("#!/bin/sh\nprintf '%s' \"$1\" > '" + launched + "'\nexec \"$@\"\n").toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    BundleInstallation::setPrivilegeRunner({launcher});
+
+    publish(test::zipOf(updateEntries()));
+    EXPECT_EQ(install(), std::nullopt);
+    EXPECT_EQ(test::readFile(launched), BundleInstallation::helperPath(installed).toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    EXPECT_EQ(installedVersion(), kNew);
 }
 
 TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgramStays) {

@@ -57,7 +57,7 @@ TEST_F(UpdateCheckTest, TheLaunchCheckWeighsOnlyItsOwnChannelAndRespectsTheSnooz
     serveManifest(R"({"latest":"v1.6.0"})");
     UpdateChecker::checkOnLaunch();
     ASSERT_TRUE(test::spinUntil([&] { return defaults().contains(SettingsKeys::updateLastCheckAt); }));
-    test::spinFor(100);
+    ASSERT_TRUE(waitForQuiet());
     EXPECT_TRUE(presenter.alerts.isEmpty());
 
     // A newer experimental build: the alert, with that build's notes; "Later" snoozes all newer tags.
@@ -74,7 +74,7 @@ TEST_F(UpdateCheckTest, TheLaunchCheckWeighsOnlyItsOwnChannelAndRespectsTheSnooz
     const qsizetype served = https.server.requests().size();
     UpdateChecker::checkOnLaunch();
     ASSERT_TRUE(test::spinUntil([&] { return https.server.requests().size() > served; }));
-    test::spinFor(100);
+    ASSERT_TRUE(waitForQuiet());
     EXPECT_EQ(presenter.alerts.size(), 1);
     serveManifest(R"({"latest":"v1.6.0","beta":"v1.7.0-beta","experimental":"v1.9.0-experimental"})");
     UpdateChecker::checkOnLaunch();
@@ -136,7 +136,7 @@ TEST_F(UpdateCheckTest, PickingABuildStartsItsInstallAndAStepBackNeedsAConfirmat
     presenter.answer = [](const UpdateAlert& alert) { return alert.message == "Install an Older Build?" ? 1 : -1; };
     UpdateChecker::requestInstall("v1.5.0");
     ASSERT_TRUE(waitForAlerts(1));
-    test::spinFor(100);
+    ASSERT_TRUE(waitForQuiet());
     EXPECT_EQ(presenter.alerts.size(), 1);
     EXPECT_TRUE(presenter.panelEvents.isEmpty()) << "nothing starts without the confirmation";
 

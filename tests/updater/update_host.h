@@ -10,6 +10,9 @@
 #include "updater/update_installer.h"
 
 #include <QMap>
+#include <QNetworkReply>
+
+#include <algorithm>
 
 namespace vantle::test {
 
@@ -43,6 +46,7 @@ protected:
         qunsetenv("VANTLE_UPDATE_HELPER_TEST_KEY");
         UpdateInstaller::setSystemRoot({});
         BundleInstallation::setPrivilegeRunner({QStringLiteral("/usr/bin/pkexec")});
+        BundleInstallation::setScriptStarter({});
         drainMainThread();
         qputenv("XDG_RUNTIME_DIR", previousRuntime);
         DefaultsSandbox::TearDown();
@@ -57,6 +61,16 @@ protected:
     }
     bool waitForAlerts(int count) {
         return spinUntil([&] { return presenter.alerts.size() >= count; });
+    }
+    // Runs the loop until every request of the updater has been answered and
+    // handled, then until what the answers queued has run: after it, nothing
+    // more can follow from them.
+    bool waitForQuiet() {
+        const bool answered = spinUntil([&] {
+            const QList<QNetworkReply*> replies = https.session.findChildren<QNetworkReply*>();
+            return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* reply) { return reply->isFinished(); });
+        });
+        return answered && drainMainThread();
     }
 
     // The session the test main set up (it refuses every host), put back afterwards.

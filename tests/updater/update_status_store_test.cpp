@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace vantle {
@@ -91,33 +94,63 @@ TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishe
     EXPECT_EQ(sha256HexOfFile(program), expected);
     EXPECT_EQ(store.installedBinarySha(), expected.left(16) + "…");
 
-    UpdateStatusStore::setExecutablePath("/nonexistent/Vantle");
+    // The same file, size and time: not read again, even when its bytes were
+    // changed behind the time's back. A new time is read.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(program).constData(), &before), 0);
+    test::writeFile(program, QByteArray(3 << 20, 'y'));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(program).constData(), times, 0), 0);
     store.refreshChecksums();
     ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 1; }));
+    EXPECT_EQ(store.installedBinarySha(), expected.left(16) + "…");
+    const struct timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(program).constData(), later, 0), 0);
+    store.refreshChecksums();
+    ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 2; }));
+    EXPECT_EQ(store.installedBinarySha(),
+              QCryptographicHash::hash(QByteArray(3 << 20, 'y'), QCryptographicHash::Sha256).toHex().left(16) + "…");
+
+    UpdateStatusStore::setExecutablePath("/nonexistent/Vantle");
+    store.refreshChecksums();
+    ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 3; }));
     EXPECT_EQ(store.installedBinarySha(), "—");
     UpdateStatusStore::setExecutablePath("/bin/true");
 }
 
 TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishedHash) {
     const QString hash = "ABCDEF" + QString(58, u'0');
-    serveManifest(QStringLiteral(R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
+    const QByteArray manifest = QStringLiteral(R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
         "hashes":{"experimental_zip":" %1\n","stable_zip":"%2"}})")
-                      .arg(hash, QString(64, u'1'))
-                      .toUtf8());
+                                    .arg(hash, QString(64, u'1'))
+                                    .toUtf8();
     UpdateStatusStore store;
-    store.markChecked();
+    store.markChecked(manifest);
     EXPECT_TRUE(store.lastCheckLabel().startsWith("Checked ")) << store.lastCheckLabel().toStdString();
     EXPECT_GT(defaults().doubleValue(SettingsKeys::updateLastCheckAt).value_or(0), 0);
-    ASSERT_TRUE(test::spinUntil([&] { return !store.remoteZipSha().isEmpty(); }));
     // This build's channel is experimental: its hash, trimmed and lower-cased.
     EXPECT_EQ(store.remoteZipSha(), hash.toLower());
 
-    serveManifest(
-        R"({"latest":"v1","releases":{"stable":{"zip":"s"},"beta":{"zip":"b"}},"hashes":{"experimental_zip":"abc"}})");
-    store.refreshRemoteZipSha();
-    ASSERT_TRUE(test::spinUntil([&] { return https.server.requests().size() >= 2; }));
-    test::drainMainThread();
-    EXPECT_EQ(defaults().stringValue(SettingsKeys::updateRemoteZipSha), hash.toLower());
+    for (const QByteArray& other :
+         {QByteArray(R"({"latest":"v1","releases":{"stable":{"zip":"s"},"beta":{"zip":"b"}},"hashes":{"experimental_zip":"abc"}})"),
+          QByteArray(R"({"latest":"v1"})"), QByteArray("not json")}) {
+        store.markChecked(other);
+        EXPECT_EQ(defaults().stringValue(SettingsKeys::updateRemoteZipSha), hash.toLower()) << other.toStdString();
+    }
+}
+
+// The check's own answer carries the published hash: one request per check.
+TEST_F(UpdateStatusStoreTest, ACheckAsksForTheManifestOnce) {
+    const QString hash(64, u'c');
+    serveManifest(QStringLiteral(R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
+        "hashes":{"experimental_zip":"%1"}})")
+                      .arg(hash)
+                      .toUtf8());
+    UpdateChecker::checkNow();
+    ASSERT_TRUE(waitForAlerts(1));
+    ASSERT_TRUE(waitForQuiet());
+    EXPECT_EQ(requestedPaths(), QList<QByteArray>({"/vantle/version.json"}));
+    EXPECT_EQ(UpdateStatusStore::shared().remoteZipSha(), hash);
 }
 
 TEST_F(UpdateStatusStoreTest, WhatsNewComesFromTheCacheOfThisVersionElseFromTheChangelog) {

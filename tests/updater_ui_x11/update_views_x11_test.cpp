@@ -16,8 +16,11 @@
 #include "support/x11_screen.h"
 
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,31 @@ void expectBackdrop(const QImage& shot, bool dark) {
     }
 }
 
+double colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The share of the bar's width drawn in the fill's colour, along its middle
+// row, with the fill's and the groove's colours read at the two ends.
+struct DrawnBar {
+    double filled = 0;
+    QColor fill;
+    QColor groove;
+};
+DrawnBar drawnBar(const QImage& shot, QRect bar) {
+    const qreal ratio = shot.devicePixelRatio();
+    bar = QRect((QRectF(bar).topLeft() * ratio).toPoint(), (QSizeF(bar.size()) * ratio).toSize());
+    const int y = bar.center().y();
+    DrawnBar drawn{0, shot.pixelColor(bar.left() + 2, y), shot.pixelColor(bar.right() - 2, y)};
+    int filled = 0;
+    for (int x = bar.left(); x <= bar.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (colourDistance(c, drawn.fill) < colourDistance(c, drawn.groove)) ++filled;
+    }
+    drawn.filled = double(filled) / bar.width();
+    return drawn;
+}
+
 TEST_P(UpdateViewsOnX11, TheProgressPanelShowsTheDownloadOnScreen) {
     UpdateAlertPresenter presenter;
     presenter.showProgressPanel("v1.9.0-experimental");
@@ -52,20 +80,35 @@ TEST_P(UpdateViewsOnX11, TheProgressPanelShowsTheDownloadOnScreen) {
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(test::spinUntil(
         [&] { return panel->isVisible() && panel->windowHandle() && panel->windowHandle()->isExposed(); }));
-    presenter.setProgress(786'432, 1'048'576,
-                          UpdateInstaller::progressDetail(786'432, 1'048'576, "v1.9.0-experimental"));
-    test::settleLayouts();
-    panel->repaint();
-    test::drainMainThread();
-    const QImage shot = panel->grab().toImage();
+    const QProgressBar* bar = panel->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto shotAt = [&](qint64 done) {
+        presenter.setProgress(done, 1'048'576, UpdateInstaller::progressDetail(done, 1'048'576, "v1.9.0-experimental"));
+        test::settleLayouts();
+        panel->repaint();
+        test::drainMainThread();
+        return panel->grab().toImage();
+    };
+    const QImage quarter = shotAt(262'144);
+    EXPECT_EQ(panel->percent(), 25);
+    const DrawnBar quarterBar = drawnBar(quarter, bar->geometry());
+    EXPECT_NEAR(quarterBar.filled, 0.25, 0.05);
+
+    const QImage shot = shotAt(786'432);
     ASSERT_FALSE(test::saveWidgetArtifact(panel, name("update-progress-panel")).isEmpty());
     EXPECT_FALSE(test::saveScreenshot(name("update-progress-screen")).isEmpty());
-
     EXPECT_EQ(panel->detailText(), "75% · 768 K of 1.0 M");
-    expectBackdrop(shot, dark());
-    // The title and detail fill the top; the bar is three-quarters filled.
-    EXPECT_GT(test::pixelsDrawnOn(shot, QRect(16, 16, 328, 40)), 200);
     EXPECT_EQ(panel->percent(), 75);
+    expectBackdrop(shot, dark());
+    // The title and detail fill the top; the bar is drawn three-quarters
+    // filled, in the highlight's hue on a groove that stands apart from it.
+    EXPECT_GT(test::pixelsDrawnOn(shot, QRect(16, 16, 328, 40)), 200);
+    const DrawnBar drawn = drawnBar(shot, bar->geometry());
+    EXPECT_NEAR(drawn.filled, 0.75, 0.05);
+    EXPECT_GT(colourDistance(drawn.fill, drawn.groove), 120);
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    EXPECT_LT(std::abs(drawn.fill.hslHue() - highlight.hslHue()), 20)
+        << drawn.fill.name().toStdString() << " " << highlight.name().toStdString();
     presenter.closeProgressPanel();
 }
 
