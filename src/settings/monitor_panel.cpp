@@ -8,27 +8,27 @@
 namespace vantle {
 namespace {
 
-using P = MonitorPanel;
+using Panel = MonitorPanel;
 
-constexpr RawValueCases<P, 9> kCases{{
-    {P::cpu, "cpu"},
-    {P::gpu, "gpu"},
-    {P::memory, "memory"},
-    {P::disk, "disk"},
-    {P::network, "network"},
-    {P::battery, "battery"},
-    {P::sensors, "sensors"},
-    {P::settings, "settings"},
-    {P::cleaner, "cleaner"},
+constexpr RawValueCases<Panel, 9> kPanelCases{{
+    {Panel::cpu, "cpu"},
+    {Panel::gpu, "gpu"},
+    {Panel::memory, "memory"},
+    {Panel::disk, "disk"},
+    {Panel::network, "network"},
+    {Panel::battery, "battery"},
+    {Panel::sensors, "sensors"},
+    {Panel::settings, "settings"},
+    {Panel::cleaner, "cleaner"},
 }};
 
 }  // namespace
 
-QString rawValue(MonitorPanel panel) { return rawValueOf(kCases, panel); }
+QString rawValue(MonitorPanel panel) { return rawValueOf(kPanelCases, panel); }
 
-std::optional<MonitorPanel> monitorPanelFromRawValue(const QString& raw) { return caseForRawValue(kCases, raw); }
+std::optional<MonitorPanel> monitorPanelFromRawValue(const QString& raw) { return caseForRawValue(kPanelCases, raw); }
 
-QList<MonitorPanel> allMonitorPanels() { return allCasesOf(kCases); }
+QList<MonitorPanel> allMonitorPanels() { return allCasesOf(kPanelCases); }
 
 QString title(MonitorPanel panel) {
     return DisplayPreferencesStore::localized(QStringLiteral("panel.") + rawValue(panel));
@@ -36,15 +36,15 @@ QString title(MonitorPanel panel) {
 
 QString symbolName(MonitorPanel panel) {
     switch (panel) {
-    case P::cpu: return QStringLiteral("cpu");
-    case P::gpu: return QStringLiteral("display");
-    case P::memory: return QStringLiteral("memorychip");
-    case P::disk: return QStringLiteral("internaldrive");
-    case P::network: return QStringLiteral("wifi");
-    case P::battery: return QStringLiteral("battery.100");
-    case P::sensors: return QStringLiteral("thermometer.medium");
-    case P::settings: return QStringLiteral("gearshape");
-    case P::cleaner: return QStringLiteral("trash");
+    case Panel::cpu: return QStringLiteral("cpu");
+    case Panel::gpu: return QStringLiteral("display");
+    case Panel::memory: return QStringLiteral("memorychip");
+    case Panel::disk: return QStringLiteral("internaldrive");
+    case Panel::network: return QStringLiteral("wifi");
+    case Panel::battery: return QStringLiteral("battery.100");
+    case Panel::sensors: return QStringLiteral("thermometer.medium");
+    case Panel::settings: return QStringLiteral("gearshape");
+    case Panel::cleaner: return QStringLiteral("trash");
     }
     return {};
 }

@@ -22,7 +22,7 @@ namespace {
 
 const QList<MenuBarPreset> kPresets{MenuBarPreset::laptop, MenuBarPreset::desktop, MenuBarPreset::minimal};
 const QList<MenuBarLayout> kLayouts{MenuBarLayout::combined, MenuBarLayout::inline_, MenuBarLayout::minimal};
-const QList<WhisperSensitivity> kSensitivities{WhisperSensitivity::chill, WhisperSensitivity::normal,
+const QList<WhisperSensitivity> kSensitivityChoices{WhisperSensitivity::chill, WhisperSensitivity::normal,
                                                WhisperSensitivity::paranoid};
 
 QString slotTitle(MenuBarSlot slot) { return SettingsPage::text(titleKey(slot)); }
@@ -115,7 +115,7 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
         addHint(text("menubar.whisper.hint"));
         addText(text("menubar.whisper.sensitivity"), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
         m_sensitivity = addSegmented({"Chill", "Normal", "Paranoid"}, -1,
-                                     [](int index) { writeWhisperSensitivity(kSensitivities.value(index)); });
+                                     [](int index) { writeWhisperSensitivity(kSensitivityChoices.value(index)); });
     }
     m_reset = addPlainButton(QStringLiteral("Reset menubar defaults"), [this] {
         UICustomizationStore::shared().resetMenubarSettings();
@@ -155,7 +155,7 @@ void SettingsMenubarSection::refresh() {
     if (m_whisper) {
         m_whisper->setChecked(readWhisperMode());
         const auto sensitivity = whisperSensitivityFromRawValue(readWhisperSensitivity());
-        m_sensitivity->setCurrentIndex(sensitivity ? int(kSensitivities.indexOf(*sensitivity)) : -1);
+        m_sensitivity->setCurrentIndex(sensitivity ? int(kSensitivityChoices.indexOf(*sensitivity)) : -1);
     }
 }
 

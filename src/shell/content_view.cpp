@@ -40,8 +40,6 @@
 namespace vantle {
 namespace {
 
-AppAppearanceMode appearanceMode() { return DisplayPreferencesStore::shared().appearanceMode(); }
-
 double cornerRadius(ContentLayout layout) {
     if (layout == ContentLayout::window || VantlePlatform::isMacOS26OrLater()) return 0;
     return ContentView::kPopoverCornerRadius;
@@ -61,7 +59,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        p.fillPath(shape, ThemePalette::background(appearanceMode()));
+        p.fillPath(shape, ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode()));
     }
 
     void resizeEvent(QResizeEvent* event) override {
@@ -99,7 +97,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), ViewTheme::withOpacity(ThemePalette::surface(appearanceMode()), 0.6));
+        p.fillRect(rect(), ViewTheme::withOpacity(ThemePalette::surface(DisplayPreferencesStore::shared().appearanceMode()), 0.6));
         const QColor accent = UICustomizationStore::shared().accentColor();
         const QColor foreground = isDown() ? ViewTheme::withOpacity(accent, 0.7) : accent;
         const QRectF content = QRectF(rect()).adjusted(12, 10, -12, -10);
