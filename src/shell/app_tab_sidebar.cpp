@@ -9,10 +9,13 @@
 #include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vantle {
 namespace {
@@ -58,8 +61,16 @@ public:
         if (selected == m_selected) return;
         m_selected = selected;
         updateGeometry();
-        VantleMotion::animate(this, m_selection, selected ? 1.0 : 0.0, VantleMotion::spring(),
-                              [this](double v) { setSelection(v); });
+        if (m_motion) m_motion->stop();
+        // Not on screen yet (a panel or window opened on a tab): there is no
+        // motion to watch, and its first frame shows the tab it opened on.
+        const QWindow* shown = window()->windowHandle();
+        if (!isVisible() || !shown || !shown->isExposed()) {
+            setSelection(selected ? 1.0 : 0.0);
+            return;
+        }
+        m_motion = VantleMotion::animate(this, m_selection, selected ? 1.0 : 0.0, VantleMotion::spring(),
+                                         [this](double v) { setSelection(v); });
         update();
     }
 
@@ -136,6 +147,7 @@ private:
     bool m_selected;
     bool m_showsDot = false;
     double m_selection;
+    QPointer<QAbstractAnimation> m_motion;
 };
 
 // A hairline in the appearance's stroke colour, inside its margins.

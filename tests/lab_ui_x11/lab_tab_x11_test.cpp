@@ -68,6 +68,17 @@ QImage screenOnce(const QRect& area, const std::function<bool(const QImage&)>& s
     return still.value_or(test::grabScreen());
 }
 
+// The sidebar shows where the window is: Lab in orange, nothing else.
+bool showsOnlyLabSelected(AppTabSidebar* sidebar, const QImage& screen) {
+    const QColor bare = test::backdropOf(screen, globalRect(sidebar));
+    const QColor selected = test::over(
+        test::withAlpha(ThemePalette::orange(), AppTabSidebar::selectionBackgroundOpacity(AppTab::lab)), bare);
+    const auto looks = [&](AppTab tab, const QColor& colour) {
+        return test::near(test::backdropOf(screen, globalRect(sidebar->button(tab))), colour, 4);
+    };
+    return looks(AppTab::lab, selected) && looks(AppTab::monitor, bare) && looks(AppTab::advisor, bare);
+}
+
 class LabTabOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,8 +164,12 @@ TEST_F(LabTabOnX11, EveryChipScrollsItsCardToTheTopAgainAndAgain) {
 }
 
 TEST_F(LabTabOnX11, PresetsSwitchWhatTheyNameAndConfirm) {
-    LabTabView* tab = labTab(openWindow("Lab"));
+    ContentView* content = openWindow("Lab");
+    LabTabView* tab = labTab(content);
     ASSERT_NE(tab, nullptr);
+    // A window opened on the Lab says so in its sidebar.
+    const auto showsLabSelected = [&](const QImage& screen) { return showsOnlyLabSelected(content->sidebar(), screen); };
+    EXPECT_TRUE(showsLabSelected(screenOnce(globalRect(content->sidebar()), showsLabSelected)));
     const QList<MinimalButton*>& buttons = tab->presets()->buttons();
     ASSERT_EQ(buttons.size(), 3);
     auto& defaults = platform::UserDefaults::shared();
@@ -214,17 +229,8 @@ TEST_F(LabTabOnX11, OpenLabAndWhyHotLandOnTheLabTab) {
     ASSERT_NE(advisor, nullptr);
     ASSERT_TRUE(clickOn(advisor->openLabButton()));
     EXPECT_NE(labTab(content), nullptr);
-    // The sidebar shows where the window is: Lab in orange, nothing else.
     AppTabSidebar* sidebar = content->sidebar();
-    const auto showsLabSelected = [sidebar](const QImage& screen) {
-        const QColor bare = test::backdropOf(screen, globalRect(sidebar));
-        const QColor selected = test::over(
-            test::withAlpha(ThemePalette::orange(), AppTabSidebar::selectionBackgroundOpacity(AppTab::lab)), bare);
-        const auto looks = [&](AppTab tab, const QColor& colour) {
-            return test::near(test::backdropOf(screen, globalRect(sidebar->button(tab))), colour, 4);
-        };
-        return looks(AppTab::lab, selected) && looks(AppTab::monitor, bare) && looks(AppTab::advisor, bare);
-    };
+    const auto showsLabSelected = [sidebar](const QImage& screen) { return showsOnlyLabSelected(sidebar, screen); };
     EXPECT_TRUE(showsLabSelected(screenOnce(globalRect(sidebar), showsLabSelected))) << "after Open Lab";
 
     content->setTab(AppTab::monitor);

@@ -124,6 +124,17 @@ TEST_F(Sidebar, TheAdvisorDotComesAndGoesWithTheWarnings) {
     }
 }
 
+// A panel or window opened on the Lab ("Open Lab", "Why hot?") shows it
+// selected from its first frame, not Monitor fading out.
+TEST_F(Sidebar, ATabChosenBeforeItIsOnScreenShowsFromTheFirstFrame) {
+    VantleMotion::setAnimationsEnabled(true);
+    AppTabSidebar sidebar(appTabWindowTabs(true), T::monitor, false, false);
+    sidebar.resize(sidebar.width(), 400);
+    sidebar.setTab(T::lab);
+    sidebar.show();
+    EXPECT_GT(orangePixels(sidebar.button(T::lab)->grab().toImage()), 10) << "Lab in orange";
+}
+
 TEST_F(Sidebar, TintsLabOrangeAndTheOthersWithTheCurrentAccent) {
     EXPECT_EQ(AppTabSidebar::selectionTint(T::lab), ThemePalette::orange());
     UICustomizationStore::shared().setAccentPreset(AccentPreset::purple);
