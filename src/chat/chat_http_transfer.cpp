@@ -10,6 +10,13 @@
 
 namespace vantle {
 
+namespace {
+
+// How often a flood's bytes are counted and handed on while Qt holds back `readyRead`.
+constexpr int kWatchMs = 20;
+
+}  // namespace
+
 const QString ChatHttpTransfer::kTooLarge = QStringLiteral("The reply is larger than allowed.");
 const QString ChatHttpTransfer::kTimedOut = QStringLiteral("The request timed out.");
 
@@ -18,6 +25,7 @@ ChatHttpTransfer::ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::sha
     : QObject(reply),
       m_reply(reply),
       m_silence(new QTimer(this)),
+      m_watch(new QTimer(this)),
       m_limits(limits),
       m_exchange(std::move(exchange)),
       m_readable(std::move(readable)),
@@ -41,6 +49,12 @@ ChatHttpTransfer::ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::sha
     });
     connect(reply, &QNetworkReply::uploadProgress, this, [this] { m_silence->start(); });
     connect(reply, &QNetworkReply::readyRead, this, &ChatHttpTransfer::read);
+    m_watch->setTimerType(Qt::PreciseTimer);
+    m_watch->setInterval(kWatchMs);
+    connect(m_watch, &QTimer::timeout, this, [this] {
+        if (m_reply->bytesAvailable() > 0) read();
+    });
+    m_watch->start();
     connect(reply, &QNetworkReply::finished, this, &ChatHttpTransfer::finish);
 }
 
@@ -48,6 +62,7 @@ void ChatHttpTransfer::abort() {
     if (m_over) return;
     m_over = true;
     m_silence->stop();
+    m_watch->stop();
     m_reply->disconnect(this);
     m_reply->abort();
     m_reply->deleteLater();
@@ -83,6 +98,7 @@ void ChatHttpTransfer::read() {
 
 void ChatHttpTransfer::finish() {
     m_silence->stop();
+    m_watch->stop();
     if (!m_outcome.failure && m_reply->bytesAvailable() > 0) read();
     if (m_over) return;
     m_over = true;

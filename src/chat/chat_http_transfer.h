@@ -16,6 +16,9 @@ namespace vantle {
 // One request's half on the chat's network thread: it reads the answer as
 // soon as it arrives, so the cap on a reply counts bytes as they come off the
 // socket however busy the main thread is, and a reply past it is cut there.
+// Qt holds back `readyRead` for as long as more data keeps coming (a flood
+// never lets it through), so what it buffered is also looked at on a short
+// period.
 // A streamed answer goes to the main thread through the exchange; anything
 // else is gathered here and handed over whole at the end.
 class ChatHttpTransfer : public QObject {
@@ -47,6 +50,7 @@ private:
 
     QNetworkReply* m_reply;
     QTimer* m_silence;
+    QTimer* m_watch;
     const Limits m_limits;
     std::shared_ptr<ChatHttpExchange> m_exchange;
     Readable m_readable;

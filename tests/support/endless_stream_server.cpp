@@ -48,7 +48,6 @@ void EndlessStreamServer::serve() {
         if (connection < 0) continue;
         answer(connection);
         ::close(connection);
-        m_answered = true;
     }
 }
 

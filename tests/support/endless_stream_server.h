@@ -30,8 +30,6 @@ public:
     QUrl base() const;
     // Body bytes the socket took so far.
     qint64 sent() const { return m_sent.load(); }
-    // A request was answered to its end: the stream finished or the client went.
-    bool answered() const { return m_answered.load(); }
 
 private:
     void serve();
@@ -42,7 +40,6 @@ private:
     int m_wake[2] = {-1, -1};
     quint16 m_port = 0;
     std::atomic<qint64> m_sent{0};
-    std::atomic<bool> m_answered{false};
     std::thread m_thread;
 };
 
