@@ -3,7 +3,6 @@
 #include "foundation/build_channel.h"
 #include "settings_ui/settings_page.h"
 #include "ui_kit/minimal_button.h"
-#include "ui_kit/monitor_row.h"
 #include "ui_kit/plain_text_button.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"
@@ -47,6 +46,18 @@ private:
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
+}
+
+QWidget* valueRow(const QString& label, RoleLabel*& value, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(8);
+    box->addWidget(new RoleLabel(label, FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, row));
+    value = new RoleLabel(QString(), FontRole::caption, QFont::Medium, RoleLabel::Tone::primary, row);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->addWidget(value, 1);
+    return row;
 }
 
 }  // namespace
@@ -103,10 +114,8 @@ UpdateCard::UpdateCard(UpdateStatusStore& status, QWidget* parent) : QWidget(par
     buttonRow->addStretch(1);
     column->addWidget(buttons);
 
-    m_installedSha = new MonitorRow(text("general.installedSha"), QString(), QColor(), this);
-    m_remoteSha = new MonitorRow(text("general.remoteZipSha"), QString(), QColor(), this);
-    column->addWidget(m_installedSha);
-    column->addWidget(m_remoteSha);
+    column->addWidget(valueRow(text("general.installedSha"), m_installedSha, this));
+    column->addWidget(valueRow(text("general.remoteZipSha"), m_remoteSha, this));
     auto* note = new RoleLabel(QStringLiteral("Installed SHA is the local binary; remote is the published App ZIP hash "
                                               "from version.json (verified on update)."),
                                FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, this);
@@ -146,8 +155,8 @@ void UpdateCard::checkForUpdates() { UpdateChecker::checkNow(); }
 
 void UpdateCard::refresh() {
     m_lastCheck->setText(m_status.lastCheckLabel());
-    m_installedSha->setValue(m_status.installedBinarySha());
-    m_remoteSha->setValue(m_status.remoteZipShaShort());
+    m_installedSha->setText(m_status.installedBinarySha());
+    m_remoteSha->setText(m_status.remoteZipShaShort());
     m_bannerText->setText(m_status.whatsNewText());
     m_banner->setVisible(showsBanner(m_status.showWhatsNewBanner(), m_status.whatsNewText()));
 }
@@ -167,8 +176,8 @@ void UpdateCard::showEvent(QShowEvent* event) {
 }
 
 QString UpdateCard::lastCheckText() const { return m_lastCheck->text(); }
-QString UpdateCard::installedShaText() const { return m_installedSha->value(); }
-QString UpdateCard::remoteShaText() const { return m_remoteSha->value(); }
+QString UpdateCard::installedShaText() const { return m_installedSha->text(); }
+QString UpdateCard::remoteShaText() const { return m_remoteSha->text(); }
 bool UpdateCard::bannerShown() const { return !m_banner->isHidden(); }
 QString UpdateCard::bannerText() const { return m_bannerText->text(); }
 

@@ -4,7 +4,6 @@
 
 namespace vantle {
 
-class MonitorRow;
 class PlainTextButton;
 class RoleLabel;
 class UpdateStatusStore;
@@ -41,8 +40,8 @@ private:
 
     UpdateStatusStore& m_status;
     RoleLabel* m_lastCheck;
-    MonitorRow* m_installedSha;
-    MonitorRow* m_remoteSha;
+    RoleLabel* m_installedSha;
+    RoleLabel* m_remoteSha;
     QWidget* m_banner;
     RoleLabel* m_bannerText;
     PlainTextButton* m_dismiss;
