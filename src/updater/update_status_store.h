@@ -38,7 +38,8 @@ public:
     void refreshLastCheckLabel();
     void markChecked();
     // The running program's checksum is computed off the main thread and
-    // published when it is known; the published one is read at once.
+    // published when it is known, only while someone follows it; the
+    // published one is read at once.
     void refreshChecksums();
     // Fetches the manifest and keeps the hash published for this build's channel.
     void refreshRemoteZipSha();
