@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
@@ -128,16 +129,20 @@ void UpdateStatusStore::setExecutablePath(const QString& path) {
 }
 
 void UpdateStatusStore::refreshChecksums() {
-    // Hashing a program of some megabytes is work for a pool thread, not for the UI.
-    const quint64 round = ++m_checksumRound;
-    QPointer<UpdateStatusStore> self(this);
-    QThreadPool::globalInstance()->start([self, round] {
-        const std::optional<QString> sha = programSha(executablePath());
-        platform::onMain([self, round, sha] {
-            if (!self || self->m_checksumRound != round) return;
-            self->setInstalledBinarySha(sha ? sha->left(16) + QStringLiteral("…") : QStringLiteral("—"));
+    // Hashing the program is a good part of a second of CPU: only for a view that shows it. The
+    // checksum block refreshes whenever it is shown, so one hidden now is not left behind.
+    if (isSignalConnected(QMetaMethod::fromSignal(&UpdateStatusStore::installedBinaryShaChanged))) {
+        // Work for a pool thread, not for the UI.
+        const quint64 round = ++m_checksumRound;
+        QPointer<UpdateStatusStore> self(this);
+        QThreadPool::globalInstance()->start([self, round] {
+            const std::optional<QString> sha = programSha(executablePath());
+            platform::onMain([self, round, sha] {
+                if (!self || self->m_checksumRound != round) return;
+                self->setInstalledBinarySha(sha ? sha->left(16) + QStringLiteral("…") : QStringLiteral("—"));
+            });
         });
-    });
+    }
 
     m_remoteZipSha = SettingsKeys::updateRemoteZipSha.value();
     Q_EMIT remoteZipShaChanged();

@@ -40,9 +40,9 @@ public:
     // it was, gives the published hash (no second fetch).
     void markChecked(const std::optional<QByteArray>& manifest = std::nullopt);
     // The running program's checksum is computed off the main thread and
-    // published when it is known; the published one is read at once. The
-    // program is read again only when its file changed (another file, size or
-    // modification time).
+    // published when it is known, only while someone follows it; the
+    // published one is read at once. The program is read again only when its
+    // file changed (another file, size or modification time).
     void refreshChecksums();
     // Keeps the hash a manifest publishes for this build's channel.
     void keepPublishedZipSha(const QByteArray& manifest);

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,6 +117,16 @@ TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishe
     ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 3; }));
     EXPECT_EQ(store.installedBinarySha(), "—");
     UpdateStatusStore::setExecutablePath("/bin/true");
+}
+
+TEST_F(UpdateStatusStoreTest, NoViewFollowingTheChecksumMeansTheProgramIsNotHashed) {
+    UpdateStatusStore store;
+    defaults().setString(SettingsKeys::updateRemoteZipSha, "0123456789");
+    store.refreshChecksums();
+    EXPECT_EQ(store.remoteZipShaShort(), "0123456789");
+    QThreadPool::globalInstance()->waitForDone();
+    test::drainMainThread();
+    EXPECT_EQ(store.installedBinarySha(), "…");
 }
 
 TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishedHash) {
