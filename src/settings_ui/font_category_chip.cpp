@@ -11,8 +11,8 @@
 namespace vantle {
 namespace {
 
-constexpr double kPadX = 8;
-constexpr double kPadY = 4;
+constexpr double kCategoryPadX = 8;
+constexpr double kCategoryPadY = 4;
 constexpr double kRadius = 6;
 
 }  // namespace
@@ -39,8 +39,8 @@ QFont FontCategoryChip::titleFont() const {
 
 QSize FontCategoryChip::sizeHint() const {
     const QFontMetricsF metrics(titleFont());
-    return {int(std::ceil(kPadX * 2 + metrics.horizontalAdvance(text()))),
-            int(std::ceil(kPadY * 2 + metrics.height()))};
+    return {int(std::ceil(kCategoryPadX * 2 + metrics.horizontalAdvance(text()))),
+            int(std::ceil(kCategoryPadY * 2 + metrics.height()))};
 }
 
 bool FontCategoryChip::event(QEvent* event) {
@@ -58,7 +58,7 @@ void FontCategoryChip::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
     p.setFont(titleFont());
     p.setPen(m_selected ? ViewTheme::primaryText(this) : secondary);
-    p.drawText(QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY), Qt::AlignCenter, text());
+    p.drawText(QRectF(rect()).adjusted(kCategoryPadX, kCategoryPadY, -kCategoryPadX, -kCategoryPadY), Qt::AlignCenter, text());
 }
 
 }  // namespace vantle
