@@ -57,17 +57,24 @@ QColor ChatTranscript::errorColor() { return QColor::fromRgbF(0.95f, 0.45f, 0.40
 bool ChatTranscript::isUserRow(const ChatMessage& message) { return message.role == QLatin1String("user"); }
 
 ChatTranscript::Shown ChatTranscript::shown(const ChatMessage& message, bool isLoading) {
-    if (!isUserRow(message) && message.text.isEmpty() && isLoading) return {kThinking, {}};
+    const bool interrupted = !isUserRow(message) && message.interrupted;
+    if (!isUserRow(message) && message.text.isEmpty()) {
+        // A reply that can no longer arrive never thinks again.
+        if (interrupted) return {AIChatModel::kInterruptedReply, {}};
+        if (isLoading) return {kThinking, {}};
+    }
     qsizetype kept = std::min(message.text.size(), kShownLength);
     if (kept < message.text.size() && message.text[kept - 1].isHighSurrogate()) --kept;
     Shown shown{VisibleText::of(message.text.first(kept), VisibleText::LineBreaks::kept), {}};
     // Escapes are longer than what they stand for.
     if (shown.text.size() > kShownLength) {
         shown.text.truncate(shown.text[kShownLength - 1].isHighSurrogate() ? kShownLength - 1 : kShownLength);
-    } else if (kept == message.text.size()) {
-        return shown;
+        shown.note = cutNote(message.text.size(), offersCopy(message));
+    } else if (kept < message.text.size()) {
+        shown.note = cutNote(message.text.size(), offersCopy(message));
     }
-    shown.note = cutNote(message.text.size(), offersCopy(message));
+    if (interrupted)
+        shown.note += (shown.note.isEmpty() ? QString() : QStringLiteral("\n")) + AIChatModel::kInterruptedReply;
     return shown;
 }
 
@@ -228,7 +235,7 @@ void ChatTranscript::syncMessages(const QList<ChatMessage>& messages) {
                                old->message.text == message.text);
         const Shown shown = sameText && !message.text.isEmpty() ? old->shown : ChatTranscript::shown(message, loading);
         const bool same = old && old->shown == shown && old->message.isError == message.isError &&
-                          old->message.role == message.role;
+                          old->message.interrupted == message.interrupted && old->message.role == message.role;
         if (!same) changed.append(i);
         if (!same && old && placed) {
             before = rowRect(i);
@@ -430,7 +437,10 @@ void ChatTranscript::paintRow(QPainter& painter, int index, const QRectF& expose
     const bool selected = m_selection.row == index && !m_selection.isEmpty();
     QColor highlight = VantleCursor::accent();
     highlight.setAlphaF(0.45f);
-    painter.setPen(row.message.isError ? errorColor() : VantleCursor::textPrimary());
+    const bool muted = !user && row.message.interrupted && row.message.text.isEmpty();
+    painter.setPen(row.message.isError ? errorColor()
+                   : muted             ? VantleCursor::textMuted()
+                                       : VantleCursor::textPrimary());
     painter.setBrush(Qt::NoBrush);
     // Whatever a text draws stays in its own row.
     painter.save();

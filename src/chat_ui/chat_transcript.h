@@ -53,8 +53,9 @@ public:
 
     static bool isUserRow(const ChatMessage& message);
     // What a row shows of a message: "Thinking…" for an empty reply while
-    // one loads, else the text made visible and cut after kShownLength
-    // characters; under it, in a muted colour, a note when it was cut.
+    // one loads, the interrupted note for one that can no longer arrive, else
+    // the text made visible and cut after kShownLength characters; under it,
+    // in a muted colour, a note when it was cut or interrupted.
     struct Shown {
         QString text;
         QString note;

@@ -201,7 +201,11 @@ TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
     troubled.selectProvider(AIProvider::ollama);
     EXPECT_TRUE(notice->isHidden());
     troubled.selectProvider(AIProvider::fernquill);
-    EXPECT_FALSE(notice->isHidden());
+    ASSERT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->closeButton()->toolTip(), ChatHistoryNotice::kCloseTooltip);
+    QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(troubled.historyNotice().isEmpty());
+    EXPECT_TRUE(notice->isHidden());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "chat_ui/chat_transcript.h"
 
+#include "chat/ai_chat_model.h"
 #include "chat_ui/chat_text_layout.h"
 #include "chat_ui/vantle_cursor.h"
 #include "support/event_loop.h"
@@ -41,6 +42,9 @@ TEST(ChatTranscriptRows, ShownTextAndCopyButtonByRoleTextErrorAndLoading) {
         {message("model", "HTTP 500", true), false, "HTTP 500", false, false},
         {message("model", "", true), true, "Thinking…", false, false},
         {message("user", "**bold** `code` <b>x</b>", false), false, "**bold** `code` <b>x</b>", true, false},
+        // A reply that can no longer arrive never thinks again.
+        {ChatMessage{.role = "model", .text = "", .interrupted = true}, true, "The reply was interrupted.", false,
+         false},
         // Nothing turns or hides text; line breaks stay.
         {message("model", "bidi:\u202Eevil.exe\n\u2066x\u2069", false), false,
          "bidi:\\u{202E}evil.exe\n\\u{2066}x\\u{2069}", false, true},
@@ -51,6 +55,16 @@ TEST(ChatTranscriptRows, ShownTextAndCopyButtonByRoleTextErrorAndLoading) {
         EXPECT_EQ(T::isUserRow(c.message), c.user);
         EXPECT_EQ(T::offersCopy(c.message), c.copy);
     }
+}
+
+TEST(ChatTranscriptRows, AnInterruptedReplySaysSoUnderWhatArrived) {
+    const ChatMessage partial{.role = "model", .text = "Half an ans", .interrupted = true};
+    EXPECT_EQ(T::shown(partial, true), (T::Shown{"Half an ans", AIChatModel::kInterruptedReply}));
+    EXPECT_TRUE(T::offersCopy(partial));
+    const ChatMessage cut{.role = "model", .text = QString(T::kShownLength + 1, 'x'), .interrupted = true};
+    EXPECT_EQ(T::shown(cut, false).note, T::cutNote(T::kShownLength + 1, true) + "\n" + AIChatModel::kInterruptedReply);
+    const ChatMessage empty{.role = "model", .text = "", .interrupted = true};
+    EXPECT_FALSE(T::offersCopy(empty));
 }
 
 TEST(ChatTranscriptRows, ALongTextIsCutWithANoteThatSaysHowLong) {
