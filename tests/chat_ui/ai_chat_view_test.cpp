@@ -198,9 +198,8 @@ TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
     }
     EXPECT_GT(warning, 50) << "no text in the warning colour";
 
+    // A history set aside stays told of until the user closes the notice.
     troubled.selectProvider(AIProvider::ollama);
-    EXPECT_TRUE(notice->isHidden());
-    troubled.selectProvider(AIProvider::fernquill);
     ASSERT_FALSE(notice->isHidden());
     EXPECT_EQ(notice->closeButton()->toolTip(), ChatHistoryNotice::kCloseTooltip);
     QTest::mouseClick(notice->closeButton(), Qt::LeftButton);

@@ -71,13 +71,13 @@ QList<Band> bandsOf(const QImage& window) {
     return bands;
 }
 
-int greenPixels(const QImage& image, const QRect& area) {
-    const QColor green = ThemePalette::green();
+int warningPixels(const QImage& image, const QRect& area) {
+    const QColor warning = ThemePalette::orange();
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            count += std::abs(c.hueF() - green.hueF()) < 0.06 && c.saturationF() > 0.4;
+            count += std::abs(c.hueF() - warning.hueF()) < 0.06 && c.saturationF() > 0.4;
         }
     }
     return count;
@@ -164,12 +164,12 @@ std::optional<UIConfigArea> uiConfigArea(const QImage& window) {
     return UIConfigArea{bands[tallest], bands.mid(tallest + 1)};
 }
 
-// The page's note, in green, right under the three buttons (where the footer
+// The page's refusal, in the warning colour, right under the three buttons (where the footer
 // was before it).
 bool hasNote(const QImage& window, const UIConfigArea& area) {
     if (area.after.size() < 4) return false;
     const Band note = area.after.at(3);
-    return greenPixels(window, QRect(note.left, note.top, note.right - note.left + 1, note.height())) > 20;
+    return warningPixels(window, QRect(note.left, note.top, note.right - note.left + 1, note.height())) > 20;
 }
 
 // Waits until the note shows; `picture` holds the window's last picture.
@@ -197,7 +197,7 @@ TEST_P(SettingsInputOnX11, MegabytesPastedIntoTheEditorAreRefusedWithANote) {
     ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; })) << "the window has no focus";
     ASSERT_TRUE(xdotool({"key", "ctrl+v"}));
 
-    // The note comes under the buttons, in green.
+    // The note comes under the buttons, in the warning colour.
     QImage after;
     EXPECT_TRUE(awaitNote(*window, after)) << "no note";
     EXPECT_TRUE(after.save(artifactPath(shotName("developer-paste"))));
