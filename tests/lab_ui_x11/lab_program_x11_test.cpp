@@ -121,7 +121,8 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
         << "the Lab never showed";
 
     const QColor surface = ThemePalette::surface(appearance);
-    const QPoint wheelAt = frame->center() + QPoint(frame->width() / 4, 0);
+    // On the scroll bar: over a card the wheel may land on one of its sliders, which takes it.
+    const QPoint wheelAt(frame->right() - 3, frame->center().y());
     const QString prefix = QStringLiteral("lab-%1-%2").arg(QString::fromLatin1(host.name), mode);
     int steps = 0;
     for (; steps < 60; ++steps) {
