@@ -53,15 +53,20 @@ TEST_P(DesktopWidgetOnX11, ShowsTheBrandWeatherAndReadingsOnADarkPlateWithoutTak
     sandbox.start(program);
     ASSERT_TRUE(program.waitForStarted(5000));
     std::optional<QRect> frame;
+    QList<QRect> seen;
+    // A sanitizer build on a loaded machine starts slowly: the bound is generous, an exit ends the wait.
     ASSERT_TRUE(spinUntil(
         [&] {
-            for (const QRect& window : windowsOf(program.processId())) {
+            seen = windowsOf(program.processId());
+            for (const QRect& window : seen) {
                 if (window.size() == kWidget) frame = window;
             }
-            return frame.has_value();
+            return frame.has_value() || program.state() == QProcess::NotRunning;
         },
-        20000))
-        << "no widget window";
+        90000));
+    ASSERT_TRUE(frame.has_value()) << "no widget window among " << seen.size() << " windows; the program "
+                                   << (program.state() == QProcess::NotRunning ? "ended: " : "runs: ")
+                                   << program.readAllStandardError().right(2000).toStdString();
     std::optional<QImage> shot;
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -70,7 +75,7 @@ TEST_P(DesktopWidgetOnX11, ShowsTheBrandWeatherAndReadingsOnADarkPlateWithoutTak
             if (drawn) shot = now;
             return drawn;
         },
-        20000))
+        60000))
         << "the brand never showed";
     // The first readings come a moment after the start: the face changes then.
     const QImage first = *shot;
@@ -79,7 +84,7 @@ TEST_P(DesktopWidgetOnX11, ShowsTheBrandWeatherAndReadingsOnADarkPlateWithoutTak
             shot = grabScreen().copy(*frame);
             return *shot != first;
         },
-        10000);
+        60000);
     shot->save(artifactPath(QStringLiteral("desktop-widget-%1.png").arg(mode)));
 
     // The plate is dark in both appearances; the brand orange at the top

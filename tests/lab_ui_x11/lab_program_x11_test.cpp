@@ -8,6 +8,7 @@
 #include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/program_sandbox.h"
+#include "support/view_test_support.h"
 #include "support/x11_screen.h"
 
 #include <QGuiApplication>
@@ -58,6 +59,26 @@ double changedShare(const QImage& a, const QImage& b) {
     return changed / (a.width() * a.height() / 4.0);
 }
 
+// The scroll bar's handle, in the middle of the frame's right-hand column,
+// stands on the end of its track: the page shows its end. The track ends
+// where the page's backdrop does (the window's edge or the popover's footer).
+bool labHandleAtTrackEnd(const QImage& shot, AppAppearanceMode appearance) {
+    const QColor handle = ThemePalette::stroke(appearance);
+    const QColor backdrop = ThemePalette::background(appearance);
+    const int x = shot.width() - 4;
+    int lowestHandle = -1;
+    int y = 0;
+    for (; y < shot.height(); ++y) {
+        const QColor colour = shot.pixelColor(x, y);
+        if (near(colour, handle, 3)) {
+            lowestHandle = y;
+        } else if (!near(colour, backdrop, 3)) {
+            break;
+        }
+    }
+    return lowestHandle >= 0 && lowestHandle == y - 1;
+}
+
 class LabProgramOnX11 : public ::testing::TestWithParam<std::tuple<Host, const char*>> {
 protected:
     void SetUp() override {
@@ -85,7 +106,7 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
             }
             return frame.has_value();
         },
-        20000))
+        90000))
         << "no " << host.name;
     // The header's flask and badge at the top of the page, right of the
     // sidebar (whose Lab section is orange too), and the status strip.
@@ -96,11 +117,12 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
             const QRect header(shot.width() / 3, 0, shot.width() * 2 / 3, 100);
             return pixelsOf(shot, header, ThemePalette::orange(), 40) > 200;
         },
-        20000))
+        60000))
         << "the Lab never showed";
 
     const QColor surface = ThemePalette::surface(appearance);
-    const QPoint wheelAt = frame->center() + QPoint(frame->width() / 4, 0);
+    // On the scroll bar: over a card the wheel may land on one of its sliders, which takes it.
+    const QPoint wheelAt(frame->right() - 3, frame->center().y());
     const QString prefix = QStringLiteral("lab-%1-%2").arg(QString::fromLatin1(host.name), mode);
     int steps = 0;
     for (; steps < 60; ++steps) {
@@ -116,15 +138,17 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
         EXPECT_GT(plate, shot.width() * shot.height() / 10) << "no card plate at step " << steps;
         EXPECT_GT(pixelsApartFrom(shot, shot.rect(), surface), 2000) << "nothing drawn at step " << steps;
 
+        if (labHandleAtTrackEnd(shot, appearance)) break;
         for (int notch = 0; notch < 4; ++notch) ASSERT_TRUE(clickAt(wheelAt, 5));
         const QImage before = shot;
-        const bool scrolled = spinUntil(
+        // A loaded machine may take its time over the wheel; the page moves or ends in the end.
+        ASSERT_TRUE(spinUntil(
             [&] {
                 shot = grabScreen().copy(*frame);
-                return changedShare(before, shot) > 0.2;
+                return changedShare(before, shot) > 0.2 || labHandleAtTrackEnd(shot, appearance);
             },
-            3000);
-        if (!scrolled) break;  // the end of the page
+            60000))
+            << "the wheel moved nothing at step " << steps;
     }
     EXPECT_GE(steps, 2) << "the page never scrolled";
     EXPECT_LT(steps, 60) << "the page never ended";
