@@ -300,6 +300,8 @@ TEST_F(BundleChecksTest, ExtractionKeepsToItsLimitsAndLeavesNothingWhenItStops) 
     for (const auto& c : cases) {
         EXPECT_EQ(extract(c.entries, into, c.limits), c.failure) << c.what;
         EXPECT_FALSE(QFileInfo::exists(into)) << c.what;
+        // A case that wrongly went through must not fail the next one for it.
+        TreeRemoval::remove(into);
     }
     EXPECT_LT(test::zipOf(bomb).size(), 64 * 1024) << "the archive itself is small";
 }
