@@ -1,19 +1,14 @@
 // A local server flooding the chat: 20,000 small events as fast as loopback
 // takes them, then a stream without end. The main thread's CPU time per
 // event and the process's peak memory.
-#include "bench_report.h"
-#include "chat/ai_chat_model.h"
-#include "chat/ai_keychain.h"
+#include "chat_bench_run.h"
 #include "settings/settings_keys.h"
 #include "support/endless_stream_server.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-
-#include <ctime>
 
 namespace {
 
@@ -24,30 +19,13 @@ using vantle::test::EndlessStreamServer;
 constexpr qint64 kEvents = 20'000;
 constexpr int kRounds = 5;
 
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
 
-// Asks once and waits for the reply's end; false when nothing was sent.
-bool ask(AIChatModel& model) {
-    QEventLoop ended;
-    QObject::connect(&model, &AIChatModel::isLoadingChanged, &ended, [&] {
-        if (!model.isLoading()) ended.quit();
-    });
-    model.setInputText(QStringLiteral("Count to infinity."));
-    model.send();
-    if (!model.isLoading()) return false;
-    ended.exec();
-    return true;
-}
+bool ask(AIChatModel& model) { return vantle::bench::askToTheEnd(model, QStringLiteral("Count to infinity.")); }
 
 AIChatModel::Network at(const EndlessStreamServer& server) {
     AIChatModel::Network network;
@@ -59,13 +37,9 @@ AIChatModel::Network at(const EndlessStreamServer& server) {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    vantle::bench::usePrivateHome(home.path().toStdString());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    vantle::bench::usePrivateChatHome(home.path());
     QCoreApplication app(argc, argv);
-    if (vantle::AIKeychain::set("local", AIProvider::lmStudio)) {
-        std::fprintf(stderr, "the keyring cannot store the server's mark: is a Secret Service running?\n");
-        return 1;
-    }
+    if (!vantle::bench::storeLocalServerMark()) return 1;
     // Selected from the start: no connection test reaches the servers.
     vantle::SettingsKeys::aiProvider.set(rawValue(AIProvider::lmStudio));
 
@@ -73,29 +47,32 @@ int main(int argc, char** argv) {
     AIChatModel model(at(counted));
     // What a view does at every change: read the reply as it stands.
     qsizetype shownLength = 0;
-    QObject::connect(&model, &AIChatModel::messagesChanged, [&] { shownLength = model.messages().last().text.size(); });
+    QObject::connect(&model, &AIChatModel::messagesChanged, [&] {
+        // Emptied between rounds.
+        shownLength = model.messages().isEmpty() ? 0 : model.messages().last().text.size();
+    });
     vantle::bench::Samples busyPerEventNs;
     for (int round = 0; round < kRounds; ++round) {
         model.clearChat();
-        const double before = threadCpuMs();
+        const double before = vantle::bench::threadCpuMs();
         if (!ask(model)) return 1;
-        const double busyMs = threadCpuMs() - before;
+        const double busyMs = vantle::bench::threadCpuMs() - before;
         if (model.messages().last().isError || shownLength != kEvents) {
             std::fprintf(stderr, "the reply did not arrive whole: %s\n", qPrintable(model.messages().last().text.left(200)));
             return 1;
         }
         busyPerEventNs.add(busyMs * 1e6 / kEvents);
     }
-    vantle::bench::printFigure("chat_flood_busy_per_event", busyPerEventNs.median() / 1e6, "ms", 4);
+    vantle::bench::printFigure("chat_flood_main_busy_per_event", busyPerEventNs.median() / 1e6, "ms", 4);
     vantle::bench::printFigure("chat_flood_peak_rss", peakRssMb(), "MB", 0);
 
     // Without end: cut at the reply's cap.
     EndlessStreamServer endless;
     AIChatModel flooded(at(endless));
     const auto started = vantle::bench::Clock::now();
-    const double before = threadCpuMs();
+    const double before = vantle::bench::threadCpuMs();
     if (!ask(flooded)) return 1;
-    const double busyMs = threadCpuMs() - before;
+    const double busyMs = vantle::bench::threadCpuMs() - before;
     if (flooded.messages().last().text != QStringLiteral("The reply is larger than allowed.")) {
         std::fprintf(stderr, "the endless reply was not cut: %s\n", qPrintable(flooded.messages().last().text.left(200)));
         return 1;

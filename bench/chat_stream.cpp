@@ -1,10 +1,8 @@
 // A streamed chat reply of 2,000 chunks from a loopback server: the main
 // thread's busy time per chunk (reading the stream, growing the reply, saving
 // the history) and how often the history file was written meanwhile.
-#include "bench_report.h"
-#include "chat/ai_chat_model.h"
 #include "chat/ai_chat_store.h"
-#include "chat/ai_keychain.h"
+#include "chat_bench_run.h"
 #include "support/provider_stand_in.h"
 
 #include <QCoreApplication>
@@ -17,7 +15,6 @@
 #include <sys/inotify.h>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -27,12 +24,6 @@ using vantle::test::ProviderStandIn;
 
 constexpr int kChunks = 2000;
 constexpr int kRounds = 7;
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 // Replacements of the history file (a save writes a new file, then renames it into place).
 class HistoryWrites {
@@ -69,8 +60,7 @@ private:
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    vantle::bench::usePrivateHome(home.path().toStdString());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    vantle::bench::usePrivateChatHome(home.path());
     QCoreApplication app(argc, argv);
 
     // The stand-in writes from a thread of its own, as a server elsewhere would.
@@ -102,10 +92,7 @@ int main(int argc, char** argv) {
         },
         Qt::BlockingQueuedConnection);
 
-    if (const auto error = vantle::AIKeychain::set("local", AIProvider::lmStudio)) {
-        std::fprintf(stderr, "the keyring cannot store the server's mark: is a Secret Service running?\n");
-        return 1;
-    }
+    if (!vantle::bench::storeLocalServerMark()) return 1;
     AIChatModel::Network network;
     network.endpoints.lmStudio = server->base();
     AIChatModel model(network);
@@ -124,20 +111,10 @@ int main(int argc, char** argv) {
         settle.exec();
         writes.take();
 
-        QEventLoop ended;
-        QObject::connect(&model, &AIChatModel::isLoadingChanged, &ended, [&] {
-            if (!model.isLoading()) ended.quit();
-        });
-        const double before = threadCpuMs();
+        const double before = vantle::bench::threadCpuMs();
         const auto started = vantle::bench::Clock::now();
-        model.setInputText(QStringLiteral("Tell me a long story."));
-        model.send();
-        if (!model.isLoading()) {
-            std::fprintf(stderr, "nothing was sent\n");
-            return 1;
-        }
-        ended.exec();
-        const double busyMs = threadCpuMs() - before;
+        if (!vantle::bench::askToTheEnd(model, QStringLiteral("Tell me a long story."))) return 1;
+        const double busyMs = vantle::bench::threadCpuMs() - before;
         streamMs.add(vantle::bench::nanosecondsBetween(started, vantle::bench::Clock::now()) / 1e6);
         const int count = writes.take();
         const QString reply = model.messages().isEmpty() ? QString() : model.messages().last().text;
