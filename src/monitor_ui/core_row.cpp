@@ -40,14 +40,18 @@ CoreRow::CoreRow(const CoreInfo& core, int index, bool isEfficiency, int cluster
 }
 
 void CoreRow::setCore(const CoreInfo& core, int index, bool isEfficiency, int clusterIndex) {
-    if (isEfficiency != m_isEfficiency || clusterIndex != m_clusterIndex) m_paintFrames.reset();
+    const bool relabelled = isEfficiency != m_isEfficiency || clusterIndex != m_clusterIndex;
+    if (relabelled) m_paintFrames.reset();
+    const bool recoloured = UICustomizationStore::cpuColor(core.usage) != UICustomizationStore::cpuColor(m_core.usage);
     m_core = core;
     m_index = index;
     m_isEfficiency = isEfficiency;
     m_clusterIndex = clusterIndex;
+    // The bar and the percentage repaint what of them moves. A new clock
+    // speed, which the row does not show, repaints nothing.
     m_bar->setPercent(core.usage);
     m_percent->setText(percentText(core.usage));
-    update();
+    if (relabelled || recoloured) update();
 }
 
 QFont CoreRow::font() const { return UIMetrics::of(this).font(FontRole::caption); }

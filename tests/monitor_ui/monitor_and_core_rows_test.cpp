@@ -4,7 +4,11 @@
 
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "support/event_loop.h"
 #include "support/view_test_support.h"
+
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,29 @@ TEST_F(RowsAndButtons, ACoreRowPaintsItsFillOverTheLeadingPartOfTheTrack) {
     EXPECT_TRUE(near(image.pixelColor(int(f.bar.left() + f.bar.width() * 0.25), y), fill));
     EXPECT_TRUE(near(image.pixelColor(int(f.bar.left() + f.bar.width() * 0.75), y), track));
     EXPECT_EQ(image.pixelColor(int(f.bar.center().x()), int(f.bar.top()) - 3), QColor(Qt::white));
+}
+
+TEST_F(RowsAndButtons, ACoreRowRepaintsForANewLoadAndNotForAClockSpeedItDoesNotShow) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* clockOnly = new CoreRow(CoreInfo{0, 30, 3200}, 0, false, 0);
+    auto* loaded = new CoreRow(CoreInfo{1, 30, 3200}, 1, false, 1);
+    layout->addWidget(clockOnly);
+    layout->addWidget(loaded);
+    host.resize(240, 60);
+    const test::EventCounter firstPaints(loaded, QEvent::Paint);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(test::spinUntil([&] { return firstPaints.count > 0; }));
+
+    const test::EventCounter clockOnlyPaints(clockOnly, QEvent::Paint);
+    const test::EventCounter loadedPaints(loaded, QEvent::Paint);
+    clockOnly->setCore(CoreInfo{0, 30, 2400}, 0, false, 0);
+    loaded->setCore(CoreInfo{1, 80, 3200}, 1, false, 1);
+    // Both rows would paint in the same pass.
+    ASSERT_TRUE(test::spinUntil([&] { return loadedPaints.count > 0; }));
+    EXPECT_EQ(clockOnlyPaints.count, 0);
+    EXPECT_EQ(loaded->core().usage, 80);
 }
 
 TEST_F(RowsAndButtons, TheDividerAndTheTrackFollowTheAppearanceAtOnce) {
