@@ -493,8 +493,9 @@ TEST_F(ChatProgramOnX11, ATenMegabytePasteIsRefusedWithANoteAndTheProgramAnswers
         shot = settled(*window);
         shot.save(artifactPath("chat-program-paste-refused-" + appearance + ".png"));
         const QRect note = boundsOf(shot, composer, isWarning);
-        // The field, just above the note, holds only its muted placeholder.
-        EXPECT_EQ(brightTextPixels(shot, QRect(composer.left(), note.top() - 40, composer.width(), 36)), 0)
+        // The field, just above the note, holds only its muted placeholder and
+        // the caret (a bright line in the dark, while it blinks on).
+        EXPECT_LT(brightTextPixels(shot, QRect(composer.left(), note.top() - 40, composer.width(), 36)), 24)
             << "text reached the field";
 
         // Typing reaches the field at once, and the note goes.
