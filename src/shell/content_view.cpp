@@ -97,7 +97,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), ViewTheme::withOpacity(ThemePalette::surface(DisplayPreferencesStore::shared().appearanceMode()), 0.6));
+        p.fillRect(rect(), ViewTheme::withOpacity(
+                               ThemePalette::surface(DisplayPreferencesStore::shared().appearanceMode()), 0.6));
         const QColor accent = UICustomizationStore::shared().accentColor();
         const QColor foreground = isDown() ? ViewTheme::withOpacity(accent, 0.7) : accent;
         const QRectF content = QRectF(rect()).adjusted(12, 10, -12, -10);

@@ -141,6 +141,16 @@ TEST_F(ChatPanelsOnX11, ThePopoverShowsTheCompactChatInBothAppearances) {
     popover.hidePopover();
 }
 
+// The window's Chat tab once it is on screen, or null.
+ChatTabView* shownChatTab(QWidget* window) {
+    ChatTabView* tab = nullptr;
+    const bool shown = spinUntil([&] {
+        tab = window->findChild<ChatTabView*>();
+        return tab && tab->isVisible() && window->windowHandle()->isExposed();
+    });
+    return shown ? tab : nullptr;
+}
+
 TEST_F(ChatPanelsOnX11, TheWindowShowsBothPagesInBothAppearances) {
     MainWindowController& windows = MainWindowController::shared();
     for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
@@ -148,11 +158,8 @@ TEST_F(ChatPanelsOnX11, TheWindowShowsBothPagesInBothAppearances) {
         const QString look = mode == AppAppearanceMode::light ? "light" : "dark";
         windows.show({{"tab", "Chat"}});
         QWidget* window = windows.window();
-        ChatTabView* tab = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            tab = window->findChild<ChatTabView*>();
-            return tab && tab->isVisible() && window->windowHandle()->isExposed();
-        }));
+        ChatTabView* tab = shownChatTab(window);
+        ASSERT_NE(tab, nullptr);
         ASSERT_EQ(tab->section(), ChatSection::chat);
         QImage shot = settledScreen(window);
         EXPECT_FALSE(test::saveScreenshot("chat-window-chat-" + look + ".png").isEmpty());
@@ -200,11 +207,8 @@ TEST_F(ChatPanelsOnX11, AHistoryNoticeStandsUnderTheHeaderInBothAppearances) {
         DisplayPreferencesStore::shared().setAppearanceMode(mode);
         windows.show({{"tab", "Chat"}});
         QWidget* window = windows.window();
-        ChatTabView* tab = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            tab = window->findChild<ChatTabView*>();
-            return tab && tab->isVisible() && window->windowHandle()->isExposed();
-        }));
+        ChatTabView* tab = shownChatTab(window);
+        ASSERT_NE(tab, nullptr);
         const ChatHistoryNotice* notice = tab->chatView()->historyNotice();
         ASSERT_TRUE(notice->isVisible());
         const QImage shot = settledScreen(window);
