@@ -37,10 +37,8 @@
 #include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
 
-#include <QAbstractAnimation>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -212,26 +210,9 @@ void LabTabView::scrollToJumpTarget() {
     // Cleared at once, so the same chip scrolls again.
     m_jumpTarget.reset();
     if (!frame) return;
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    if (m_jumpAnimation) m_jumpAnimation->stop();
-    m_anchor->release();
-    const VantleMotion::Animation motion = VantleMotion::easeInOut(kJumpDuration.count() / 1000.0);
-    // The card's top is read at every step: a card above it may grow meanwhile
-    // (the time scrub's first samples), and the jump still ends on it.
-    const int start = bar->value();
-    m_jumpAnimation = VantleMotion::animate(bar, 0, 1, motion, [this, bar, start, card = QPointer(frame)](double t) {
-        if (!card) return;
-        const int target = m_anchor->positionFor(card);
-        bar->setValue(int(std::lround(start + (target - start) * t)));
-    });
-    // Landed, it stays on the card while cards above it still grow.
-    if (!m_jumpAnimation) {
-        m_anchor->hold(frame);
-        return;
-    }
-    connect(m_jumpAnimation, &QAbstractAnimation::finished, m_anchor, [this, card = QPointer(frame)] {
-        if (card) m_anchor->hold(card);
-    });
+    // Landed, it stays on the card while cards above it still grow (the time
+    // scrub's first samples).
+    m_anchor->glideTo(frame, VantleMotion::easeInOut(kJumpDuration.count() / 1000.0));
 }
 
 void LabTabView::showEvent(QShowEvent* event) {

@@ -7,14 +7,12 @@
 #include "status/whisper_state.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
 
-class QAbstractAnimation;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -116,7 +114,6 @@ private:
     LabToast* m_toast;
     QString m_whisperStatus = kWhisperUnknown;
     std::optional<QString> m_jumpTarget;
-    QPointer<QAbstractAnimation> m_jumpAnimation;
     ScrollAnchor* m_anchor;
     bool m_onScreen = false;
 };

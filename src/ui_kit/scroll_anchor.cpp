@@ -5,6 +5,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace vantle {
 
@@ -23,7 +25,27 @@ void ScrollAnchor::hold(QWidget* widget) {
     reapply();
 }
 
+void ScrollAnchor::glideTo(QWidget* widget, const VantleMotion::Animation& motion) {
+    release();
+    const int start = m_area->verticalScrollBar()->value();
+    // The end is read at every step: the layout above may change meanwhile.
+    m_glide = VantleMotion::animate(this, 0, 1, motion, [this, start, target = QPointer(widget)](double t) {
+        if (target) moveTo(int(std::lround(start + (positionFor(target) - start) * t)));
+    });
+    if (!m_glide) {
+        hold(widget);
+        return;
+    }
+    // Only a glide that ran to its end holds: a stopped one emits nothing.
+    connect(m_glide, &QAbstractAnimation::finished, this, [this, target = QPointer(widget)] {
+        if (target) hold(target);
+    });
+}
+
 void ScrollAnchor::release() {
+    // A glide left running would pull the page back after whatever moved it.
+    if (m_glide && m_glide->state() == QAbstractAnimation::Running) m_glide->stop();
+    m_glide = nullptr;
     if (m_widget) m_widget->removeEventFilter(this);
     m_widget = nullptr;
 }
@@ -39,10 +61,13 @@ int ScrollAnchor::positionFor(QWidget* widget) const {
 }
 
 void ScrollAnchor::reapply() {
-    if (!m_widget || !m_area->widget()) return;
-    m_applying = true;
-    m_area->verticalScrollBar()->setValue(positionFor(m_widget));
-    m_applying = false;
+    if (m_widget && m_area->widget()) moveTo(positionFor(m_widget));
+}
+
+void ScrollAnchor::moveTo(int position) {
+    const bool outer = std::exchange(m_applying, true);
+    m_area->verticalScrollBar()->setValue(position);
+    m_applying = outer;
 }
 
 }  // namespace vantle

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace vantle {
 namespace {
 
@@ -67,6 +70,59 @@ TEST_F(ScrollAnchorTest, NearTheEndItStopsAtTheLastPositionAndFollowsWhenThereIs
     blocks[5]->setFixedHeight(600);
     ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(bar()->value(), blocks[3]->mapTo(area.widget(), QPoint(0, 0)).y());
+}
+
+// A glide long enough that the test acts while it runs.
+class ScrollAnchorGlideTest : public ScrollAnchorTest {
+protected:
+    void SetUp() override {
+        ScrollAnchorTest::SetUp();
+        animated = VantleMotion::animationsEnabled();
+        VantleMotion::setAnimationsEnabled(true);
+        anchor->release();
+        bar()->setValue(0);
+    }
+    void TearDown() override { VantleMotion::setAnimationsEnabled(animated); }
+    int topOf(int block) { return blocks[block]->mapTo(area.widget(), QPoint(0, 0)).y(); }
+
+    const VantleMotion::Animation slow = VantleMotion::easeInOut(2);
+    bool animated = false;
+};
+
+TEST_F(ScrollAnchorGlideTest, EndsOnTheWidgetWhereverItMovedAndHoldsIt) {
+    anchor->glideTo(blocks[3], slow);
+    ASSERT_TRUE(test::spinUntil([&] { return bar()->value() > 0; }));
+    blocks[0]->setFixedHeight(260);  // a block above grows under way
+    ASSERT_TRUE(test::spinUntil([&] { return !anchor->isGliding(); }, 10000));
+    EXPECT_EQ(bar()->value(), topOf(3));
+    EXPECT_EQ(anchor->held(), blocks[3]);
+    blocks[1]->setFixedHeight(30);
+    ASSERT_TRUE(test::drainMainThread());
+    EXPECT_EQ(bar()->value(), topOf(3));
+}
+
+TEST_F(ScrollAnchorGlideTest, AnyOtherScrollEndsTheGlideWhereThePageStands) {
+    // A page moved back to the top while the glide ran was pulled down again by
+    // its next frame: a click meant for the top landed on a card.
+    for (const auto& move : std::initializer_list<std::function<void()>>{
+             [&] { bar()->setValue(0); },
+             [&] { anchor->glideTo(blocks[1], VantleMotion::easeInOut(0)); },
+         }) {
+        anchor->glideTo(blocks[4], slow);
+        ASSERT_TRUE(test::spinUntil([&] { return bar()->value() > 0; }));
+        move();
+        const int stood = bar()->value();
+        EXPECT_FALSE(anchor->isGliding());
+        // Until no frame of it can come.
+        ASSERT_TRUE(test::spinUntil([&] {
+            const auto running = [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; };
+            return std::ranges::none_of(anchor->findChildren<QAbstractAnimation*>(), running);
+        }));
+        blocks[5]->setFixedHeight(blocks[5]->height() + 10);  // the range changes: a held anchor would act
+        ASSERT_TRUE(test::drainMainThread());
+        EXPECT_EQ(bar()->value(), stood);
+        EXPECT_NE(anchor->held(), blocks[4]);
+    }
 }
 
 }  // namespace
