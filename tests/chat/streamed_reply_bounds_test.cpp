@@ -1,6 +1,7 @@
 // A local server that streams without end, as fast as the socket takes it:
-// the reply stays within its cap, its connection is closed at the cut, and the views hear of it a few times a
-// second however many events come.
+// the reply stays within its cap, its connection is closed at a cut (the cap,
+// the user's stop), and the views hear of it a few times a second however
+// many events come.
 #include "chat/ai_chat_model.h"
 
 #include "chat/ai_keychain.h"
@@ -60,14 +61,29 @@ TEST_F(StreamedReplyBoundsTest, AReplyPastItsCapIsCutAsItArrivesHoweverBusyTheMa
     EXPECT_LT(server.sent(), kCap + (16LL << 20));
 }
 
+TEST_F(StreamedReplyBoundsTest, TheUsersStopClosesTheConnectionOfAStreamWithoutEnd) {
+    test::EndlessStreamServer server;
+    AIChatModel model(network(server, 16LL << 20));
+    model.setInputText("Count to infinity");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&model] { return model.messages().last().text.startsWith("xxx"); }));
+    model.cancelReply();
+    EXPECT_FALSE(model.isLoading());
+
+    ASSERT_TRUE(test::spinUntil([&server] { return server.hungUp() == 1; })) << server.sent() << " bytes sent";
+    EXPECT_LT(server.sent(), 32LL << 20);
+    const ChatMessage kept = model.messages().last();
+    EXPECT_FALSE(kept.isError);
+    EXPECT_TRUE(kept.text.startsWith("xxx"));
+}
+
 TEST_F(StreamedReplyBoundsTest, TheViewsHearOfAStreamAFewTimesASecondAndOfItsWholeEnd) {
     constexpr qint64 kEvents = 20'000;
     test::EndlessStreamServer server({.events = kEvents});
     AIChatModel model(network(server, 16LL << 20));
     QStringList heard;
-    QObject::connect(&model, &AIChatModel::messagesChanged, [&] {
-        heard.append(model.messages().isEmpty() ? QString() : model.messages().last().text);
-    });
+    QObject::connect(&model, &AIChatModel::messagesChanged,
+                     [&] { heard.append(model.messages().isEmpty() ? QString() : model.messages().last().text); });
 
     QElapsedTimer streaming;
     streaming.start();
