@@ -22,7 +22,7 @@ PlainHttpReply::PlainHttpReply(const QNetworkRequest& request, const QByteArray&
     setOperation(QNetworkAccessManager::CustomOperation);
     setAttribute(QNetworkRequest::CustomVerbAttribute, method);
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    sendRequest(method, body);
+    composeRequest(method, body);
     m_socket->setReadBufferSize(kDefaultBufferBytes);
     connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_request); });
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 written) {
@@ -46,7 +46,7 @@ PlainHttpReply::PlainHttpReply(const QNetworkRequest& request, const QByteArray&
     m_socket->connectToHost(url.host(), quint16(url.port(80)));
 }
 
-void PlainHttpReply::sendRequest(const QByteArray& method, const QByteArray& body) {
+void PlainHttpReply::composeRequest(const QByteArray& method, const QByteArray& body) {
     const QUrl url = request().url();
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty()) target = "/";
@@ -55,9 +55,8 @@ void PlainHttpReply::sendRequest(const QByteArray& method, const QByteArray& bod
     if (host.contains(':')) host = '[' + host + ']';
     if (url.port() >= 0) host += ':' + QByteArray::number(url.port());
     m_request = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
-    const QByteArray agent = request().header(QNetworkRequest::UserAgentHeader).toByteArray();
-    if (!agent.isEmpty()) m_request += "User-Agent: " + agent + "\r\n";
     if (!body.isEmpty() || method != "GET") m_request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    // The user agent too: Qt keeps the known headers among the raw ones.
     for (const QByteArray& name : request().rawHeaderList()) {
         m_request += name + ": " + request().rawHeader(name) + "\r\n";
     }

@@ -28,7 +28,7 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    void sendRequest(const QByteArray& method, const QByteArray& body);
+    void composeRequest(const QByteArray& method, const QByteArray& body);
     // Takes from the socket what fits the buffer and hands it on.
     void pump();
     void pumpLater();
