@@ -2,6 +2,7 @@
 
 #include "chat/chat_http_failure.h"
 #include "chat/chat_http_transfer.h"
+#include "chat/plain_http_reply.h"
 #include "foundation/pinned_session.h"
 
 #include <QHostAddress>
@@ -100,8 +101,15 @@ ChatHttpCall* ChatHttpClient::send(const Request& request, const QObject* contex
         [manager = m_manager, wire, method = request.method, body = request.body, limits, exchange, readable,
          finished] {
             if (exchange->cancelled) return;
-            QNetworkReply* reply = body.isEmpty() && method == "GET" ? manager->get(wire)
-                                                                     : manager->sendCustomRequest(wire, method, body);
+            QNetworkReply* reply = nullptr;
+            if (wire.url().scheme() == QLatin1String("http")) {
+                // Qt's own would keep reading a cut stream (a local server's).
+                reply = new PlainHttpReply(wire, method, body, manager);
+            } else if (body.isEmpty() && method == "GET") {
+                reply = manager->get(wire);
+            } else {
+                reply = manager->sendCustomRequest(wire, method, body);
+            }
             reply->setReadBufferSize(kReadChunkBytes);
             exchange->transfer = new ChatHttpTransfer(reply, limits, exchange, readable, finished);
         },

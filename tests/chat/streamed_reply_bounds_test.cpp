@@ -1,6 +1,7 @@
 // A local server that streams without end, as fast as the socket takes it:
-// the reply stays within its cap, and the views hear of it a few times a
-// second however many events come.
+// the reply stays within its cap, its connection is closed at a cut (the cap,
+// the user's stop), and the views hear of it a few times a second however
+// many events come.
 #include "chat/ai_chat_model.h"
 
 #include "chat/ai_keychain.h"
@@ -11,6 +12,7 @@
 #include "support/test_keyring.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -40,14 +42,48 @@ protected:
     test::TestKeyring keyring;
 };
 
+TEST_F(StreamedReplyBoundsTest, AReplyPastItsCapIsCutAsItArrivesHoweverBusyTheMainThreadIs) {
+    constexpr qint64 kCap = 2LL << 20;
+    test::EndlessStreamServer server;
+    AIChatModel model(network(server, kCap));
+    // Views that take their time over every change keep the main thread busy.
+    QObject::connect(&model, &AIChatModel::messagesChanged, [] { QThread::msleep(30); });
+
+    ASSERT_TRUE(ask(model));
+    const ChatMessage reply = model.messages().last();
+    EXPECT_TRUE(reply.isError);
+    EXPECT_EQ(reply.text, "The reply is larger than allowed.");
+    // The server sees the connection closed, so nothing more is taken in. It
+    // would stop by itself only at half a gigabyte: what went out is the cap
+    // and what the two sockets' buffers hold, counted as the bytes came, not
+    // as the main thread got to them.
+    ASSERT_TRUE(test::spinUntil([&server] { return server.hungUp() == 1; }, 60'000)) << server.sent() << " bytes sent";
+    EXPECT_LT(server.sent(), kCap + (16LL << 20));
+}
+
+TEST_F(StreamedReplyBoundsTest, TheUsersStopClosesTheConnectionOfAStreamWithoutEnd) {
+    test::EndlessStreamServer server;
+    AIChatModel model(network(server, 16LL << 20));
+    model.setInputText("Count to infinity");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&model] { return model.messages().last().text.startsWith("xxx"); }));
+    model.cancelReply();
+    EXPECT_FALSE(model.isLoading());
+
+    ASSERT_TRUE(test::spinUntil([&server] { return server.hungUp() == 1; })) << server.sent() << " bytes sent";
+    EXPECT_LT(server.sent(), 32LL << 20);
+    const ChatMessage kept = model.messages().last();
+    EXPECT_FALSE(kept.isError);
+    EXPECT_TRUE(kept.text.startsWith("xxx"));
+}
+
 TEST_F(StreamedReplyBoundsTest, TheViewsHearOfAStreamAFewTimesASecondAndOfItsWholeEnd) {
     constexpr qint64 kEvents = 20'000;
     test::EndlessStreamServer server({.events = kEvents});
     AIChatModel model(network(server, 16LL << 20));
     QStringList heard;
-    QObject::connect(&model, &AIChatModel::messagesChanged, [&] {
-        heard.append(model.messages().isEmpty() ? QString() : model.messages().last().text);
-    });
+    QObject::connect(&model, &AIChatModel::messagesChanged,
+                     [&] { heard.append(model.messages().isEmpty() ? QString() : model.messages().last().text); });
 
     QElapsedTimer streaming;
     streaming.start();

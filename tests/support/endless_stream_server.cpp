@@ -77,10 +77,14 @@ void EndlessStreamServer::answer(int connection) {
             pollfd watched[] = {{connection, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
             if (::poll(watched, 2, -1) < 0 && errno != EINTR) return false;
             if (watched[1].revents != 0) return false;
-            if ((watched[0].revents & (POLLERR | POLLHUP)) != 0) return false;
+            if ((watched[0].revents & (POLLERR | POLLHUP)) != 0) {
+                ++m_hungUp;
+                return false;
+            }
             const ssize_t put = ::send(connection, bytes.constData() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (put < 0) {
                 if (errno == EINTR || errno == EAGAIN) continue;
+                if (errno == EPIPE || errno == ECONNRESET) ++m_hungUp;
                 return false;
             }
             done += put;

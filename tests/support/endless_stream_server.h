@@ -30,6 +30,8 @@ public:
     QUrl base() const;
     // Body bytes the socket took so far.
     qint64 sent() const { return m_sent.load(); }
+    // Connections the client closed while the stream went on.
+    int hungUp() const { return m_hungUp.load(); }
 
 private:
     void serve();
@@ -40,6 +42,7 @@ private:
     int m_wake[2] = {-1, -1};
     quint16 m_port = 0;
     std::atomic<qint64> m_sent{0};
+    std::atomic<int> m_hungUp{0};
     std::thread m_thread;
 };
 
