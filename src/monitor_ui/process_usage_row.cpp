@@ -101,8 +101,8 @@ ProcessUsageRow::ProcessUsageRow(const ProcessSnapshot& process, ProcessHighligh
 void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
     m_process = process;
     if (m_name->text() != process.name) m_name->setText(process.name);
-    // Wide enough for any pid: the row keeps its size when another process takes it.
-    m_pid->setReading(QStringLiteral("pid ") + QString::number(process.pid), QStringLiteral("pid 8888888"));
+    const QString pid = QStringLiteral("pid ") + QString::number(process.pid);
+    if (m_pid->text() != pid) m_pid->setText(pid);
     const Values values = valuesFor(process, m_highlight);
     m_first->setReading(values.first, values.firstWidest);
     m_first->setColor(values.firstColor);

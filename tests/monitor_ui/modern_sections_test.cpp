@@ -16,6 +16,7 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/plain_text_button.h"
+#include "ui_kit/role_label.h"
 
 #include "support/event_loop.h"
 #include "support/view_test_support.h"
@@ -300,7 +301,24 @@ TEST_F(ProcessStack, ReorderedReadingsAndNewcomersAskNoLayoutOfWhatHoldsTheList)
         ASSERT_EQ(stack->rows().size(), 2);
         for (int i = 0; i < 2; ++i) EXPECT_EQ(stack->rows()[i]->snapshot(), step.processes[i]);
         EXPECT_LT(stack->rows()[0]->geometry().bottom(), stack->rows()[1]->y());
-        EXPECT_EQ(stack->rows()[1]->width(), stack->width());
+        for (int i = 0; i < 2; ++i) {
+            // The name at the row's left edge, the readings side by side at its right.
+            ProcessUsageRow* row = stack->rows()[i];
+            const auto label = [row](const QString& text) -> QRect {
+                for (const RoleLabel* l : row->findChildren<RoleLabel*>()) {
+                    if (l->text() == text) return QRect(l->mapTo(row, QPoint(0, 0)), l->size());
+                }
+                return {};
+            };
+            const ProcessUsageRow::Values values = ProcessUsageRow::valuesFor(step.processes[i], ProcessHighlight::cpu);
+            const QRect name = label(step.processes[i].name);
+            const QRect first = label(values.first);
+            const QRect second = label(values.second);
+            EXPECT_EQ(row->width(), stack->width());
+            EXPECT_EQ(name.left(), 0);
+            EXPECT_EQ(second.right(), row->width() - 1);
+            EXPECT_EQ(first.right() + 1 + 6, second.left());
+        }
         EXPECT_EQ(stack->height(), listHeight);
         EXPECT_EQ(layouts.count, 0);
     }
