@@ -50,8 +50,24 @@ void CoreRow::setCore(const CoreInfo& core, int index, bool isEfficiency, int cl
     // The bar and the percentage repaint what of them moves. A new clock
     // speed, which the row does not show, repaints nothing.
     m_bar->setPercent(core.usage);
-    m_percent->setText(percentText(core.usage));
+    setPercentText(percentText(core.usage));
     if (relabelled || recoloured) update();
+}
+
+void CoreRow::setPercentText(const QString& percent) {
+    if (percent == m_percent->text()) return;
+    // A percentage as wide as the last (the common case) repaints itself alone.
+    const QFont font = this->font();
+    const Frames before = frames(font);
+    const Frames after = framesFor(width(), height(),
+                                   FittedText::advance(font, labelText(m_isEfficiency, m_clusterIndex)),
+                                   FittedText::advance(font, percent));
+    if (after.bar != before.bar || after.label != before.label) {
+        m_percent->setText(percent);
+        return;
+    }
+    m_percent->setText(percent,
+                       RollingText::paintedArea(before.percent).united(RollingText::paintedArea(after.percent)));
 }
 
 QFont CoreRow::font() const { return UIMetrics::of(this).font(FontRole::caption); }

@@ -57,6 +57,7 @@ protected:
 private:
     QFont font() const;
     int lineHeight() const;
+    void setPercentText(const QString& percent);
     // The frames of the last paint while the size, the font and the texts stay.
     const Frames& paintFrames(const QFont& font);
 

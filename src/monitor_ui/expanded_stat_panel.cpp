@@ -1,6 +1,7 @@
 #include "monitor_ui/expanded_stat_panel.h"
 
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/geometry_change.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
@@ -37,8 +38,8 @@ ExpandedStatPanel::ExpandedStatPanel(const Content& content, std::function<void(
 
 void ExpandedStatPanel::setContent(const Content& content) {
     if (content == m_content) return;
+    const GeometryChange resize(this);
     m_content = content;
-    updateGeometry();
     update();
 }
 

@@ -2,16 +2,16 @@
 
 #include "monitor_ui/panel_background.h"
 
-#include <QVBoxLayout>
+#include <QEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace vantle {
 
 ProcessRowStack::ProcessRowStack(ProcessHighlight highlight, QWidget* parent)
-    : QWidget(parent), m_highlight(highlight), m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(2);
+    : QWidget(parent), m_highlight(highlight) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void ProcessRowStack::setProcesses(const QList<ProcessSnapshot>& processes) {
@@ -47,17 +47,76 @@ void ProcessRowStack::setProcesses(const QList<ProcessSnapshot>& processes) {
         } else {
             kept[i] = new ProcessUsageRow(process, m_highlight, this);
             PanelBackground::fillTree(kept[i]);
+            kept[i]->show();
         }
     }
-    qDeleteAll(m_rows);
-    m_rows = kept;
-    // Published order; a row that moved only changes its place.
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_layout->indexOf(m_rows[i]) != i) {
-            m_layout->removeWidget(m_rows[i]);
-            m_layout->insertWidget(i, m_rows[i]);
-        }
+    qDeleteAll(std::exchange(m_rows, kept));
+    placeRows();
+}
+
+int ProcessRowStack::rowHeight(const ProcessUsageRow* row, int width) const {
+    const int wanted = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    return std::clamp(std::max(wanted, row->minimumSizeHint().height()), row->minimumHeight(), row->maximumHeight());
+}
+
+bool ProcessRowStack::hasHeightForWidth() const {
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const ProcessUsageRow* row) { return !row->isHidden() && row->hasHeightForWidth(); });
+}
+
+int ProcessRowStack::heightForWidth(int width) const {
+    int total = 0;
+    int shown = 0;
+    for (const ProcessUsageRow* row : m_rows) {
+        if (row->isHidden()) continue;
+        total += rowHeight(row, width);
+        ++shown;
     }
+    return total + kSpacing * std::max(0, shown - 1);
+}
+
+QSize ProcessRowStack::sizeHint() const {
+    // The rows' least width: a row elides its name, so a longer name asks no more room.
+    int width = 0;
+    for (const ProcessUsageRow* row : m_rows) {
+        if (!row->isHidden()) width = std::max(width, row->minimumSizeHint().width());
+    }
+    return {width, heightForWidth(width)};
+}
+
+QSize ProcessRowStack::minimumSizeHint() const { return sizeHint(); }
+
+void ProcessRowStack::placeRows() {
+    int top = 0;
+    for (ProcessUsageRow* row : std::as_const(m_rows)) {
+        if (row->isHidden()) continue;
+        const int height = rowHeight(row, width());
+        const QRect place(0, top, width(), height);
+        if (row->geometry() != place) row->setGeometry(place);
+        top += height + kSpacing;
+    }
+    const QSize hint = sizeHint();
+    const int height = heightForWidth(width());
+    if (hint != m_announcedHint || height != m_announcedHeight) {
+        m_announcedHint = hint;
+        m_announcedHeight = height;
+        updateGeometry();
+    }
+}
+
+bool ProcessRowStack::event(QEvent* event) {
+    // A row that changed its size (its own layout asks here), new metrics, a
+    // place in another tree, the stack shown after changes made while hidden.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::LayoutRequest || type == QEvent::ParentChange || type == QEvent::Show) {
+        placeRows();
+    }
+    return QWidget::event(event);
+}
+
+void ProcessRowStack::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeRows();
 }
 
 }  // namespace vantle

@@ -30,9 +30,10 @@ ProcessUsageRow::Values ProcessUsageRow::valuesFor(const ProcessSnapshot& p, Pro
     const QString memory = ReadingText::format("%.0f MB", p.memoryMB);
     if (highlight == ProcessHighlight::cpu) {
         // The colour stops at a full core's colour; the text shows the real share.
-        return {cpu, UICustomizationStore::cpuColor(std::min(p.cpuPercent, 100.0)), memory, 52};
+        return {cpu, UICustomizationStore::cpuColor(std::min(p.cpuPercent, 100.0)), QStringLiteral("100.0%"), memory,
+                52};
     }
-    return {memory, ThemePalette::purple(), cpu, 44};
+    return {memory, ThemePalette::purple(), QStringLiteral("8888 MB"), cpu, 44};
 }
 
 QStringList ProcessUsageRow::actionsFor(bool prerelease, bool developerMode) {
@@ -59,6 +60,7 @@ ProcessUsageRow::ProcessUsageRow(const ProcessSnapshot& process, ProcessHighligh
     names->addWidget(m_pid);
     line->addLayout(names, 1);
     m_first = new RoleLabel(QString(), FontRole::caption, QFont::DemiBold, RoleLabel::Tone::custom);
+    m_first->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(m_first);
     m_second = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary);
     m_second->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -102,7 +104,7 @@ void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
     const QString pid = QStringLiteral("pid ") + QString::number(process.pid);
     if (m_pid->text() != pid) m_pid->setText(pid);
     const Values values = valuesFor(process, m_highlight);
-    m_first->setReading(values.first);
+    m_first->setReading(values.first, values.firstWidest);
     m_first->setColor(values.firstColor);
     m_second->setReading(values.second, values.secondWidth);
 }

@@ -27,6 +27,8 @@ public:
     struct Values {
         QString first;
         QColor firstColor;
+        // As wide as the first reading gets in most rows: it keeps that width.
+        QString firstWidest;
         QString second;
         int secondWidth;
     };

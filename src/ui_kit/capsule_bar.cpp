@@ -23,10 +23,19 @@ double CapsuleBar::fillFraction(double percent) {
     return std::clamp(percent / 100, 0.0, 1.0);
 }
 
+namespace {
+
+// The fill's edge is antialiased: a move below a pixel hardly shows.
+constexpr double kBarVisibleMove = 1.0;
+
+}  // namespace
+
 void CapsuleBar::setPercent(double percent) {
     const double target = fillFraction(percent);
     if (m_hasValue && target == m_target) return;
-    const bool animate = m_hasValue && m_owner->isVisible();
+    // A move too small to see lands at once: no frames for it.
+    const bool visibleMove = std::abs(target - m_fraction) * trackWidth() >= kBarVisibleMove;
+    const bool animate = m_hasValue && m_owner->isVisible() && visibleMove;
     m_hasValue = true;
     m_target = target;
     if (m_animation) m_animation->stop();
@@ -40,14 +49,12 @@ void CapsuleBar::setPercent(double percent) {
 
 void CapsuleBar::setFraction(double fraction) {
     m_fraction = fraction;
-    // The fill's edge is antialiased: a move below a pixel hardly shows. The
-    // easing's last pixel is not worth its frames; the bar ends there.
-    constexpr double kPixel = 1.0;
-    if (fraction != m_target && m_animation && std::abs(m_target - fraction) * trackWidth() < kPixel) {
+    // The easing's last pixel is not worth its frames; the bar ends there.
+    if (fraction != m_target && m_animation && std::abs(m_target - fraction) * trackWidth() < kBarVisibleMove) {
         m_animation->stop();
         m_fraction = m_target;
     }
-    if (std::abs(m_fraction - m_paintedFraction) * trackWidth() < kPixel && m_fraction != m_target) return;
+    if (std::abs(m_fraction - m_paintedFraction) * trackWidth() < kBarVisibleMove && m_fraction != m_target) return;
     const double painted = m_paintedFraction;
     m_paintedFraction = m_fraction;
     // Only the fill's end moves: repaint what lies between the two ends.

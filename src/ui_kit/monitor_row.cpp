@@ -41,7 +41,17 @@ void MonitorRow::setLabel(const QString& label) {
 void MonitorRow::setValue(const QString& value) {
     if (value == this->value()) return;
     const GeometryChange resize(this);
-    m_value->setText(value);
+    // While the label stays in place a new reading repaints the value alone.
+    const QFont labelFont = this->labelFont();
+    const QFont valueFont = this->valueFont();
+    const Frames before = frames(labelFont, valueFont);
+    const Frames after = framesFor(width(), FittedText::advance(labelFont, m_label),
+                                   FittedText::advance(valueFont, value));
+    if (after.label != before.label) {
+        m_value->setText(value);
+        return;
+    }
+    m_value->setText(value, RollingText::paintedArea(before.value).united(RollingText::paintedArea(after.value)));
 }
 
 void MonitorRow::setValueColor(const QColor& color) {

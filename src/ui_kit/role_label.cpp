@@ -4,7 +4,11 @@
 #include "ui_kit/view_theme.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vantle {
 
@@ -99,11 +103,16 @@ void RoleLabel::paintEvent(QPaintEvent* event) {
     painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
-void RoleLabel::setReading(const QString& text, int width) {
+void RoleLabel::setReading(const QString& text, int width) { setReading(text, width, QString()); }
+
+void RoleLabel::setReading(const QString& text, const QString& widest) { setReading(text, 0, widest); }
+
+void RoleLabel::setReading(const QString& text, int width, const QString& widest) {
     // Most samples repeat most readings: nothing to measure again.
-    if (m_reading && width == m_readingWidth && text == this->text()) return;
+    if (m_reading && width == m_readingWidth && widest == m_readingWidest && text == this->text()) return;
     m_reading = true;
     m_readingWidth = width;
+    m_readingWidest = widest;
     // While the size is fixed, QLabel's own change asks no layout again.
     if (text != this->text()) setText(text);
     fixToText();
@@ -111,7 +120,11 @@ void RoleLabel::setReading(const QString& text, int width) {
 
 void RoleLabel::fixToText() {
     const QSize hint = QLabel::sizeHint();
-    const QSize wanted(m_readingWidth > 0 ? m_readingWidth : hint.width(), hint.height());
+    int width = m_readingWidth > 0 ? m_readingWidth : hint.width();
+    if (!m_readingWidest.isEmpty()) {
+        width = std::max(width, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_readingWidest))));
+    }
+    const QSize wanted(width, hint.height());
     if (minimumSize() != wanted || maximumSize() != wanted) setFixedSize(wanted);
 }
 

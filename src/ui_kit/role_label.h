@@ -37,6 +37,9 @@ public:
     // size, so a new reading of the same size asks no layout pass of the
     // whole panel.
     void setReading(const QString& text, int width = 0);
+    // The same, at least as wide as `widest` in the label's font: a reading
+    // whose width moves with its digits keeps one size.
+    void setReading(const QString& text, const QString& widest);
 
     QSize minimumSizeHint() const override;
 
@@ -46,6 +49,7 @@ protected:
 
 private:
     void applyStyle();
+    void setReading(const QString& text, int width, const QString& widest);
     void fixToText();
 
     FontRole m_role;
@@ -57,6 +61,7 @@ private:
     double m_minimumScale = 1;
     bool m_reading = false;
     int m_readingWidth = 0;
+    QString m_readingWidest;
 };
 
 }  // namespace vantle

@@ -15,8 +15,11 @@ namespace vantle {
 
 RollingText::RollingText(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
-void RollingText::setText(const QString& text) {
+void RollingText::setText(const QString& text) { setText(text, QRectF()); }
+
+void RollingText::setText(const QString& text, const QRectF& startArea) {
     if (text == m_text) return;
+    m_startArea = startArea;
     const bool animate = !m_text.isEmpty() && m_owner->isVisible();
     m_previous = m_text;
     m_text = text;
@@ -47,12 +50,15 @@ void RollingText::setProgress(double progress) {
     }
     m_paintedProgress = m_progress;
     // In between, only the rolling characters move: repaint just those. A
-    // roll ends in the place it was drawn in; its start may move the owner's frames.
+    // roll ends in the place it was drawn in; its start may move the owner's
+    // frames, unless the owner said which area it changes.
     const bool between = m_progress != 0 && m_progress != 1 && !m_rollingArea.isEmpty();
     if (between) {
         m_owner->update(m_rollingArea.toAlignedRect());
     } else if (m_progress == 1 && !m_textArea.isEmpty()) {
         m_owner->update(m_textArea.toAlignedRect());
+    } else if (m_progress == 0 && !m_startArea.isEmpty()) {
+        m_owner->update(m_startArea.toAlignedRect());
     } else {
         m_owner->update();
     }

@@ -24,6 +24,9 @@ public:
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);
+    // The same, for an owner whose frames the new text does not move: the
+    // roll's start repaints `startArea` (in the owner) instead of the owner.
+    void setText(const QString& text, const QRectF& startArea);
     // 0 when a change starts, 1 when it has settled (the spring may pass 1).
     double progress() const { return m_progress; }
     void setProgress(double progress);
@@ -50,6 +53,8 @@ private:
     mutable QRectF m_rollingArea;
     // Where the text was last painted, in the owner.
     mutable QRectF m_textArea;
+    // What the start of the running roll repaints; empty: the whole owner.
+    QRectF m_startArea;
     QPointer<QAbstractAnimation> m_animation;
 };
 

@@ -16,6 +16,7 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/plain_text_button.h"
+#include "ui_kit/role_label.h"
 
 #include "support/event_loop.h"
 #include "support/view_test_support.h"
@@ -23,6 +24,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,78 @@ TEST_F(ProcessRowQuit, AStackGivesARowWhoseProcessLeftToANewcomerButNeverOneMidC
     EXPECT_EQ(stack.rows()[0]->snapshot(), second);
     EXPECT_EQ(stack.rows()[1], goneRow);
     EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the sleeper was signalled";
+}
+
+using ProcessStack = test::ViewTest;
+
+// Each sample may reorder the top list, change its readings' digits or bring
+// a newcomer into a row: none changes the list's size, and none may cost a
+// layout pass of the panel around it. A list that grows does.
+TEST_F(ProcessStack, ReorderedReadingsAndNewcomersAskNoLayoutOfWhatHoldsTheList) {
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    auto* stack = new ProcessRowStack(ProcessHighlight::cpu);
+    column->addWidget(stack);
+    column->addStretch(1);
+    stack->setProcesses({{101, QStringLiteral("alpha"), 9.5, 120, 0}, {102, QStringLiteral("beta"), 3.5, 80, 0}});
+    holder.resize(320, 240);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    QCoreApplication::sendPostedEvents();
+    ProcessUsageRow* alpha = stack->rows()[0];
+    ProcessUsageRow* beta = stack->rows()[1];
+    ASSERT_LT(alpha->geometry().bottom(), beta->y());
+    const int listHeight = stack->height();
+    const test::EventCounter layouts(&holder, QEvent::LayoutRequest);
+
+    struct Step {
+        const char* name;
+        QList<ProcessSnapshot> processes;
+    };
+    const Step steps[] = {
+        {"beta climbs above alpha and both readings gain a digit",
+         {{102, QStringLiteral("beta"), 12.5, 80, 0}, {101, QStringLiteral("alpha"), 10.5, 1120, 0}}},
+        {"a newcomer with a longer name and pid takes beta's row",
+         {{4194301, QStringLiteral("a-newcomer-with-a-long-name"), 50, 9, 0},
+          {101, QStringLiteral("alpha"), 0.5, 1120, 0}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        stack->setProcesses(step.processes);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(stack->rows().size(), 2);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(stack->rows()[i]->snapshot(), step.processes[i]);
+        EXPECT_LT(stack->rows()[0]->geometry().bottom(), stack->rows()[1]->y());
+        for (int i = 0; i < 2; ++i) {
+            // The name at the row's left edge, the readings side by side at its right.
+            ProcessUsageRow* row = stack->rows()[i];
+            const auto label = [row](const QString& text) -> QRect {
+                for (const RoleLabel* l : row->findChildren<RoleLabel*>()) {
+                    if (l->text() == text) return QRect(l->mapTo(row, QPoint(0, 0)), l->size());
+                }
+                return {};
+            };
+            const ProcessUsageRow::Values values = ProcessUsageRow::valuesFor(step.processes[i], ProcessHighlight::cpu);
+            const QRect name = label(step.processes[i].name);
+            const QRect first = label(values.first);
+            const QRect second = label(values.second);
+            EXPECT_EQ(row->width(), stack->width());
+            EXPECT_EQ(name.left(), 0);
+            EXPECT_EQ(second.right(), row->width() - 1);
+            EXPECT_EQ(first.right() + 1 + 6, second.left());
+        }
+        EXPECT_EQ(stack->height(), listHeight);
+        EXPECT_EQ(layouts.count, 0);
+    }
+    EXPECT_EQ(stack->rows()[0], beta) << "a row whose process left serves the newcomer";
+
+    stack->setProcesses({{101, QStringLiteral("alpha"), 0.5, 1120, 0},
+                         {103, QStringLiteral("gamma"), 0.2, 5, 0},
+                         {104, QStringLiteral("delta"), 0.1, 4, 0}});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(layouts.count, 0);
+    EXPECT_GT(stack->height(), listHeight);
+    EXPECT_LT(stack->rows()[1]->geometry().bottom(), stack->rows()[2]->y());
 }
 
 }  // namespace

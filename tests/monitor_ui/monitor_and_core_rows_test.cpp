@@ -1,12 +1,14 @@
 #include "monitor_ui/core_row.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/monitor_row.h"
+#include "ui_kit/vantle_motion.h"
 
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "support/event_loop.h"
 #include "support/view_test_support.h"
 
+#include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -103,6 +105,61 @@ TEST_F(RowsAndButtons, ACoreRowRepaintsForANewLoadAndNotForAClockSpeedItDoesNotS
     ASSERT_TRUE(test::spinUntil([&] { return loadedPaints.count > 0; }));
     EXPECT_EQ(clockOnlyPaints.count, 0);
     EXPECT_EQ(loaded->core().usage, 80);
+}
+
+// What each paint of a widget covered.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* watched) { watched->installEventFilter(this); }
+    QList<QRegion> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) areas.append(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+// A new reading of a row whose label stays put rolls in without drawing the
+// label again, from its first frame on; a reading that squeezes the label repaints the row.
+TEST_F(RowsAndButtons, ANewReadingRepaintsTheRowsLabelOnlyWhenItMovesIt) {
+    VantleMotion::setAnimationsEnabled(true);
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* row = new MonitorRow("Temperature of the package", "37 °C");
+    auto* core = new CoreRow(CoreInfo{0, 30, 3200}, 0, false, 0);
+    layout->addWidget(row);
+    layout->addWidget(core);
+    host.resize(260, 60);
+    const PaintedAreas rowPaints(row);
+    const PaintedAreas corePaints(core);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(test::spinUntil([&] { return !rowPaints.areas.isEmpty() && !corePaints.areas.isEmpty(); }));
+
+    struct Case {
+        const char* value;
+        bool labelRepainted;
+    };
+    const Case cases[] = {{"38 °C", false}, {"a reading far too long for the row", true}, {"39 °C", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QRectF label = row->frames().label;
+        const qsizetype before = rowPaints.areas.size();
+        row->setValue(c.value);
+        ASSERT_TRUE(test::spinUntil([&] { return rowPaints.areas.size() > before; }));
+        EXPECT_EQ(rowPaints.areas[before].intersects(label.toAlignedRect()), c.labelRepainted);
+    }
+
+    const QRectF coreLabel = core->frames().label;
+    const QRectF bar = core->frames().bar;
+    const qsizetype before = corePaints.areas.size();
+    core->setCore(CoreInfo{0, 31, 3200}, 0, false, 0);
+    ASSERT_TRUE(test::spinUntil([&] { return corePaints.areas.size() > before; }));
+    const QRegion& first = corePaints.areas[before];
+    EXPECT_FALSE(first.intersects(coreLabel.toAlignedRect()));
+    EXPECT_FALSE(first.contains(QPoint(int(bar.left()) + 2, int(bar.center().y()))))
+        << "the bar repaints between its fill's old and new end";
 }
 
 TEST_F(RowsAndButtons, TheDividerAndTheTrackFollowTheAppearanceAtOnce) {

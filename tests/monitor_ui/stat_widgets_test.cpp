@@ -92,6 +92,39 @@ TEST_F(StatWidgets, WithoutAnActionAWidgetIsDisabledAndPressesRunNothing) {
     EXPECT_EQ(presses, 2);
 }
 
+// A tile's new reading repaints it; only a size it wants anew (a subtitle,
+// a longer value) asks the layout around it again.
+TEST_F(StatWidgets, AnExpandedPanelAsksForALayoutOnlyWhenItsSizeChanges) {
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    auto* panel = new ExpandedStatPanel({"CPU", "4.2", "W", std::nullopt, Qt::green});
+    column->addWidget(panel);
+    holder.resize(200, 200);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    QCoreApplication::sendPostedEvents();
+    const test::EventCounter layouts(&holder, QEvent::LayoutRequest);
+
+    struct Case {
+        ExpandedStatPanel::Content content;
+        bool laidOut;
+    };
+    const Case cases[] = {
+        {{"CPU", "4.3", "W", std::nullopt, Qt::green}, false},
+        {{"CPU", "4.3", "W", std::nullopt, Qt::red}, false},
+        {{"CPU", "4.3", "W", QStringLiteral("peak 9.1 W"), Qt::red}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.value.toStdString() + (c.content.subtitle ? " with a subtitle" : ""));
+        const int before = layouts.count;
+        panel->setContent(c.content);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(panel->content(), c.content);
+        EXPECT_EQ(layouts.count > before, c.laidOut);
+    }
+    EXPECT_GE(panel->height(), panel->sizeHint().height()) << "the subtitle got its room";
+}
+
 TEST_F(StatWidgets, AUsageBarRowTakesPressesOnItsTextsAndBarOnly) {
     int presses = 0;
     UsageBarRow row(memory(50), [&] { ++presses; });

@@ -1,6 +1,8 @@
 #include "ui_kit/capsule_bar.h"
 
+#include "support/event_loop.h"
 #include "support/view_test_support.h"
+#include "ui_kit/vantle_motion.h"
 
 #include <QPainter>
 
@@ -30,6 +32,34 @@ TEST_F(CapsuleBarTest, TheFillNeverLeavesItsTrack) {
         EXPECT_DOUBLE_EQ(bar.targetFraction(), c.fraction);
         EXPECT_DOUBLE_EQ(bar.fraction(), c.fraction) << "a hidden owner shows the end at once";
     }
+}
+
+// On a shown owner a new load eases in; one that moves the fill's edge by
+// less than a pixel lands at once, so a quiet core keeps the frames stopped.
+TEST_F(CapsuleBarTest, OnlyAMoveOfAPixelOrMoreEasesIn) {
+    VantleMotion::setAnimationsEnabled(true);
+    QWidget owner;
+    owner.resize(120, 12);
+    CapsuleBar bar(&owner);
+    bar.setPercent(30);
+    owner.show();
+    QImage image(owner.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        bar.paint(painter, QRectF(10, 4, 100, 4), Qt::red);  // a 100-pixel track
+    }
+    struct Case {
+        double percent;
+        bool eases;
+    };
+    const Case cases[] = {{30.6, false}, {29.8, false}, {31.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        bar.setPercent(c.percent);
+        EXPECT_DOUBLE_EQ(bar.targetFraction(), c.percent / 100);
+        EXPECT_EQ(bar.fraction() != bar.targetFraction(), c.eases);
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return bar.fraction() == bar.targetFraction(); }, 2000));
 }
 
 TEST_F(CapsuleBarTest, AFullBarPaintsItsTrackAndNothingBeyond) {

@@ -133,6 +133,15 @@ TEST_F(RollingTextTest, ARollRepaintsItsOwnerWholeOnlyAsItStarts) {
     EXPECT_EQ(whole, 1);
     EXPECT_EQ(row.painted.first(), row.rect()) << "the start may move what the owner lays out";
     for (const QRect& area : row.painted.mid(1)) EXPECT_TRUE(QRect(110, 0, 90, 22).contains(area));
+
+    // An owner whose frames stay names what the start changes: nothing repaints it whole.
+    row.painted.clear();
+    const QRect startArea(116, 0, 78, 22);
+    row.text.setText("43%", startArea);
+    ASSERT_TRUE(row.text.isRolling());
+    ASSERT_TRUE(test::spinUntil([&] { return row.paintedAtRest && !row.painted.isEmpty(); }, 3000));
+    EXPECT_EQ(row.painted.first(), startArea);
+    for (const QRect& area : row.painted) EXPECT_TRUE(startArea.contains(area));
 }
 
 TEST_F(RollingTextTest, AFrameOfARollRepaintsOnlyTheCharactersThatRoll) {
