@@ -5,6 +5,7 @@
 #include "lab_ui/lab_card_rows.h"
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
+#include "ui_kit/page_slider.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
 
@@ -43,7 +44,7 @@ LabBudgetCard::LabBudgetCard(LabCardHost&, SOCBudgetStore& budget, QWidget* pare
     const QString goalLabel = DisplayPreferencesStore::localized(QStringLiteral("lab.budget.goal"));
     goalRow->addWidget(new RoleLabel(goalLabel, FontRole::caption));
     goalRow->addStretch(1);
-    m_slider = new QSlider(Qt::Horizontal);
+    m_slider = new PageSlider(Qt::Horizontal);
     m_slider->setRange(kSliderMinimum, kSliderMaximum);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(5);

@@ -6,6 +6,7 @@
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/minimal_button.h"
+#include "ui_kit/page_slider.h"
 #include "ui_kit/role_label.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ LabChaosCard::LabChaosCard(LabCardHost&, ChaosBlip& chaos, QWidget* parent) : QW
     auto* secondsRow = new QHBoxLayout;
     m_seconds = new RoleLabel(secondsText(m_chaosSeconds), FontRole::caption);
     secondsRow->addWidget(m_seconds);
-    m_slider = new QSlider(Qt::Horizontal);
+    m_slider = new PageSlider(Qt::Horizontal);
     m_slider->setRange(sliderSteps(ChaosBlip::kMinSeconds), sliderSteps(ChaosBlip::kMaxSeconds));
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);

@@ -6,6 +6,7 @@
 #include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
+#include "ui_kit/page_slider.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
 
@@ -47,7 +48,7 @@ LabForecastCard::LabForecastCard(LabCardHost&, ThermalForecastStore& forecast, C
     const QString horizonLabel = DisplayPreferencesStore::localized(QStringLiteral("lab.horizon"));
     horizonRow->addWidget(new RoleLabel(horizonLabel, FontRole::micro));
     // One position per step of 5 minutes, so a drag stores only whole steps.
-    m_horizon = new QSlider(Qt::Horizontal);
+    m_horizon = new PageSlider(Qt::Horizontal);
     m_horizon->setRange(kHorizonMinimum / kHorizonStep, kHorizonMaximum / kHorizonStep);
     m_horizon->setSingleStep(1);
     m_horizon->setPageStep(1);

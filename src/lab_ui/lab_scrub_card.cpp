@@ -5,6 +5,7 @@
 #include "settings/display_preferences_store.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/minimal_button.h"
+#include "ui_kit/page_slider.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"
 
@@ -86,7 +87,7 @@ LabScrubCard::LabScrubCard(LabCardHost&, LabTimeScrubStore& store, QWidget* pare
     rows->addWidget(m_collecting);
     m_strip = new ScrubStrip(store, this);
     rows->addWidget(m_strip);
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new PageSlider(Qt::Horizontal, this);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
     rows->addWidget(m_slider);

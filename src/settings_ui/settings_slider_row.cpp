@@ -1,5 +1,6 @@
 #include "settings_ui/settings_slider_row.h"
 
+#include "ui_kit/page_slider.h"
 #include "ui_kit/role_label.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ SettingsSliderRow::SettingsSliderRow(const QString& label, int minimum, int maxi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto* title = new RoleLabel(label, FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, this);
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new PageSlider(Qt::Horizontal, this);
     m_slider->setRange(minimum, maximum);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);

@@ -121,7 +121,7 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
         << "the Lab never showed";
 
     const QColor surface = ThemePalette::surface(appearance);
-    // On the scroll bar: over a card the wheel may land on one of its sliders, which takes it.
+    // On the scroll bar, where nothing of a card is under the pointer.
     const QPoint wheelAt(frame->right() - 3, frame->center().y());
     const QString prefix = QStringLiteral("lab-%1-%2").arg(QString::fromLatin1(host.name), mode);
     int steps = 0;

@@ -2,6 +2,7 @@
 // pointer clicks: its chips scroll to their cards, its presets switch what
 // they name, and "Open Lab" and "Why hot?" land on it.
 #include "advisor_ui/system_advisor_view.h"
+#include "lab_ui/lab_budget_card.h"
 #include "lab_ui/lab_card_frame.h"
 #include "lab_ui/lab_jump_chip.h"
 #include "lab_ui/lab_presets.h"
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -49,14 +51,15 @@ QRect globalRect(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 
 // thread has done everything asked of it. Without --sync: that waits for a
 // motion, which never comes when the pointer already stands there (a chip
 // clicked twice).
-bool clickOn(QWidget* widget) {
+// Button 4 and 5 turn the wheel up and down.
+bool clickOn(QWidget* widget, int button = 1) {
     QRect last;
     const bool settled = spinUntil([&] {
         test::drainMainThread();
         const QRect now = globalRect(widget);
         return std::exchange(last, now) == now;
     });
-    return settled && test::clickAt(globalRect(widget).center(), 1);
+    return settled && test::clickAt(globalRect(widget).center(), button);
 }
 
 // What the screen shows of a widget: its part inside the page's window.
@@ -161,6 +164,25 @@ TEST_F(LabTabOnX11, EveryChipScrollsItsCardToTheTopAgainAndAgain) {
     test::saveScreenshot("x11-lab-after-jumps.png");
     EXPECT_TRUE(test::near(test::backdropOf(screen, plate), last->fillColor()));
     EXPECT_GT(test::pixelsDrawnOn(screen, titleArea), 30) << "the title " << title->text().toStdString();
+}
+
+TEST_F(LabTabOnX11, TheWheelOverASliderScrollsThePageAndLeavesItsSetting) {
+    LabTabView* tab = labTab(openWindow("Lab"));
+    ASSERT_NE(tab, nullptr);
+    auto* budget = tab->card<LabBudgetCard>(QStringLiteral("budget"));
+    ASSERT_NE(budget, nullptr);
+    QSlider* slider = budget->slider();
+    QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
+    // The slider near the top of the window, the page free to move on.
+    bar->setValue(slider->mapTo(tab->scrollArea()->widget(), QPoint(0, 0)).y() - 40);
+    const int button = bar->value() < bar->maximum() ? 5 : 4;  // down, or up at the page's end
+    ASSERT_TRUE(spinUntil([&] { return shownPart(slider, tab->scrollArea()->viewport()) == globalRect(slider); }));
+    const int setting = slider->value();
+    const int page = bar->value();
+    ASSERT_TRUE(clickOn(slider, button));
+    EXPECT_TRUE(spinUntil([&] { return bar->value() != page; })) << "the page did not move";
+    EXPECT_EQ(slider->value(), setting);
+    EXPECT_FALSE(slider->hasFocus());
 }
 
 TEST_F(LabTabOnX11, PresetsSwitchWhatTheyNameAndConfirm) {
