@@ -104,7 +104,7 @@ void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
     const QString pid = QStringLiteral("pid ") + QString::number(process.pid);
     if (m_pid->text() != pid) m_pid->setText(pid);
     const Values values = valuesFor(process, m_highlight);
-    m_first->setReading(values.first, values.firstWidest);
+    m_first->setReading(values.first, 0, values.firstWidest);
     m_first->setColor(values.firstColor);
     m_second->setReading(values.second, values.secondWidth);
 }

@@ -5,7 +5,7 @@
 namespace vantle {
 
 PageSlider::PageSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
-    // A turn of the wheel must not give it the focus (Qt's default does).
+    // The tab key and a click give it the focus; a turn of the wheel never.
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -103,10 +103,6 @@ void RoleLabel::paintEvent(QPaintEvent* event) {
     painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
-void RoleLabel::setReading(const QString& text, int width) { setReading(text, width, QString()); }
-
-void RoleLabel::setReading(const QString& text, const QString& widest) { setReading(text, 0, widest); }
-
 void RoleLabel::setReading(const QString& text, int width, const QString& widest) {
     // Most samples repeat most readings: nothing to measure again.
     if (m_reading && width == m_readingWidth && widest == m_readingWidest && text == this->text()) return;

@@ -35,11 +35,9 @@ public:
     // For a reading that changes often: the label keeps the size its text
     // needs (or `width` when positive, with the text's height) as a fixed
     // size, so a new reading of the same size asks no layout pass of the
-    // whole panel.
-    void setReading(const QString& text, int width = 0);
-    // The same, at least as wide as `widest` in the label's font: a reading
-    // whose width moves with its digits keeps one size.
-    void setReading(const QString& text, const QString& widest);
+    // whole panel; at least as wide as `widest` in the label's font, so a
+    // reading whose width moves with its digits keeps one size.
+    void setReading(const QString& text, int width = 0, const QString& widest = QString());
 
     QSize minimumSizeHint() const override;
 
@@ -49,7 +47,6 @@ protected:
 
 private:
     void applyStyle();
-    void setReading(const QString& text, int width, const QString& widest);
     void fixToText();
 
     FontRole m_role;
