@@ -46,6 +46,18 @@ protected:
         return strip != nullptr && spinUntil(exposed) ? strip : nullptr;
     }
 
+    // The strip's button once Qt has caught up with the X server: right after
+    // a resize, Qt may still be working through the server's news of an
+    // earlier size, and its frame for the strip is then off by the difference.
+    static QRect settledButtonRect(const StatusItem& item, const StatusStrip& strip) {
+        QRect rect;
+        spinUntil([&] {
+            rect = item.buttonRect();
+            return rect == test::serverGeometry(strip.winId());
+        });
+        return rect;
+    }
+
     PrivateBus bus{PrivateBus::Kind::Session};
 };
 
@@ -58,7 +70,7 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
     ASSERT_NE(strip, nullptr) << "no strip on screen";
     EXPECT_EQ(strip->toolTip(), "CPU 42%  RAM 7.1 GB");
 
-    const QRect rect = item.buttonRect();
+    const QRect rect = settledButtonRect(item, *strip);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(rect.topRight(), area.topRight());
 
@@ -76,12 +88,13 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
 
     // Variable length: a shorter text makes a narrower strip, right edge in place.
     item.setTitle("CPU 4%");
-    EXPECT_LT(item.buttonRect().width(), rect.width());
-    EXPECT_EQ(item.buttonRect().topRight(), area.topRight());
+    const QRect narrower = settledButtonRect(item, *strip);
+    EXPECT_LT(narrower.width(), rect.width());
+    EXPECT_EQ(narrower.topRight(), area.topRight());
 
     QSignalSpy left(&item, &StatusItem::leftClicked);
     QSignalSpy right(&item, &StatusItem::rightClicked);
-    const QPoint center = item.buttonRect().center();
+    const QPoint center = narrower.center();
     ASSERT_TRUE(clickAt(center, 1));
     ASSERT_TRUE(spinUntil([&] { return left.size() == 1; }));
     EXPECT_EQ(left.at(0).at(0).toPoint(), center);

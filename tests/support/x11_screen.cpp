@@ -8,6 +8,12 @@
 #include <QPixmap>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace vantle::test {
 
@@ -16,6 +22,23 @@ QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toI
 QString saveScreenshot(const QString& name) {
     const QString path = artifactPath(name);
     return grabScreen().save(path) ? path : QString();
+}
+
+QRect serverGeometry(WId window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return {};
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window);
+    const auto release = [](void* reply) { std::free(reply); };
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(release)> size(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), release);
+    if (!size) return {};
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(release)> place(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, size->root, 0, 0),
+                                        nullptr),
+        release);
+    if (!place) return {};
+    return {place->dst_x, place->dst_y, size->width, size->height};
 }
 
 bool clickAt(QPoint at, int button) {

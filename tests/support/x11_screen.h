@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QtGui/qwindowdefs.h>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,11 @@ namespace vantle::test {
 // (<build>/tests/artifacts/<name>), for a person to look at; its path, or empty.
 QString saveScreenshot(const QString& name);
 QImage grabScreen();
+
+// Where the X server has a top-level window at this moment. Qt learns of each
+// new place from the server's events, which may come in well after a resize
+// on a loaded machine; until then its own idea of the place can be off.
+QRect serverGeometry(WId window);
 
 // A real pointer click (xdotool) at a screen point; button 1 left, 3 right.
 bool clickAt(QPoint at, int button);
