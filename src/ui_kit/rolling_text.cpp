@@ -15,8 +15,6 @@ namespace vantle {
 
 RollingText::RollingText(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
-void RollingText::setText(const QString& text) { setText(text, QRectF()); }
-
 void RollingText::setText(const QString& text, const QRectF& startArea) {
     if (text == m_text) return;
     m_startArea = startArea;

@@ -23,10 +23,9 @@ public:
     explicit RollingText(QWidget* owner);
 
     const QString& text() const { return m_text; }
-    void setText(const QString& text);
-    // The same, for an owner whose frames the new text does not move: the
-    // roll's start repaints `startArea` (in the owner) instead of the owner.
-    void setText(const QString& text, const QRectF& startArea);
+    // An owner whose frames the new text does not move names `startArea` (in
+    // the owner): the roll's start repaints that instead of the whole owner.
+    void setText(const QString& text, const QRectF& startArea = QRectF());
     // 0 when a change starts, 1 when it has settled (the spring may pass 1).
     double progress() const { return m_progress; }
     void setProgress(double progress);
