@@ -530,9 +530,6 @@ TEST(StressDuelService, AJoinsTimersEndWithItAndShortCodesChangeOnlyTheStatus) {
     Host host(setup);
     host.service.join("ABC234");
     ASSERT_EQ(host.service.phase(), DuelPhase::joining);
-    EXPECT_EQ(host.service.statusText(), "Looking for ABC234 on LAN…");
-    EXPECT_TRUE(test::spinUntil(
-        [&] { return host.service.statusText() == "LAN discovery unavailable — trying localhost:1…"; }));
     // Hosting ends the join: its time limit no longer applies.
     ASSERT_TRUE(host.start());
     const QString code = host.service.roomCode();
@@ -573,6 +570,14 @@ TEST(StressDuelService, TheRoomsKeyIsMadeOffTheMainThreadAndAResetDropsIt) {
     EXPECT_EQ(host.service.phase(), DuelPhase::idle);
     EXPECT_EQ(host.service.listeningPort(), 0);
     EXPECT_EQ(host.service.statusText(), "Idle");
+
+    // A join looks once its key is made.
+    Machine machine;
+    StressDuelService joiner(machine.inputs(), quick(1));  // nothing listens on port 1
+    joiner.join("ABC234");
+    EXPECT_EQ(joiner.statusText(), "Looking for ABC234 on LAN…");
+    EXPECT_TRUE(
+        test::spinUntil([&] { return joiner.statusText() == "LAN discovery unavailable — trying localhost:1…"; }));
 }
 
 TEST(StressDuelService, HostingNeedsAPrereleaseBuildAndAFreePort) {
