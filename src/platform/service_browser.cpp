@@ -31,9 +31,11 @@ void DNSSD_API queryReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSSer
 
 }  // namespace
 
-std::unique_ptr<ServiceBrowser> ServiceBrowser::browse(const QString& type, QString* error) {
+std::unique_ptr<ServiceBrowser> ServiceBrowser::browse(const QString& type, std::function<bool(const QString&)> wanted,
+                                                       QString* error) {
     DnsServiceRef::prepareLibrary();
     std::unique_ptr<ServiceBrowser> browser(new ServiceBrowser);
+    browser->m_wanted = std::move(wanted);
     DNSServiceRef ref = nullptr;
     const QByteArray typeBytes = type.toUtf8();
     const DNSServiceErrorType result = DNSServiceBrowse(&ref, 0, kDNSServiceInterfaceIndexAny, typeBytes.constData(),
@@ -57,6 +59,7 @@ ServiceBrowser::~ServiceBrowser() {
 void ServiceBrowser::added(ServiceBrowser* self, quint32 interface, const char* name, const char* type,
                            const char* domain) {
     const QString instance = QString::fromUtf8(name);
+    if (!self->m_wanted(instance)) return;
     // One lookup per instance and interface.
     const QString key = instance + QLatin1Char('/') + QString::number(interface);
     if (self->m_seen.contains(key)) return;

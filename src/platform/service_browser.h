@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,10 @@ class DnsServiceRef;
 
 // Finds the instances of a service type on the local network (Bonjour's
 // browse, resolve and address query, on Avahi) and reports each one once it
-// has an IPv4 address and a port.
+// has an IPv4 address and a port. Only the names the caller wants are looked
+// up: in Avahi's library each lookup holds a thread and a connection to the
+// responder until the browser ends, and anyone on the network may announce
+// instances without end.
 class ServiceBrowser : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +30,8 @@ public:
     };
 
     // None, with `error` set, when no responder runs.
-    static std::unique_ptr<ServiceBrowser> browse(const QString& type, QString* error);
+    static std::unique_ptr<ServiceBrowser> browse(const QString& type, std::function<bool(const QString&)> wanted,
+                                                  QString* error);
     ~ServiceBrowser() override;
 
     // The library's replies, in its callbacks.
@@ -41,8 +46,10 @@ Q_SIGNALS:
 private:
     ServiceBrowser() = default;
 
+    std::function<bool(const QString&)> m_wanted;
     std::unique_ptr<DnsServiceRef> m_browse;
     std::vector<std::unique_ptr<Lookup>> m_lookups;
+    // Wanted instances by name and interface: one lookup each.
     QSet<QString> m_seen;
 };
 

@@ -50,7 +50,10 @@ void DuelPeerConnection::cancel() {
     m_over = true;
     m_helloLimit.stop();
     m_socket->disconnect(this);
-    if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesToWrite() == 0) {
+    // A caller that has not proved the code goes at once, its hello unsent or
+    // not: one kept until it is flushed would let a flood pile up sockets.
+    if (!m_handshake.isVerified() || m_socket->state() != QAbstractSocket::ConnectedState ||
+        m_socket->bytesToWrite() == 0) {
         m_socket->abort();
         return;
     }

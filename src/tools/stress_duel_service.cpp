@@ -3,6 +3,7 @@
 #include "foundation/build_channel.h"
 #include "foundation/number_text.h"
 #include "platform/computer_name.h"
+#include "platform/serial_queue.h"
 #include "platform/service_advertisement.h"
 #include "platform/service_browser.h"
 #include "sampling/cpu_monitor.h"
@@ -11,10 +12,11 @@
 #include "tools/duel_peer_connection.h"
 #include "tools/stress_tester.h"
 
-#include <QHostAddress>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -22,11 +24,23 @@ namespace vantle {
 
 namespace {
 
-// Handshakes under way at once on a host; a further caller takes the place
-// of the one waiting longest, so silent callers cannot hold the room shut.
-constexpr std::size_t kMaxPendingPeers = 4;
+// Handshakes under way at once on a host from one address: a joiner makes
+// one at a time. A further caller from there takes the place of that
+// address's own oldest, so a flooding host only pushes itself out.
+constexpr std::ptrdiff_t kPendingPerAddress = 4;
+// And from all addresses together, so that a host with many addresses
+// cannot fill memory: a caller from an address below its share then takes
+// the place of the oldest caller of the address holding the most.
+constexpr std::size_t kMaxPending = 64;
 
 void log(const QString& message) { DeveloperModeStore::shared().log(QStringLiteral("duel: ") + message, "app"); }
+
+// An IPv4 caller may come as an IPv6-mapped address: one address, one share.
+QHostAddress unmapped(const QHostAddress& address) {
+    bool isIPv4 = false;
+    const quint32 v4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(v4) : address;
+}
 
 }  // namespace
 
@@ -86,11 +100,13 @@ bool StressDuelService::isRoom(const QString& name, const DuelRoomKey& key) {
     return name.compare(instanceName(key), Qt::CaseInsensitive) == 0;
 }
 
+std::unique_ptr<platform::ServiceBrowser> StressDuelService::browseForRoom(const DuelRoomKey& key, QString* error) {
+    return platform::ServiceBrowser::browse(
+        serviceType, [key](const QString& name) { return isRoom(name, key); }, error);
+}
+
 bool StressDuelService::isLocalPeer(const QHostAddress& address) {
-    QHostAddress peer = address;
-    bool isIPv4 = false;
-    const quint32 v4 = peer.toIPv4Address(&isIPv4);
-    if (isIPv4) peer = QHostAddress(v4);
+    const QHostAddress peer = unmapped(address);
     if (peer.isLoopback() || peer.isLinkLocal()) return true;
     if (peer.protocol() == QAbstractSocket::IPv4Protocol) {
         return peer.isInSubnet(QHostAddress(QStringLiteral("10.0.0.0")), 8) ||
@@ -118,6 +134,7 @@ void StressDuelService::reset() {
 }
 
 void StressDuelService::teardown() {
+    ++m_keyRound;
     if (m_listener) {
         m_listener->close();
         m_listener->deleteLater();
@@ -125,11 +142,15 @@ void StressDuelService::teardown() {
     }
     m_advertisement.reset();
     m_browser.reset();
-    for (DuelPeerConnection* pending : m_pending) {
-        pending->cancel();
-        pending->deleteLater();
+    for (const Pending& pending : m_pending) {
+        pending.connection->cancel();
+        pending.connection->deleteLater();
     }
     m_pending.clear();
+    if (m_droppedCallers > 0) {
+        log(QStringLiteral("dropped %1 callers that had not proved the code, to make room").arg(m_droppedCallers));
+        m_droppedCallers = 0;
+    }
     if (m_connection) {
         m_connection->cancel();
         m_connection->deleteLater();
@@ -141,11 +162,27 @@ void StressDuelService::host() {
     reset();
     if (!m_inputs.isPrerelease()) return;
     const QString code = drawRoomCode();
-    m_roomKey = DuelRoomKey::derive(code);
     setRoomCode(code);
     setPhase(Phase::hosting);
     setStatusText(QStringLiteral("Hosting ") + code + QStringLiteral(" — waiting for peer on LAN…"));
+    deriveKey(code, &StressDuelService::openRoom);
+}
 
+void StressDuelService::deriveKey(const QString& code, void (StressDuelService::*then)()) {
+    const quint64 round = m_keyRound;
+    QPointer<StressDuelService> self(this);
+    QThreadPool::globalInstance()->start([self, round, code, then] {
+        DuelRoomKey key = DuelRoomKey::derive(code);
+        platform::onMain([self, round, key = std::move(key), then] {
+            if (!self || self->m_keyRound != round) return;
+            self->m_roomKey = key;
+            (self.data()->*then)();
+        });
+    });
+}
+
+void StressDuelService::openRoom() {
+    const QString& code = m_roomCode;
     m_listener = new QTcpServer(this);
     if (!m_listener->listen(QHostAddress::Any, m_setup.listenPort)) {
         const QString error = m_listener->errorString();
@@ -182,22 +219,45 @@ void StressDuelService::host() {
 void StressDuelService::acceptConnections() {
     while (m_listener && m_listener->hasPendingConnections()) {
         QTcpSocket* socket = m_listener->nextPendingConnection();
-        const QHostAddress from = socket->peerAddress();
+        const QHostAddress from = unmapped(socket->peerAddress());
         if (m_connection || m_phase != Phase::hosting || !isLocalPeer(from)) {
             log(QStringLiteral("turned away a connection from ") + from.toString());
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        if (m_pending.size() >= kMaxPendingPeers) {
-            DuelPeerConnection* slowest = m_pending.front();
-            m_pending.erase(m_pending.begin());
-            log(QStringLiteral("dropped the longest-waiting caller for a new one"));
-            slowest->cancel();
-            slowest->deleteLater();
-        }
-        attach(socket, true, true);
+        makeRoomFor(from);
+        attach(socket, from, true, true);
     }
+}
+
+void StressDuelService::makeRoomFor(const QHostAddress& from) {
+    auto callersFrom = [this](const QHostAddress& address) {
+        return std::count_if(m_pending.begin(), m_pending.end(),
+                             [&address](const Pending& pending) { return pending.from == address; });
+    };
+    std::optional<QHostAddress> crowded;
+    if (callersFrom(from) >= kPendingPerAddress) {
+        crowded = from;
+    } else if (m_pending.size() >= kMaxPending) {
+        // Among addresses holding as many, the one whose oldest waited longest.
+        std::ptrdiff_t most = 0;
+        for (const Pending& pending : m_pending) {
+            const std::ptrdiff_t count = callersFrom(pending.from);
+            if (count > most) {
+                most = count;
+                crowded = pending.from;
+            }
+        }
+    }
+    if (!crowded) return;
+    const auto oldest = std::find_if(m_pending.begin(), m_pending.end(),
+                                     [&crowded](const Pending& pending) { return pending.from == *crowded; });
+    DuelPeerConnection* dropped = oldest->connection;
+    m_pending.erase(oldest);
+    ++m_droppedCallers;
+    dropped->cancel();
+    dropped->deleteLater();
 }
 
 void StressDuelService::join(const QString& typed) {
@@ -207,19 +267,19 @@ void StressDuelService::join(const QString& typed) {
         return;
     }
     reset();
-    m_roomKey = DuelRoomKey::derive(code);
     setRoomCode(code);
     setPhase(Phase::joining);
     setStatusText(QStringLiteral("Looking for ") + code + QStringLiteral(" on LAN…"));
     m_joinLimit.start();
+    deriveKey(code, &StressDuelService::startLooking);
+}
 
+void StressDuelService::startLooking() {
     QString discoveryError = QStringLiteral("off");
-    if (m_setup.discovery) m_browser = platform::ServiceBrowser::browse(serviceType, &discoveryError);
+    if (m_setup.discovery) m_browser = browseForRoom(*m_roomKey, &discoveryError);
     if (m_browser) {
         connect(m_browser.get(), &platform::ServiceBrowser::found, this,
-                [this](const platform::ServiceBrowser::Instance& instance) {
-                    found(instance.name, instance.address, instance.port);
-                });
+                [this](const platform::ServiceBrowser::Instance& instance) { found(instance.address, instance.port); });
         m_localFallback.start();
         return;
     }
@@ -236,18 +296,18 @@ void StressDuelService::tryLocalhost() {
     connectTo(QHostAddress::LocalHost, m_setup.peerPort, true);
 }
 
-void StressDuelService::found(const QString& name, const QHostAddress& address, quint16 port) {
-    if (m_phase != Phase::joining || m_connection || !isRoom(name, *m_roomKey)) return;
+void StressDuelService::found(const QHostAddress& address, quint16 port) {
+    if (m_phase != Phase::joining || m_connection) return;
     connectTo(address, port, false);
 }
 
 void StressDuelService::connectTo(const QHostAddress& address, quint16 port, bool localFallback) {
     auto* socket = new QTcpSocket;
-    attach(socket, false, localFallback);
+    attach(socket, address, false, localFallback);
     socket->connectToHost(address, port);
 }
 
-void StressDuelService::attach(QTcpSocket* socket, bool isHost, bool quietFailure) {
+void StressDuelService::attach(QTcpSocket* socket, const QHostAddress& from, bool isHost, bool quietFailure) {
     if (m_connection) {
         socket->abort();
         socket->deleteLater();
@@ -256,9 +316,9 @@ void StressDuelService::attach(QTcpSocket* socket, bool isHost, bool quietFailur
     auto* connection = new DuelPeerConnection(socket, *m_roomKey,
                                               isHost ? DuelHandshake::Role::host : DuelHandshake::Role::joiner,
                                               m_setup.helloLimitMs, this);
-    m_pending.push_back(connection);
+    m_pending.push_back({connection, from});
     auto forget = [this, connection] {
-        m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), connection), m_pending.end());
+        std::erase_if(m_pending, [connection](const Pending& pending) { return pending.connection == connection; });
         connection->deleteLater();
     };
     connect(connection, &DuelPeerConnection::verified, this,
@@ -292,10 +352,10 @@ void StressDuelService::verified(DuelPeerConnection* connection, bool isHost) {
         return;
     }
     m_connection = connection;
-    m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), connection), m_pending.end());
-    for (DuelPeerConnection* other : m_pending) {
-        other->cancel();
-        other->deleteLater();
+    std::erase_if(m_pending, [connection](const Pending& pending) { return pending.connection == connection; });
+    for (const Pending& other : m_pending) {
+        other.connection->cancel();
+        other.connection->deleteLater();
     }
     m_pending.clear();
     if (isHost) {

@@ -3,8 +3,8 @@
 #include "tools/duel_result_payload.h"
 #include "tools/duel_room_key.h"
 
+#include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
 
@@ -29,7 +28,8 @@ class DuelPeerConnection;
 // The LAN stress duel: hosts a room (a drawn code, a TCP listener, a Bonjour
 // advertisement) or joins one by its code, proves to the peer that both know
 // the code, races the CPU under the stress load for 8 s, swaps results and
-// publishes the verdict. Everything runs on the main thread.
+// publishes the verdict. Everything runs on the main thread but the
+// stretching of the code into the room's key.
 class StressDuelService : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +90,8 @@ public:
     static QString instanceName(const DuelRoomKey& key);
     // Whether a browse result is the room `key` opens: exactly its instance name.
     static bool isRoom(const QString& name, const DuelRoomKey& key);
+    // Looks up the room `key` opens and no other; none, with `error` set, without a responder.
+    static std::unique_ptr<platform::ServiceBrowser> browseForRoom(const DuelRoomKey& key, QString* error);
     // The verdict once both results are in: by score with a margin of 1
     // point, then the peaks with a margin of 0.5 °C.
     static QString verdict(const DuelResultPayload& local, const DuelResultPayload& peer);
@@ -120,13 +122,27 @@ Q_SIGNALS:
     void winnerTextChanged();
 
 private:
+    // A connection still proving itself, and where it comes from.
+    struct Pending {
+        DuelPeerConnection* connection;
+        QHostAddress from;
+    };
+
     void teardown();
+    // Stretches the code on a pool thread; `then` runs on the main thread with
+    // the key in place, unless a reset, host or join came first.
+    void deriveKey(const QString& code, void (StressDuelService::*then)());
+    void openRoom();
+    void startLooking();
     void acceptConnections();
+    // Drops a caller, if need be, so that one from `from` fits.
+    void makeRoomFor(const QHostAddress& from);
     void tryLocalhost();
-    void found(const QString& name, const QHostAddress& address, quint16 port);
+    // The room was found (the browser looks up no other).
+    void found(const QHostAddress& address, quint16 port);
     // `localFallback`: nothing listening there is no failure of the join.
     void connectTo(const QHostAddress& address, quint16 port, bool localFallback);
-    void attach(QTcpSocket* socket, bool isHost, bool quietFailure);
+    void attach(QTcpSocket* socket, const QHostAddress& from, bool isHost, bool quietFailure);
     void verified(DuelPeerConnection* connection, bool isHost);
     void startRace();
     void sampleTick();
@@ -149,6 +165,8 @@ private:
     QString m_roomCode;
     // Made from the code once per host or join.
     std::optional<DuelRoomKey> m_roomKey;
+    // Which derivation of a key is still wanted.
+    quint64 m_keyRound = 0;
     QString m_statusText = QStringLiteral("Idle");
     std::optional<DuelResultPayload> m_localResult;
     std::optional<DuelResultPayload> m_peerResult;
@@ -157,9 +175,11 @@ private:
     QTcpServer* m_listener = nullptr;
     std::unique_ptr<platform::ServiceAdvertisement> m_advertisement;
     std::unique_ptr<platform::ServiceBrowser> m_browser;
-    // Connections still proving themselves, and the one peer that did.
-    std::vector<DuelPeerConnection*> m_pending;
+    // Connections still proving themselves, oldest first, and the one peer that did.
+    std::vector<Pending> m_pending;
     DuelPeerConnection* m_connection = nullptr;
+    // Callers dropped to make room, told to the log once per room.
+    int m_droppedCallers = 0;
 
     QTimer m_localFallback;
     QTimer m_joinLimit;

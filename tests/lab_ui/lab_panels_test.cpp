@@ -166,6 +166,7 @@ TEST_F(LabPanels, DuelPanelFollowsThePhase) {
     setup.listenPort = taken.serverPort();
     StressDuelService failing(quietMachine(), setup);
     failing.host();
+    ASSERT_TRUE(test::spinUntil([&] { return failing.phase() == DuelPhase::failed; }));
     d = StressDuelPanel::displayFor(failing);
     EXPECT_TRUE(d.statusIsError);
     EXPECT_TRUE(d.hostEnabled && d.joinEnabled);

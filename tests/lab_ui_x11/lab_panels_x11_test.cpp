@@ -81,6 +81,7 @@ TEST_F(LabPanelsOnX11, BothPanelsAfterRealRunsInLightAndDark) {
     setup.sampleMs = 50;
     StressDuelService host(machine(50, 80, "alpha"), setup);
     host.host();
+    ASSERT_TRUE(test::spinUntil([&] { return host.listeningPort() != 0; }));
     setup.peerPort = host.listeningPort();
     StressDuelService joiner(machine(60, 60, "beta"), setup);
     joiner.join(host.roomCode());

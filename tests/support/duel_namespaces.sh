@@ -3,12 +3,14 @@
 # veth pair, each with its own host name, /run, system bus and avahi-daemon
 # that only uses its end of the pair. Nothing leaves this machine.
 #   duel_namespaces.sh <duel_peer> <work folder>
-# Peer A hosts; peer B first joins with a wrong code (it must find nothing),
-# then calls the host from a public address on a second link (what it hears
-# lands in <work>/stranger.out, and "ended" in stranger.end once the host let
-# go), then joins with the room's code. The peers' outputs land in
-# <work>/a.out, b-wrong.out and b.out. Exit 77 with the reason on stderr when
-# namespaces cannot be made.
+# Peer A hosts, beside 40 decoy rooms its avahi-daemon announces; peer B
+# first joins with a wrong code (it must find nothing), then calls the host
+# from a public address on a second link (what it hears lands in
+# <work>/stranger.out, and "ended" in stranger.end once the host let go),
+# then looks for the room as a joiner would (browse.out), then joins with the
+# room's code while a third address on its link floods the host with silent
+# calls (flood.out). The peers' outputs land in <work>/a.out, b-wrong.out and
+# b.out. Exit 77 with the reason on stderr when namespaces cannot be made.
 set -euo pipefail
 peer="$1"
 work="$2"
@@ -21,7 +23,12 @@ for tool in unshare nsenter ip dbus-daemon avahi-daemon; do
 done
 
 holders=()
+flooder=""
 cleanup() {
+  if [ -n "$flooder" ]; then
+    kill "$flooder" 2>/dev/null || true
+    wait "$flooder" 2>/dev/null || true
+  fi
   for pid in "${holders[@]}"; do
     # The daemons in the namespace first, then the process that holds it.
     nsenter -t "$pid" -n -m -u sh -c 'avahi-daemon -k 2>/dev/null; [ -f /run/dbus/pid ] && kill "$(cat /run/dbus/pid)" 2>/dev/null; true' || true
@@ -58,7 +65,7 @@ nsenter -t "$b" -n sh -ec "ip addr add 198.51.100.2/24 dev ${link}d; ip link set
 
 setup_side() {
   local pid="$1" side="$2" address="$3" interface="$4"
-  mkdir -p "$work/$side"
+  mkdir -p "$work/$side/services"
   cat >"$work/$side/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -94,6 +101,7 @@ CONF
   nsenter -t "$pid" -n -m -u sh -ec "
     hostname duel-$side
     mount -t tmpfs -o mode=0755 tmpfs /run
+    mount --bind '$work/$side/services' /etc/avahi/services
     mkdir -p /run/dbus
     ip link set lo up
     ip addr add $address/24 dev $interface
@@ -102,6 +110,18 @@ CONF
     avahi-daemon --no-drop-root --no-chroot --no-rlimits -D -f '$work/$side/avahi.conf'
   " >"$work/$side/setup.log" 2>&1 || { cat "$work/$side/setup.log" >&2; skip "could not set up namespace $side"; }
 }
+# Rooms of other names, announced by A's responder itself.
+mkdir -p "$work/a/services"
+for n in $(seq 40); do
+  cat >"$work/a/services/decoy$n.service" <<SERVICE
+<?xml version="1.0" standalone="no"?>
+<!DOCTYPE service-group SYSTEM "avahi-service.dtd">
+<service-group>
+  <name>kelvas-duel-decoy$n</name>
+  <service><type>_kelvas-duel._tcp</type><port>$((7400 + n))</port></service>
+</service-group>
+SERVICE
+done
 setup_side "$a" a 10.231.0.1 "${link}a"
 setup_side "$b" b 10.231.0.2 "${link}b"
 
@@ -144,5 +164,19 @@ run_peer "$b" join "$wrong" --temp 60 --usage 60 --join-limit-ms 4000 >"$work/b-
 nsenter -t "$b" -n bash -c 'exec 3<>/dev/tcp/198.51.100.1/7382 && timeout 20 cat <&3' >"$work/stranger.out" 2>/dev/null || true
 echo ended >"$work/stranger.end"
 
-run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 >"$work/b.out" 2>"$work/b.err" || true
+run_peer "$b" browse "$code" 41 >"$work/browse.out" 2>"$work/browse.err" || true
+
+# A third computer on the link calls 3,000 times a second and says nothing.
+nsenter -t "$b" -n ip addr add 10.231.0.3/24 dev "${link}b"
+nsenter -t "$b" -n "$peer" flood 10.231.0.3 10.231.0.1 7382 3000 1000 >"$work/flood.out" 2>"$work/flood.err" &
+flooder=$!
+for _ in $(seq 400); do
+  grep -q '^flooding' "$work/flood.out" 2>/dev/null && break
+  sleep 0.05
+done
+run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 --join-limit-ms 10000 \
+  >"$work/b.out" 2>"$work/b.err" || true
+kill -TERM "$flooder"
+wait "$flooder" || true
+flooder=""
 wait "$host_pid" || true

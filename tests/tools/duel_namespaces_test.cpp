@@ -9,9 +9,9 @@
 namespace vantle {
 namespace {
 
-// What a peer printed: the value after each leading word.
-QMap<QString, QString> peerOutput(const QString& path) {
-    QMap<QString, QString> values;
+// What a peer printed: the values after each leading word; value() is the last.
+QMultiMap<QString, QString> peerOutput(const QString& path) {
+    QMultiMap<QString, QString> values;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return values;
     for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
@@ -22,8 +22,10 @@ QMap<QString, QString> peerOutput(const QString& path) {
 }
 
 // Two computers on one link: each namespace has its own avahi-daemon, so the
-// joiner finds the host only through mDNS over the veth pair. A second link
-// between them carries public addresses, for a caller from outside.
+// joiner finds the host only through mDNS over the veth pair, among decoy
+// rooms, and joins while a third address floods the host with silent calls.
+// A second link between them carries public addresses, for a caller from
+// outside.
 TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
@@ -31,7 +33,7 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     script.setProcessChannelMode(QProcess::SeparateChannels);
     script.start(test::supportDir() + "/duel_namespaces.sh", {test::duelPeerPath(), work.path()});
     ASSERT_TRUE(script.waitForStarted());
-    ASSERT_TRUE(script.waitForFinished(110'000));
+    ASSERT_TRUE(script.waitForFinished(150'000));
     const QString errors = QString::fromUtf8(script.readAllStandardError());
     if (script.exitCode() == 77) GTEST_SKIP() << errors.toStdString();
     ASSERT_EQ(script.exitCode(), 0) << errors.toStdString();
@@ -39,6 +41,8 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     const auto host = peerOutput(work.path() + "/a.out");
     const auto wrong = peerOutput(work.path() + "/b-wrong.out");
     const auto joiner = peerOutput(work.path() + "/b.out");
+    const auto browse = peerOutput(work.path() + "/browse.out");
+    const auto flood = peerOutput(work.path() + "/flood.out");
     SCOPED_TRACE(("host: " + host.value("status") + " / joiner: " + joiner.value("status")).toStdString());
 
     // A code one character off finds no room and starts no load.
@@ -51,6 +55,18 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     QFile stranger(work.path() + "/stranger.out");
     ASSERT_TRUE(stranger.open(QIODevice::ReadOnly));
     EXPECT_EQ(stranger.readAll().toStdString(), "");
+
+    // The joiner looks up its own room and none of the 40 others announced.
+    EXPECT_EQ(browse.value("seen"), "41");
+    const QStringList found = browse.values("found");
+    ASSERT_EQ(found.size(), 1) << found.join(' ').toStdString();
+    EXPECT_TRUE(found.front().startsWith("kelvas-duel-") && !found.front().contains("decoy"));
+
+    // The joiner got in under the flood (within its 10 s), which did reach the host.
+    EXPECT_TRUE(flood.contains("flooding"));
+    const QStringList reached = flood.value("reached").split(' ');
+    ASSERT_EQ(reached.size(), 3);
+    EXPECT_GE(reached.front().toInt(), 1000);
 
     // 80 % at 50 °C against 60 % at 60 °C: the host wins, as both say.
     EXPECT_EQ(host.value("phase"), "done");

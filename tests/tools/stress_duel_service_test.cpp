@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,11 @@ StressDuelService::Setup quick(quint16 peerPort = 0) {
 // A hosting service on a free loopback port.
 struct Host {
     explicit Host(StressDuelService::Setup setup = quick()) : service(machine.inputs(), setup) {}
+    // The room opens once its key is made, off the main thread.
     bool start() {
         service.host();
-        return service.phase() == DuelPhase::hosting && service.listeningPort() != 0;
+        return test::spinUntil([this] { return service.listeningPort() != 0; }) &&
+               service.phase() == DuelPhase::hosting;
     }
     Machine machine;
     StressDuelService service;
@@ -122,6 +125,20 @@ struct ScriptedPeer {
     bool saidHello = false;
     bool sawProof = false;
     std::vector<DuelResultPayload> results;
+};
+
+// A caller from `from`, any address of the loopback net, that says nothing.
+struct SilentCaller {
+    SilentCaller(const QString& from, quint16 port) {
+        socket.bind(QHostAddress(from));
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    // The host's hello says it took the caller on.
+    bool takenOn() {
+        return test::spinUntil([this] { return socket.bytesAvailable() > 0; });
+    }
+    bool dropped() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+    QTcpSocket socket;
 };
 
 // A host that copied a room's announced name but does not know its code: it
@@ -356,25 +373,50 @@ TEST(StressDuelService, RefusesResultsNoRaceCanGive) {
     EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 60°)");
 }
 
-TEST(StressDuelService, SilentCallersCannotHoldTheRoomShut) {
+// Callers that say nothing, from one address or many: the room keeps at most
+// four of one address and 64 in all, and a caller only ever takes the place
+// of one from its own address or from the address holding the most.
+TEST(StressDuelService, SilentCallersPushOutOnlyTheirOwnKind) {
     auto setup = quick();
-    setup.helloLimitMs = 120000;  // only the cap drops a caller here
+    setup.helloLimitMs = 120000;  // only the caps drop a caller here
     Host host(setup);
     ASSERT_TRUE(host.start());
     const quint16 port = host.service.listeningPort();
-    const QString code = host.service.roomCode();
-    std::vector<std::unique_ptr<ScriptedPeer>> silent;
-    for (int i = 0; i < 5; ++i) {
-        silent.push_back(std::make_unique<ScriptedPeer>(port, code));
-        ScriptedPeer& caller = *silent.back();
-        // The host's hello says it took the caller on.
-        ASSERT_TRUE(test::spinUntil([&] { return caller.socket.bytesAvailable() > 0; })) << i;
-    }
-    // The fifth took the place of the first, which waited longest.
-    EXPECT_TRUE(silent[0]->droppedByPeer(5000));
-    for (int i = 1; i < 5; ++i) EXPECT_EQ(silent[i]->socket.state(), QAbstractSocket::ConnectedState) << i;
+    std::vector<std::unique_ptr<SilentCaller>> callers;
+    auto call = [&](const QString& from) {
+        callers.push_back(std::make_unique<SilentCaller>(from, port));
+        return callers.back()->takenOn();
+    };
+    auto droppedOnes = [&] {
+        test::drainMainThread();
+        std::vector<std::size_t> dropped;
+        for (std::size_t i = 0; i < callers.size(); ++i) {
+            if (callers[i]->dropped()) dropped.push_back(i);
+        }
+        return dropped;
+    };
+    using Dropped = std::vector<std::size_t>;
 
-    ScriptedPeer friendPeer(port, code);
+    // Three from one neighbour, then a flood from another: its fifth call
+    // takes the place of its own first.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(call("127.0.0.3"));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(call("127.0.0.2"));
+    ASSERT_TRUE(test::spinUntil([&] { return callers[3]->dropped(); }));
+    EXPECT_EQ(droppedOnes(), Dropped{3});
+
+    // 57 more addresses, one call each, fill the room's 64.
+    for (int i = 1; i <= 57; ++i) ASSERT_TRUE(call(QStringLiteral("127.0.1.%1").arg(i)));
+    EXPECT_EQ(droppedOnes(), Dropped{3});
+    // Newcomers then push out the address holding the most, its oldest
+    // first; of two holding as many, the one whose oldest waited longer.
+    ASSERT_TRUE(call("127.0.2.1"));
+    ASSERT_TRUE(test::spinUntil([&] { return callers[4]->dropped(); }));
+    ASSERT_TRUE(call("127.0.2.2"));
+    ASSERT_TRUE(test::spinUntil([&] { return callers[0]->dropped(); }));
+    EXPECT_EQ(droppedOnes(), (Dropped{0, 3, 4}));
+
+    // The peer that knows the code still gets in.
+    ScriptedPeer friendPeer(port, host.service.roomCode());
     ASSERT_TRUE(friendPeer.sendHello());
     EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
 }
@@ -488,7 +530,6 @@ TEST(StressDuelService, AJoinsTimersEndWithItAndShortCodesChangeOnlyTheStatus) {
     Host host(setup);
     host.service.join("ABC234");
     ASSERT_EQ(host.service.phase(), DuelPhase::joining);
-    EXPECT_EQ(host.service.statusText(), "LAN discovery unavailable — trying localhost:1…");
     // Hosting ends the join: its time limit no longer applies.
     ASSERT_TRUE(host.start());
     const QString code = host.service.roomCode();
@@ -510,6 +551,35 @@ TEST(StressDuelService, AJoinsTimersEndWithItAndShortCodesChangeOnlyTheStatus) {
     EXPECT_EQ(lonely.statusText(), "Timed out waiting for peer (firewall / different LAN?)");
 }
 
+TEST(StressDuelService, TheRoomsKeyIsMadeOffTheMainThreadAndAResetDropsIt) {
+    Host host;
+    host.service.host();
+    // Back from host() before the key, and so the listener, is made.
+    EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
+    EXPECT_EQ(host.service.listeningPort(), 0);
+    EXPECT_EQ(host.service.statusText(), "Hosting " + host.service.roomCode() + " — waiting for peer on LAN…");
+    host.service.reset();
+    {
+        // A service may also go while its key is made.
+        Machine machine;
+        StressDuelService gone(machine.inputs(), quick());
+        gone.join("ABC234");
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(test::drainMainThread());
+    EXPECT_EQ(host.service.phase(), DuelPhase::idle);
+    EXPECT_EQ(host.service.listeningPort(), 0);
+    EXPECT_EQ(host.service.statusText(), "Idle");
+
+    // A join looks once its key is made.
+    Machine machine;
+    StressDuelService joiner(machine.inputs(), quick(1));  // nothing listens on port 1
+    joiner.join("ABC234");
+    EXPECT_EQ(joiner.statusText(), "Looking for ABC234 on LAN…");
+    EXPECT_TRUE(
+        test::spinUntil([&] { return joiner.statusText() == "LAN discovery unavailable — trying localhost:1…"; }));
+}
+
 TEST(StressDuelService, HostingNeedsAPrereleaseBuildAndAFreePort) {
     Host release;
     release.machine.prerelease = false;
@@ -523,7 +593,7 @@ TEST(StressDuelService, HostingNeedsAPrereleaseBuildAndAFreePort) {
     setup.listenPort = taken.serverPort();
     Host busy(setup);
     busy.service.host();
-    EXPECT_EQ(busy.service.phase(), DuelPhase::failed);
+    ASSERT_TRUE(test::spinUntil([&] { return busy.service.phase() == DuelPhase::failed; }));
     EXPECT_TRUE(busy.service.statusText().startsWith("Could not listen: ")) << busy.service.statusText().toStdString();
 }
 

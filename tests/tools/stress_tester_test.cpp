@@ -112,6 +112,8 @@ TEST(StressTester, AMutedStartPostsTheBatteryNoticeAndStartsNothing) {
         world.batteryLevel = c.level;
         StressTester tester(world.inputs());
         QSignalSpy running(&tester, &StressTester::isRunningChanged);
+        // An earlier test's workers, joined, may still be listed a moment.
+        ASSERT_TRUE(workerThreadsGone());
 
         tester.start();
         EXPECT_EQ(world.notices, (std::vector<std::pair<int, bool>>{{c.level, c.critical}}));
