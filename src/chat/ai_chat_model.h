@@ -166,7 +166,7 @@ public:
     // interrupted; an empty reply goes. Choosing another provider and
     // clearing the chat end it so.
     void cancelReply();
-    void replaceMessage(const QUuid& id, const QString& text, bool isError);
+    void replaceMessage(const QUuid& id, const QString& text, bool isError, bool interrupted = false);
     void appendStreamText(const QUuid& id, const QString& chunk);
 
     // Connection tests.

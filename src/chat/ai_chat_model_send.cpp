@@ -148,12 +148,13 @@ void AIChatModel::providerReply(AIProvider provider, const QString& key, const Q
     m_pending->call = call;
 }
 
-void AIChatModel::replaceMessage(const QUuid& id, const QString& text, bool isError) {
+void AIChatModel::replaceMessage(const QUuid& id, const QString& text, bool isError, bool interrupted) {
     const qsizetype index = indexOf(m_messages, id);
     if (index < 0) return;
     QList<ChatMessage> messages = m_messages;
     messages[index].text = text;
     messages[index].isError = isError;
+    messages[index].interrupted = interrupted;
     setMessages(messages);
 }
 
@@ -183,16 +184,14 @@ void AIChatModel::deliverStreamChunk(const QUuid& placeholder, const QString& ch
 
 void AIChatModel::settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError,
                                     bool interrupted) {
+    if (text) {
+        replaceMessage(pending.placeholder, *text, isError, interrupted);
+        return;
+    }
     QList<ChatMessage> messages = m_messages;
     const qsizetype index = indexOf(messages, pending.placeholder);
     if (index < 0) return;
-    if (text) {
-        messages[index].text = *text;
-        messages[index].isError = isError;
-        messages[index].interrupted = interrupted;
-    } else {
-        messages.removeAt(index);
-    }
+    messages.removeAt(index);
     setMessages(messages);
 }
 
