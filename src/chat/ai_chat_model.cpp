@@ -46,6 +46,9 @@ AIChatModel::AIChatModel(Network network, QObject* parent)
         Q_EMIT messagesChanged();
         m_streamShowTimer.start();
     });
+    m_replyDeadline.setSingleShot(true);
+    m_replyDeadline.setInterval(m_network.replyDeadlineMs);
+    connect(&m_replyDeadline, &QTimer::timeout, this, &AIChatModel::replyOverdue);
     // A reply still streaming at quit keeps what arrived.
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -88,12 +91,8 @@ void AIChatModel::loadHistory() {
     const AIChatStore::Loaded history = AIChatStore::load(m_selectedProvider);
     QList<ChatMessage> messages = history.value.value_or(QList<ChatMessage>());
     for (ChatMessage& message : messages) {
-        // A reply still under way (asked before a switch and back) goes on;
-        // any other that never came (a quit, a kill) never will.
-        const bool underWay = m_pending && m_pending->placeholder == message.id;
-        if (underWay) {
-            message.interrupted = false;
-        } else if (message.role != QLatin1String("user") && message.text.isEmpty() && !message.isError) {
+        // No reply is under way here: one that never came (a quit, a kill) never will.
+        if (message.role != QLatin1String("user") && message.text.isEmpty() && !message.isError) {
             message.interrupted = true;
         }
     }
@@ -250,6 +249,8 @@ AIProviderStatus AIChatModel::status(AIProvider provider) const {
 
 void AIChatModel::selectProvider(AIProvider provider) {
     if (provider == m_selectedProvider) return;
+    // The reply under way ends here: the composer is the new provider's.
+    cancelReply();
     m_streamSaveTimer.stop();
     saveHistory(m_messages, m_selectedProvider);
     m_selectedProvider = provider;
@@ -288,6 +289,7 @@ void AIChatModel::removeKey() {
         return;
     }
     setKeyNotice(QString());
+    cancelReply();
     m_keys.remove(m_selectedProvider);
     setShowKeyEditor(true);
     setApiKeyDraft(QString());
@@ -349,6 +351,7 @@ void AIChatModel::copyMessage(const ChatMessage& message) {
 }
 
 void AIChatModel::clearChat() {
+    cancelReply();
     setMessages({});
     setInputText(QString());
     noteHistoryError(AIChatStore::clear(m_selectedProvider));

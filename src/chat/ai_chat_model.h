@@ -64,6 +64,12 @@ public:
     // While a reply streams, `messagesChanged` comes at most once in this
     // time (the text itself is current at every read), and always at its end.
     static constexpr int kStreamShowMs = 200;
+    // The longest a whole reply may take, however it keeps trickling in: a
+    // long answer of a slow local model on a CPU fits (see docs/PLATFORM.md).
+    static constexpr int kReplyDeadlineMs = 15 * 60'000;
+    // What a reply stopped at its deadline says.
+    static inline const QString kReplyOverdue =
+        QStringLiteral("The reply did not finish in time and was stopped.");
 
     // Where the providers are reached and how.
     struct Network {
@@ -71,6 +77,7 @@ public:
         ChatHttpClient::Settings http;
         // The hosted assistant's account; none: the shared one.
         FQAIAuthStore* account = nullptr;
+        int replyDeadlineMs = kReplyDeadlineMs;
     };
     // A reply's text, or why there is none.
     struct ProviderReply {
@@ -149,14 +156,17 @@ public:
     QList<OpenRouterModelChoice> filteredOpenRouterModels() const;
     QString openRouterModelLabel(const QString& id) const;
     void copyMessage(const ChatMessage& message);
+    // Ends the reply under way too.
     void clearChat();
     void loadOpenRouterModels();
 
     // Sending (the composer's text to the selected provider).
     void send();
-    // Ends the reply under way: what arrived of it stays, an empty reply goes.
+    // Ends the reply under way: what arrived of it stays, marked
+    // interrupted; an empty reply goes. Choosing another provider and
+    // clearing the chat end it so.
     void cancelReply();
-    void replaceMessage(const QUuid& id, const QString& text, bool isError);
+    void replaceMessage(const QUuid& id, const QString& text, bool isError, bool interrupted = false);
     void appendStreamText(const QUuid& id, const QString& chunk);
 
     // Connection tests.
@@ -216,8 +226,8 @@ Q_SIGNALS:
     void historyNoticeChanged();
 
 private:
-    // The reply under way: the provider asked (which may no longer be the
-    // selected one), its placeholder and what has streamed in.
+    // The reply under way: the provider asked (the selected one), its
+    // placeholder and what has streamed in.
     struct PendingReply {
         AIProvider provider;
         QUuid placeholder;
@@ -240,9 +250,15 @@ private:
     FQAIAuthStore& account() const;
     void deliverStreamChunk(const QUuid& placeholder, const QString& chunk);
     void finishReply(const QUuid& placeholder, const ProviderReply& reply);
-    // Writes the placeholder's final text where it lives now: the transcript,
-    // or the stored history of the provider asked. No text removes it.
-    void settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError);
+    // The placeholder's final text; no text removes it.
+    void settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError,
+                           bool interrupted = false);
+    // The reply under way starts: its deadline runs.
+    void beginReply(AIProvider provider, const QUuid& placeholder);
+    // The reply under way is over: no longer pending, its deadline stopped.
+    PendingReply takePending();
+    // Its deadline passed: it ends as cancelled, saying so.
+    void replyOverdue();
     void deliverLater(std::function<void()> work);
     ChatHttpCall* sendWhole(const ChatHttpClient::Request& request, const QString& providerName,
                             std::function<ProviderReply(const QByteArray&)> read, ReplyDone done);
@@ -280,6 +296,7 @@ private:
     QTimer m_statusTimer;
     QTimer m_streamSaveTimer;
     QTimer m_streamShowTimer;
+    QTimer m_replyDeadline;
     bool m_streamShowPending = false;
     QList<QPointer<const QObject>> m_shownPages;
     std::optional<PendingReply> m_pending;

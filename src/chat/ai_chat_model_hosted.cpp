@@ -3,11 +3,10 @@
 #include "chat/ai_chat_model.h"
 
 #include "chat/chat_reply_decoder.h"
+#include "chat/chat_request_body.h"
 #include "chat/fernquill_ai.h"
 #include "foundation/build_channel.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -28,18 +27,13 @@ QString lastQuestion(const QList<ChatMessage>& messages) {
 
 // The conversation as the service reads it: user and model lines that say
 // something (error lines too), the last 12, "model" sent as "assistant".
-QJsonArray hostedMessages(const QList<ChatMessage>& messages) {
-    QList<const ChatMessage*> kept;
+QList<ChatMessage> hostedMessages(const QList<ChatMessage>& messages) {
+    QList<ChatMessage> kept;
     for (const ChatMessage& message : messages) {
         const bool spoken = message.role == QLatin1String("user") || message.role == QLatin1String("model");
-        if (spoken && !message.text.isEmpty()) kept.append(&message);
+        if (spoken && !message.text.isEmpty()) kept.append(message);
     }
-    QJsonArray wire;
-    for (qsizetype i = std::max<qsizetype>(0, kept.size() - kHostedHistory); i < kept.size(); ++i) {
-        const QString role = kept[i]->role == QLatin1String("user") ? kept[i]->role : QStringLiteral("assistant");
-        wire.append(QJsonObject{{"role", role}, {"content", kept[i]->text}});
-    }
-    return wire;
+    return kept.mid(std::max<qsizetype>(0, kept.size() - kHostedHistory));
 }
 
 }  // namespace
@@ -64,17 +58,18 @@ ChatHttpCall* AIChatModel::sendHostedChat(const QList<ChatMessage>& messages, co
                                           const std::optional<QString>& accessToken, HostedDone done) {
     const QString question = lastQuestion(messages);
     const QString tier = tierOf(plate);
-    QJsonObject body{{"messages", hostedMessages(messages)},
-                     {"tier", tier},
+    QJsonObject head{{"tier", tier},
                      {"webSearch", true},
                      {"onlineMode", true},
                      {"mode", "agent"},
                      {"client", QString::fromLatin1(FQAIAuthStore::clientWord)}};
-    if (tier == QLatin1String("ferncode")) body.insert("enableTools", true);
+    if (tier == QLatin1String("ferncode")) head.insert("enableTools", true);
 
     ChatHttpClient::Request request{.method = "POST",
                                     .url = m_network.endpoints.hostedAssistant,
-                                    .body = QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                    .body = ChatRequestBody::write(head, QLatin1StringView("messages"),
+                                                                   hostedMessages(messages),
+                                                                   QStringLiteral("assistant")),
                                     .timeoutMs = kHostedTimeoutMs,
                                     // The conversation and the token are the user's: never in the clear.
                                     .carriesKey = true};
@@ -122,8 +117,7 @@ void AIChatModel::hostedReply(AIProvider provider, const QList<ChatMessage>& sna
 
 void AIChatModel::finishHostedReply(const QUuid& placeholder, const HostedReply& reply) {
     if (!m_pending || m_pending->placeholder != placeholder) return;
-    const PendingReply pending = *m_pending;
-    m_pending.reset();
+    const PendingReply pending = takePending();
     settlePlaceholder(pending, reply.text, false);
     const QDateTime now = QDateTime::currentDateTime();
     if (reply.offlineBecause) {

@@ -3,10 +3,9 @@
 
 #include "chat/ai_key_util.h"
 #include "chat/chat_reply_decoder.h"
+#include "chat/chat_request_body.h"
 #include "chat/server_sent_event_reader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -17,20 +16,10 @@ namespace {
 
 const QByteArray kJson = "application/json";
 
-QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
-
-// The request history with the roles of a provider: "user", else `otherRole`.
-QJsonArray wireMessages(const QList<ChatMessage>& messages, const QString& otherRole, bool asGeminiParts) {
-    QJsonArray wire;
-    for (const ChatMessage& message : AIChatModel::requestHistory(messages)) {
-        const QString role = message.role == QLatin1String("user") ? message.role : otherRole;
-        if (asGeminiParts) {
-            wire.append(QJsonObject{{"role", role}, {"parts", QJsonArray{QJsonObject{{"text", message.text}}}}});
-        } else {
-            wire.append(QJsonObject{{"role", role}, {"content", message.text}});
-        }
-    }
-    return wire;
+// `head` with the request history under "messages", "user" and `otherRole` as the roles.
+QByteArray withMessages(const QJsonObject& head, const QList<ChatMessage>& messages, const QString& otherRole) {
+    return ChatRequestBody::write(head, QLatin1StringView("messages"), AIChatModel::requestHistory(messages),
+                                  otherRole);
 }
 
 }  // namespace
@@ -90,8 +79,7 @@ ChatHttpCall* AIChatModel::streamChat(const QUrl& url, const QString& key, const
     request.headers.append({"Content-Type", kJson});
     if (hasKey) request.headers.append({"Authorization", "Bearer " + normalized.toUtf8()});
     request.headers.append(extraHeaders);
-    request.body = compact(
-        {{"model", model}, {"messages", wireMessages(messages, QStringLiteral("assistant"), false)}, {"stream", true}});
+    request.body = withMessages({{"model", model}, {"stream", true}}, messages, QStringLiteral("assistant"));
 
     // What one read keeps: the reader, the text so far, whether it is over.
     struct Read {
@@ -195,7 +183,8 @@ ChatHttpCall* AIChatModel::sendGemini(const QString& key, const QList<ChatMessag
         .method = "POST",
         .url = ChatEndpoints::at(m_network.endpoints.gemini, "/v1beta/models/gemini-2.0-flash:generateContent"),
         .headers = {{"x-goog-api-key", normalized.toUtf8()}, {"Content-Type", kJson}},
-        .body = compact({{"contents", wireMessages(messages, QStringLiteral("model"), true)}}),
+        .body = ChatRequestBody::write({}, QLatin1StringView("contents"), requestHistory(messages),
+                                       QStringLiteral("model"), ChatRequestBody::Shape::geminiParts),
         .timeoutMs = 60'000,
         .carriesKey = true};
     return sendWhole(
@@ -219,9 +208,8 @@ ChatHttpCall* AIChatModel::sendAnthropic(const QString& key, const QList<ChatMes
         .method = "POST",
         .url = ChatEndpoints::at(m_network.endpoints.anthropic, "/v1/messages"),
         .headers = {{"Content-Type", kJson}, {"x-api-key", normalized.toUtf8()}, {"anthropic-version", "2023-06-01"}},
-        .body = compact({{"model", "claude-3-5-haiku-20241022"},
-                         {"max_tokens", 1024},
-                         {"messages", wireMessages(messages, QStringLiteral("assistant"), false)}}),
+        .body = withMessages({{"model", "claude-3-5-haiku-20241022"}, {"max_tokens", 1024}}, messages,
+                             QStringLiteral("assistant")),
         .timeoutMs = 60'000,
         .carriesKey = true};
     return sendWhole(
@@ -237,9 +225,7 @@ ChatHttpCall* AIChatModel::sendOllama(const QList<ChatMessage>& messages, const 
         .method = "POST",
         .url = ChatEndpoints::at(m_network.endpoints.ollama, "/api/chat"),
         .headers = {{"Content-Type", kJson}},
-        .body = compact({{"model", model},
-                         {"messages", wireMessages(messages, QStringLiteral("assistant"), false)},
-                         {"stream", false}}),
+        .body = withMessages({{"model", model}, {"stream", false}}, messages, QStringLiteral("assistant")),
         .timeoutMs = 120'000};
     return sendWhole(
         request, "Ollama",

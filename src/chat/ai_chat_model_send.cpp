@@ -2,9 +2,10 @@
 // transcript of the provider that was asked.
 #include "chat/ai_chat_model.h"
 
-#include "chat/ai_chat_store.h"
 #include "chat/ai_key_util.h"
 #include "settings/developer_mode_store.h"
+
+#include <malloc.h>
 
 namespace vantle {
 
@@ -49,8 +50,7 @@ void AIChatModel::send() {
         const ChatMessage placeholder{.role = QStringLiteral("model")};
         messages.append(placeholder);
         setMessages(messages);
-        m_pending = PendingReply{provider, placeholder.id, {}, nullptr};
-        setIsLoading(true);
+        beginReply(provider, placeholder.id);
         hostedReply(provider, messages);
         return;
     }
@@ -81,9 +81,25 @@ void AIChatModel::send() {
     messages.append(placeholder);
     // The question and its placeholder in one write.
     setMessages(messages);
-    m_pending = PendingReply{provider, placeholder.id, {}, nullptr};
-    setIsLoading(true);
+    beginReply(provider, placeholder.id);
     providerReply(provider, key, snapshot);
+}
+
+void AIChatModel::beginReply(AIProvider provider, const QUuid& placeholder) {
+    m_pending = PendingReply{provider, placeholder, {}, nullptr};
+    m_replyDeadline.start();
+    setIsLoading(true);
+}
+
+AIChatModel::PendingReply AIChatModel::takePending() {
+    const PendingReply pending = *m_pending;
+    m_pending.reset();
+    m_replyDeadline.stop();
+    // Once the reply is settled and saved, its buffers (the request, the
+    // body, the saves of a long history) are free; glibc keeps freed heap
+    // for the process unless asked to give it back.
+    deliverLater([] { malloc_trim(0); });
+    return pending;
 }
 
 void AIChatModel::providerReply(AIProvider provider, const QString& key, const QList<ChatMessage>& snapshot) {
@@ -132,12 +148,13 @@ void AIChatModel::providerReply(AIProvider provider, const QString& key, const Q
     m_pending->call = call;
 }
 
-void AIChatModel::replaceMessage(const QUuid& id, const QString& text, bool isError) {
+void AIChatModel::replaceMessage(const QUuid& id, const QString& text, bool isError, bool interrupted) {
     const qsizetype index = indexOf(m_messages, id);
     if (index < 0) return;
     QList<ChatMessage> messages = m_messages;
     messages[index].text = text;
     messages[index].isError = isError;
+    messages[index].interrupted = interrupted;
     setMessages(messages);
 }
 
@@ -162,54 +179,25 @@ void AIChatModel::appendStreamText(const QUuid& id, const QString& chunk) {
 void AIChatModel::deliverStreamChunk(const QUuid& placeholder, const QString& chunk) {
     if (!m_pending || m_pending->placeholder != placeholder) return;
     m_pending->streamed += chunk;
-    const qsizetype index = indexOf(m_messages, placeholder);
-    if (index < 0) return;
-    // Back on the provider after a switch, the transcript holds the reply as
-    // it was saved then: it catches up at once.
-    const QString& shown = m_messages[index].text;
-    if (shown.size() + chunk.size() == m_pending->streamed.size()) {
-        appendStreamText(placeholder, chunk);
-    } else {
-        appendStreamText(placeholder, m_pending->streamed.mid(shown.size()));
-    }
+    appendStreamText(placeholder, chunk);
 }
 
-void AIChatModel::settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError) {
-    if (pending.provider == m_selectedProvider) {
-        if (text) {
-            replaceMessage(pending.placeholder, *text, isError);
-        } else {
-            QList<ChatMessage> messages = m_messages;
-            const qsizetype index = indexOf(messages, pending.placeholder);
-            if (index >= 0) {
-                messages.removeAt(index);
-                setMessages(messages);
-            }
-        }
-        if (m_streamSaveTimer.isActive()) persistMessages();
+void AIChatModel::settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError,
+                                    bool interrupted) {
+    if (text) {
+        replaceMessage(pending.placeholder, *text, isError, interrupted);
         return;
     }
-    // The user moved to another provider meanwhile: the reply goes into the
-    // stored history of the one that was asked.
-    const AIChatStore::Loaded stored = AIChatStore::load(pending.provider);
-    if (!stored.ok()) return;
-    QList<ChatMessage> messages = *stored.value;
+    QList<ChatMessage> messages = m_messages;
     const qsizetype index = indexOf(messages, pending.placeholder);
     if (index < 0) return;
-    if (text) {
-        messages[index].text = *text;
-        messages[index].isError = isError;
-        messages[index].interrupted = false;
-    } else {
-        messages.removeAt(index);
-    }
-    saveHistory(messages, pending.provider);
+    messages.removeAt(index);
+    setMessages(messages);
 }
 
 void AIChatModel::finishReply(const QUuid& placeholder, const ProviderReply& reply) {
     if (!m_pending || m_pending->placeholder != placeholder) return;
-    const PendingReply pending = *m_pending;
-    m_pending.reset();
+    const PendingReply pending = takePending();
     const AIProvider provider = pending.provider;
     const QDateTime now = QDateTime::currentDateTime();
     if (!reply.error) {
@@ -238,12 +226,26 @@ void AIChatModel::finishReply(const QUuid& placeholder, const ProviderReply& rep
 
 void AIChatModel::cancelReply() {
     if (!m_pending) return;
-    const PendingReply pending = *m_pending;
-    m_pending.reset();
+    const PendingReply pending = takePending();
     if (pending.call) pending.call->cancel();
-    const std::optional<QString> kept = pending.streamed.trimmed().isEmpty() ? std::nullopt
-                                                                             : std::optional<QString>(pending.streamed);
-    settlePlaceholder(pending, kept, false);
+    // What came stays, known to be cut off; the rest never comes.
+    const bool nothingCame = pending.streamed.trimmed().isEmpty();
+    settlePlaceholder(pending, nothingCame ? std::nullopt : std::optional<QString>(pending.streamed), false, true);
+    setIsLoading(false);
+}
+
+void AIChatModel::replyOverdue() {
+    if (!m_pending) return;
+    const PendingReply pending = takePending();
+    if (pending.call) pending.call->cancel();
+    log("Chat: " + displayName(pending.provider) + " reply stopped at its deadline");
+    const bool nothingCame = pending.streamed.trimmed().isEmpty();
+    if (nothingCame) {
+        settlePlaceholder(pending, kReplyOverdue, true);
+    } else {
+        settlePlaceholder(pending, pending.streamed, false, true);
+    }
+    setStatus(pending.provider, {AIConnectionState::offlineError, QDateTime::currentDateTime(), kReplyOverdue, false});
     setIsLoading(false);
 }
 

@@ -130,7 +130,11 @@ AIChatStore::Saved AIChatStore::writeFile(const History& messages, AIProvider pr
         --first;
     }
     const Saved kept{std::nullopt, first - countFrom};
-    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(ChatMessage::joinList(encoded));
+    // A long history is held at most twice at a time: encoded and joined, then joined and sealed.
+    QByteArray joined = ChatMessage::joinList(encoded);
+    encoded.clear();
+    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(joined);
+    joined.clear();
     if (!sealed.ok()) return {sealed.error, 0};
 
     if (!platform::OwnFile::makeFolder(historyFolder(), 0700)) return {ChatStorageError::writeFailed, 0};

@@ -11,6 +11,8 @@ namespace {
 
 // Kept of a body when the reader gives no read buffer size.
 constexpr qint64 kDefaultBufferBytes = 64 * 1024;
+// The most of a request's body the socket is handed at once.
+constexpr qint64 kUploadSliceBytes = 64 * 1024;
 
 }  // namespace
 
@@ -24,11 +26,14 @@ PlainHttpReply::PlainHttpReply(const QNetworkRequest& request, const QByteArray&
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     composeRequest(method, body);
     m_socket->setReadBufferSize(kDefaultBufferBytes);
-    connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_request); });
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_socket->write(m_request);
+        writeMore();
+    });
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 written) {
         m_written += written;
-        Q_EMIT uploadProgress(m_written, m_request.size());
-        if (m_written == m_request.size()) m_request.clear();
+        Q_EMIT uploadProgress(m_written, m_uploadBytes);
+        writeMore();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &PlainHttpReply::pump);
     connect(m_socket, &QTcpSocket::disconnected, this, &PlainHttpReply::pump);
@@ -60,7 +65,20 @@ void PlainHttpReply::composeRequest(const QByteArray& method, const QByteArray& 
     for (const QByteArray& name : request().rawHeaderList()) {
         m_request += name + ": " + request().rawHeader(name) + "\r\n";
     }
-    m_request += "\r\n" + body;
+    m_request += "\r\n";
+    m_upload = body;
+    m_uploadBytes = m_request.size() + body.size();
+}
+
+void PlainHttpReply::writeMore() {
+    // The body goes out of the caller's buffer a slice at a time: the
+    // socket never holds a second copy of a long history.
+    while (m_uploaded < m_upload.size() && m_socket->bytesToWrite() < kUploadSliceBytes) {
+        const qint64 slice = std::min<qint64>(kUploadSliceBytes, m_upload.size() - m_uploaded);
+        m_socket->write(m_upload.constData() + m_uploaded, slice);
+        m_uploaded += slice;
+    }
+    if (m_uploaded == m_upload.size()) m_upload = QByteArray();
 }
 
 void PlainHttpReply::abort() {

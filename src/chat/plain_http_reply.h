@@ -29,6 +29,8 @@ protected:
 
 private:
     void composeRequest(const QByteArray& method, const QByteArray& body);
+    // Hands the socket the next slices of the body.
+    void writeMore();
     // Takes from the socket what fits the buffer and hands it on.
     void pump();
     void pumpLater();
@@ -37,7 +39,10 @@ private:
     QTcpSocket* m_socket;
     HttpResponseDecoder m_decoder;
     QByteArray m_body;
-    QByteArray m_request;
+    QByteArray m_request;  // the head
+    QByteArray m_upload;   // the body, shared with the caller's
+    qint64 m_uploaded = 0;
+    qint64 m_uploadBytes = 0;
     qint64 m_written = 0;
     bool m_headShown = false;
     bool m_pumpPosted = false;

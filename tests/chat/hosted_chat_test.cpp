@@ -168,7 +168,7 @@ TEST_F(HostedChatTest, TheKnowledgeBaseAnswersWhenTheServiceCannot) {
     EXPECT_EQ(bench.service.problems(), QStringList());
 }
 
-TEST_F(HostedChatTest, ACancelledOrSwitchedAwayReplyLandsWhereItBelongs) {
+TEST_F(HostedChatTest, ACancelledOrSwitchedAwayReplyEndsAtOnce) {
     AIChatModel model(bench.chatNetwork(*store));
     bench.service.heldActions = {"chat"};
     model.selectProvider(AIProvider::fernquill);
@@ -185,18 +185,21 @@ TEST_F(HostedChatTest, ACancelledOrSwitchedAwayReplyLandsWhereItBelongs) {
     ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(model.messages().size(), 1);
 
-    // Asked on one plate, answered while another is shown: into the history of the plate asked.
+    // Another plate chosen meanwhile ends it as well: nothing came, so
+    // only the question stays with the plate asked.
     model.setInputText("Second?");
     model.send();
     ASSERT_TRUE(test::spinUntil([this] { return bench.service.server().waiting() == 1; }));
+    const int closedBefore = bench.service.server().closedConnections();
     model.selectProvider(AIProvider::fernquillSuper);
-    bench.service.server().resume();
-    ASSERT_TRUE(test::spinUntil([&model] { return !model.isLoading(); }, 60'000));
+    EXPECT_FALSE(model.isLoading());
     EXPECT_TRUE(model.messages().isEmpty());
+    ASSERT_TRUE(test::spinUntil([&] { return bench.service.server().closedConnections() > closedBefore; }));
+    bench.service.server().resume();
+    ASSERT_TRUE(test::drainMainThread());
     const QList<ChatMessage> asked = AIChatStore::load(AIProvider::fernquill).value.value_or(QList<ChatMessage>());
-    ASSERT_EQ(asked.size(), 3);
-    EXPECT_EQ(asked.last().text.right(7), "Second?");
-    EXPECT_EQ(model.status(AIProvider::fernquill).state, State::connected);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last().text, "Second?");
 }
 
 }  // namespace

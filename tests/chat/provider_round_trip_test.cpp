@@ -257,53 +257,101 @@ TEST_F(ProviderRoundTripTest, CutSilentAndHugeRepliesEndWithAnError) {
     landInTheTranscript({"cut mid-stream", "silent", "stalls mid-stream", "50 MB whole", "stream past the limit"});
 }
 
-TEST_F(ProviderRoundTripTest, AReplyLandsWithTheProviderThatWasAskedAfterASwitch) {
-    ASSERT_FALSE(AIKeychain::set("sk-openai", AIProvider::openai));
-    ASSERT_FALSE(AIKeychain::set("AIza", AIProvider::gemini));
-    // "Hi", a wait, " there", a wait, " again" and the end.
-    bench.answerChats([](const ProviderStandIn::Request&) {
-        Reply reply = ProviderStandIn::stream({});
-        reply.parts = {ProviderStandIn::delta("Hi"), ProviderStandIn::delta(" there"),
-                       ProviderStandIn::delta(" again") + "data: [DONE]\n\n"};
-        reply.waitBefore = {1, 2};
+// A server that sends one byte now and then and never finishes: each byte
+// restarts the silence limit, so only the reply's own deadline ends it. What
+// came stays, marked as cut off, on screen and on disk.
+TEST_F(ProviderRoundTripTest, ATricklingReplyEndsByItselfAtItsDeadline) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::lmStudio));
+    struct Case {
+        AIProvider provider;
+        QList<QByteArray> parts;
+        QString text;
+        bool isError;
+        bool interrupted;
+    };
+    const Case cases[] = {
+        {AIProvider::ollama, {}, AIChatModel::kReplyOverdue, true, false},
+        {AIProvider::lmStudio, {ProviderStandIn::delta("Half")}, "Half", false, true},
+    };
+    bench.answerChats([&cases](const ProviderStandIn::Request& request) {
+        const bool ollama = request.path == "/api/chat";
+        return Reply{.headers = {{"Content-Type", ollama ? "application/json" : "text/event-stream"}},
+                     .parts = ollama ? cases[0].parts : cases[1].parts,
+                     .end = Reply::End::trickle,
+                     .chunked = true,
+                     .pauseMs = 100};
+    });
+    // A silence limit the trickle never reaches.
+    AIChatModel::Network network = bench.network(1000);
+    network.replyDeadlineMs = 2000;
+    AIChatModel model(network);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(displayName(c.provider).toStdString());
+        ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, c.provider));
+        model.setInputText("Hello?");
+        model.send();
+        const int closed = bench.local.closedConnections();
+        ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+        const ChatMessage last = model.messages().last();
+        EXPECT_EQ(last.text, c.text);
+        EXPECT_EQ(last.isError, c.isError);
+        EXPECT_EQ(last.interrupted, c.interrupted);
+        EXPECT_EQ(model.status(c.provider).state, AIConnectionState::offlineError);
+        EXPECT_EQ(model.status(c.provider).errorMessage, AIChatModel::kReplyOverdue);
+        EXPECT_EQ(AIChatStore::load(c.provider).value.value_or(QList<ChatMessage>()), model.messages());
+        // The server sees the reply's connection closed.
+        EXPECT_TRUE(test::spinUntil([&] { return bench.local.closedConnections() > closed; }));
+    }
+}
+
+// A new chat, or another provider, ends the reply under way at once: the
+// composer is free again, the server sees the cut, and what came of the
+// reply stays with the provider asked, marked as cut off.
+TEST_F(ProviderRoundTripTest, ANewChatOrAnotherProviderEndsTheReplyUnderWayAtOnce) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::lmStudio));
+    bench.answerChats([](const ProviderStandIn::Request& request) {
+        if (request.path == "/api/chat") return ProviderStandIn::whole(Wire::ollama, "Done");
+        if (request.json().value("messages").toArray().last().toObject().value("content") == "After?")
+            return ProviderStandIn::whole(Wire::openAi, "Done");
+        Reply reply = ProviderStandIn::stream(ProviderStandIn::delta("Half"));
+        reply.chunked = true;
+        reply.end = Reply::End::trickle;
+        reply.pauseMs = 100;
         return reply;
     });
-    AIChatModel model(bench.network());
-    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::openai));
-    model.setInputText("Hello?");
-    model.send();
-    // The stand-in waits before each of its next parts until resumed.
-    const auto resumeWhenWaiting = [this] {
-        ASSERT_TRUE(test::spinUntil([this] { return bench.cloud.waiting() == 1; }));
-        bench.cloud.resume();
+    const std::pair<const char*, std::function<void(AIChatModel&)>> ends[] = {
+        {"new chat", [](AIChatModel& model) { model.clearChat(); }},
+        {"another provider", [](AIChatModel& model) { model.selectProvider(AIProvider::ollama); }},
     };
-    ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Hi"; }));
-
-    model.selectProvider(AIProvider::gemini);
-    EXPECT_TRUE(model.messages().isEmpty());
-    resumeWhenWaiting();
-    resumeWhenWaiting();
-    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
-    EXPECT_TRUE(model.messages().isEmpty());
-    EXPECT_EQ(model.status(AIProvider::openai).state, AIConnectionState::connected);
-    const QList<ChatMessage> asked = AIChatStore::load(AIProvider::openai).value.value_or(QList<ChatMessage>());
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked.last().text, "Hi there again");
-
-    // Back before the reply ended, the transcript catches up with what came meanwhile.
-    model.setInputText("Again?");
-    model.selectProvider(AIProvider::openai);
-    model.send();
-    ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Hi"; }));
-    model.selectProvider(AIProvider::gemini);
-    resumeWhenWaiting();
-    // " there" arrives while the user is elsewhere.
-    ASSERT_TRUE(test::spinUntil([this] { return bench.cloud.waiting() == 1; }));
-    model.selectProvider(AIProvider::openai);
-    resumeWhenWaiting();
-    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
-    EXPECT_EQ(model.messages().last().text, "Hi there again");
-    EXPECT_EQ(AIChatStore::load(AIProvider::openai).value.value_or(QList<ChatMessage>()), model.messages());
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        AIChatModel model(bench.network());
+        ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::lmStudio));
+        model.clearChat();
+        model.setInputText("Hello?");
+        model.send();
+        ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Half"; }));
+        const int closed = bench.local.closedConnections();
+        end(model);
+        EXPECT_FALSE(model.isLoading());
+        EXPECT_TRUE(test::spinUntil([&] { return bench.local.closedConnections() > closed; }));
+        // Whatever provider is shown now answers.
+        model.setInputText("After?");
+        model.send();
+        ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+        EXPECT_EQ(model.messages().last().text, "Done");
+        EXPECT_EQ(model.messages().size(), 2);
+        const QList<ChatMessage> asked = AIChatStore::load(AIProvider::lmStudio).value.value_or(QList<ChatMessage>());
+        if (model.selectedProvider() == AIProvider::lmStudio) {
+            EXPECT_EQ(asked, model.messages());
+        } else {
+            ASSERT_EQ(asked.size(), 2);
+            EXPECT_EQ(asked.last().text, "Half");
+            EXPECT_TRUE(asked.last().interrupted);
+        }
+    }
 }
 
 TEST_F(ProviderRoundTripTest, ACancelledReplyKeepsWhatCameAndAnEmptyOneIsNeverSent) {
@@ -332,7 +380,7 @@ TEST_F(ProviderRoundTripTest, ACancelledReplyKeepsWhatCameAndAnEmptyOneIsNeverSe
     ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Half"; }));
     model.cancelReply();
     EXPECT_FALSE(model.isLoading());
-    EXPECT_EQ(model.messages().last(), (ChatMessage{model.messages().last().id, "model", "Half", false}));
+    EXPECT_EQ(model.messages().last(), (ChatMessage{model.messages().last().id, "model", "Half", false, true}));
 
     model.setInputText("Two");
     model.send();

@@ -74,6 +74,7 @@ TEST_F(StreamedReplyBoundsTest, TheUsersStopClosesTheConnectionOfAStreamWithoutE
     EXPECT_LT(server.sent(), 32LL << 20);
     const ChatMessage kept = model.messages().last();
     EXPECT_FALSE(kept.isError);
+    EXPECT_TRUE(kept.interrupted);
     EXPECT_TRUE(kept.text.startsWith("xxx"));
 }
 

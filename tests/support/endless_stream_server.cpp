@@ -52,7 +52,7 @@ void EndlessStreamServer::serve() {
 }
 
 void EndlessStreamServer::answer(int connection) {
-    // The request's head, and its body by its length.
+    // The request's head, and its body by its length (passed over).
     QByteArray request;
     char buffer[16 * 1024];
     qsizetype headEnd = -1;
@@ -65,10 +65,10 @@ void EndlessStreamServer::answer(int connection) {
     const QByteArray head = request.left(headEnd).toLower();
     const qsizetype at = head.indexOf("content-length:");
     const qint64 bodyLength = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-    while (request.size() - headEnd - 4 < bodyLength) {
+    for (qint64 bodyRead = request.size() - headEnd - 4; bodyRead < bodyLength;) {
         const ssize_t got = ::read(connection, buffer, sizeof buffer);
         if (got <= 0) return;
-        request.append(buffer, got);
+        bodyRead += got;
     }
 
     auto sendAll = [connection, this](const QByteArray& bytes, bool counted) {
@@ -92,7 +92,9 @@ void EndlessStreamServer::answer(int connection) {
         }
         return true;
     };
-    if (!sendAll("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n", false)) return;
+    if (!sendAll("HTTP/1.1 200 OK\r\nContent-Type: " + m_stream.contentType + "\r\nConnection: close\r\n\r\n", false))
+        return;
+    if (!sendAll(m_stream.opening, true)) return;
     // Events in batches, so the socket, not this loop, sets the pace.
     constexpr qint64 kBatch = 256;
     const QByteArray batch = m_stream.event.repeated(kBatch);
@@ -102,7 +104,7 @@ void EndlessStreamServer::answer(int connection) {
         if (!sendAll(count == kBatch ? batch : m_stream.event.repeated(count), true)) return;
         if (left > 0) left -= count;
     }
-    if (left == 0) sendAll("data: [DONE]\n\n", true);
+    if (left == 0) sendAll(m_stream.ending, true);
 }
 
 }  // namespace vantle::test

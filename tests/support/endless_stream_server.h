@@ -12,13 +12,18 @@ namespace vantle::test {
 // request with an event stream written as fast as the socket takes it, from
 // a thread of its own: how busy the test's main thread is does not slow it.
 // It ends after `events` events and "[DONE]", or, with none given, only when
-// the client goes or `limitBytes` went out.
+// the client goes or `limitBytes` went out. With another opening, event and
+// ending it writes any long body (a whole reply of a given length). It keeps
+// no more of a request than its head, however long the body.
 class EndlessStreamServer {
 public:
     struct Stream {
         QByteArray event = "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n";
         qint64 events = -1;                   // -1: without end
         qint64 limitBytes = 512LL << 20;      // a stop for a client that never hangs up
+        QByteArray contentType = "text/event-stream";
+        QByteArray opening;                   // before the first event
+        QByteArray ending = "data: [DONE]\n\n";  // after the last one
     };
 
     EndlessStreamServer();

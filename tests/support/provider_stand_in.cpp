@@ -24,8 +24,9 @@ void ReplyWriter::step() {
         Q_EMIT waiting();
         return;
     }
-    if (m_next < m_reply.parts.size()) {
-        const QByteArray& part = m_reply.parts[m_next++];
+    const bool trickles = m_next >= m_reply.parts.size() && m_reply.end == End::trickle;
+    if (m_next < m_reply.parts.size() || trickles) {
+        const QByteArray part = trickles ? QByteArray(":") : m_reply.parts[m_next++];
         if (m_reply.chunked) {
             m_socket->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
         } else {
@@ -41,7 +42,8 @@ void ReplyWriter::step() {
         m_socket->disconnectFromHost();
         break;
     case End::cut: m_socket->abort(); break;
-    case End::hold: break;
+    case End::hold:
+    case End::trickle: break;
     }
 }
 

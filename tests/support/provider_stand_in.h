@@ -43,8 +43,9 @@ public:
         // Written one at a time, each after the one before went out.
         QList<QByteArray> parts;
         // How the reply ends: the connection closed after the last part, cut
-        // without the end of the body, or held open and silent.
-        enum class End { close, cut, hold };
+        // without the end of the body, held open and silent, or held open
+        // with one byte (":") every `pauseMs`, without end.
+        enum class End { close, cut, hold, trickle };
         End end = End::close;
         bool answers = true;   // false: read the request, then say nothing
         bool chunked = false;  // the body in chunks of the transfer coding, as streams come
