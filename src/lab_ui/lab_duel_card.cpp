@@ -4,6 +4,7 @@
 #include "lab_ui/lab_duel_header.h"
 #include "lab_ui/stress_duel_panel.h"
 #include "settings/display_preferences_store.h"
+#include "ui_kit/fold_reveal.h"
 #include "ui_kit/role_label.h"
 
 #include <QVBoxLayout>
@@ -15,22 +16,33 @@ LabDuelCard::LabDuelCard(LabCardHost&, StressDuelService& duel, QWidget* parent)
     m_header = new LabDuelHeader(DisplayPreferencesStore::localized(QStringLiteral("lab.duel")),
                                  [this] { toggleDuel(); });
     column->addWidget(m_header);
-    m_hint = LabCardRows::hint(kFoldedHint);
-    column->addWidget(m_hint);
+    // One row for both, no gap between them: mid-fold the card is as tall as
+    // what each still shows.
+    auto* row = new QWidget;
+    auto* folds = new QVBoxLayout(row);
+    folds->setContentsMargins(0, 0, 0, 0);
+    folds->setSpacing(0);
+    m_hintFold = new FoldReveal(VantleMotion::smooth());
+    m_hintFold->setContent(LabCardRows::hint(kFoldedHint));
+    m_hintFold->setOpen(true);
+    folds->addWidget(m_hintFold);
+    m_panelFold = new FoldReveal(VantleMotion::smooth());
+    connect(m_panelFold, &FoldReveal::settled, this, [this] {
+        if (!m_showDuel) m_panelFold->setContent(nullptr);
+    });
+    folds->addWidget(m_panelFold);
+    column->addWidget(row);
 }
 
 void LabDuelCard::toggleDuel() {
     m_showDuel = !m_showDuel;
     m_header->setExpanded(m_showDuel);
-    m_hint->setVisible(!m_showDuel);
-    if (m_showDuel) {
-        m_panel = new StressDuelPanel(m_duel);
-        static_cast<QVBoxLayout*>(layout())->addWidget(m_panel);
-    } else {
-        delete m_panel;
-    }
+    // Unfolded again while the last panel still folds away: a new one all the same.
+    if (m_showDuel) m_panelFold->setContent(new StressDuelPanel(m_duel));
+    m_hintFold->setOpen(!m_showDuel);
+    m_panelFold->setOpen(m_showDuel);
 }
 
-StressDuelPanel* LabDuelCard::panel() const { return m_panel; }
+StressDuelPanel* LabDuelCard::panel() const { return static_cast<StressDuelPanel*>(m_panelFold->content()); }
 
 }  // namespace vantle

@@ -5,15 +5,17 @@
 
 namespace vantle {
 
+class FoldReveal;
 class LabCardHost;
 class LabDuelHeader;
-class RoleLabel;
 class StressDuelPanel;
 class StressDuelService;
 
-// Folds the LAN stress duel's panel in and out. Each unfold builds a new
-// panel, so a half-typed room code is gone; the duel itself lives in the
-// service and runs on while folded.
+// Folds the LAN stress duel's panel in and out: the hint and the panel trade
+// places over one eased fold. Each unfold builds a new panel, so a
+// half-typed room code is gone; a folded panel is dropped once the fold has
+// closed over it. The duel itself lives in the service and runs on while
+// folded.
 class LabDuelCard : public QWidget {
     Q_OBJECT
 public:
@@ -23,15 +25,18 @@ public:
 
     bool showDuel() const { return m_showDuel; }
     void toggleDuel();
+    // The panel on the card, also while it folds away.
     StressDuelPanel* panel() const;
     LabDuelHeader* header() const { return m_header; }
+    FoldReveal* hintFold() const { return m_hintFold; }
+    FoldReveal* panelFold() const { return m_panelFold; }
 
 private:
     StressDuelService& m_duel;
     bool m_showDuel = false;
     LabDuelHeader* m_header;
-    RoleLabel* m_hint;
-    QPointer<StressDuelPanel> m_panel;
+    FoldReveal* m_hintFold;
+    FoldReveal* m_panelFold;
 };
 
 }  // namespace vantle

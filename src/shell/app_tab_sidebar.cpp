@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -25,7 +26,6 @@ constexpr double kLabelSpacing = 8;
 constexpr double kDotDiameter = 6;
 constexpr double kSidebarCornerRadius = 8;
 constexpr double kVerticalInset = 8;
-constexpr int kSideInset = 6;
 
 double horizontalInset(bool compact) { return compact ? 6 : 10; }
 
@@ -154,7 +154,7 @@ private:
 class SidebarDivider : public QWidget {
 public:
     SidebarDivider(int horizontal, int top, int bottom, QWidget* parent) : QWidget(parent) {
-        setContentsMargins(std::max(0, horizontal - kSideInset), top, std::max(0, horizontal - kSideInset), bottom);
+        setContentsMargins(horizontal, top, horizontal, bottom);
         setFixedHeight(top + 1 + bottom);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         ViewTheme::repaintOnThemeChanges(this);
@@ -166,9 +166,29 @@ protected:
     }
 };
 
+// Breaks `layout`'s text into lines of `width` (a word too long for one
+// anywhere); the height of them all.
+double layOut(QTextLayout& layout, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(0.0, width));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 // "Experimental Features": an orange flask in the popover, the upper-case title in the window.
 class LabSectionHeader : public QWidget {
 public:
+    static constexpr double kSideInset = 10;
+    static constexpr double kTopInset = 2;
+
     LabSectionHeader(bool compact, QWidget* parent) : QWidget(parent), m_compact(compact) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         retitle();
@@ -181,9 +201,12 @@ public:
         update();
     }
 
+    // The bar's width is fixed, and so are the title's lines in it.
     QSize sizeHint() const override {
-        if (m_compact) return {AppTabSidebar::kCompactWidth, 12};
-        return {AppTabSidebar::kRegularWidth, int(std::ceil(QFontMetricsF(font()).height())) + 2};
+        if (m_compact) return {AppTabSidebar::kCompactWidth, kCompactHeight};
+        QTextLayout lines(title(), font());
+        return {AppTabSidebar::kRegularWidth,
+                int(std::ceil(kTopInset + layOut(lines, AppTabSidebar::kRegularWidth - 2 * kSideInset)))};
     }
 
 protected:
@@ -199,19 +222,17 @@ protected:
                                1);
             return;
         }
-        // The header shrinks a little before it is cut.
-        const QRectF area(10 - kSideInset, 2, width() - 20 + 2 * kSideInset, height() - 2);
-        const QString text = AppTabSidebar::labSectionTitle().toUpper();
-        QFont f = font();
-        const double natural = QFontMetricsF(f).horizontalAdvance(text);
-        if (natural > area.width()) f.setPointSizeF(f.pointSizeF() * std::max(0.8, area.width() / natural));
-        p.setFont(f);
+        // A title wider than the bar wraps onto another line, at its full size.
+        QTextLayout lines(title(), font());
+        layOut(lines, width() - 2 * kSideInset);
         p.setPen(ThemePalette::orange());
-        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width()));
+        lines.draw(&p, QPointF(kSideInset, kTopInset));
     }
 
 private:
+    static constexpr int kCompactHeight = 12;
+
+    static QString title() { return AppTabSidebar::labSectionTitle().toUpper(); }
     QFont font() const {
         QFont font = UIMetrics::of(this).font(FontRole::micro, QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
@@ -253,8 +274,7 @@ AppTabSidebar::AppTabSidebar(const QList<AppTab>& tabs, AppTab selected, bool ad
     setFixedWidth(compact ? kCompactWidth : kRegularWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* box = new QVBoxLayout(this);
-    // A little air at the sides, so the selection reads as a pill rather than a band.
-    box->setContentsMargins(kSideInset, 8, kSideInset, 8);
+    box->setContentsMargins(0, 8, 0, 8);
     box->setSpacing(4);
 
     const Groups groups = groupsFor(tabs);

@@ -6,6 +6,7 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/fold_reveal.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/role_label.h"
 
@@ -16,11 +17,14 @@
 #include "support/view_test_support.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vantle {
 namespace {
@@ -180,21 +184,23 @@ TEST_F(LabPanels, DuelCardFoldsThePanelAwayWhileTheDuelRunsOn) {
     EXPECT_EQ(card.header()->text(), "Stress duel (LAN)");
     EXPECT_EQ(card.header()->symbolName(), "chevron.down");
     EXPECT_FALSE(card.panel());
-    EXPECT_TRUE(card.findChild<QLabel*>()->isVisible());
-    EXPECT_EQ(card.findChild<QLabel*>()->text(), LabDuelCard::kFoldedHint);
+    QWidget* hint = card.hintFold()->content();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(qobject_cast<QLabel*>(hint)->text(), LabDuelCard::kFoldedHint);
 
     card.header()->click();
     ASSERT_TRUE(card.panel());
     test::drainMainThread();  // a child added to a shown card shows on the next turn
     EXPECT_TRUE(card.panel()->isVisible());
     EXPECT_EQ(card.header()->symbolName(), "chevron.up");
-    EXPECT_FALSE(card.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->isVisible());
+    EXPECT_FALSE(hint->isVisible());
     card.panel()->findChildren<MinimalButton*>().first()->click();
     ASSERT_EQ(duel.phase(), DuelPhase::hosting);
     card.panel()->codeField()->setText("ab1");
 
     card.header()->click();
     EXPECT_FALSE(card.panel());
+    EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(card.header()->symbolName(), "chevron.down");
     EXPECT_EQ(duel.phase(), DuelPhase::hosting) << "folding leaves the duel to the service";
     card.header()->click();
@@ -203,6 +209,54 @@ TEST_F(LabPanels, DuelCardFoldsThePanelAwayWhileTheDuelRunsOn) {
     EXPECT_EQ(duel.phase(), DuelPhase::hosting);
     EXPECT_TRUE(host.toasts.isEmpty());
     duel.reset();
+}
+
+// The card's height over the fold: the hint's at rest, the panel's open, and
+// steps between them; the panel built once for the unfolding and dropped once
+// the fold has closed over it.
+TEST_F(LabPanels, DuelCardUnfoldsAndFoldsInSteps) {
+    VantleMotion::setAnimationsEnabled(true);
+    StressDuelService duel(quietMachine(), loopbackDuel());
+    test::RecordingCardHost host;
+    LabDuelCard card(host, duel);
+    card.resize(320, card.heightForWidth(320));
+    card.show();
+    ASSERT_TRUE(test::drainMainThread());
+    const auto restingHeight = [&] {
+        test::settleLayouts();
+        return card.heightForWidth(card.width());
+    };
+    const int folded = restingHeight();
+    // Heights the card asked for while it moved, one per frame.
+    QList<int> heights;
+    const auto follow = [&](FoldReveal* fold) {
+        return test::spinUntil([&] {
+            const int now = card.heightForWidth(card.width());
+            if (heights.isEmpty() || heights.last() != now) heights.append(now);
+            return !fold->isMoving();
+        });
+    };
+
+    card.header()->click();
+    const QPointer<StressDuelPanel> panel = card.panel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(card.panelFold()->isMoving());
+    ASSERT_TRUE(follow(card.panelFold()));
+    EXPECT_EQ(card.panel(), panel) << "one panel for the whole unfolding";
+    const int open = restingHeight();
+    EXPECT_GT(open, folded + 40);
+    ASSERT_GE(heights.size(), 4);
+    for (qsizetype i = 1; i < heights.size(); ++i) EXPECT_LE(heights[i - 1], heights[i]) << "step " << i;
+    EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [&](int h) { return h > folded && h < open; }));
+
+    heights.clear();
+    card.header()->click();
+    EXPECT_EQ(card.panel(), panel) << "the panel folds away before it goes";
+    ASSERT_TRUE(follow(card.panelFold()));
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(restingHeight(), folded);
+    for (qsizetype i = 1; i < heights.size(); ++i) EXPECT_GE(heights[i - 1], heights[i]) << "step " << i;
+    EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [&](int h) { return h > folded && h < open; }));
 }
 
 }  // namespace

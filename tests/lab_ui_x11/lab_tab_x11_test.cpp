@@ -4,6 +4,9 @@
 #include "advisor_ui/system_advisor_view.h"
 #include "lab_ui/lab_budget_card.h"
 #include "lab_ui/lab_card_frame.h"
+#include "lab_ui/lab_duel_card.h"
+#include "lab_ui/lab_duel_header.h"
+#include "lab_ui/stress_duel_panel.h"
 #include "lab_ui/lab_jump_chip.h"
 #include "lab_ui/lab_presets.h"
 #include "lab_ui/lab_status_strip.h"
@@ -11,6 +14,7 @@
 #include "lab_ui/lab_table_of_contents.h"
 #include "monitor_ui/process_usage_row.h"
 #include "platform/user_defaults.h"
+#include "settings/app_appearance_mode.h"
 #include "settings/menu_bar_config.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
@@ -18,6 +22,7 @@
 #include "shell/app_tab_sidebar.h"
 #include "shell/content_view.h"
 #include "shell/main_window_controller.h"
+#include "ui_kit/fold_reveal.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/plain_text_button.h"
 #include "ui_kit/role_label.h"
@@ -243,6 +248,49 @@ TEST_F(LabTabOnX11, PresetsSwitchWhatTheyNameAndConfirm) {
     }
     EXPECT_TRUE(spinUntil([&] { return tab->toast().isEmpty(); }, 10000)) << "the toast expires";
     EXPECT_FALSE(tab->toastLabel()->isVisible());
+}
+
+// The duel card opened and closed by real clicks, light and dark: the panel
+// on the card's plate with its buttons drawn, then the hint again.
+TEST_F(LabTabOnX11, TheDuelCardUnfoldsAndFoldsOnItsPlate) {
+    for (AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+        const QString name = mode == AppAppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        DisplayPreferencesStore::shared().setAppearanceMode(mode);
+        LabTabView* tab = labTab(openWindow("Lab"));
+        ASSERT_NE(tab, nullptr);
+        auto* duel = tab->card<LabDuelCard>(QStringLiteral("duel"));
+        ASSERT_NE(duel, nullptr);
+        LabCardFrame* frame = tab->cardFrame(QStringLiteral("duel"));
+        QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
+        bar->setValue(std::min(frame->y(), bar->maximum()));
+        ASSERT_TRUE(clickOn(duel->header()));
+        ASSERT_TRUE(spinUntil([&] { return duel->panel() && !duel->panelFold()->isMoving(); })) << name.toStdString();
+        const QWidget* viewport = tab->scrollArea()->viewport();
+        const QList<MinimalButton*> buttons = duel->panel()->findChildren<MinimalButton*>();
+        ASSERT_EQ(buttons.size(), 3);
+        const auto showsPanel = [&](const QImage& screen) {
+            bool drawn = true;
+            for (MinimalButton* button : buttons) {
+                drawn = drawn && test::pixelsDrawnOn(screen, shownPart(button, viewport)) > 20;
+            }
+            return drawn && test::near(test::backdropOf(screen, shownPart(frame, viewport)), frame->fillColor());
+        };
+        const QImage open = screenOnce(shownPart(frame, viewport), showsPanel);
+        test::saveScreenshot(QStringLiteral("x11-lab-duel-open-%1.png").arg(name));
+        EXPECT_TRUE(showsPanel(open)) << name.toStdString();
+
+        ASSERT_TRUE(clickOn(duel->header()));
+        ASSERT_TRUE(spinUntil([&] { return !duel->panel(); })) << name.toStdString();
+        QWidget* hint = duel->hintFold()->content();
+        const auto showsHint = [&](const QImage& screen) {
+            return test::pixelsDrawnOn(screen, shownPart(hint, viewport)) > 30;
+        };
+        const QImage folded = screenOnce(shownPart(frame, viewport), showsHint);
+        test::saveScreenshot(QStringLiteral("x11-lab-duel-folded-%1.png").arg(name));
+        EXPECT_TRUE(showsHint(folded)) << name.toStdString();
+        MainWindowController::shared().close();
+        ASSERT_TRUE(spinUntil([] { return !MainWindowController::shared().window(); }, 5000));
+    }
 }
 
 TEST_F(LabTabOnX11, OpenLabAndWhyHotLandOnTheLabTab) {

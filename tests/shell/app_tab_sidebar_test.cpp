@@ -3,14 +3,17 @@
 #include "shell/app_tab_sidebar.h"
 
 #include "settings/accent_preset.h"
+#include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/ui_metrics.h"
 #include "ui_kit/vantle_motion.h"
 
 #include "support/artifacts.h"
 #include "support/defaults_sandbox.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -39,6 +42,7 @@ protected:
         VantleMotion::setAnimationsEnabled(false);
     }
     void TearDown() override {
+        DisplayPreferencesStore::shared().setLanguage(AppLanguage::english);
         VantleMotion::setAnimationsEnabled(true);
         DefaultsSandbox::TearDown();
     }
@@ -80,6 +84,59 @@ TEST_F(Sidebar, WindowBarHasTitlesTheHeaderAndSettingsBelowADivider) {
     AppTabSidebar noLab(appTabWindowTabs(false), T::monitor, false, false);
     EXPECT_EQ(noLab.labHeader(), nullptr);
     EXPECT_NE(noLab.settingsDivider(), nullptr);
+}
+
+// The selection is a band from edge to edge of the bar; only the divider
+// lines keep their distance from the edges.
+TEST_F(Sidebar, ButtonsSpanTheBarAndDividersKeepTheirInsets) {
+    struct Case {
+        bool compact;
+        QList<AppTab> tabs;
+        int dividerInset;
+    };
+    for (const Case& c : {Case{true, appTabPopoverTabs(true), 6}, Case{false, appTabWindowTabs(true), 10}}) {
+        AppTabSidebar sidebar(c.tabs, T::lab, false, c.compact);
+        sidebar.resize(sidebar.width(), 500);
+        sidebar.show();
+        test::settleLayouts();
+        for (AppTab tab : c.tabs) {
+            const QRect button = sidebar.button(tab)->geometry();
+            EXPECT_EQ(button.left(), 0) << c.compact << " " << int(tab);
+            EXPECT_EQ(button.width(), sidebar.width()) << c.compact << " " << int(tab);
+        }
+        const QList<QWidget*> dividers = {sidebar.labHeader()->parentWidget()->findChildren<QWidget*>().first(),
+                                          sidebar.settingsDivider()};
+        for (QWidget* divider : dividers) {
+            if (!divider) continue;
+            const QRect line(divider->mapTo(&sidebar, divider->contentsRect().topLeft()),
+                             divider->contentsRect().size());
+            EXPECT_EQ(line.left(), c.dividerInset) << c.compact;
+            EXPECT_EQ(sidebar.width() - 1 - line.right(), c.dividerInset) << c.compact;
+            EXPECT_EQ(line.height(), 1);
+        }
+    }
+}
+
+// The header keeps its size: a title too wide for the bar takes a second
+// line, one that fits keeps to one.
+TEST_F(Sidebar, TheLabHeaderWrapsAtItsFullSize) {
+    struct Case {
+        AppLanguage language;
+        int lines;
+    };
+    for (const Case& c : {Case{AppLanguage::chinese, 1}, Case{AppLanguage::spanish, 2}}) {
+        DisplayPreferencesStore::shared().setLanguage(c.language);
+        AppTabSidebar sidebar(appTabWindowTabs(true), T::monitor, false, false);
+        sidebar.resize(sidebar.width(), 500);
+        sidebar.show();
+        test::settleLayouts();
+        QWidget* header = sidebar.labHeader();
+        const double line = QFontMetricsF(UIMetrics::of(header).font(FontRole::micro, QFont::Bold)).height();
+        // The top inset of 2 above the lines.
+        EXPECT_NEAR(header->height() - 2, c.lines * line, c.lines) << appLanguageRawValue(c.language).toStdString();
+        EXPECT_EQ(header->width(), sidebar.width());
+        test::saveWidgetArtifact(&sidebar, "sidebar-window-" + appLanguageRawValue(c.language) + ".png", 3);
+    }
 }
 
 TEST_F(Sidebar, AClickReportsAndShowsTheTab) {
