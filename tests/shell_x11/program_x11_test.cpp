@@ -10,6 +10,7 @@
 #include "support/program_sandbox.h"
 #include "support/x11_screen.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 namespace vantle::test {
@@ -439,6 +441,58 @@ TEST_F(ProgramOnX11, PanelsSwitchedOffLeaveTheModernStyleLightAndDark) {
         EXPECT_FALSE(accentBarTop(shot, edge, ThemePalette::green())) << appearance << ": battery or GPU";
         EXPECT_FALSE(accentBarTop(shot, edge, ThemePalette::orange())) << appearance << ": disk or sensors";
         EXPECT_FALSE(accentBarTop(shot, edge, color(AccentPreset::cyan))) << appearance << ": CPU or tools";
+
+        ::kill(static_cast<pid_t>(opened->pid), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+}
+
+// A click on a modern section's header folds its body on the program's frame
+// clock, the section below rising to meet it; a second click unfolds it.
+TEST_F(ProgramOnX11, AModernSectionFoldsAndUnfoldsOnAClickLightAndDark) {
+    for (const char* appearance : {"light", "dark"}) {
+        QProcess program;
+        const std::optional<OpenedPanel> opened = startWithPanelOpen(
+            sandbox, program,
+            QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
+            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "modern", "kelvas.appearanceMode": "%1",
+            "kelvas.panelVisible.battery": false, "kelvas.panelVisible.cpu": false,
+            "kelvas.panelVisible.gpu": false, "kelvas.panelVisible.disk": false,
+            "kelvas.panelVisible.sensors": false, "kelvas.panelVisible.settings": false})")
+                .arg(appearance));
+        ASSERT_TRUE(opened) << "no panel";
+        const QRect& panel = opened->panel;
+        const QRect edge(56, 0, 60, panel.height() - 40);
+        const auto tops = [&] {
+            const QImage shot = grabScreen().copy(panel);
+            return std::pair(accentBarTop(shot, edge, ThemePalette::purple()),
+                             accentBarTop(shot, edge, ThemePalette::blue()));
+        };
+        const auto [memory, network] = tops();
+        ASSERT_TRUE(memory && network) << appearance;
+        // Where the network section rests: the same place in two looks a frame apart.
+        const auto networkSettlesAt = [&](const std::function<bool(int)>& where) {
+            const QDeadlineTimer deadline(10000);
+            std::optional<int> last;
+            while (!deadline.hasExpired()) {
+                const std::optional<int> now = tops().second;
+                if (now && now == last && where(*now)) return true;
+                last = now;
+                spinFor(50);  // looks more than a frame apart
+            }
+            return false;
+        };
+
+        // On the memory header's title.
+        ASSERT_TRUE(clickAt(panel.topLeft() + QPoint(edge.left() + 40, *memory + 11), 1));
+        EXPECT_TRUE(networkSettlesAt([&](int top) { return top < *network - 40; })) << appearance << ": no fold";
+        const QImage folded =
+            saveWindowShot(panel, QStringLiteral("program-panel-modern-folded-%1.png").arg(appearance));
+        EXPECT_EQ(accentBarTop(folded, edge, ThemePalette::purple()), memory) << appearance;
+
+        ASSERT_TRUE(clickAt(panel.topLeft() + QPoint(edge.left() + 40, *memory + 11), 1));
+        EXPECT_TRUE(networkSettlesAt([&](int top) { return top == *network; })) << appearance << ": no unfold";
 
         ::kill(static_cast<pid_t>(opened->pid), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(15000));
