@@ -469,8 +469,10 @@ TEST_F(ProgramOnX11, AModernSectionFoldsAndUnfoldsOnAClickLightAndDark) {
             return std::pair(accentBarTop(shot, edge, ThemePalette::purple()),
                              accentBarTop(shot, edge, ThemePalette::blue()));
         };
-        const auto [memory, network] = tops();
-        ASSERT_TRUE(memory && network) << appearance;
+        const auto first = tops();
+        ASSERT_TRUE(first.first && first.second) << appearance;
+        const int memory = *first.first;
+        const int network = *first.second;
         // Where the network section rests: the same place in two looks a frame apart.
         const auto networkSettlesAt = [&](const std::function<bool(int)>& where) {
             const QDeadlineTimer deadline(10000);
@@ -485,14 +487,14 @@ TEST_F(ProgramOnX11, AModernSectionFoldsAndUnfoldsOnAClickLightAndDark) {
         };
 
         // On the memory header's title.
-        ASSERT_TRUE(clickAt(panel.topLeft() + QPoint(edge.left() + 40, *memory + 11), 1));
-        EXPECT_TRUE(networkSettlesAt([&](int top) { return top < *network - 40; })) << appearance << ": no fold";
+        ASSERT_TRUE(clickAt(panel.topLeft() + QPoint(edge.left() + 40, memory + 11), 1));
+        EXPECT_TRUE(networkSettlesAt([&](int top) { return top < network - 40; })) << appearance << ": no fold";
         const QImage folded =
             saveWindowShot(panel, QStringLiteral("program-panel-modern-folded-%1.png").arg(appearance));
-        EXPECT_EQ(accentBarTop(folded, edge, ThemePalette::purple()), memory) << appearance;
+        EXPECT_EQ(accentBarTop(folded, edge, ThemePalette::purple()), std::optional(memory)) << appearance;
 
-        ASSERT_TRUE(clickAt(panel.topLeft() + QPoint(edge.left() + 40, *memory + 11), 1));
-        EXPECT_TRUE(networkSettlesAt([&](int top) { return top == *network; })) << appearance << ": no unfold";
+        ASSERT_TRUE(clickAt(panel.topLeft() + QPoint(edge.left() + 40, memory + 11), 1));
+        EXPECT_TRUE(networkSettlesAt([&](int top) { return top == network; })) << appearance << ": no unfold";
 
         ::kill(static_cast<pid_t>(opened->pid), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(15000));
