@@ -6,19 +6,28 @@
 #include "settings/display_preferences_store.h"
 #include "settings/section_expansion_store.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/fitted_text.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/pressable_view.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/spring_fold.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vantle {
 namespace {
+
+constexpr int kLeastSpace = 4;  // between the title and what follows it
+constexpr double kSummaryMinimumScale = 0.8;
 
 // The header's bar, slightly rounded, in its palette's window colour (the accent).
 class AccentBar : public QWidget {
@@ -52,21 +61,27 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
     row->addWidget(m_accentBar);
     m_title = new RoleLabel(title, FontRole::label, QFont::DemiBold);
     row->addWidget(m_title);
-    row->addStretch(1);
+    row->addItem(new QSpacerItem(kLeastSpace, 0, QSizePolicy::MinimumExpanding));
     m_spark = new MiniGraphView;
     m_spark->setFixedSize(kSparkWidth, kSparkHeight);
     m_spark->hide();
     row->addWidget(m_spark);
     m_summary = new RoleLabel(QString(), FontRole::caption, QFont::Medium, RoleLabel::Tone::secondary);
+    m_summary->setElided(true);
+    m_summary->setMinimumScale(kSummaryMinimumScale);
+    m_summary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_summary);
     m_chevron = new SectionChevron;
     row->addWidget(m_chevron);
     column->addWidget(m_header);
+    m_header->installEventFilter(this);
 
-    m_body = new QWidget(this);
-    m_content = new QVBoxLayout(m_body);
+    auto* body = new QWidget;
+    m_content = new QVBoxLayout(body);
     m_content->setSpacing(6);
-    column->addWidget(m_body);
+    m_expanded = SectionExpansionStore::isExpanded(storageKey());
+    m_fold = new SpringFold(body, m_expanded, this);
+    column->addWidget(m_fold);
 
     m_divider = new QWidget(this);
     auto* dividerBox = new QVBoxLayout(m_divider);
@@ -76,9 +91,8 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
 
     setAccent(accent);
     m_expansion.onChange(this, [this] { applyExpansion(); });
-    m_expanded = SectionExpansionStore::isExpanded(storageKey());
-    m_chevron->setExpanded(m_expanded);
-    m_body->setVisible(m_expanded);
+    m_chevron->setOpenness(m_fold->openness());
+    connect(m_fold, &SpringFold::opennessChanged, m_chevron, &SectionChevron::setOpenness);
     applyInsets();
 }
 
@@ -95,7 +109,26 @@ void MonitorSection::setAccent(const QColor& accent) {
     m_spark->setColor(accent);
 }
 
-void MonitorSection::setSummary(const QString& summary) { m_summary->setReading(summary); }
+void MonitorSection::setSummary(const QString& summary) {
+    if (summary == m_summary->text()) return;
+    m_summary->setText(summary);
+    fitSummary();
+}
+
+void MonitorSection::fitSummary() {
+    // As wide as its text where the header has room, else the room: painting
+    // shrinks the text to 0.8 within it, then cuts it. Fixed sizes: a new
+    // reading asks a layout pass only when its width changes.
+    const auto* row = m_header->layout();
+    const int others = row->minimumSize().width() - m_summary->minimumWidth();
+    // The summary's width must not hold the header at it: a narrower header shrinks it.
+    if (m_header->minimumWidth() != others) m_header->setMinimumWidth(others);
+    const int room = std::max(0, m_header->width() - others);
+    const QString& text = m_summary->text();
+    const int wanted = int(std::ceil(FittedText::advance(m_summary->font(), text)));
+    // A width of 0 would ask for the text's own.
+    m_summary->setReading(text, std::max(std::min(wanted, room), text.isEmpty() ? 0 : 1));
+}
 
 QString MonitorSection::summary() const { return m_summary->text(); }
 
@@ -154,8 +187,7 @@ void MonitorSection::applyExpansion() {
     const bool expanded = SectionExpansionStore::isExpanded(storageKey());
     if (expanded == m_expanded) return;
     m_expanded = expanded;
-    m_chevron->setExpanded(expanded);
-    m_body->setVisible(expanded);
+    m_fold->setOpen(expanded);
     Q_EMIT expandedChanged(expanded);
 }
 
@@ -169,6 +201,14 @@ void MonitorSection::applyInsets() {
 bool MonitorSection::event(QEvent* event) {
     if (ViewTheme::isMetricsChange(event) || event->type() == QEvent::Polish) applyInsets();
     return QWidget::event(event);
+}
+
+bool MonitorSection::eventFilter(QObject* watched, QEvent* event) {
+    // The header's width, or what else it holds (title, sparkline, fonts), changed.
+    if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        fitSummary();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vantle

@@ -17,11 +17,13 @@ class MiniGraphView;
 class PressableView;
 class RoleLabel;
 class SectionChevron;
+class SpringFold;
 
 // One collapsible section of the modern Monitor tab: a header (accent bar,
 // title, sparkline, summary, chevron) over the section's rows, then a
 // hairline. Whether it is expanded lives in the user defaults under its key
-// (expanded while absent) and follows every write of that key.
+// (expanded while absent) and follows every write of that key; the body
+// opens and closes on the spring.
 class MonitorSection : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     // The body's column: rows 6 points apart.
     QVBoxLayout* content() const { return m_content; }
+    SpringFold* fold() const { return m_fold; }
 
     void setTitle(const QString& title);
     void setAccent(const QColor& accent);
@@ -43,6 +46,7 @@ public:
     void setSparkline(const QList<double>& samples, double maximum);
 
     QString summary() const;
+    RoleLabel* summaryLabel() const { return m_summary; }
     bool hasSparkline() const;
     PressableView* header() const { return m_header; }
 
@@ -68,10 +72,12 @@ protected:
     virtual void refresh() = 0;
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyExpansion();
     void applyInsets();
+    void fitSummary();
     void refreshIfOnScreen();
 
     Setting<bool> m_expansion;
@@ -84,7 +90,7 @@ private:
     MiniGraphView* m_spark;
     RoleLabel* m_summary;
     SectionChevron* m_chevron;
-    QWidget* m_body;
+    SpringFold* m_fold;
     QVBoxLayout* m_content;
     QWidget* m_divider;
 };

@@ -12,9 +12,9 @@ SectionChevron::SectionChevron(QWidget* parent) : QWidget(parent) {
     ViewTheme::repaintOnThemeChanges(this);
 }
 
-void SectionChevron::setExpanded(bool expanded) {
-    if (m_expanded == expanded) return;
-    m_expanded = expanded;
+void SectionChevron::setOpenness(double openness) {
+    if (m_openness == openness) return;
+    m_openness = openness;
     update();
 }
 
@@ -23,7 +23,7 @@ void SectionChevron::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect().center() + QPointF(0.5, 0.5));
     // Our line art has "chevron.right"; down is a quarter turn from it.
-    painter.rotate(90 + rotationFor(m_expanded));
+    painter.rotate(90 + rotationFor(m_openness));
     const QRectF box(-kSize / 2.0, -kSize / 2.0, kSize, kSize);
     SymbolImage::paint(painter, QStringLiteral("chevron.right"), box,
                        ViewTheme::withOpacity(ViewTheme::secondaryText(this), 0.7), 1);

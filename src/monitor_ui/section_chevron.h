@@ -5,7 +5,7 @@
 namespace vantle {
 
 // A collapsible section's chevron: pointing down while collapsed, up while
-// expanded; secondary colour at 0.7.
+// expanded, turning with the section's fold; secondary colour at 0.7.
 class SectionChevron : public QWidget {
     Q_OBJECT
 public:
@@ -13,10 +13,11 @@ public:
 
     explicit SectionChevron(QWidget* parent = nullptr);
 
-    bool isExpanded() const { return m_expanded; }
-    void setExpanded(bool expanded);
+    // 0 collapsed, 1 expanded, in between while the fold moves.
+    double openness() const { return m_openness; }
+    void setOpenness(double openness);
     // Degrees the down-pointing chevron is turned by.
-    static double rotationFor(bool expanded) { return expanded ? 180 : 0; }
+    static double rotationFor(double openness) { return 180 * openness; }
 
     QSize sizeHint() const override { return {kSize + 2, kSize + 2}; }
 
@@ -24,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_expanded = false;
+    double m_openness = 0;
 };
 
 }  // namespace vantle

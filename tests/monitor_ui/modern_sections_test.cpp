@@ -1,10 +1,12 @@
 // The decisions of the modern style's sections, without pixels: scales,
-// summaries, which rows show and what they read; and a process row's actions
-// on a child process of this test, through its confirmation.
+// summaries, which rows show and what they read, a header's summary short of
+// room, the fold on a stepped clock; and a process row's actions on a child
+// process of this test, through its confirmation.
 #include "monitor_ui/battery_parity_panel.h"
 #include "monitor_ui/monitor_battery_section_view.h"
 #include "monitor_ui/monitor_disk_section_view.h"
 #include "monitor_ui/monitor_memory_section_view.h"
+#include "monitor_ui/monitor_section.h"
 #include "monitor_ui/monitor_network_section_view.h"
 #include "monitor_ui/monitor_sensors_section_view.h"
 #include "monitor_ui/monitor_tools_section_view.h"
@@ -13,12 +15,17 @@
 #include "monitor_ui/section_chevron.h"
 #include "platform/process_handle.h"
 #include "settings/developer_mode_store.h"
+#include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/fitted_text.h"
 #include "ui_kit/plain_text_button.h"
+#include "ui_kit/pressable_view.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/spring_fold.h"
 
 #include "support/event_loop.h"
+#include "support/stepped_animation_clock.h"
 #include "support/view_test_support.h"
 
 #include <QMessageBox>
@@ -28,6 +35,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -52,8 +61,6 @@ TEST(ModernSections, GraphScalesNeverShrinkBelowTheirFloors) {
     EXPECT_DOUBLE_EQ(B::cpuGraphMaxWatts({}, 2), 8);
     EXPECT_EQ(B::sparkMaximum({}, 22), 22);
     EXPECT_EQ(B::sparkMaximum({31}, 22), 31);
-    EXPECT_EQ(SectionChevron::rotationFor(true), 180);
-    EXPECT_EQ(SectionChevron::rotationFor(false), 0);
 }
 
 TEST(ModernSections, BatteryRowsShowOnlyWhatTheBatteryTells) {
@@ -331,6 +338,152 @@ TEST_F(ProcessStack, ReorderedReadingsAndNewcomersAskNoLayoutOfWhatHoldsTheList)
     EXPECT_GT(layouts.count, 0);
     EXPECT_GT(stack->height(), listHeight);
     EXPECT_LT(stack->rows()[1]->geometry().bottom(), stack->rows()[2]->y());
+}
+
+// A section of fixed texts in a column of its own, above a second one.
+class BareSection : public MonitorSection {
+public:
+    BareSection(const QString& title, const Setting<bool>& expansion)
+        : MonitorSection(title, Qt::blue, expansion) {
+        auto* body = new QWidget;
+        body->setFixedHeight(160);
+        content()->addWidget(body);
+    }
+
+protected:
+    void applyTexts() override {}
+    void refresh() override {}
+};
+
+class SectionHeader : public test::ViewTest {
+protected:
+    void SetUp() override {
+        test::ViewTest::SetUp();
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        section = new BareSection(QStringLiteral("Memory"), SettingsKeys::sectionExpandedMemory);
+        below = new BareSection(QStringLiteral("Disk"), SettingsKeys::sectionExpandedDisk);
+        column->addWidget(section);
+        column->addWidget(below);
+        column->addStretch(1);
+        window.resize(400, 600);
+        window.show();
+        laidOut();
+    }
+    static void laidOut() {
+        for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    // The header `room` points wider than it needs without its summary.
+    void giveRoom(int room) {
+        RoleLabel* summary = section->summaryLabel();
+        const int others = section->header()->layout()->minimumSize().width() - summary->minimumWidth();
+        window.resize(others + room, window.height());
+        laidOut();
+    }
+    double naturalWidth(const QString& text) const {
+        return FittedText::advance(section->summaryLabel()->font(), text);
+    }
+
+    QWidget window;
+    BareSection* section = nullptr;
+    BareSection* below = nullptr;
+};
+
+// The summary shrinks to 0.8 of its size within the room the header leaves it,
+// then is cut; the title keeps its width. A new reading asks a layout pass only
+// when the summary's width changes, and none while it fills its room.
+TEST_F(SectionHeader, ASummaryShortOfRoomShrinksToFourFifthsThenIsCut) {
+    const QString reading = QStringLiteral("12.3 GB of 16 GB · 77%");
+    section->setSummary(reading);
+    RoleLabel* summary = section->summaryLabel();
+    RoleLabel* title = section->findChild<RoleLabel*>();
+    const double size = summary->font().pointSizeF();
+    const double natural = naturalWidth(reading);
+
+    // Room for the reading at a scale of its font size, or a share of its width.
+    const auto roomAt = [&](double scale) {
+        QFont scaled = summary->font();
+        scaled.setPointSizeF(size * scale);
+        return int(std::ceil(FittedText::advance(scaled, reading)));
+    };
+    struct Case {
+        const char* name;
+        int room;
+        double smallest;  // times the font size
+        double largest;
+        bool cut;
+    };
+    ASSERT_LT(roomAt(0.8), natural - 10);
+    const Case cases[] = {
+        {"room to spare", int(1.5 * natural), 1, 1, false},
+        {"what 0.8 of its size needs", roomAt(0.8), 0.8, 0.99, false},
+        {"a little less", roomAt(0.8) - 4, 0.8, 0.8, true},
+        {"far less", int(0.6 * natural), 0.8, 0.8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        giveRoom(c.room);
+        const FittedText shown = summary->shownText();
+        EXPECT_EQ(summary->width(), std::min(int(std::ceil(natural)), c.room));
+        EXPECT_GE(shown.font.pointSizeF(), c.smallest * size - 0.01);
+        EXPECT_LE(shown.font.pointSizeF(), c.largest * size + 0.01);
+        EXPECT_LE(shown.width(), summary->width() + 0.5);
+        EXPECT_EQ(shown.text.endsWith(QStringLiteral("…")), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(shown.text, reading);
+        }
+        EXPECT_EQ(title->width(), title->sizeHint().width()) << "the title keeps its width";
+    }
+
+    const test::EventCounter layouts(section->header(), QEvent::LayoutRequest);
+    section->setSummary(QStringLiteral("15.9 GB of 16 GB · 99% and more"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(layouts.count, 0) << "a reading wider than the room keeps the summary's width";
+    giveRoom(int(2 * natural));
+    const int before = layouts.count;
+    section->setSummary(reading);
+    laidOut();
+    EXPECT_GT(layouts.count, before);
+    EXPECT_EQ(summary->width(), int(std::ceil(natural))) << "with room to spare, as wide as its text";
+}
+
+// Header and divider stay; the body's fold runs on the spring frame by frame,
+// the chevron turning with it and the section below following, until it rests.
+TEST_F(SectionHeader, TheBodyFoldsOnTheSpringAndWhatLiesBelowFollows) {
+    VantleMotion::setAnimationsEnabled(true);
+    test::SteppedAnimationClock clock;
+    auto* chevron = section->findChild<SectionChevron*>();
+    ASSERT_TRUE(section->isExpanded());
+    const int open = section->height();
+    const int closed = open - 160 - 10;  // the body and its bottom inset
+    EXPECT_EQ(chevron->openness(), 1);
+
+    for (const bool opening : {false, true}) {
+        SCOPED_TRACE(opening);
+        section->header()->click();
+        EXPECT_EQ(section->isExpanded(), opening);
+        EXPECT_TRUE(section->fold()->isMoving());
+        QList<int> heights;
+        while (section->fold()->isMoving()) {
+            ASSERT_LT(heights.size(), 100) << "the fold never rests";
+            ASSERT_TRUE(clock.step());
+            laidOut();
+            heights << section->height();
+            EXPECT_EQ(chevron->openness(), section->fold()->openness());
+            EXPECT_EQ(section->height(), closed + section->fold()->height());
+            EXPECT_EQ(below->y(), section->geometry().bottom() + 1);
+        }
+        EXPECT_GE(heights.size(), 12);
+        EXPECT_EQ(heights.last(), opening ? open : closed);
+        // On its way every frame, but for the spring's overshoot of a pixel.
+        for (qsizetype i = 1; i < heights.size(); ++i) {
+            EXPECT_LE(opening ? heights[i - 1] - heights[i] : heights[i] - heights[i - 1], 1) << i;
+        }
+        EXPECT_GT(heights[heights.size() / 4], closed + 20);
+        EXPECT_LT(heights[heights.size() / 4], open - 20);
+        EXPECT_TRUE(test::spinUntil([&] { return !clock.isRunning(); })) << "the frames stop at rest";
+    }
 }
 
 }  // namespace

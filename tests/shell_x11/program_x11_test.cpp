@@ -10,6 +10,7 @@
 #include "support/program_sandbox.h"
 #include "support/x11_screen.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 namespace vantle::test {
@@ -411,19 +413,23 @@ std::optional<int> accentBarTop(const QImage& image, const QRect& area, const QC
     return top;
 }
 
+// The modern style with only the memory and network panels left on.
+QString memoryAndNetworkOnly(const char* appearance) {
+    return QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
+        "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "modern", "kelvas.appearanceMode": "%1",
+        "kelvas.panelVisible.battery": false, "kelvas.panelVisible.cpu": false,
+        "kelvas.panelVisible.gpu": false, "kelvas.panelVisible.disk": false,
+        "kelvas.panelVisible.sensors": false, "kelvas.panelVisible.settings": false})")
+        .arg(appearance);
+}
+
 // The Monitor page's panel switches, as stored: the modern style keeps only
 // the sections of the panels left on, in their order.
 TEST_F(ProgramOnX11, PanelsSwitchedOffLeaveTheModernStyleLightAndDark) {
     for (const char* appearance : {"light", "dark"}) {
         QProcess program;
-        const std::optional<OpenedPanel> opened = startWithPanelOpen(
-            sandbox, program,
-            QStringLiteral(R"({"kelvas.firstLaunchTipsSeen": true,
-            "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "modern", "kelvas.appearanceMode": "%1",
-            "kelvas.panelVisible.battery": false, "kelvas.panelVisible.cpu": false,
-            "kelvas.panelVisible.gpu": false, "kelvas.panelVisible.disk": false,
-            "kelvas.panelVisible.sensors": false, "kelvas.panelVisible.settings": false})")
-                .arg(appearance));
+        const std::optional<OpenedPanel> opened =
+            startWithPanelOpen(sandbox, program, memoryAndNetworkOnly(appearance));
         ASSERT_TRUE(opened) << "no panel";
         const QImage shot = saveWindowShot(opened->panel,
                                            QStringLiteral("program-panel-modern-two-panels-%1.png").arg(appearance));
@@ -439,6 +445,56 @@ TEST_F(ProgramOnX11, PanelsSwitchedOffLeaveTheModernStyleLightAndDark) {
         EXPECT_FALSE(accentBarTop(shot, edge, ThemePalette::green())) << appearance << ": battery or GPU";
         EXPECT_FALSE(accentBarTop(shot, edge, ThemePalette::orange())) << appearance << ": disk or sensors";
         EXPECT_FALSE(accentBarTop(shot, edge, color(AccentPreset::cyan))) << appearance << ": CPU or tools";
+
+        ::kill(static_cast<pid_t>(opened->pid), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+}
+
+// A click on a modern section's header folds its body on the program's frame
+// clock, the section below rising to meet it; a second click unfolds it.
+TEST_F(ProgramOnX11, AModernSectionFoldsAndUnfoldsOnAClickLightAndDark) {
+    for (const char* appearance : {"light", "dark"}) {
+        QProcess program;
+        const std::optional<OpenedPanel> opened =
+            startWithPanelOpen(sandbox, program, memoryAndNetworkOnly(appearance));
+        ASSERT_TRUE(opened) << "no panel";
+        const QRect& panel = opened->panel;
+        const QRect edge(56, 0, 60, panel.height() - 40);
+        const auto tops = [&] {
+            const QImage shot = grabScreen().copy(panel);
+            return std::pair(accentBarTop(shot, edge, ThemePalette::purple()),
+                             accentBarTop(shot, edge, ThemePalette::blue()));
+        };
+        const auto first = tops();
+        ASSERT_TRUE(first.first && first.second) << appearance;
+        const int memory = *first.first;
+        const int network = *first.second;
+        // Where the network section rests: the same place in two looks a frame apart.
+        const auto networkSettlesAt = [&](const std::function<bool(int)>& where) -> std::optional<int> {
+            const QDeadlineTimer deadline(10000);
+            std::optional<int> last;
+            while (!deadline.hasExpired()) {
+                const std::optional<int> now = tops().second;
+                if (now && now == last && where(*now)) return now;
+                last = now;
+                spinFor(50);  // looks more than a frame apart
+            }
+            return std::nullopt;
+        };
+
+        // On the memory header's title. The body's process list may grow
+        // meanwhile, so the unfolded place is only far below the folded one.
+        const QPoint title = panel.topLeft() + QPoint(edge.left() + 40, memory + 11);
+        ASSERT_TRUE(clickAt(title, 1));
+        const std::optional<int> folded = networkSettlesAt([&](int top) { return top < network - 40; });
+        ASSERT_TRUE(folded) << appearance << ": no fold";
+        const QImage shot = saveWindowShot(panel, QStringLiteral("program-panel-modern-folded-%1.png").arg(appearance));
+        EXPECT_EQ(accentBarTop(shot, edge, ThemePalette::purple()), std::optional(memory)) << appearance;
+
+        ASSERT_TRUE(clickAt(title, 1));
+        EXPECT_TRUE(networkSettlesAt([&](int top) { return top > *folded + 40; })) << appearance << ": no unfold";
 
         ::kill(static_cast<pid_t>(opened->pid), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(15000));
