@@ -64,6 +64,10 @@ public:
     // While a reply streams, `messagesChanged` comes at most once in this
     // time (the text itself is current at every read), and always at its end.
     static constexpr int kStreamShowMs = 200;
+    // A model list: OpenRouter's, the longest, holds a few hundred models of
+    // a few KiB each, well under 2 MiB. A connection test's answer is a model
+    // list or a one-token completion, so the same cap holds for it.
+    static constexpr qint64 kMaxModelListBytes = 8LL * 1024 * 1024;
 
     // Where the providers are reached and how.
     struct Network {
