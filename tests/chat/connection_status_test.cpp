@@ -103,6 +103,9 @@ TEST_F(ConnectionStatusTest, EachProvidersTestAndWhatItsAnswerMeans) {
         // A server's words are cut to be read; past the error cap they are not read at all.
         {"long message", AIProvider::openai, "sk-o", ProviderStandIn::floodedError(500, 10'000, false), "GET",
          "/v1/models", "authorization", "Bearer sk-o", State::offlineError, QString(299, 'P') + "\u2026"},
+        {"long top-level message", AIProvider::openai, "sk-o",
+         ProviderStandIn::json(R"({"message":")" + QByteArray(10'000, 'P') + R"("})", 500), "GET", "/v1/models",
+         "authorization", "Bearer sk-o", State::offlineError, QString(299, 'P') + "\u2026"},
         {"lm studio 12 MiB error", AIProvider::lmStudio, "local", ProviderStandIn::floodedError(500, 12 << 20, true),
          "POST", "/v1/chat/completions", "authorization", "", State::offlineError, "HTTP 500"},
         {"12 MiB error announced", AIProvider::openai, "sk-o", ProviderStandIn::floodedError(500, 12 << 20, false), "GET",
