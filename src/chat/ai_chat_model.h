@@ -70,6 +70,10 @@ public:
     // What a reply stopped at its deadline says.
     static inline const QString kReplyOverdue =
         QStringLiteral("The reply did not finish in time and was stopped.");
+    // A model list: OpenRouter's, the longest, holds a few hundred models of
+    // a few KiB each, well under 2 MiB. A connection test's answer is a model
+    // list or a one-token completion, so the same cap holds for it.
+    static constexpr qint64 kMaxModelListBytes = 8LL * 1024 * 1024;
 
     // Where the providers are reached and how.
     struct Network {

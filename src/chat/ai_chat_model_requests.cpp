@@ -243,7 +243,8 @@ void AIChatModel::fetchOpenRouterModels(const std::optional<QString>& apiKey, Mo
         .url = ChatEndpoints::at(m_network.endpoints.openRouter, "/api/v1/models"),
         .headers = {{"HTTP-Referer", ChatEndpoints::productPage().toUtf8()}, {"X-Title", "Vantle"}},
         .timeoutMs = 30'000,
-        .carriesKey = hasKey};
+        .carriesKey = hasKey,
+        .maxReplyBytes = kMaxModelListBytes};
     if (hasKey) request.headers.append({"Authorization", "Bearer " + normalized.toUtf8()});
     m_client->send(request, this, {}, [done](const ChatHttpClient::Outcome& outcome) {
         if (outcome.failure || outcome.status != 200) {

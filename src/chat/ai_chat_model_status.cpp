@@ -114,7 +114,7 @@ ChatHttpClient::Request AIChatModel::testRequest(AIProvider provider, const QStr
     const ChatEndpoints& at = m_network.endpoints;
     const QByteArray bearer = "Bearer " + key.toUtf8();
     const QByteArray json = "application/json";
-    ChatHttpClient::Request request{.timeoutMs = 8'000, .carriesKey = true};
+    ChatHttpClient::Request request{.timeoutMs = 8'000, .carriesKey = true, .maxReplyBytes = kMaxModelListBytes};
     switch (provider) {
     case AIProvider::gemini:
         request.url = ChatEndpoints::at(at.gemini, "/v1beta/models");
@@ -187,7 +187,8 @@ void AIChatModel::performTestRequest(const ChatHttpClient::Request& request, con
 void AIChatModel::checkOllama(AIProvider provider, TestDone done) {
     const QString model = ollamaModel(provider);
     ChatHttpClient::Request request{.url = ChatEndpoints::at(m_network.endpoints.ollama, "/api/tags"),
-                                    .timeoutMs = 5'000};
+                                    .timeoutMs = 5'000,
+                                    .maxReplyBytes = kMaxModelListBytes};
     m_client->send(request, this, {}, [model, done](const ChatHttpClient::Outcome& outcome) {
         if (outcome.failure) {
             done(outcome.failure);

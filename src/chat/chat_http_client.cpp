@@ -74,8 +74,10 @@ ChatHttpCall* ChatHttpClient::send(const Request& request, const QObject* contex
         m_manager->moveToThread(&m_network);
         m_network.start();
     }
-    const ChatHttpTransfer::Limits limits{m_settings.timeoutMs.value_or(request.timeoutMs), m_settings.maxReplyBytes,
-                                          bool(onBodyPart)};
+    const ChatHttpTransfer::Limits limits{
+        m_settings.timeoutMs.value_or(request.timeoutMs),
+        std::min(request.maxReplyBytes.value_or(m_settings.maxReplyBytes), m_settings.maxReplyBytes),
+        m_settings.maxErrorReplyBytes, bool(onBodyPart)};
     auto exchange = std::make_shared<ChatHttpExchange>();
     auto* call = new ChatHttpCall(exchange, m_manager, context, std::move(onBodyPart), std::move(done), this);
     exchange->call = call;

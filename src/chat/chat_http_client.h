@@ -21,7 +21,8 @@ namespace vantle {
 // host: TLS 1.2 or later verified against the system's trust store, no cache,
 // no redirects followed, each request's own time limit (the longest a reply
 // may keep silent), a cap on what a reply may send, and no key over plain
-// HTTP unless to this machine. Used on the main thread; the answers are read
+// HTTP unless to this machine; an error answer has a far smaller cap than a
+// reply. Used on the main thread; the answers are read
 // on a network thread of its own, where the cap holds whatever the main
 // thread is busy with.
 class ChatHttpClient : public QObject {
@@ -35,6 +36,8 @@ public:
         int timeoutMs = 60'000;
         // The headers hold a key: refused over plain HTTP to another machine.
         bool carriesKey = false;
+        // The most a successful answer may send; none: the client's cap, never more.
+        std::optional<qint64> maxReplyBytes;
     };
     using Outcome = ChatHttpOutcome;
     struct Settings {
@@ -42,6 +45,10 @@ public:
         // Replaces every request's time limit (tests of silent servers).
         std::optional<int> timeoutMs;
         qint64 maxReplyBytes = 16LL * 1024 * 1024;
+        // An error answer (300 or more) says what went wrong in a line or two
+        // (a provider's JSON error is well under 4 KiB): past this it is cut
+        // off on the network thread and keeps only its status.
+        qint64 maxErrorReplyBytes = 64 * 1024;
     };
     using BodyPart = ChatHttpCall::BodyPart;
     using Done = ChatHttpCall::Done;

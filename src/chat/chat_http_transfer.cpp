@@ -15,6 +15,9 @@ namespace {
 // How often a flood's bytes are counted and handed on while Qt holds back `readyRead`.
 constexpr int kWatchMs = 20;
 
+// Not yet known counts as success: only a status that says so makes an error answer.
+bool isError(int status) { return status >= 300; }
+
 }  // namespace
 
 const QString ChatHttpTransfer::kTooLarge = QStringLiteral("The reply is larger than allowed.");
@@ -45,7 +48,7 @@ ChatHttpTransfer::ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::sha
         m_silence->start();
         bool known = false;
         const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > m_limits.maxReplyBytes) refuse(0, kTooLarge);
+        if (known && length > capOf(status())) overCap(status());
     });
     connect(reply, &QNetworkReply::uploadProgress, this, [this] { m_silence->start(); });
     connect(reply, &QNetworkReply::readyRead, this, &ChatHttpTransfer::read);
@@ -68,21 +71,39 @@ void ChatHttpTransfer::abort() {
     m_reply->deleteLater();
 }
 
+qint64 ChatHttpTransfer::capOf(int status) const {
+    return isError(status) ? m_limits.maxErrorReplyBytes : m_limits.maxReplyBytes;
+}
+
+int ChatHttpTransfer::status() const { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+void ChatHttpTransfer::overCap(int status) {
+    if (!isError(status)) {
+        refuse(0, kTooLarge);
+        return;
+    }
+    if (m_outcome.failure || m_errorCut) return;
+    m_errorCut = true;
+    m_outcome.status = status;
+    m_outcome.body.clear();
+    m_reply->abort();
+}
+
 void ChatHttpTransfer::refuse(int code, const QString& message) {
     if (!m_outcome.failure) m_outcome.failure = ChatHttpFailure::transport(code, message);
     m_reply->abort();
 }
 
 void ChatHttpTransfer::read() {
-    if (m_outcome.failure || m_over) return;
+    if (m_outcome.failure || m_errorCut || m_over) return;
     m_silence->start();
     const QByteArray bytes = m_reply->readAll();
     m_received += bytes.size();
-    if (m_received > m_limits.maxReplyBytes) {
-        refuse(0, kTooLarge);
+    const int status = this->status();
+    if (m_received > capOf(status)) {
+        overCap(status);
         return;
     }
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200 || !m_limits.streams) {
         m_outcome.body += bytes;
         return;
@@ -102,7 +123,7 @@ void ChatHttpTransfer::finish() {
     if (!m_outcome.failure && m_reply->bytesAvailable() > 0) read();
     if (m_over) return;
     m_over = true;
-    if (!m_outcome.failure) {
+    if (!m_outcome.failure && !m_errorCut) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && isHttpAnswer(m_reply->error())) {
             m_outcome.status = status.toInt();

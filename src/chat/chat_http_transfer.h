@@ -20,13 +20,16 @@ namespace vantle {
 // never lets it through), so what it buffered is also looked at on a short
 // period.
 // A streamed answer goes to the main thread through the exchange; anything
-// else is gathered here and handed over whole at the end.
+// else is gathered here and handed over whole at the end. An error answer
+// past its cap ends there with its status and no body: what a server says
+// in megabytes is no message anyone reads.
 class ChatHttpTransfer : public QObject {
     Q_OBJECT
 public:
     struct Limits {
         int silenceMs;
-        qint64 maxReplyBytes;
+        qint64 maxReplyBytes;       // the body of a successful answer
+        qint64 maxErrorReplyBytes;  // the body of an answer of 300 or more
         bool streams;  // a 200 answer's body goes out as it arrives
     };
     using Finished = std::function<void(const ChatHttpOutcome&)>;
@@ -45,6 +48,10 @@ public:
 
 private:
     void refuse(int code, const QString& message);
+    // Ends the read: a successful answer as too large, an error answer with its status alone.
+    void overCap(int status);
+    int status() const;
+    qint64 capOf(int status) const;
     void read();
     void finish();
 
@@ -58,6 +65,8 @@ private:
     ChatHttpOutcome m_outcome;
     qint64 m_received = 0;
     bool m_over = false;
+    // An error answer cut off at its cap.
+    bool m_errorCut = false;
 };
 
 }  // namespace vantle

@@ -1,6 +1,7 @@
 #include "chat/chat_reply_decoder.h"
 
 #include "chat/open_router_chat_models.h"
+#include "foundation/outside_text.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -60,7 +61,7 @@ ChatReplyDecoder::StreamEvent ChatReplyDecoder::streamEvent(const QByteArray& da
         QString message = error.isString() ? error.toString() : details.value(QLatin1String("message")).toString();
         if (message.trimmed().isEmpty()) message = QStringLiteral("The provider reported an error in its reply.");
         const QJsonValue code = details.value(QLatin1String("code"));
-        return {StreamEvent::Kind::error, message, code.isDouble() ? code.toInt() : 0};
+        return {StreamEvent::Kind::error, OutsideText::cut(message), code.isDouble() ? code.toInt() : 0};
     }
     const QJsonValue content = firstObject(object.value(QLatin1String("choices")))
                                    .value(QLatin1String("delta"))
@@ -95,9 +96,9 @@ std::optional<QString> ChatReplyDecoder::errorMessage(const QByteArray& body) {
     if (!document || !document->isObject()) return std::nullopt;
     const QJsonObject object = document->object();
     const QJsonValue nested = object.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
-    if (nested.isString()) return nested.toString();
+    if (nested.isString()) return OutsideText::cut(nested.toString());
     const QJsonValue own = object.value(QLatin1String("message"));
-    if (own.isString()) return own.toString();
+    if (own.isString()) return OutsideText::cut(own.toString());
     return std::nullopt;
 }
 

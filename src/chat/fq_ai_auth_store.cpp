@@ -3,6 +3,7 @@
 #include "chat/chat_endpoints.h"
 #include "chat/chat_storage_notice.h"
 #include "chat/hosted_session_keychain.h"
+#include "foundation/outside_text.h"
 #include "settings/developer_mode_store.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ void FQAIAuthStore::log(const QString& line) const { DeveloperModeStore::shared(
 
 QString FQAIAuthStore::signedInEmail() const {
     if (!m_session) return QString();
-    return m_session->user.email.value_or(QString());
+    return OutsideText::cut(m_session->user.email.value_or(QString()));
 }
 
 std::optional<QString> FQAIAuthStore::accessToken() const {
@@ -66,8 +67,9 @@ void FQAIAuthStore::setSession(const std::optional<FQAIAuthSession>& session) {
     Q_EMIT sessionChanged();
 }
 
+// Both may carry what the service wrote: cut to be read.
 void FQAIAuthStore::setStatusMessage(const QString& text) {
-    m_statusMessage = text;
+    m_statusMessage = OutsideText::cut(text);
     Q_EMIT statusMessageChanged();
 }
 
@@ -77,7 +79,7 @@ void FQAIAuthStore::setBusy(bool busy) {
 }
 
 void FQAIAuthStore::setFormError(const QString& text) {
-    m_formError = text;
+    m_formError = OutsideText::cut(text);
     Q_EMIT formErrorChanged();
 }
 

@@ -27,12 +27,14 @@ public:
     };
 
     static constexpr std::chrono::milliseconds kPollInterval{30'000};
+    // The answer is a price and its change, under a hundred bytes.
+    static constexpr PinnedSession::Limits kAnswerLimits{15'000, 16 * 1024};
 
     static BTCPriceMonitor& shared();
     // A monitor asking another address, at another pace (loopback servers in tests).
     explicit BTCPriceMonitor(PinnedSession& session, QUrl url = defaultURL(),
-                             std::chrono::milliseconds pollInterval = kPollInterval, PinnedSession::Limits limits = {},
-                             QObject* parent = nullptr);
+                             std::chrono::milliseconds pollInterval = kPollInterval,
+                             PinnedSession::Limits limits = kAnswerLimits, QObject* parent = nullptr);
 
     // The simple-price request on the public price API.
     static QUrl defaultURL();

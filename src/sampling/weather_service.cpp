@@ -1,6 +1,7 @@
 #include "sampling/weather_service.h"
 
 #include "foundation/json_reading.h"
+#include "foundation/outside_text.h"
 #include "sampling/network_monitor.h"
 #include "settings/settings_keys.h"
 
@@ -160,7 +161,9 @@ std::optional<WeatherService::Location> WeatherService::parseLocation(const QByt
     const std::optional<double> longitude = json_reading::finiteNumber(answer->value(QLatin1String("longitude")));
     if (!latitude || !longitude) return std::nullopt;
     const QJsonValue city = answer->value(QLatin1String("city"));
-    return Location{city.isString() ? city.toString() : QStringLiteral("Your location"), *latitude, *longitude};
+    // The name goes on a label and into the cache as the service wrote it, cut to be read.
+    return Location{city.isString() ? OutsideText::cut(city.toString()) : QStringLiteral("Your location"), *latitude,
+                    *longitude};
 }
 
 std::optional<WeatherService::Snapshot> WeatherService::parseForecast(const QByteArray& body, const QString& city) {

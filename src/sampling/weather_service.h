@@ -41,12 +41,14 @@ public:
     };
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds cacheTTL{1800};
+    // Each answer (a location, the current weather) is under a kilobyte.
+    static constexpr PinnedSession::Limits kAnswerLimits{15'000, 16 * 1024};
 
     static WeatherService& shared();
     // A service asking other hosts, on another clock (loopback servers in tests).
     explicit WeatherService(PinnedSession& session, Endpoints endpoints = defaultEndpoints(),
-                            PinnedSession::Limits limits = {}, std::function<Clock::time_point()> now = Clock::now,
-                            QObject* parent = nullptr);
+                            PinnedSession::Limits limits = kAnswerLimits,
+                            std::function<Clock::time_point()> now = Clock::now, QObject* parent = nullptr);
 
     static Endpoints defaultEndpoints();
 

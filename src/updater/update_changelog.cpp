@@ -1,5 +1,8 @@
-// The changelog: which entry describes a version, and its notes.
+// The changelog: which entry describes a version, and its notes, each cut to
+// be read in the update alert.
 #include "updater/update_checker.h"
+
+#include "foundation/outside_text.h"
 
 #include <QJsonValue>
 
@@ -32,7 +35,7 @@ std::optional<QString> notesOf(const QJsonObject& entry) {
         QStringList lines;
         for (const QJsonValue& line : highlights.toArray()) {
             if (lines.size() == 3) break;
-            lines << QStringLiteral("• ") + line.toString();
+            lines << QStringLiteral("• ") + OutsideText::cut(line.toString());
         }
         return lines.join(u'\n');
     }
@@ -57,7 +60,7 @@ std::optional<QString> notesOf(const QJsonObject& entry) {
 std::optional<QString> UpdateChecker::changelogItemLine(const QJsonObject& item) {
     const QString text = (stringOf(item, "strong") + stringOf(item, "text")).trimmed();
     if (text.isEmpty()) return std::nullopt;
-    return QStringLiteral("• ") + text;
+    return QStringLiteral("• ") + OutsideText::cut(text);
 }
 
 std::optional<QString> UpdateChecker::changelogNotes(const QJsonArray& entries, const QString& version,

@@ -18,13 +18,16 @@ namespace {
 
 constexpr int kManifestTimeoutMs = 12'000;
 constexpr int kChangelogTimeoutMs = 8'000;
-constexpr qint64 kMaxBodyBytes = 1 << 20;
+// The manifest names a few builds and their hashes, about a kilobyte; the
+// changelog holds every release's notes.
+constexpr qint64 kMaxManifestBytes = 64 * 1024;
+constexpr qint64 kMaxChangelogBytes = 1 << 20;
 constexpr double kSnoozeHours = 24;
 
 // Tries each address in turn on the pinned session; the first answer of 200
 // whose body `accepts` takes ends it. Nothing falls back to a session without
 // the allow-list, and a status other than 200 (an error page) never counts.
-void fetchFirst(QList<QUrl> urls, int timeoutMs, std::function<bool(const QByteArray&)> accepts,
+void fetchFirst(QList<QUrl> urls, PinnedSession::Limits limits, std::function<bool(const QByteArray&)> accepts,
                 std::function<void(std::optional<QByteArray>)> done) {
     if (urls.isEmpty()) {
         done(std::nullopt);
@@ -33,15 +36,15 @@ void fetchFirst(QList<QUrl> urls, int timeoutMs, std::function<bool(const QByteA
     const QUrl url = urls.takeFirst();
     UpdateChecker::session().get(
         url, QCoreApplication::instance(),
-        [urls, timeoutMs, accepts, done](const PinnedSession::Response& response) {
+        [urls, limits, accepts, done](const PinnedSession::Response& response) {
             if (response.failure == PinnedSession::Failure::none && response.httpStatus == 200 && response.body &&
                 accepts(*response.body)) {
                 done(*response.body);
                 return;
             }
-            fetchFirst(urls, timeoutMs, accepts, done);
+            fetchFirst(urls, limits, accepts, done);
         },
-        PinnedSession::Limits{timeoutMs, kMaxBodyBytes});
+        limits);
 }
 
 std::optional<QJsonArray> changelogEntries(const QByteArray& body) {
@@ -77,7 +80,8 @@ void startInstall(const QString& version) {
 
 void UpdateChecker::fetchManifest(const QList<QUrl>& urls, std::function<void(std::optional<VersionInfo>)> done) {
     fetchFirst(
-        urls, kManifestTimeoutMs, [](const QByteArray& body) { return VersionInfo::decode(body).has_value(); },
+        urls, {kManifestTimeoutMs, kMaxManifestBytes},
+        [](const QByteArray& body) { return VersionInfo::decode(body).has_value(); },
         [done](std::optional<QByteArray> body) {
             UpdateStatusStore::shared().markChecked(body);
             done(body ? VersionInfo::decode(*body) : std::nullopt);
@@ -87,14 +91,15 @@ void UpdateChecker::fetchManifest(const QList<QUrl>& urls, std::function<void(st
 void UpdateChecker::fetchVersionManifest(const QList<QUrl>& urls,
                                          std::function<void(std::optional<VersionManifest>)> done) {
     fetchFirst(
-        urls, kManifestTimeoutMs, [](const QByteArray& body) { return VersionManifest::decode(body).has_value(); },
+        urls, {kManifestTimeoutMs, kMaxManifestBytes},
+        [](const QByteArray& body) { return VersionManifest::decode(body).has_value(); },
         [done](std::optional<QByteArray> body) { done(body ? VersionManifest::decode(*body) : std::nullopt); });
 }
 
 void UpdateChecker::fetchChangelogNotes(const QString& version, const QString& channel,
                                         std::function<void(std::optional<QString>)> done) {
     fetchFirst(
-        {changelogURL(), changelogURL()}, kChangelogTimeoutMs,
+        {changelogURL(), changelogURL()}, {kChangelogTimeoutMs, kMaxChangelogBytes},
         [](const QByteArray& body) { return changelogEntries(body).has_value(); },
         [version, channel, done](std::optional<QByteArray> body) {
             if (!body) return done(std::nullopt);

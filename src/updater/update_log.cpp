@@ -1,6 +1,7 @@
 // The installer's files: the update log, the result file, its folders.
 #include "updater/update_installer.h"
 
+#include "foundation/outside_text.h"
 #include "platform/paths.h"
 #include "platform/private_runtime_folder.h"
 #include "updater/update_checker.h"
@@ -60,7 +61,8 @@ std::optional<UpdateInstaller::Result> UpdateInstaller::parseResult(const QStrin
     if (trimmed.isEmpty()) return std::nullopt;
     const qsizetype bar = trimmed.indexOf(u'|');
     if (bar < 0) return Result{trimmed, QStringLiteral("The update helper did not finish successfully.")};
-    return Result{trimmed.left(bar), trimmed.mid(bar + 1)};
+    // The message goes into an alert: cut to be read, however the file grew.
+    return Result{trimmed.left(bar), OutsideText::cut(trimmed.mid(bar + 1))};
 }
 
 void UpdateInstaller::checkPreviousUpdateResult() {

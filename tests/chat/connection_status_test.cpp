@@ -100,6 +100,19 @@ TEST_F(ConnectionStatusTest, EachProvidersTestAndWhatItsAnswerMeans) {
          "/api/tags", "authorization", "", State::connected, {}},
         {"ollama 500", AIProvider::hermes, "local", ProviderStandIn::html("", 500), "GET", "/api/tags", "authorization", "",
          State::offlineError, "HTTP 500"},
+        // A server's words are cut to be read; past the error cap they are not read at all.
+        {"long message", AIProvider::openai, "sk-o", ProviderStandIn::floodedError(500, 10'000, false), "GET",
+         "/v1/models", "authorization", "Bearer sk-o", State::offlineError, QString(299, 'P') + "\u2026"},
+        {"long top-level message", AIProvider::openai, "sk-o",
+         ProviderStandIn::json(R"({"message":")" + QByteArray(10'000, 'P') + R"("})", 500), "GET", "/v1/models",
+         "authorization", "Bearer sk-o", State::offlineError, QString(299, 'P') + "\u2026"},
+        {"lm studio 12 MiB error", AIProvider::lmStudio, "local", ProviderStandIn::floodedError(500, 12 << 20, true),
+         "POST", "/v1/chat/completions", "authorization", "", State::offlineError, "HTTP 500"},
+        {"12 MiB error announced", AIProvider::openai, "sk-o", ProviderStandIn::floodedError(500, 12 << 20, false), "GET",
+         "/v1/models", "authorization", "Bearer sk-o", State::offlineError, "HTTP 500"},
+        {"model list past its cap", AIProvider::ollama, "local",
+         ProviderStandIn::floodedError(200, AIChatModel::kMaxModelListBytes + 64 * 1024, true), "GET", "/api/tags", "authorization",
+         "", State::offlineError, "The reply is larger than allowed."},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -222,6 +235,23 @@ TEST_F(ConnectionStatusTest, TheOpenRouterListIsFetchedAndAFailureKeepsTheOldOne
     EXPECT_EQ(listFetches().last().headers.value("authorization"), "Bearer sk-or-v1");
     // Saving the key tested it too.
     EXPECT_TRUE(test::spinUntil([&] { return model.status(AIProvider::openRouter).state == State::connected; }));
+}
+
+TEST_F(ConnectionStatusTest, AModelListPastItsCapIsNotRead) {
+    const auto list = [](qint64 padding) {
+        ProviderStandIn::Reply reply = ProviderStandIn::json(R"({"data":[{"id":"acme/big","name":"Big"}],"pad":")" +
+                                                             QByteArray(padding, ' ') + R"("})");
+        reply.chunked = true;
+        return reply;
+    };
+    for (const auto& [padding, models] : {std::pair{AIChatModel::kMaxModelListBytes, 9}, {qint64(1024), 10}}) {
+        bench.cloud.setHandler([reply = list(padding)](const ProviderStandIn::Request&) { return reply; });
+        AIChatModel model(bench.network());
+        model.loadOpenRouterModels();
+        ASSERT_TRUE(test::spinUntil([&] { return !model.openRouterModelsLoading(); }));
+        // Past the cap the built-in list stays.
+        EXPECT_EQ(model.openRouterModels().size(), models) << padding;
+    }
 }
 
 // Nothing the user typed, no key and no token reaches the diagnostics log,

@@ -113,6 +113,18 @@ TEST_F(FQAIAuthStoreTest, SignUpCreatesTheAccountOrAsksToSignIn) {
     EXPECT_EQ(bench.service.problems(), QStringList());
 }
 
+TEST_F(FQAIAuthStoreTest, TheServicesAddressIsCutToBeRead) {
+    const QString email = QString(10'000, 'a') + "@example.org";
+    bench.service.intercept = [&email](const ProviderStandIn::Request&) {
+        return std::optional(ProviderStandIn::json(
+            R"({"access_token":"a","refresh_token":"r","user":{"id":"u","email":")" + email.toUtf8() + R"("}})"));
+    };
+    auto store = bench.makeStore();
+    ASSERT_TRUE(HostedTestBench::signIn(*store, kEmail, kPassword));
+    EXPECT_EQ(store->signedInEmail(), QString(299, 'a') + "\u2026");
+    EXPECT_EQ(store->statusMessage(), "Signed in as " + QString(286, 'a') + "\u2026");
+}
+
 // What the card shows when the drafts are refused here or the service says no.
 TEST_F(FQAIAuthStoreTest, RejectionsAndOddRepliesLandInTheForm) {
     Reply silent;
@@ -159,6 +171,10 @@ TEST_F(FQAIAuthStoreTest, RejectionsAndOddRepliesLandInTheForm) {
          ProviderStandIn::json(R"({"error":"Email rate limit exceeded"})"), "Email rate limit exceeded", 1},
         {"sign-up says nothing", true, "new@example.org", kPassword, ProviderStandIn::json("{}"),
          "Could not create account.", 1},
+        // The service's words are cut to be read.
+        {"long error", false, kEmail, kPassword,
+         ProviderStandIn::json(R"({"error":")" + QByteArray(10'000, 'E') + R"("})", 400), QString(299, 'E') + "\u2026",
+         1},
         {"silent", false, kEmail, kPassword, silent, "The request timed out.", 1},
         {"cut", false, kEmail, kPassword, cut, QString(), 1},
     };

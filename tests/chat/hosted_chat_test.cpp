@@ -117,6 +117,8 @@ TEST_F(HostedChatTest, TheKnowledgeBaseAnswersWhenTheServiceCannot) {
     const QString offline = FernquillAI::answer(question).answer;
     Reply silent;
     silent.answers = false;
+    Reply flooded = ProviderStandIn::json(R"({"error":")" + QByteArray(1 << 20, 'P') + R"("})", 500);
+    flooded.chunked = true;
     Reply cut = ProviderStandIn::json(R"({"reply":"Half)");
     cut.end = Reply::End::cut;
     const struct {
@@ -133,6 +135,8 @@ TEST_F(HostedChatTest, TheKnowledgeBaseAnswersWhenTheServiceCannot) {
         {"empty error", ProviderStandIn::json(R"({"reply":7,"error":""})", 500), offline, State::offlineError},
         {"JSON array", ProviderStandIn::json(R"(["reply"])"), offline, State::offlineError},
         {"500 html", ProviderStandIn::html("<h1>Bad Gateway</h1>", 502), offline, State::offlineError},
+        // Past the cap of an error the service's words are not read at all.
+        {"error past its cap", flooded, offline, State::offlineError},
         {"silent", silent, offline, State::offlineError},
         {"cut", cut, offline, State::offlineError},
     };

@@ -211,6 +211,13 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
          "The reply could not be read: it is not valid JSON.", true, State::offlineError},
         {"ollama empty", AIProvider::ollama, ProviderStandIn::json(R"({"done":true})"),
          "Empty response \u2014 is Ollama running? Try: ollama pull llama3.2", true, State::offlineError},
+        {"long error", AIProvider::gemini, ProviderStandIn::error(Wire::gemini, 500, QString(10'000, 'P')),
+         QString(299, 'P') + "\u2026", true, State::offlineError},
+        {"long error event", AIProvider::openai,
+         ProviderStandIn::stream("data: {\"error\":{\"message\":\"" + QByteArray(10'000, 'P') + "\"}}\n\n"),
+         QString(299, 'P') + "\u2026", true, State::offlineError},
+        {"12 MiB error", AIProvider::lmStudio, ProviderStandIn::floodedError(500, 12 << 20, true), "HTTP 500", true,
+         State::offlineError},
     };
     int ran = 0;
     for (const auto& c : cases) {
@@ -255,6 +262,10 @@ TEST_F(ProviderRoundTripTest, StreamsLandWhateverTheirShape) {
 
 TEST_F(ProviderRoundTripTest, CutSilentAndHugeRepliesEndWithAnError) {
     landInTheTranscript({"cut mid-stream", "silent", "stalls mid-stream", "50 MB whole", "stream past the limit"});
+}
+
+TEST_F(ProviderRoundTripTest, AServersWordsAreCutAndAFloodedErrorEndsAtItsCap) {
+    landInTheTranscript({"long error", "long error event", "12 MiB error"});
 }
 
 // A server that sends one byte now and then and never finishes: each byte

@@ -321,6 +321,31 @@ TEST_F(ChatAPISectionTest, AFailedTestReadsOfflineInRedWithTheServersWordsInTheT
     EXPECT_TRUE(section->testButton()->isEnabled());
 }
 
+TEST_F(ChatAPISectionTest, AServersLongErrorReachesTheTooltipCut) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::lmStudio));
+    chat = std::make_unique<AIChatModel>(bench.network());
+    const struct {
+        test::ProviderStandIn::Reply reply;
+        QString shown;
+    } cases[] = {
+        {test::ProviderStandIn::floodedError(500, 10'000, false), QString(299, 'P') + "\u2026"},
+        {test::ProviderStandIn::floodedError(500, 12 << 20, true), "HTTP 500"},
+    };
+    open();
+    for (const auto& c : cases) {
+        bench.local.setHandler([&c](const test::ProviderStandIn::Request&) { return c.reply; });
+        if (chat->selectedProvider() == AIProvider::lmStudio) {
+            QTest::mouseClick(section->testButton(), Qt::LeftButton);
+        } else {
+            select(AIProvider::lmStudio);
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return chat->status(AIProvider::lmStudio).errorMessage == c.shown; }))
+            << chat->status(AIProvider::lmStudio).errorMessage.value_or("none").left(400).toStdString();
+        EXPECT_EQ(section->statusLabel()->text(), "Offline / Error");
+        EXPECT_TRUE(test::shownToolTip(section->statusIndicator()->toolTip()).endsWith("\nError: " + c.shown));
+    }
+}
+
 TEST_F(ChatAPISectionTest, TheBackButtonIsThereOnlyWithSomewhereToGo) {
     int backs = 0;
     open([&backs] { ++backs; });

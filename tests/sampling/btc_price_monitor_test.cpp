@@ -73,9 +73,10 @@ protected:
         loopback.server.setHandler([this](const HttpsTestServer::Request&) { return next; });
     }
     std::unique_ptr<BTCPriceMonitor> makeMonitor(std::chrono::milliseconds interval = BTCPriceMonitor::kPollInterval,
-                                                 int deadlineMs = PinnedSession::Limits{}.timeoutMs) {
-        return std::make_unique<BTCPriceMonitor>(loopback.session, loopback.onServer(BTCPriceMonitor::defaultURL()),
-                                                 interval, PinnedSession::Limits{deadlineMs, 64 * 1024});
+                                                 int deadlineMs = BTCPriceMonitor::kAnswerLimits.timeoutMs) {
+        return std::make_unique<BTCPriceMonitor>(
+            loopback.session, loopback.onServer(BTCPriceMonitor::defaultURL()), interval,
+            PinnedSession::Limits{deadlineMs, BTCPriceMonitor::kAnswerLimits.maxBodyBytes});
     }
     qsizetype requestCount() const { return loopback.server.requests().size(); }
 
@@ -125,6 +126,19 @@ TEST_F(BTCPriceMonitorTest, AsksAgainEveryIntervalUntilStopped) {
         },
         10000))
         << "asked again after the stop";
+}
+
+TEST_F(BTCPriceMonitorTest, AnAnswerOfKilobytesIsNotRead) {
+    for (const auto& [padding, failure] :
+         {std::pair{0, PinnedSession::Failure::none}, {64 * 1024, PinnedSession::Failure::tooLarge}}) {
+        next = HttpsTestServer::Response::json(kAnswer + QByteArray(padding, ' '));
+        std::optional<PinnedSession::Response> answer;
+        loopback.session.get(
+            loopback.onServer(BTCPriceMonitor::defaultURL()), &loopback.session,
+            [&answer](const PinnedSession::Response& response) { answer = response; }, BTCPriceMonitor::kAnswerLimits);
+        ASSERT_TRUE(test::spinUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->failure, failure) << padding;
+    }
 }
 
 TEST_F(BTCPriceMonitorTest, StopWhenNotStartedChangesNothing) {

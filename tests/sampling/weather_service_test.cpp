@@ -57,6 +57,8 @@ TEST(WeatherServiceAnswers, LocationNeedsBothCoordinatesAsNumbers) {
         {"the service's answer", kLocationAnswer, WeatherService::Location{"Zürich", 47.3667, 8.55}},
         {"no city", R"({"latitude":1.5,"longitude":-2})", WeatherService::Location{"Your location", 1.5, -2}},
         {"city null", R"({"city":null,"latitude":1,"longitude":2})", WeatherService::Location{"Your location", 1, 2}},
+        {"a city of 10,000 letters", R"({"city":")" + QByteArray(10'000, 'Z') + R"(","latitude":1,"longitude":2})",
+         WeatherService::Location{QString(299, 'Z') + "\u2026", 1, 2}},
         {"no longitude", R"({"city":"Bern","latitude":46.9})", std::nullopt},
         {"latitude as a string", R"({"city":"Bern","latitude":"46.9","longitude":7.4})", std::nullopt},
         {"longitude out of range", R"({"latitude":46.9,"longitude":1e999})", std::nullopt},
@@ -163,8 +165,9 @@ protected:
 
     std::unique_ptr<WeatherService> makeService(int deadlineMs = PinnedSession::Limits{}.timeoutMs) {
         const QUrl base = loopback.onServer(QUrl("https://placeholder"));
-        return std::make_unique<WeatherService>(loopback.session, WeatherService::Endpoints{base, base},
-                                                PinnedSession::Limits{deadlineMs, 64 * 1024}, [this] { return now; });
+        return std::make_unique<WeatherService>(
+            loopback.session, WeatherService::Endpoints{base, base},
+            PinnedSession::Limits{deadlineMs, WeatherService::kAnswerLimits.maxBodyBytes}, [this] { return now; });
     }
     QList<QByteArray> paths() const {
         QList<QByteArray> result;
@@ -183,6 +186,16 @@ protected:
     std::function<void()> onForecast;
     WeatherService::Clock::time_point now = WeatherService::Clock::time_point{} + 24h;
 };
+
+TEST_F(WeatherServiceTest, AnAnswerOfKilobytesIsNotRead) {
+    location = HttpsTestServer::Response::json(kLocationAnswer + QByteArray(64 * 1024, ' '));
+    const QUrl base = loopback.onServer(QUrl("https://placeholder"));
+    // The service's own limits.
+    WeatherService service(loopback.session, WeatherService::Endpoints{base, base});
+    lookUp(service, "Home Wi-Fi");
+    EXPECT_FALSE(service.snapshot().has_value());
+    EXPECT_EQ(paths(), QList<QByteArray>{"/json/"});
+}
 
 TEST_F(WeatherServiceTest, LookupAsksLocationThenForecastPublishesAndCaches) {
     auto service = makeService();

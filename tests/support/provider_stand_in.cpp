@@ -167,6 +167,18 @@ ProviderStandIn::Reply ProviderStandIn::whole(Wire wire, const QString& text) {
     return stream(delta(text) + "data: [DONE]\n\n");
 }
 
+ProviderStandIn::Reply ProviderStandIn::floodedError(int status, qsizetype length, bool chunked) {
+    constexpr qsizetype kPiece = 64 * 1024;
+    const QByteArray body = R"({"error":{"message":")" + QByteArray(length, 'P') + R"("}})";
+    Reply reply = json({}, status);
+    reply.parts.clear();
+    for (qsizetype at = 0; at < body.size(); at += kPiece) reply.parts.append(body.mid(at, kPiece));
+    reply.chunked = chunked;
+    reply.pauseMs = 0;
+    if (reply.parts.size() > 1) reply.waitBefore = {chunked ? reply.parts.size() - 1 : 1};
+    return reply;
+}
+
 ProviderStandIn::Reply ProviderStandIn::error(Wire wire, int status, const QString& message) {
     switch (wire) {
     case Wire::gemini:

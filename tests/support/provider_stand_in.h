@@ -74,6 +74,12 @@ public:
     static Reply html(const QByteArray& body, int status);
     static Reply whole(Wire wire, const QString& text);
     static Reply error(Wire wire, int status, const QString& message);
+    // An OpenAI-style error whose message is `length` letters "P", written in
+    // pieces of 64 KiB, chunked or under its whole length. A body of more
+    // than one piece waits for resume() (announced: before its second piece,
+    // so only its length can end it; chunked: before its last), so the reply
+    // ends only where the client cuts it.
+    static Reply floodedError(int status, qsizetype length, bool chunked);
     // An event stream of `events` (whole lines, their ends included), cut
     // into pieces after the given byte offsets of the joined stream.
     static Reply stream(const QByteArray& events, const QList<qsizetype>& cuts = {});

@@ -15,5 +15,13 @@ TEST(PlainToolTipTest, OutsideTextIsShownAsWrittenWithItsLineBreaks) {
     EXPECT_EQ(PlainToolTip::from(QString()), QString());
 }
 
+TEST(PlainToolTipTest, AFloodOfTextIsCut) {
+    const QString shown = test::shownToolTip(PlainToolTip::from(QString(12 << 20, '<')));
+    EXPECT_EQ(shown, QString(PlainToolTip::kMaxChars - 1, '<') + "\u2026");
+    QStringList lines;
+    for (int i = 0; i < 100; ++i) lines << "line";
+    EXPECT_EQ(test::shownToolTip(PlainToolTip::from(lines.join('\n'))).count('\n'), PlainToolTip::kMaxLines - 1);
+}
+
 }  // namespace
 }  // namespace vantle

@@ -304,6 +304,7 @@ TEST(UpdateResult, SplitsAtTheFirstBar) {
             EXPECT_EQ(result->message, c.message) << c.text;
         }
     }
+    EXPECT_EQ(UpdateInstaller::parseResult("fail|" + QString(10'000, 'F'))->message, QString(299, 'F') + "\u2026");
 }
 
 }  // namespace

@@ -131,6 +131,17 @@ TEST_F(UpdateCheckTest, OnlyAnAnswerOf200FromAnAllowedHostCounts) {
     EXPECT_EQ(*result, std::nullopt);
 }
 
+TEST_F(UpdateCheckTest, AManifestOfKilobytesIsNotRead) {
+    for (const auto& [padding, read] : {std::pair{0, true}, {64 * 1024, false}}) {
+        serveManifest(R"({"latest":"v1.6.0"})" + QByteArray(padding, ' '));
+        std::optional<std::optional<VersionInfo>> result;
+        UpdateChecker::fetchManifest({UpdateChecker::primaryManifestURL()},
+                                     [&](std::optional<VersionInfo> info) { result = info; });
+        ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->has_value(), read) << padding;
+    }
+}
+
 TEST_F(UpdateCheckTest, PickingABuildStartsItsInstallAndAStepBackNeedsAConfirmation) {
     // The install itself is the pipeline's test; here no manifest is served, so it fails at the download.
     presenter.answer = [](const UpdateAlert& alert) { return alert.message == "Install an Older Build?" ? 1 : -1; };

@@ -122,5 +122,14 @@ TEST(Changelog, ChoosesTheEntryThenItsFirstThreeNotes) {
         EXPECT_EQ(UpdateChecker::changelogNotes(entries(c.entries), c.version, c.channel), c.notes) << c.entries;
 }
 
+TEST(Changelog, ANoteIsCutToBeRead) {
+    const QString letters(10'000, 'N');
+    const QString cut = "\u2022 " + QString(299, 'N') + "\u2026";
+    for (const QString& entry : {R"([{"version":"v1","highlights":[")" + letters + R"("]}])",
+                                 R"([{"version":"v1","items":[{"text":")" + letters + R"("}]}])"}) {
+        EXPECT_EQ(UpdateChecker::changelogNotes(entries(entry.toUtf8().constData()), "v1", ""), cut);
+    }
+}
+
 }  // namespace
 }  // namespace vantle
