@@ -31,6 +31,14 @@ namespace {
 
 using AIChatViewTest = test::ChatViewTest;
 
+// The hosted assistant's history, sealed but unreadable: a chat model made
+// next sets it aside and has a notice.
+bool damageHostedHistory() {
+    QDir().mkpath(AIChatStore::historyFolder());
+    QFile file(AIChatStore::historyPath(AIProvider::fernquill));
+    return file.open(QIODevice::WriteOnly) && file.write("KVENC1" + QByteArray(60, '\x5a')) == 66;
+}
+
 TEST_F(AIChatViewTest, AProviderThatCannotBeUsedYetGivesWayToTheKeySetup) {
     AIChatView view(*model, *account, false, [] {});
     view.resize(800, 600);
@@ -175,11 +183,7 @@ TEST_F(AIChatViewTest, TheOpenRouterButtonOpensTheModelSheetOverTheChat) {
 // A history that cannot be read said nothing: its notice stands under the
 // header, in the warning colour, as written, for as long as it holds.
 TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
-    QDir().mkpath(AIChatStore::historyFolder());
-    QFile file(AIChatStore::historyPath(AIProvider::fernquill));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("KVENC1" + QByteArray(60, '\x5a'));
-    file.close();
+    ASSERT_TRUE(damageHostedHistory());
     AIChatModel troubled(test::offlineChat());
     ASSERT_FALSE(troubled.historyNotice().isEmpty());
     AIChatView view(troubled, *account, false, [] {});
@@ -212,11 +216,7 @@ TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
 // the blank around them gives way, then the mark and the title, and every
 // card stands whole between the notice and the composer.
 TEST_F(AIChatViewTest, StarterCardsStandWholeUnderAHistoryNotice) {
-    QDir().mkpath(AIChatStore::historyFolder());
-    QFile file(AIChatStore::historyPath(AIProvider::fernquill));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("KVENC1" + QByteArray(60, '\x5a'));
-    file.close();
+    ASSERT_TRUE(damageHostedHistory());
     AIChatModel troubled(test::offlineChat());
     ASSERT_FALSE(troubled.historyNotice().isEmpty());
     const struct {
