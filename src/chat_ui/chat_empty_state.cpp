@@ -7,10 +7,11 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantle {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 constexpr int kCardPadH = 12;
 constexpr int kCardPadV = 11;
 constexpr int kCardFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int kTitleGap = 22;
 
 QFont cardFont() { return ChatFont::of(12.5); }
 
@@ -62,49 +64,68 @@ ChatEmptyState::Spacing ChatEmptyState::spacingFor(bool compact) {
 
 ChatEmptyState::ChatEmptyState(const QStringList& starters, bool compact, std::function<void(const QString&)> onStarter,
                                QWidget* parent)
-    : QWidget(parent) {
-    const Spacing spacing = spacingFor(compact);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(spacing.horizontal, 0, spacing.horizontal, spacing.bottom);
-    column->setSpacing(22);
-    column->addSpacing(spacing.topMinimum);
-    column->addStretch(1);
-
-    auto* titles = new QVBoxLayout;
+    : QWidget(parent), m_spacing(spacingFor(compact)) {
+    m_titles = new QWidget(this);
+    auto* titles = new QVBoxLayout(m_titles);
+    titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(10);
-    auto* logo = new ChatLogo(this);
+    auto* logo = new ChatLogo(m_titles);
     titles->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* title = new ChatLabel(kTitle, spacing.titleSize, QFont::DemiBold, VantleCursor::textPrimary(), this);
+    auto* title = new ChatLabel(kTitle, m_spacing.titleSize, QFont::DemiBold, VantleCursor::textPrimary(), m_titles);
     title->setAlignment(Qt::AlignCenter);
     titles->addWidget(title);
-    auto* subtitle = new ChatLabel(kSubtitle, 13.5, QFont::Normal, VantleCursor::textMuted(), this);
+    auto* subtitle = new ChatLabel(kSubtitle, 13.5, QFont::Normal, VantleCursor::textMuted(), m_titles);
     subtitle->setAlignment(Qt::AlignCenter);
     titles->addWidget(subtitle);
-    column->addLayout(titles);
 
-    auto* gridHolder = new QWidget(this);
-    gridHolder->setMaximumWidth(kGridMaximumWidth);
-    gridHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* grid = new QGridLayout(gridHolder);
+    m_grid = new QWidget(this);
+    auto* grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     for (int i = 0; i < starters.size(); ++i) {
-        auto* card = new ChatStarterCard(starters[i], gridHolder);
+        auto* card = new ChatStarterCard(starters[i], m_grid);
         connect(card, &QAbstractButton::clicked, this, [onStarter, prompt = starters[i]] { onStarter(prompt); });
         grid->addWidget(card, i / 2, i % 2);
         m_cards.append(card);
     }
+}
+
+bool ChatEmptyState::event(QEvent* event) {
+    // The title block or the grid asks for another size.
+    if (event->type() == QEvent::LayoutRequest) arrange();
+    return QWidget::event(event);
+}
+
+void ChatEmptyState::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void ChatEmptyState::arrange() {
+    const QRect inner = rect().adjusted(m_spacing.horizontal, 0, -m_spacing.horizontal, 0);
     // As wide as the room allows, up to the grid's limit, centred.
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setSpacing(0);
-    gridRow->addStretch(0);
-    gridRow->addWidget(gridHolder, 1);
-    gridRow->addStretch(0);
-    column->addLayout(gridRow);
-    column->addStretch(1);
+    const int gridWidth = std::clamp(inner.width(), 0, kGridMaximumWidth);
+    const int gridHeight = m_grid->heightForWidth(gridWidth);
+    const int titlesHeight = m_titles->sizeHint().height();
+    // Short of room (a history notice over a small window) the mark and the
+    // title go before a card is cut: the cards are what the user acts on.
+    const bool titlesFit = titlesHeight + kTitleGap + gridHeight <= height();
+    m_titles->setVisible(titlesFit);
+    const int content = gridHeight + (titlesFit ? titlesHeight + kTitleGap : 0);
+    // The blank above and below: the top minimum and the bottom padding, in
+    // proportion while they do not fit whole; what is left over goes half to
+    // each. Taller than the room, the content stands on its bottom edge.
+    const int blank = height() - content;
+    const int padding = m_spacing.topMinimum + m_spacing.bottom;
+    const int top = blank <= 0       ? blank
+                    : blank < padding ? blank * m_spacing.topMinimum / padding
+                                      : m_spacing.topMinimum + (blank - padding) / 2;
+    if (titlesFit) m_titles->setGeometry(inner.left(), top, inner.width(), titlesHeight);
+    m_grid->setGeometry(inner.left() + (inner.width() - gridWidth) / 2, top + content - gridHeight, gridWidth,
+                        gridHeight);
 }
 
 }  // namespace vantle

@@ -30,7 +30,8 @@ private:
 };
 
 // What stands in the transcript's place while there is no conversation: the
-// mark, the title and a grid of starter prompts in two columns.
+// mark, the title and a grid of starter prompts in two columns. Short of
+// room, the blank around them goes, then the mark and the title.
 class ChatEmptyState : public QWidget {
     Q_OBJECT
 public:
@@ -50,8 +51,19 @@ public:
     ChatEmptyState(const QStringList& starters, bool compact, std::function<void(const QString&)> onStarter,
                    QWidget* parent = nullptr);
     QList<ChatStarterCard*> cards() const { return m_cards; }
+    // The mark, the title and the subtitle.
+    QWidget* titleBlock() const { return m_titles; }
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void arrange();
+
+    const Spacing m_spacing;
+    QWidget* m_titles = nullptr;
+    QWidget* m_grid = nullptr;
     QList<ChatStarterCard*> m_cards;
 };
 

@@ -2,22 +2,18 @@
 
 #include "foundation/build_channel.h"
 #include "foundation/relative_date_text.h"
-#include "platform/serial_queue.h"
 #include "settings/settings_keys.h"
-#include "updater/file_checksum.h"
 #include "updater/launch_at_login.h"
+#include "updater/program_checksum.h"
 #include "updater/update_checker.h"
 #include "updater/version_manifest.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMetaMethod>
 #include <QMutex>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <cmath>
-#include <sys/stat.h>
 
 namespace vantle {
 namespace {
@@ -35,43 +31,6 @@ QString& executableOverride() {
 QString executablePath() {
     QMutexLocker locker(&executableLock());
     return executableOverride().isEmpty() ? LaunchAtLogin::programPath() : executableOverride();
-}
-
-// The file a checksum was computed of, as far as a stat tells it apart.
-struct FileIdentity {
-    QString path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
-    return FileIdentity{path, info.st_dev, info.st_ino, info.st_size,
-                        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-// The program's checksum, hashed once per file identity: a check runs the
-// hash again on every click, the file rarely changes.
-std::optional<QString> programSha(const QString& path) {
-    static QMutex lock;
-    static std::optional<FileIdentity> hashedFile;
-    static std::optional<QString> hashed;
-    const std::optional<FileIdentity> identity = identityOf(path);
-    if (!identity) return std::nullopt;
-    {
-        QMutexLocker locker(&lock);
-        if (hashedFile == identity) return hashed;
-    }
-    const std::optional<QString> sha = sha256HexOfFile(path);
-    QMutexLocker locker(&lock);
-    hashedFile = identity;
-    hashed = sha;
-    return sha;
 }
 
 }  // namespace
@@ -113,8 +72,9 @@ void UpdateStatusStore::markChecked(const std::optional<QByteArray>& manifest) {
     m_lastCheckAt = now;
     SettingsKeys::updateLastCheckAt.set(double(now.toMSecsSinceEpoch()) / 1000.0);
     refreshLastCheckLabel();
-    refreshChecksums();
+    // One refresh for both checksums: a second would ask for the program's hash again.
     if (manifest) keepPublishedZipSha(*manifest);
+    refreshChecksums();
 }
 
 QString UpdateStatusStore::shortHash(const QString& hash) {
@@ -132,15 +92,11 @@ void UpdateStatusStore::refreshChecksums() {
     // Hashing the program is a good part of a second of CPU: only for a view that shows it. The
     // checksum block refreshes whenever it is shown, so one hidden now is not left behind.
     if (isSignalConnected(QMetaMethod::fromSignal(&UpdateStatusStore::installedBinaryShaChanged))) {
-        // Work for a pool thread, not for the UI.
         const quint64 round = ++m_checksumRound;
         QPointer<UpdateStatusStore> self(this);
-        QThreadPool::globalInstance()->start([self, round] {
-            const std::optional<QString> sha = programSha(executablePath());
-            platform::onMain([self, round, sha] {
-                if (!self || self->m_checksumRound != round) return;
-                self->setInstalledBinarySha(sha ? sha->left(16) + QStringLiteral("…") : QStringLiteral("—"));
-            });
+        ProgramChecksum::shared().request(executablePath(), [self, round](const std::optional<QString>& sha) {
+            if (!self || self->m_checksumRound != round) return;
+            self->setInstalledBinarySha(sha ? sha->left(16) + QStringLiteral("…") : QStringLiteral("—"));
         });
     }
 
@@ -173,7 +129,6 @@ void UpdateStatusStore::keepPublishedZipSha(const QByteArray& manifest) {
     const std::optional<QString> hash = publishedHash(listed);
     if (!hash) return;
     SettingsKeys::updateRemoteZipSha.set(*hash);
-    refreshChecksums();
 }
 
 void UpdateStatusStore::snooze(const QStringList& versions, double hours) {

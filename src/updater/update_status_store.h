@@ -44,8 +44,6 @@ public:
     // published one is read at once. The program is read again only when its
     // file changed (another file, size or modification time).
     void refreshChecksums();
-    // Keeps the hash a manifest publishes for this build's channel.
-    void keepPublishedZipSha(const QByteArray& manifest);
     void snooze(const QStringList& versions, double hours);
     // Any thread: reads the user defaults only.
     static bool isSnoozed(const QStringList& versions);
@@ -72,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void setInstalledBinarySha(const QString& sha);
+    // Stores the hash a manifest publishes for this build's channel, when well formed.
+    void keepPublishedZipSha(const QByteArray& manifest);
 
     std::optional<QDateTime> m_lastCheckAt;
     QString m_lastCheckLabel = QStringLiteral("Never checked");

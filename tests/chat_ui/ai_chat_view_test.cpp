@@ -31,6 +31,14 @@ namespace {
 
 using AIChatViewTest = test::ChatViewTest;
 
+// The hosted assistant's history, sealed but unreadable: a chat model made
+// next sets it aside and has a notice.
+bool damageHostedHistory() {
+    QDir().mkpath(AIChatStore::historyFolder());
+    QFile file(AIChatStore::historyPath(AIProvider::fernquill));
+    return file.open(QIODevice::WriteOnly) && file.write("KVENC1" + QByteArray(60, '\x5a')) == 66;
+}
+
 TEST_F(AIChatViewTest, AProviderThatCannotBeUsedYetGivesWayToTheKeySetup) {
     AIChatView view(*model, *account, false, [] {});
     view.resize(800, 600);
@@ -175,11 +183,7 @@ TEST_F(AIChatViewTest, TheOpenRouterButtonOpensTheModelSheetOverTheChat) {
 // A history that cannot be read said nothing: its notice stands under the
 // header, in the warning colour, as written, for as long as it holds.
 TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
-    QDir().mkpath(AIChatStore::historyFolder());
-    QFile file(AIChatStore::historyPath(AIProvider::fernquill));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("KVENC1" + QByteArray(60, '\x5a'));
-    file.close();
+    ASSERT_TRUE(damageHostedHistory());
     AIChatModel troubled(test::offlineChat());
     ASSERT_FALSE(troubled.historyNotice().isEmpty());
     AIChatView view(troubled, *account, false, [] {});
@@ -205,6 +209,52 @@ TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
     QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(troubled.historyNotice().isEmpty());
     EXPECT_TRUE(notice->isHidden());
+}
+
+
+// A notice over a small window left the starter cards cut at the composer:
+// the blank around them gives way, then the mark and the title, and every
+// card stands whole between the notice and the composer.
+TEST_F(AIChatViewTest, StarterCardsStandWholeUnderAHistoryNotice) {
+    ASSERT_TRUE(damageHostedHistory());
+    AIChatModel troubled(test::offlineChat());
+    ASSERT_FALSE(troubled.historyNotice().isEmpty());
+    const struct {
+        bool compact;
+        QSize size;
+        bool titles;
+    } cases[] = {
+        {true, {360, 520}, true},  {true, {360, 440}, false},  {false, {520, 700}, true},
+        {false, {520, 500}, true}, {false, {260, 480}, false}, {false, {300, 400}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.compact ? "compact " : "full ") << c.size.width() << "x"
+                                        << c.size.height());
+        AIChatView view(troubled, *account, c.compact, [] {});
+        view.resize(c.size);
+        view.show();
+        ASSERT_TRUE(test::drainMainThread());
+        ASSERT_TRUE(view.historyNotice()->isVisible());
+        const QRect room(0, view.historyNotice()->geometry().bottom() + 1, view.width(),
+                         view.composer()->y() - view.historyNotice()->geometry().bottom() - 1);
+        QRect cards;
+        for (const ChatStarterCard* card : view.emptyState()->cards()) {
+            ASSERT_TRUE(card->isVisible());
+            const QRect shown(card->mapTo(&view, QPoint()), card->size());
+            EXPECT_TRUE(room.contains(shown)) << card->prompt().toStdString();
+            EXPECT_GE(card->height(), card->heightForWidth(card->width())) << card->prompt().toStdString();
+            cards |= shown;
+        }
+        const QWidget* titles = view.emptyState()->titleBlock();
+        EXPECT_EQ(titles->isVisible(), c.titles);
+        if (titles->isVisible()) EXPECT_TRUE(room.contains(QRect(titles->mapTo(&view, QPoint()), titles->size())));
+        // With room, the blank above and below keeps its full size.
+        const ChatEmptyState::Spacing spacing = ChatEmptyState::spacingFor(c.compact);
+        if (c.titles && c.size.height() >= 700) {
+            EXPECT_GE(room.bottom() - cards.bottom(), spacing.bottom);
+            EXPECT_GE(cards.top() - room.top(), spacing.topMinimum);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // keys stored and removed in the keyring from the popover's key setup and
 // the window's API page.
 #include "chat/aes256_secure_store.h"
+#include "chat/ai_chat_store.h"
 #include "chat/ai_keychain.h"
 #include "chat_ui/chat_appearance.h"
 #include "chat_ui/vantle_cursor.h"
@@ -21,6 +22,7 @@
 #include "chat_screen_checks.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -140,6 +142,56 @@ std::optional<QPoint> copyButtonIn(const QImage& image, const QRect& transcript,
         }
     }
     return std::nullopt;
+}
+
+// The outline of a starter card: a light grey a little above the fill.
+bool isCardOutline(const QColor& c) {
+    const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+    return spread <= 4 && qGray(c.rgb()) >= 38 && qGray(c.rgb()) <= 66;
+}
+
+// The starter cards in `area`: each run of the cards' fill large enough to
+// be one, whole when its outline rings it on all four sides (a card cut at
+// the edge of the message area has none there).
+struct StarterCards {
+    QList<QRect> whole;
+    QList<QRect> cut;
+};
+StarterCards starterCardsIn(const QImage& image, const QRect& area) {
+    const QRect inside = area.intersected(image.rect());
+    const auto isFill = [&](QPoint p) {
+        return inside.contains(p) && near(image.pixelColor(p), VantleCursor::panel(), 2);
+    };
+    QList<bool> seen(inside.width() * inside.height(), false);
+    const auto index = [&](QPoint p) { return (p.y() - inside.top()) * inside.width() + p.x() - inside.left(); };
+    StarterCards cards;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (seen[index({x, y})] || !isFill({x, y})) continue;
+            QRect bounds;
+            QList<QPoint> next{{x, y}};
+            seen[index({x, y})] = true;
+            while (!next.isEmpty()) {
+                const QPoint p = next.takeLast();
+                bounds |= QRect(p, QSize(1, 1));
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + step;
+                    if (isFill(q) && !seen[index(q)]) {
+                        seen[index(q)] = true;
+                        next.append(q);
+                    }
+                }
+            }
+            if (bounds.width() < 60 || bounds.height() < 24) continue;
+            const QPoint middle = bounds.center();
+            const bool ringed = isCardOutline(image.pixelColor(middle.x(), bounds.top() - 1)) &&
+                                isCardOutline(image.pixelColor(middle.x(), bounds.bottom() + 1)) &&
+                                isCardOutline(image.pixelColor(bounds.left() - 1, middle.y())) &&
+                                isCardOutline(image.pixelColor(bounds.right() + 1, middle.y()));
+            (ringed ? cards.whole : cards.cut).append(bounds);
+        }
+    }
+    return cards;
 }
 
 class ChatProgramOnX11 : public ::testing::Test {
@@ -464,6 +516,47 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
         << "the main window did not open on the API page";
     settled(*opened).save(artifactPath("chat-program-api-from-popover-light.png"));
     stop(linkProgram);
+}
+
+// A damaged history is set aside and a notice says so under the header: the
+// starter cards under it stood cut at the composer. Now all six stand whole
+// under the notice, in the window and in the panel, light and dark.
+TEST_F(ChatProgramOnX11, StarterCardsStandWholeUnderAHistoryNotice) {
+    const auto isWarning = [](const QColor& c) {
+        return c.red() > 190 && c.green() > 90 && c.green() < 180 && c.blue() < 90;
+    };
+    const QString folder = sandbox.home() + "/data/Vantle/chat";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Place place : {Place::window, Place::popover}) {
+        for (const QString appearance : {"light", "dark"}) {
+            const QString name = QString(place == Place::window ? "window-" : "popover-") + appearance;
+            SCOPED_TRACE(name.toStdString());
+            QFile damaged(folder + "/" + AIChatStore::historyKey(AIProvider::lmStudio));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write("not a history");
+            damaged.close();
+            QProcess program;
+            const std::optional<QRect> window = start(program, appearance, "LM Studio", place);
+            ASSERT_TRUE(window.has_value()) << "no window";
+            ASSERT_TRUE(spinUntil([&] {
+                return boundsOf(grabScreen().copy(*window), QRect(QPoint(), window->size()), isWarning).width() > 100;
+            })) << "no notice";
+            const QImage shot = settled(*window);
+            shot.save(artifactPath("chat-program-notice-starters-" + name + ".png"));
+            EXPECT_FALSE(QFile::exists(damaged.fileName())) << "the damaged history was not set aside";
+
+            const QRect chat = place == Place::window ? chatArea(shot) : shot.rect();
+            ASSERT_FALSE(chat.isEmpty());
+            const QRect told = boundsOf(shot, chat, isWarning);
+            // The set-aside path makes it two lines at least.
+            EXPECT_GT(told.height(), 20) << "the notice's lines are not shown";
+            const StarterCards cards = starterCardsIn(shot, chat);
+            EXPECT_EQ(cards.whole.size(), 6);
+            EXPECT_TRUE(cards.cut.isEmpty()) << "a card is cut at " << cards.cut.value(0).y();
+            for (const QRect& card : cards.whole) EXPECT_GT(card.top(), told.bottom()) << "a card under the notice";
+            stop(program);
+        }
+    }
 }
 
 // Ten megabytes pasted into the composer held the program for minutes, deaf

@@ -3,6 +3,7 @@
 #include "settings/settings_keys.h"
 #include "support/file_bytes.h"
 #include "updater/file_checksum.h"
+#include "updater/program_checksum.h"
 #include "updater/update_host.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QThreadPool>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,6 +120,48 @@ TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishe
     ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 3; }));
     EXPECT_EQ(store.installedBinarySha(), "—");
     UpdateStatusStore::setExecutablePath("/bin/true");
+}
+
+// "Check now" asks for the program's checksum at the click and again with the
+// answer; on a cold cache the second joins the hash still running.
+TEST_F(UpdateStatusStoreTest, OneCheckOnAColdCacheHashesTheProgramOnce) {
+    QTemporaryDir folder;
+    const QString program = folder.path() + "/Vantle";
+    test::writeFile(program, "program");
+    UpdateStatusStore::setExecutablePath(program);
+    std::atomic<int> hashes{0};
+    struct CountedHasher {
+        ProgramChecksum& checksum = ProgramChecksum::shared();
+        const ProgramChecksum::Hasher real = checksum.hasher();
+        ~CountedHasher() {
+            QThreadPool::globalInstance()->waitForDone();
+            test::drainMainThread();
+            checksum.setHasher(real);
+            UpdateStatusStore::setExecutablePath("/bin/true");
+        }
+    } counted;
+    counted.checksum.setHasher([&hashes, real = counted.real](const QString& path) {
+        ++hashes;
+        return real(path);
+    });
+
+    UpdateStatusStore store;
+    QSignalSpy installed(&store, &UpdateStatusStore::installedBinaryShaChanged);
+    QSignalSpy remote(&store, &UpdateStatusStore::remoteZipShaChanged);
+    store.refreshChecksums();
+    remote.clear();
+    store.markChecked(QStringLiteral(R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
+        "hashes":{"experimental_zip":"%1"}})")
+                          .arg(QString(64, u'c'))
+                          .toUtf8());
+    EXPECT_EQ(remote.count(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 0; }));
+    QThreadPool::globalInstance()->waitForDone();
+    test::drainMainThread();
+    EXPECT_EQ(hashes, 1);
+    EXPECT_EQ(installed.count(), 1);
+    EXPECT_EQ(store.installedBinarySha(),
+              QCryptographicHash::hash("program", QCryptographicHash::Sha256).toHex().left(16) + "…");
 }
 
 TEST_F(UpdateStatusStoreTest, NoViewFollowingTheChecksumMeansTheProgramIsNotHashed) {
