@@ -1,5 +1,6 @@
 #include "updater/update_checker.h"
 
+#include "foundation/outside_text.h"
 #include "foundation/pinned_session.h"
 
 #include <QMutex>
@@ -128,7 +129,8 @@ QString UpdateChecker::prettyVersion(const QString& tag) {
         {QLatin1String("-Beta"), QLatin1String(" Beta")},
         {QLatin1String("-beta"), QLatin1String(" beta")},
     };
-    QString text = tag;
+    // The manifest's tags reach alerts: a tag a person reads is short.
+    QString text = OutsideText::cut(tag, kMaxShownTagChars, 1);
     for (const auto& [from, to] : kReplacements) text.replace(from, to, Qt::CaseSensitive);
     return text;
 }

@@ -46,6 +46,7 @@ public:
     static UpdatePresenter* presenter();
 
     static QString prettyVersion(const QString& tag);
+    static constexpr qsizetype kMaxShownTagChars = 64;
     static QList<qint64> numericComponents(const QString& tag);
     // 3 experimental, 2 beta, 1 final or stable, 0 no channel word.
     static int channelRank(const QString& tag);

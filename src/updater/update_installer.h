@@ -27,6 +27,7 @@ public:
 
     // One line, "[" ISO 8601 UTC "] " message, appended with a single write.
     static void appendUpdateLog(const QString& message);
+    static constexpr qsizetype kMaxUpdateLogLineChars = 1000;
 
     // The pipeline for a release tag; ends in the installed step or "Update Failed".
     static void install(const QString& version);

@@ -46,8 +46,10 @@ QString UpdateInstaller::temporaryFolder() {
 
 void UpdateInstaller::appendUpdateLog(const QString& message) {
     QDir().mkpath(stateFolder());
+    // Lines carry the manifest's names and tags and the helper's words: cut
+    // to a length a person reads, however long a server made them.
     const QByteArray line = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] " +
-                            message.toUtf8() + '\n';
+                            OutsideText::cut(message, kMaxUpdateLogLineChars).toUtf8() + '\n';
     // One write per line with O_APPEND: lines from the app and the helper never interleave.
     const int fd = ::open(QFile::encodeName(updateLogPath()).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -1,5 +1,8 @@
 #include "updater/update_checker.h"
 
+#include "support/file_bytes.h"
+#include "updater/update_installer.h"
+
 #include <gtest/gtest.h>
 
 namespace vantle {
@@ -42,6 +45,22 @@ TEST(UpdateChecker, PrettyVersionReplacesTagSuffixesInOrder) {
     for (const auto& c : cases) {
         EXPECT_EQ(UpdateChecker::prettyVersion(QString::fromUtf8(c.tag)), QString::fromUtf8(c.pretty)) << c.tag;
     }
+}
+
+// A manifest's tag reaches an alert and the update log: however long the
+// server made it, what is shown and logged is cut to be read.
+TEST(UpdateChecker, AServersLongTagIsCutWhereItIsShownAndLogged) {
+    const QString tag = QStringLiteral("v1.9.0-") + QString(100'000, u'9');
+    const QString shown = UpdateChecker::prettyVersion(tag);
+    EXPECT_EQ(shown.size(), UpdateChecker::kMaxShownTagChars);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("v1.9.0-9")));
+    EXPECT_TRUE(shown.endsWith(u'\u2026'));
+
+    const qsizetype before = test::readFile(UpdateInstaller::updateLogPath()).size();
+    UpdateInstaller::appendUpdateLog(QStringLiteral("Refusing zip name: ") + tag);
+    const QByteArray log = test::readFile(UpdateInstaller::updateLogPath()).mid(before);
+    EXPECT_LT(log.size(), UpdateInstaller::kMaxUpdateLogLineChars * 3 + 64);
+    EXPECT_TRUE(log.endsWith("\xE2\x80\xA6\n")) << log.right(16).toStdString();
 }
 
 TEST(UpdateChecker, NumericComponentsReadDigitRuns) {
