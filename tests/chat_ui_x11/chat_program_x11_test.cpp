@@ -313,7 +313,7 @@ protected:
     ProgramSandbox sandbox;
 };
 
-TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied) {
+TEST_F(ChatProgramOnX11, AConversationStreamsEndsAtAProviderSwitchAndIsCopied) {
     QProcess program;
     const std::optional<QRect> window = start(program, "light");
     ASSERT_TRUE(window.has_value()) << "no main window";
@@ -350,9 +350,11 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     const int questionAndPiece = brightTextPixels(partial, transcript);
     EXPECT_GT(questionAndPiece, 150);
 
-    // Mid-reply, the provider menu (bottom left of the composer) picks Ollama.
+    // Mid-reply, the provider menu (bottom left of the composer) picks Ollama:
+    // the reply under way ends there, and the server sees its connection close.
     const QPoint providerPill = window->topLeft() + QPoint(chat.left() + 22 + 10 + 30, chat.bottom() - 14 - 10 - 14);
     const int ollamaChecks = int(ollama.requests().size());
+    const int closed = lmStudio.closedConnections();
     ASSERT_TRUE(clickAt(providerPill, 1));
     ASSERT_TRUE(key(QStringLiteral("Down ").repeated(11).trimmed()));
     ASSERT_TRUE(key("Return"));
@@ -360,13 +362,15 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     ASSERT_TRUE(spinUntil([&] { return storedProvider() == "Ollama"; }, 15000)) << "Ollama was not selected";
     EXPECT_TRUE(spinUntil([&] { return ollama.requests().size() > ollamaChecks; }, 15000))
         << "no status check reached Ollama";
+    EXPECT_TRUE(spinUntil([&] { return lmStudio.closedConnections() > closed; }, 15000))
+        << "the reply under way was not ended";
     QImage switched = settled(*window);
     switched.save(artifactPath("chat-program-switched-light.png"));
-    EXPECT_LT(brightTextPixels(switched, transcript), questionAndPiece) << "Ollama's conversation is empty";
+    // Ollama's conversation is empty: its starters show as at the start.
+    EXPECT_NEAR(brightTextPixels(switched, transcript), brightTextPixels(shot, transcript), 40)
+        << "Ollama's conversation is not empty";
 
-    // The reply ends meanwhile; back on LM Studio it stands whole.
-    lmStudio.resume();
-    ASSERT_TRUE(spinUntil([&] { return lmStudio.waiting() == 0; }));
+    // Back on LM Studio, what came of the reply stands, cut off.
     ASSERT_TRUE(clickAt(providerPill, 1));
     ASSERT_TRUE(key(QStringLiteral("Down ").repeated(10).trimmed()));
     ASSERT_TRUE(key("Return"));
@@ -375,10 +379,10 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     ASSERT_TRUE(spinUntil(
         [&] {
             whole = grabScreen().copy(*window);
-            return brightTextPixels(whole, transcript) > questionAndPiece;
+            return brightTextPixels(whole, transcript) >= questionAndPiece;
         },
         15000))
-        << "the whole reply is not shown";
+        << "the question and the piece that came are not shown";
     whole = settled(*window);
     whole.save(artifactPath("chat-program-reply-light.png"));
 
@@ -387,7 +391,7 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     ASSERT_TRUE(clickAt(window->topLeft() + *copy, 1));
     // "Copied" shows for a moment: the button grows to the longer word.
     grabScreen().copy(*window).save(artifactPath("chat-program-copied-light.png"));
-    EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text() == kFirstPiece + kSecondPiece; }, 10000))
+    EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text().trimmed() == kFirstPiece.trimmed(); }, 10000))
         << "clicked at " << copy->x() << "," << copy->y() << "; the clipboard holds \""
         << QGuiApplication::clipboard()->text().toStdString() << "\"";
     stop(program);
@@ -401,7 +405,7 @@ TEST_F(ChatProgramOnX11, AConversationStreamsSurvivesAProviderSwitchAndIsCopied)
     const QRect darkChat = chatArea(dark);
     ASSERT_FALSE(darkChat.isEmpty());
     EXPECT_LT(qGray(dark.pixel(darkChat.left() / 2, dark.height() / 2)), 60) << "the sidebar is not dark";
-    EXPECT_GT(brightTextPixels(dark, darkChat.adjusted(0, 44, 0, -130)), questionAndPiece);
+    EXPECT_GE(brightTextPixels(dark, darkChat.adjusted(0, 44, 0, -130)), questionAndPiece);
     stop(again);
 }
 
