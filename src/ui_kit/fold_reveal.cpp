@@ -60,7 +60,7 @@ int FoldReveal::contentHeight(int width) const {
 }
 
 int FoldReveal::shownHeight(int contentHeight) const {
-    return std::max(0, int(std::lround(m_openness * contentHeight)));
+    return int(std::lround(m_openness * contentHeight));
 }
 
 int FoldReveal::heightForWidth(int width) const { return shownHeight(contentHeight(width)); }
@@ -84,7 +84,7 @@ void FoldReveal::setOpenness(double openness) {
             fade = new QGraphicsOpacityEffect;
             m_content->setGraphicsEffect(fade);
         }
-        fade->setOpacity(std::clamp(openness, 0.0, 1.0));
+        fade->setOpacity(openness);
     }
     if (m_entry == Entry::fromTopEdge) placeContent();
     // A frame that moves nothing on screen asks no layout of the page.
