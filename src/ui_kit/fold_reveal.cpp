@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
