@@ -7,12 +7,13 @@
 #include "settings/section_expansion_store.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/fold_reveal.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/pressable_view.h"
 #include "ui_kit/published_changes.h"
 #include "ui_kit/role_label.h"
-#include "ui_kit/spring_fold.h"
 #include "ui_kit/ui_metrics.h"
+#include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
@@ -80,7 +81,9 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
     m_content = new QVBoxLayout(body);
     m_content->setSpacing(6);
     m_expanded = SectionExpansionStore::isExpanded(storageKey());
-    m_fold = new SpringFold(body, m_expanded, this);
+    m_fold = new FoldReveal(VantleMotion::spring(), FoldReveal::Entry::fromTopEdge, this);
+    m_fold->setContent(body);
+    m_fold->setOpen(m_expanded);
     column->addWidget(m_fold);
 
     m_divider = new QWidget(this);
@@ -92,7 +95,7 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
     setAccent(accent);
     m_expansion.onChange(this, [this] { applyExpansion(); });
     m_chevron->setOpenness(m_fold->openness());
-    connect(m_fold, &SpringFold::opennessChanged, m_chevron, &SectionChevron::setOpenness);
+    connect(m_fold, &FoldReveal::opennessChanged, m_chevron, &SectionChevron::setOpenness);
     applyInsets();
 }
 

@@ -13,11 +13,11 @@ class QVBoxLayout;
 
 namespace vantle {
 
+class FoldReveal;
 class MiniGraphView;
 class PressableView;
 class RoleLabel;
 class SectionChevron;
-class SpringFold;
 
 // One collapsible section of the modern Monitor tab: a header (accent bar,
 // title, sparkline, summary, chevron) over the section's rows, then a
@@ -37,7 +37,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     // The body's column: rows 6 points apart.
     QVBoxLayout* content() const { return m_content; }
-    SpringFold* fold() const { return m_fold; }
+    FoldReveal* fold() const { return m_fold; }
 
     void setTitle(const QString& title);
     void setAccent(const QColor& accent);
@@ -90,7 +90,7 @@ private:
     MiniGraphView* m_spark;
     RoleLabel* m_summary;
     SectionChevron* m_chevron;
-    SpringFold* m_fold;
+    FoldReveal* m_fold;
     QVBoxLayout* m_content;
     QWidget* m_divider;
 };

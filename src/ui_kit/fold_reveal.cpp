@@ -9,8 +9,9 @@
 
 namespace vantle {
 
-FoldReveal::FoldReveal(const VantleMotion::Animation& motion, QWidget* parent)
-    : QWidget(parent), m_motionCurve(motion) {
+FoldReveal::FoldReveal(const VantleMotion::Animation& motion, Entry entry, QWidget* parent)
+    : QWidget(parent), m_motionCurve(motion), m_entry(entry) {
+    // Exactly as high as the motion says, no more.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -34,13 +35,12 @@ void FoldReveal::setOpen(bool open) {
     // Cleared first: a motion stopped on its last frame reports its end, which is no rest now.
     if (QAbstractAnimation* before = std::exchange(m_motion, nullptr)) before->stop();
     if (m_content) m_content->setVisible(true);
-    const double target = open ? 1 : 0;
     QAbstractAnimation* motion = nullptr;
     if (isVisible()) {
-        motion = VantleMotion::animate(this, m_openness, target, m_motionCurve, [this](double v) { setOpenness(v); });
+        motion = VantleMotion::animate(this, m_openness, open ? 1 : 0, m_motionCurve,
+                                       [this](double openness) { setOpenness(openness); });
     }
     if (!motion) {
-        setOpenness(target);
         settle();
         return;
     }
@@ -48,6 +48,7 @@ void FoldReveal::setOpen(bool open) {
     connect(motion, &QAbstractAnimation::finished, this, [this, motion] {
         if (m_motion == motion) settle();
     });
+    // The fade from the first frame drawn.
     setOpenness(m_openness);
 }
 
@@ -57,35 +58,43 @@ int FoldReveal::contentHeight(int width) const {
     return forWidth >= 0 ? forWidth : m_content->sizeHint().height();
 }
 
-int FoldReveal::shownHeight(int width) const { return int(std::lround(m_openness * contentHeight(width))); }
+int FoldReveal::shownHeight(int contentHeight) const {
+    return int(std::lround(m_openness * contentHeight));
+}
 
-int FoldReveal::heightForWidth(int width) const { return shownHeight(width); }
+int FoldReveal::heightForWidth(int width) const { return shownHeight(contentHeight(width)); }
 
 QSize FoldReveal::sizeHint() const {
     if (!m_content) return {0, 0};
     const QSize content = m_content->sizeHint();
-    return {content.width(), int(std::lround(m_openness * content.height()))};
+    return {content.width(), shownHeight(content.height())};
 }
 
 QSize FoldReveal::minimumSizeHint() const { return {m_content ? m_content->minimumSizeHint().width() : 0, 0}; }
 
 void FoldReveal::setOpenness(double openness) {
-    const int before = shownHeight(width());
+    const int before = heightForWidth(width());
+    const bool changed = openness != m_openness;
     m_openness = openness;
     if (m_content && m_motion) {
         auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect());
         if (!fade) {
+            // Only while moving: Qt draws every widget below an effect through the whole window.
             fade = new QGraphicsOpacityEffect;
             m_content->setGraphicsEffect(fade);
         }
         fade->setOpacity(openness);
     }
+    if (m_entry == Entry::fromTopEdge) placeContent();
     // A frame that moves nothing on screen asks no layout of the page.
-    if (shownHeight(width()) != before) updateGeometry();
+    if (heightForWidth(width()) != before) updateGeometry();
+    if (changed) Q_EMIT opennessChanged(openness);
 }
 
 void FoldReveal::settle() {
     m_motion = nullptr;
+    // The motion's last frame lands on its end but for rounding.
+    setOpenness(m_open ? 1 : 0);
     if (m_content) {
         m_content->setGraphicsEffect(nullptr);
         m_content->setVisible(m_open);
@@ -94,7 +103,12 @@ void FoldReveal::settle() {
 }
 
 void FoldReveal::placeContent() {
-    if (m_content) m_content->setGeometry(0, 0, width(), contentHeight(width()));
+    if (!m_content) return;
+    const int height = contentHeight(width());
+    // Sliding, what does not show yet lies above the top edge.
+    const int above = m_entry == Entry::fromTopEdge ? int(std::lround((1 - m_openness) * height)) : 0;
+    const QRect place(0, -above, width(), height);
+    if (m_content->geometry() != place) m_content->setGeometry(place);
 }
 
 bool FoldReveal::event(QEvent* event) {

@@ -19,10 +19,10 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/fold_reveal.h"
 #include "ui_kit/plain_text_button.h"
 #include "ui_kit/pressable_view.h"
 #include "ui_kit/role_label.h"
-#include "ui_kit/spring_fold.h"
 
 #include "support/event_loop.h"
 #include "support/stepped_animation_clock.h"
