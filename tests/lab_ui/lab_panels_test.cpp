@@ -84,7 +84,9 @@ TEST_F(LabPanels, SpeedTestButtonCancelsWhileRunningAndAFailureKeepsWhatWasMeasu
     EXPECT_TRUE(d.progress);
     ASSERT_TRUE(test::spinUntil([&] { return button->text() == "Cancel"; }));
 
-    ASSERT_TRUE(test::spinUntil([&] { return !speed.service.isRunning(); }, 60000));
+    // The panel shows the end at its next refresh, not when the service ends.
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !speed.service.isRunning() && button->text() == "Start speed test"; }, 60000));
     d = SpeedTestPanel::displayFor(speed.service);
     EXPECT_EQ(d.buttonTitle, "Start speed test");
     EXPECT_EQ(d.error, "Download HTTP error");
