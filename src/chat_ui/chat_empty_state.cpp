@@ -19,7 +19,8 @@ namespace {
 constexpr int kCardPadH = 12;
 constexpr int kCardPadV = 11;
 constexpr int kCardFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-constexpr int kTitleGap = 22;
+// Between each two of the column's children, its spacers included.
+constexpr int kStackSpacing = 22;
 
 QFont cardFont() { return ChatFont::of(12.5); }
 
@@ -112,17 +113,22 @@ void ChatEmptyState::arrange() {
     const int titlesHeight = m_titles->sizeHint().height();
     // Short of room (a history notice over a small window) the mark and the
     // title go before a card is cut: the cards are what the user acts on.
-    const bool titlesFit = titlesHeight + kTitleGap + gridHeight <= height();
+    const bool titlesFit = titlesHeight + kStackSpacing + gridHeight <= height();
     m_titles->setVisible(titlesFit);
-    const int content = gridHeight + (titlesFit ? titlesHeight + kTitleGap : 0);
-    // The blank above and below: the top minimum and the bottom padding, in
-    // proportion while they do not fit whole; what is left over goes half to
-    // each. Taller than the room, the content stands on its bottom edge.
+    const int content = gridHeight + (titlesFit ? titlesHeight + kStackSpacing : 0);
+    // One column: the top spacer, the content, the bottom spacer, the stack's
+    // spacing between each two, then the bottom padding. The two spacers share
+    // what is left evenly, the top one never under its minimum.
+    const int spacers = height() - content - 2 * kStackSpacing - m_spacing.bottom;
     const int blank = height() - content;
-    const int padding = m_spacing.topMinimum + m_spacing.bottom;
-    const int top = blank <= 0       ? blank
-                    : blank < padding ? blank * m_spacing.topMinimum / padding
-                                      : m_spacing.topMinimum + (blank - padding) / 2;
+    const int fixedBlank = m_spacing.topMinimum + 2 * kStackSpacing + m_spacing.bottom;
+    // Without room for the top spacer's minimum, all the blank above and below
+    // shrinks in proportion; taller than the room, the content stands on its
+    // bottom edge.
+    const int top = spacers >= m_spacing.topMinimum
+                        ? std::max(m_spacing.topMinimum, spacers / 2) + kStackSpacing
+                    : blank > 0 ? blank * (m_spacing.topMinimum + kStackSpacing) / fixedBlank
+                                : blank;
     if (titlesFit) m_titles->setGeometry(inner.left(), top, inner.width(), titlesHeight);
     m_grid->setGeometry(inner.left() + (inner.width() - gridWidth) / 2, top + content - gridHeight, gridWidth,
                         gridHeight);

@@ -12,10 +12,10 @@ class StressDuelPanel;
 class StressDuelService;
 
 // Folds the LAN stress duel's panel in and out: the hint and the panel trade
-// places over one eased fold. Each unfold builds a new panel, so a
-// half-typed room code is gone; a folded panel is dropped once the fold has
-// closed over it. The duel itself lives in the service and runs on while
-// folded.
+// places, each on an eased fold of its own, the two moving together. Each
+// unfold builds a new panel, so a half-typed room code is gone; a folded
+// panel is dropped once its fold has closed over it. The duel itself lives
+// in the service and runs on while folded.
 class LabDuelCard : public QWidget {
     Q_OBJECT
 public:

@@ -5,10 +5,12 @@
 #include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/fold_reveal.h"
 #include "ui_kit/pressable_view.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/symbol_image.h"
 #include "ui_kit/ui_metrics.h"
+#include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@ namespace vantle {
 
 namespace {
 
+constexpr int kRowSpacing = 8;
 constexpr double kChevronSide = 10;
 constexpr double kToggleSpacing = 6;
 
@@ -81,7 +84,7 @@ LabTableOfContents::LabTableOfContents(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("lab.tableOfContents"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(kRowSpacing);
     auto* heading = new RoleLabel(DisplayPreferencesStore::localized(QStringLiteral("lab.jump")), FontRole::micro,
                                   QFont::DemiBold, RoleLabel::Tone::secondary, this);
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, heading,
@@ -93,10 +96,19 @@ LabTableOfContents::LabTableOfContents(QWidget* parent) : QWidget(parent) {
                                   int(LabCardEntry::inRow(LabCardEntry::Row::toys).size()), this);
     toggle->setAction([this] { toggleToys(); });
     m_toggle = toggle;
-    column->addWidget(m_toggle, 0, Qt::AlignLeft);
+    // The gap above the row folds with it: folded, the button ends the column.
+    auto* toggleAndToys = new QVBoxLayout;
+    toggleAndToys->setSpacing(0);
+    toggleAndToys->addWidget(m_toggle, 0, Qt::AlignLeft);
+    column->addLayout(toggleAndToys);
+    auto* toys = new QWidget;
+    auto* toysColumn = new QVBoxLayout(toys);
+    toysColumn->setContentsMargins(0, kRowSpacing, 0, 0);
     m_toyRow = chipRow(m_toyChips, true);
-    m_toyRow->hide();
-    column->addWidget(m_toyRow);
+    toysColumn->addWidget(m_toyRow);
+    m_toyFold = new FoldReveal(VantleMotion::smooth());
+    m_toyFold->setContent(toys);
+    toggleAndToys->addWidget(m_toyFold);
     fitRowHeights();
 }
 
@@ -140,7 +152,7 @@ QScrollArea* LabTableOfContents::chipRow(QList<LabJumpChip*>& chips, bool toys) 
 
 void LabTableOfContents::toggleToys() {
     m_toysExpanded = !m_toysExpanded;
-    m_toyRow->setVisible(m_toysExpanded);
+    m_toyFold->setOpen(m_toysExpanded);
     static_cast<ToysToggle*>(m_toggle)->sync();
 }
 

@@ -8,12 +8,13 @@ class QScrollArea;
 
 namespace vantle {
 
+class FoldReveal;
 class LabJumpChip;
 class PressableView;
 
 // The Lab's jump chips: the main cards' chips in orange, and behind the toys
 // button the experimental toys' chips in purple. A chip asks for its card;
-// the toys button only shows or hides the second row.
+// the toys button only folds the second row in or out.
 class LabTableOfContents : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     const QList<LabJumpChip*>& toyChips() const { return m_toyChips; }
     PressableView* toysToggle() const { return m_toggle; }
     QScrollArea* toyRow() const { return m_toyRow; }
+    FoldReveal* toyFold() const { return m_toyFold; }
 
 Q_SIGNALS:
     void jumpRequested(const QString& id);
@@ -48,6 +50,7 @@ private:
     PressableView* m_toggle;
     QScrollArea* m_primaryRow;
     QScrollArea* m_toyRow;
+    FoldReveal* m_toyFold;
 };
 
 }  // namespace vantle

@@ -51,7 +51,7 @@ void PrintTo(const Published& p, std::ostream* out) { *out << p.machine; }
 
 class FixtureMachine : public BatteryTest, public ::testing::WithParamInterface<Published> {};
 
-TEST_P(FixtureMachine, PublishesWhatThePartsCompute) {
+TEST_P(FixtureMachine, PublishesEveryReadingOfItsSysfsTree) {
     const Published& e = GetParam();
     auto m = monitorOn(sysfsFixture(e.machine));
     ASSERT_TRUE(refreshed(*m));

@@ -226,6 +226,7 @@ TEST_F(AIChatViewTest, StarterCardsStandWholeUnderAHistoryNotice) {
     } cases[] = {
         {true, {360, 520}, true},  {true, {360, 440}, false},  {false, {520, 700}, true},
         {false, {520, 500}, true}, {false, {260, 480}, false}, {false, {300, 400}, false},
+        {false, {520, 900}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.compact ? "compact " : "full ") << c.size.width() << "x"
@@ -247,12 +248,15 @@ TEST_F(AIChatViewTest, StarterCardsStandWholeUnderAHistoryNotice) {
         }
         const QWidget* titles = view.emptyState()->titleBlock();
         EXPECT_EQ(titles->isVisible(), c.titles);
-        if (titles->isVisible()) EXPECT_TRUE(room.contains(QRect(titles->mapTo(&view, QPoint()), titles->size())));
-        // With room, the blank above and below keeps its full size.
+        if (titles->isVisible()) {
+            EXPECT_TRUE(room.contains(QRect(titles->mapTo(&view, QPoint()), titles->size())));
+        }
+        // With room, the blank above and below keeps its full size: the
+        // spacers, the stack's spacing of 22 beside each, the bottom padding.
         const ChatEmptyState::Spacing spacing = ChatEmptyState::spacingFor(c.compact);
-        if (c.titles && c.size.height() >= 700) {
-            EXPECT_GE(room.bottom() - cards.bottom(), spacing.bottom);
-            EXPECT_GE(cards.top() - room.top(), spacing.topMinimum);
+        if (c.size.height() >= 900) {
+            EXPECT_GE(room.bottom() - cards.bottom(), spacing.bottom + 22);
+            EXPECT_GE(titles->mapTo(&view, QPoint()).y() - room.top(), spacing.topMinimum + 22);
         }
     }
 }

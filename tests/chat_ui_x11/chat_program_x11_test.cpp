@@ -524,8 +524,10 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
 
 // A damaged history is set aside and a notice says so under the header: the
 // starter cards under it stood cut at the composer. Now all six stand whole
-// under the notice, in the window and in the panel, light and dark.
+// under the notice, in a low window and in the panel, light and dark. Both
+// are too low for the blank around the cards at its full size.
 TEST_F(ChatProgramOnX11, StarterCardsStandWholeUnderAHistoryNotice) {
+    constexpr QSize kLowWindow{520, 560};
     const auto isWarning = [](const QColor& c) {
         return c.red() > 190 && c.green() > 90 && c.green() < 180 && c.blue() < 90;
     };
@@ -540,8 +542,16 @@ TEST_F(ChatProgramOnX11, StarterCardsStandWholeUnderAHistoryNotice) {
             damaged.write("not a history");
             damaged.close();
             QProcess program;
-            const std::optional<QRect> window = start(program, appearance, "LM Studio", place);
+            std::optional<QRect> window = start(program, appearance, "LM Studio", place);
             ASSERT_TRUE(window.has_value()) << "no window";
+            if (place == Place::window) {
+                // The window has the keyboard once shown; the status item's window is named alike.
+                ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; }));
+                ASSERT_TRUE(run("xdotool", {"getwindowfocus", "windowsize", "%1", QString::number(kLowWindow.width()),
+                                            QString::number(kLowWindow.height())}));
+                ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(program.processId(), kLowWindow)).has_value(); }))
+                    << "the window did not take its new size";
+            }
             ASSERT_TRUE(spinUntil([&] {
                 return boundsOf(grabScreen().copy(*window), QRect(QPoint(), window->size()), isWarning).width() > 100;
             })) << "no notice";

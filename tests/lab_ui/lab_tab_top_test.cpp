@@ -10,13 +10,20 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/fold_reveal.h"
 #include "ui_kit/minimal_button.h"
 
+#include "support/artifacts.h"
+#include "support/event_loop.h"
+#include "support/stepped_animation_clock.h"
 #include "support/view_test_support.h"
 
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vantle {
 namespace {
@@ -117,6 +124,70 @@ TEST_F(LabTop, TheToysButtonShowsAndHidesTheSecondRowOfChips) {
     toc.toysToggle()->click();
     EXPECT_FALSE(toc.toyRow()->isVisible());
     EXPECT_EQ(toc.toysToggle()->text(), "Show experimental toys (16)");
+}
+
+// The toy chips fold in and out on the ease frame by frame, the row keeping
+// its size under the fold and what lies below (the presets, every card)
+// following, until the fold rests with nothing running.
+TEST_F(LabTop, TheToyChipsFoldOnTheEaseAndWhatLiesBelowFollows) {
+    VantleMotion::setAnimationsEnabled(true);
+    test::SteppedAnimationClock clock;
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* toc = new LabTableOfContents;
+    column->addWidget(toc);
+    auto* below = new QWidget;
+    below->setFixedHeight(20);
+    column->addWidget(below);
+    column->addStretch(1);
+    page.resize(400, 400);
+    page.show();
+    test::settleLayouts();
+    const auto laidOut = [] {
+        for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    const int folded = toc->height();
+    const int rowHeight = toc->toyRow()->height();
+    ASSERT_GT(rowHeight, 10);
+    const int open = folded + 8 + rowHeight;  // the row and the gap above it
+    const VantleMotion::Animation& ease = VantleMotion::smooth();
+
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening);
+        toc->toysToggle()->click();
+        EXPECT_EQ(toc->toysExpanded(), opening);
+        ASSERT_TRUE(toc->toyFold()->isMoving());
+        QList<int> heights;
+        while (toc->toyFold()->isMoving()) {
+            ASSERT_LT(heights.size(), 100) << "the fold never rests";
+            ASSERT_TRUE(clock.step());
+            laidOut();
+            heights << toc->height();
+            if (!toc->toyFold()->isMoving()) break;
+            const double progress =
+                std::min(1.0, double(heights.size() * test::SteppedAnimationClock::kFrameMs) / ease.durationMs);
+            const double shown = ease.curve.valueForProgress(progress);
+            EXPECT_NEAR(toc->toyFold()->openness(), opening ? shown : 1 - shown, 0.015) << heights.size();
+            EXPECT_EQ(toc->height(), folded + toc->toyFold()->height());
+            EXPECT_EQ(below->y(), toc->geometry().bottom() + 1);
+            EXPECT_TRUE(toc->toyRow()->isVisible());
+            EXPECT_EQ(toc->toyRow()->height(), rowHeight) << "the row keeps its size under the fold";
+        }
+        EXPECT_GE(heights.size(), 10);
+        EXPECT_EQ(heights.last(), opening ? open : folded);
+        for (qsizetype i = 1; i < heights.size(); ++i) {
+            EXPECT_GE(opening ? heights[i] - heights[i - 1] : heights[i - 1] - heights[i], 0) << i;
+        }
+        const int early = heights[heights.size() / 3];
+        EXPECT_GT(early, folded + 2);
+        EXPECT_LT(early, open - 2);
+        test::settleLayouts();
+        EXPECT_EQ(below->y(), opening ? open : folded);
+        EXPECT_EQ(toc->toyRow()->isVisible(), opening);
+        EXPECT_TRUE(test::spinUntil([&] { return !clock.isRunning(); })) << "the frames stop at rest";
+    }
 }
 
 TEST_F(LabTop, AChipAsksForItsCard) {

@@ -123,7 +123,7 @@ TEST_F(LabTabOnX11, EveryChipScrollsItsCardToTheTopAgainAndAgain) {
     QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
     LabTableOfContents* toc = tab->tableOfContents();
     ASSERT_TRUE(clickOn(toc->toysToggle()));
-    ASSERT_TRUE(spinUntil([&] { return toc->toyRow()->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] { return toc->toysExpanded() && !toc->toyFold()->isMoving(); }));
     QList<LabJumpChip*> chips = toc->primaryChips() + toc->toyChips();
     int jumped = 0;
     for (LabJumpChip* chip : chips) {
@@ -288,6 +288,64 @@ TEST_F(LabTabOnX11, TheDuelCardUnfoldsAndFoldsOnItsPlate) {
         const QImage folded = screenOnce(shownPart(frame, viewport), showsHint);
         test::saveScreenshot(QStringLiteral("x11-lab-duel-folded-%1.png").arg(name));
         EXPECT_TRUE(showsHint(folded)) << name.toStdString();
+        MainWindowController::shared().close();
+        ASSERT_TRUE(spinUntil([] { return !MainWindowController::shared().window(); }, 5000));
+    }
+}
+
+// The toy chips folded open and shut by real clicks, light and dark: the
+// purple chips drawn under the button with the presets below them, then the
+// presets back where they stood.
+TEST_F(LabTabOnX11, TheToyChipsFoldOpenUnderTheButtonAndShutAgain) {
+    for (AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+        const QString name = mode == AppAppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(name.toStdString());
+        DisplayPreferencesStore::shared().setAppearanceMode(mode);
+        LabTabView* tab = labTab(openWindow("Lab"));
+        ASSERT_NE(tab, nullptr);
+        LabTableOfContents* toc = tab->tableOfContents();
+        const QWidget* viewport = tab->scrollArea()->viewport();
+        const QWidget* presets = tab->presets();
+        const int presetsFolded = globalRect(presets).top();
+        const auto purplePixels = [](const QImage& screen, const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    count += test::near(screen.pixelColor(x, y), ThemePalette::purple(), 40);
+                }
+            }
+            return count;
+        };
+        // Every chip wholly in the window, in purple, under the button and above the presets.
+        const auto showsToyChips = [&](const QImage& screen) {
+            int whole = 0;
+            for (LabJumpChip* chip : toc->toyChips()) {
+                const QRect shown = shownPart(chip, viewport);
+                if (shown != globalRect(chip)) continue;
+                if (purplePixels(screen, shown) < 20) return false;
+                if (shown.top() <= globalRect(toc->toysToggle()).bottom()) return false;
+                if (shown.bottom() >= globalRect(presets).top()) return false;
+                ++whole;
+            }
+            return whole >= 3;
+        };
+
+        ASSERT_TRUE(clickOn(toc->toysToggle()));
+        ASSERT_TRUE(spinUntil([&] { return toc->toysExpanded() && !toc->toyFold()->isMoving(); }));
+        const QImage open = screenOnce(globalRect(toc), showsToyChips);
+        test::saveScreenshot(QStringLiteral("x11-lab-toys-open-%1.png").arg(name));
+        EXPECT_TRUE(showsToyChips(open));
+        EXPECT_EQ(globalRect(presets).top(), presetsFolded + toc->toyFold()->height());
+        EXPECT_GT(toc->toyFold()->height(), 20);
+
+        const QRect rowArea = shownPart(toc->toyRow(), viewport);
+        ASSERT_TRUE(clickOn(toc->toysToggle()));
+        ASSERT_TRUE(spinUntil([&] { return !toc->toysExpanded() && !toc->toyFold()->isMoving(); }));
+        EXPECT_TRUE(spinUntil([&] { return globalRect(presets).top() == presetsFolded; }));
+        const auto showsNoToyChip = [&](const QImage& screen) { return purplePixels(screen, rowArea) < 5; };
+        const QImage shut = screenOnce(globalRect(toc), showsNoToyChip);
+        test::saveScreenshot(QStringLiteral("x11-lab-toys-shut-%1.png").arg(name));
+        EXPECT_TRUE(showsNoToyChip(shut));
         MainWindowController::shared().close();
         ASSERT_TRUE(spinUntil([] { return !MainWindowController::shared().window(); }, 5000));
     }
