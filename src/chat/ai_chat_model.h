@@ -167,8 +167,9 @@ public:
     // Sending (the composer's text to the selected provider).
     void send();
     // Ends the reply under way: what arrived of it stays, marked
-    // interrupted; an empty reply goes. Choosing another provider and
-    // clearing the chat end it so.
+    // interrupted, and its provider reads connected; an empty reply goes.
+    // Choosing another provider, clearing the chat and removing the key end
+    // it so (the last two then empty the transcript).
     void cancelReply();
     void replaceMessage(const QUuid& id, const QString& text, bool isError, bool interrupted = false);
     void appendStreamText(const QUuid& id, const QString& chunk);
@@ -208,6 +209,9 @@ public:
     static QList<ChatMessage> requestHistory(const QList<ChatMessage>& messages);
     // The error of a rejected request.
     static ProviderError httpError(const QByteArray& body, int status, const QString& provider);
+    // The friendly key text where the server's message names a key problem,
+    // else its message. Given the whole message: a key phrase may come past
+    // where it is cut to be read.
     static QString friendlyAuthMessage(const QString& message, const QString& provider, int status);
     const ChatEndpoints& endpoints() const { return m_network.endpoints; }
 
@@ -237,6 +241,8 @@ private:
         QUuid placeholder;
         QString streamed;
         QPointer<ChatHttpCall> call;
+        // The hosted route's: what the knowledge base answers if the service cannot.
+        QString question;
     };
 
     void loadKeys();
@@ -251,6 +257,7 @@ private:
     void providerReply(AIProvider provider, const QString& key, const QList<ChatMessage>& snapshot);
     void hostedReply(AIProvider provider, const QList<ChatMessage>& snapshot);
     void finishHostedReply(const QUuid& placeholder, const HostedReply& reply);
+    void hostedReplyOverdue();
     FQAIAuthStore& account() const;
     void deliverStreamChunk(const QUuid& placeholder, const QString& chunk);
     void finishReply(const QUuid& placeholder, const ProviderReply& reply);
@@ -261,7 +268,8 @@ private:
     void beginReply(AIProvider provider, const QUuid& placeholder);
     // The reply under way is over: no longer pending, its deadline stopped.
     PendingReply takePending();
-    // Its deadline passed: it ends as cancelled, saying so.
+    // Its deadline passed: it ends as cancelled, saying so; the hosted
+    // route's as at a transport failure.
     void replyOverdue();
     void deliverLater(std::function<void()> work);
     ChatHttpCall* sendWhole(const ChatHttpClient::Request& request, const QString& providerName,

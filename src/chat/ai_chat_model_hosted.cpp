@@ -8,6 +8,7 @@
 #include "foundation/build_channel.h"
 
 #include <QJsonObject>
+#include <QNetworkReply>
 
 #include <algorithm>
 
@@ -34,6 +35,11 @@ QList<ChatMessage> hostedMessages(const QList<ChatMessage>& messages) {
         if (spoken && !message.text.isEmpty()) kept.append(message);
     }
     return kept.mid(std::max<qsizetype>(0, kept.size() - kHostedHistory));
+}
+
+// The knowledge base's answer to `question`, and why the service could not give one.
+AIChatModel::HostedReply offlineReply(const QString& question, const QString& why, int code) {
+    return {FernquillAI::answer(question).answer, ProviderError{displayName(AIProvider::fernquill), code, why}};
 }
 
 }  // namespace
@@ -78,10 +84,7 @@ ChatHttpCall* AIChatModel::sendHostedChat(const QList<ChatMessage>& messages, co
     if (accessToken && !accessToken->isEmpty())
         request.headers.append({"Authorization", "Bearer " + accessToken->toUtf8()});
 
-    auto offline = [question](const QString& why, int code) {
-        return HostedReply{FernquillAI::answer(question).answer,
-                           ProviderError{displayName(AIProvider::fernquill), code, why}};
-    };
+    auto offline = [question](const QString& why, int code) { return offlineReply(question, why, code); };
     return m_client->send(request, this, {}, [done, offline](const ChatHttpClient::Outcome& outcome) {
         if (outcome.failure) {
             done(offline(outcome.failure->message, outcome.failure->code));
@@ -104,6 +107,7 @@ ChatHttpCall* AIChatModel::sendHostedChat(const QList<ChatMessage>& messages, co
 
 void AIChatModel::hostedReply(AIProvider provider, const QList<ChatMessage>& snapshot) {
     const QUuid placeholder = m_pending->placeholder;
+    m_pending->question = lastQuestion(snapshot);
     QPointer<AIChatModel> self(this);
     account().refreshIfNeeded([self, provider, placeholder, snapshot](const std::optional<QString>& token) {
         // Gone, or the reply was cancelled while the token was refreshed.
@@ -113,6 +117,14 @@ void AIChatModel::hostedReply(AIProvider provider, const QList<ChatMessage>& sna
                                                          if (self) self->finishHostedReply(placeholder, reply);
                                                      });
     });
+}
+
+void AIChatModel::hostedReplyOverdue() {
+    // Never a failure here: past its deadline, as at any transport failure,
+    // the knowledge base answers.
+    if (m_pending->call) m_pending->call->cancel();
+    finishHostedReply(m_pending->placeholder,
+                      offlineReply(m_pending->question, kReplyOverdue, QNetworkReply::TimeoutError));
 }
 
 void AIChatModel::finishHostedReply(const QUuid& placeholder, const HostedReply& reply) {

@@ -5,6 +5,7 @@
 #include "chat/chat_reply_decoder.h"
 #include "chat/chat_request_body.h"
 #include "chat/server_sent_event_reader.h"
+#include "foundation/outside_text.h"
 
 #include <QJsonObject>
 
@@ -49,8 +50,8 @@ QString AIChatModel::friendlyAuthMessage(const QString& message, const QString& 
 }
 
 ProviderError AIChatModel::httpError(const QByteArray& body, int status, const QString& provider) {
-    if (const std::optional<QString> message = ChatReplyDecoder::errorMessage(body)) {
-        return {provider, status, friendlyAuthMessage(*message, provider, status)};
+    if (const std::optional<QString> message = ChatReplyDecoder::errorText(body)) {
+        return {provider, status, OutsideText::cut(friendlyAuthMessage(*message, provider, status))};
     }
     if (status == 401) return {provider, status, "Invalid or missing API key for " + provider + "."};
     return {provider, status, "HTTP " + QString::number(status)};
@@ -113,7 +114,7 @@ ChatHttpCall* AIChatModel::streamChat(const QUrl& url, const QString& key, const
             return;
         case ChatReplyDecoder::StreamEvent::Kind::error:
             read->error = ProviderError{providerName, event.code,
-                                        friendlyAuthMessage(event.text, providerName, event.code)};
+                                        OutsideText::cut(friendlyAuthMessage(event.text, providerName, event.code))};
             read->ended = true;
             return;
         case ChatReplyDecoder::StreamEvent::Kind::done: read->ended = true; return;

@@ -86,7 +86,7 @@ void AIChatModel::send() {
 }
 
 void AIChatModel::beginReply(AIProvider provider, const QUuid& placeholder) {
-    m_pending = PendingReply{provider, placeholder, {}, nullptr};
+    m_pending = PendingReply{provider, placeholder, {}, nullptr, {}};
     m_replyDeadline.start();
     setIsLoading(true);
 }
@@ -231,11 +231,20 @@ void AIChatModel::cancelReply() {
     // What came stays, known to be cut off; the rest never comes.
     const bool nothingCame = pending.streamed.trimmed().isEmpty();
     settlePlaceholder(pending, nothingCame ? std::nullopt : std::optional<QString>(pending.streamed), false, true);
+    // What came shows the provider answering, as a reply's end does; a reply
+    // stopped before a word proves nothing either way.
+    if (!nothingCame) {
+        setStatus(pending.provider, {AIConnectionState::connected, QDateTime::currentDateTime(), {}, false});
+    }
     setIsLoading(false);
 }
 
 void AIChatModel::replyOverdue() {
     if (!m_pending) return;
+    if (kindOf(m_pending->provider) == AIProviderKind::hostedPlate) {
+        hostedReplyOverdue();
+        return;
+    }
     const PendingReply pending = takePending();
     if (pending.call) pending.call->cancel();
     log("Chat: " + displayName(pending.provider) + " reply stopped at its deadline");

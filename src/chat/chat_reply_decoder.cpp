@@ -61,7 +61,7 @@ ChatReplyDecoder::StreamEvent ChatReplyDecoder::streamEvent(const QByteArray& da
         QString message = error.isString() ? error.toString() : details.value(QLatin1String("message")).toString();
         if (message.trimmed().isEmpty()) message = QStringLiteral("The provider reported an error in its reply.");
         const QJsonValue code = details.value(QLatin1String("code"));
-        return {StreamEvent::Kind::error, OutsideText::cut(message), code.isDouble() ? code.toInt() : 0};
+        return {StreamEvent::Kind::error, message, code.isDouble() ? code.toInt() : 0};
     }
     const QJsonValue content = firstObject(object.value(QLatin1String("choices")))
                                    .value(QLatin1String("delta"))
@@ -91,15 +91,21 @@ ChatReplyDecoder::Reply ChatReplyDecoder::ollamaReply(const QByteArray& body) {
     });
 }
 
-std::optional<QString> ChatReplyDecoder::errorMessage(const QByteArray& body) {
+std::optional<QString> ChatReplyDecoder::errorText(const QByteArray& body) {
     const std::optional<QJsonDocument> document = parsed(body);
     if (!document || !document->isObject()) return std::nullopt;
     const QJsonObject object = document->object();
     const QJsonValue nested = object.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
-    if (nested.isString()) return OutsideText::cut(nested.toString());
+    if (nested.isString()) return nested.toString();
     const QJsonValue own = object.value(QLatin1String("message"));
-    if (own.isString()) return OutsideText::cut(own.toString());
+    if (own.isString()) return own.toString();
     return std::nullopt;
+}
+
+std::optional<QString> ChatReplyDecoder::errorMessage(const QByteArray& body) {
+    const std::optional<QString> text = errorText(body);
+    if (!text) return std::nullopt;
+    return OutsideText::cut(*text);
 }
 
 std::optional<QList<OpenRouterModelChoice>> ChatReplyDecoder::openRouterModels(const QByteArray& body) {

@@ -31,7 +31,8 @@ public:
 
     // One event's data: "[DONE]", a delta with content, an error object, or
     // nothing to show (a role-only delta, an empty one, anything else). An
-    // error's message is cut to be read (`OutsideText`).
+    // error's message comes whole, to be read for a key problem before it is
+    // cut (`OutsideText`).
     static StreamEvent streamEvent(const QByteArray& data);
     static Reply geminiReply(const QByteArray& body);
     static Reply anthropicReply(const QByteArray& body);
@@ -40,7 +41,10 @@ public:
     // it is blank (kept untrimmed), else a non-empty "error" (shown as the
     // answer); missing when neither, unreadable when the body is no object.
     static Reply hostedReply(const QByteArray& body);
-    // The message of an error body: "error"."message", else "message"; cut to be read.
+    // The message of an error body: "error"."message", else "message"; whole,
+    // to be read for a key problem (a key phrase may come late in it).
+    static std::optional<QString> errorText(const QByteArray& body);
+    // The same, cut to be read.
     static std::optional<QString> errorMessage(const QByteArray& body);
     // The fetched models, ordered by id regardless of letter case, after the
     // built-in ones the server did not list; the built-in ones alone when the

@@ -85,16 +85,31 @@ void BundleInstallation::writeResult(const QString& status, const QString& messa
 }
 
 QString BundleInstallation::applyScript() {
-    // Values come as arguments, never pasted into the text.
-    return QStringLiteral(R"script(#!/bin/bash
+    // Values come as arguments, never pasted into the text; only our own constant is.
+    QString script = QStringLiteral(R"script(#!/bin/bash
 set -uo pipefail
+# Lengths below count characters, not bytes.
+LC_ALL=C.UTF-8
 STAGED="$1"; TARGET="$2"; PID="$3"; LOG="$4"; RESULT="$5"; HELPER="$6"
+MAX_LINE=@MAX_LINE@
 mkdir -p "$(dirname "$LOG")" "$(dirname "$RESULT")"
 write_result() { printf '%s|%s\n' "$1" "$2" > "$RESULT"; }
-stamp() { date -u +"%Y-%m-%dT%H:%M:%SZ"; }
+# A line of the log as the program writes its own: stamped (UTC, no process
+# per line), one line of at most MAX_LINE characters, one write; one that
+# cannot be written stops nothing.
+log_line() {
+  local text="${1//$'\n'/ }"
+  if [ "${#text}" -gt "$MAX_LINE" ]; then text="${text:0:$((MAX_LINE - 1))}…"; fi
+  TZ=UTC0 printf '[%(%Y-%m-%dT%H:%M:%SZ)T] %s\n' -1 "$text" >> "$LOG" || true
+}
+log_lines() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do log_line "$line"; done
+  return 0
+}
 trap 'code=$?; if [ ! -s "$RESULT" ]; then write_result fail "Update helper exited with code $code. See $LOG"; fi' EXIT
 write_result pending "Update in progress…"
-echo "[$(stamp)] apply-update pid=$PID dest=$TARGET" >> "$LOG"
+log_line "apply-update pid=$PID dest=$TARGET"
 case "$TARGET" in
   */opt/Vantle.app) ;;
   *) write_result fail "Refusing unexpected install path"; exit 1 ;;
@@ -107,14 +122,15 @@ while kill -0 "$PID" 2>/dev/null; do
   sleep 0.25
   polls=$((polls + 1))
 done
-if ! "$HELPER" "$STAGED" "$TARGET" 2>>"$LOG"; then
+if ! "$HELPER" "$STAGED" "$TARGET" 2>&1 >/dev/null | log_lines; then
   write_result fail "Could not put the update in place; the installed Vantle was kept. See $LOG"
   exit 1
 fi
-echo "[$(stamp)] apply-update done" >> "$LOG"
+log_line "apply-update done"
 write_result ok ""
 setsid "$TARGET/Contents/MacOS/Vantle" </dev/null >/dev/null 2>&1 &
 )script");
+    return script.replace(QStringLiteral("@MAX_LINE@"), QString::number(UpdateInstaller::kMaxUpdateLogLineChars));
 }
 
 BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& bundle, const QString& destination) {

@@ -75,6 +75,12 @@ TEST(ChatReplyDecoderTest, TurnsARejectedRequestIntoItsMessage) {
          "messages: roles must alternate"},
         {R"({"error":{"message":"Your API key was rejected"}})", 400, "Anthropic",
          "Missing or invalid API key for Anthropic. Tap Change key to update it."},
+        // The key phrase past where the words are cut still names a key problem.
+        {R"({"error":{"message":")" + QByteArray(400, 'P') + R"( Invalid API key."}})", 400, "Groq",
+         "Missing or invalid API key for Groq. Tap Change key to update it."},
+        {R"({"message":")" + QByteArray(400, 'P') + R"( unauthorized"})", 400, "OpenRouter",
+         "Missing or invalid OpenRouter API key. Tap Change key and paste your key (starts with sk-or-)."},
+        {R"({"error":{"message":")" + QByteArray(400, 'P') + R"("}})", 400, "Groq", QString(299, 'P') + "\u2026"},
     };
     for (const auto& c : cases) {
         const ProviderError error = AIChatModel::httpError(c.body, c.status, c.provider);

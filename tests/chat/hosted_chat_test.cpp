@@ -172,6 +172,32 @@ TEST_F(HostedChatTest, TheKnowledgeBaseAnswersWhenTheServiceCannot) {
     EXPECT_EQ(bench.service.problems(), QStringList());
 }
 
+// A service that sends a byte now and then and never finishes: each byte
+// restarts the silence limit, so only the reply's deadline ends it, and there,
+// as at any failure of the transport, the knowledge base answers.
+TEST_F(HostedChatTest, ATricklingServiceEndsAtTheDeadlineWithTheOfflineAnswer) {
+    const QString question = "How do I uninstall Vantle?";
+    bench.service.intercept = [](const ProviderStandIn::Request&) {
+        return std::optional<Reply>(Reply{.headers = {{"Content-Type", "application/json"}},
+                                          .end = Reply::End::trickle,
+                                          .chunked = true,
+                                          .pauseMs = 100});
+    };
+    // A silence limit the trickle never reaches.
+    AIChatModel::Network network = bench.chatNetwork(*store, 1000);
+    network.replyDeadlineMs = 2000;
+    AIChatModel model(network);
+    const int closed = bench.service.server().closedConnections();
+    const ChatMessage reply = ask(model, AIProvider::fernquillSuper, question);
+    EXPECT_EQ(reply, (ChatMessage{reply.id, "model", FernquillAI::answer(question).answer, false}));
+    EXPECT_EQ(model.status(AIProvider::fernquillSuper).state, State::offlineError);
+    EXPECT_EQ(model.status(AIProvider::fernquillSuper).errorMessage, AIChatModel::kReplyOverdue);
+    EXPECT_EQ(AIChatStore::load(AIProvider::fernquillSuper).value.value_or(QList<ChatMessage>()), model.messages());
+    // The service sees the request's connection closed.
+    EXPECT_TRUE(test::spinUntil([&] { return bench.service.server().closedConnections() > closed; }));
+    EXPECT_EQ(bench.service.problems(), QStringList());
+}
+
 TEST_F(HostedChatTest, ACancelledOrSwitchedAwayReplyEndsAtOnce) {
     AIChatModel model(bench.chatNetwork(*store));
     bench.service.heldActions = {"chat"};

@@ -216,6 +216,15 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
         {"long error event", AIProvider::openai,
          ProviderStandIn::stream("data: {\"error\":{\"message\":\"" + QByteArray(10'000, 'P') + "\"}}\n\n"),
          QString(299, 'P') + "\u2026", true, State::offlineError},
+        // A key problem named past where the words are cut still opens the key editor.
+        {"key phrase past the cut", AIProvider::anthropic,
+         ProviderStandIn::error(Wire::anthropic, 400, QString(400, 'P') + " invalid x-api-key: authentication failed"),
+         "Missing or invalid API key for Anthropic. Tap Change key to update it.", true, State::needsApiKey, true},
+        {"key phrase past the cut in an event", AIProvider::lmStudio,
+         ProviderStandIn::stream("data: {\"error\":{\"message\":\"" + QByteArray(400, 'P') +
+                                 " Unauthorized\"}}\n\n"),
+         "LM Studio requires an API key. Tap Change key and paste the token from LM Studio \u2192 Local Server.", true,
+         State::offlineError, true},
         {"12 MiB error", AIProvider::lmStudio, ProviderStandIn::floodedError(500, 12 << 20, true), "HTTP 500", true,
          State::offlineError},
     };
@@ -265,7 +274,8 @@ TEST_F(ProviderRoundTripTest, CutSilentAndHugeRepliesEndWithAnError) {
 }
 
 TEST_F(ProviderRoundTripTest, AServersWordsAreCutAndAFloodedErrorEndsAtItsCap) {
-    landInTheTranscript({"long error", "long error event", "12 MiB error"});
+    landInTheTranscript({"long error", "long error event", "12 MiB error", "key phrase past the cut",
+                         "key phrase past the cut in an event"});
 }
 
 // A server that sends one byte now and then and never finishes: each byte
@@ -316,10 +326,11 @@ TEST_F(ProviderRoundTripTest, ATricklingReplyEndsByItselfAtItsDeadline) {
     }
 }
 
-// A new chat, or another provider, ends the reply under way at once: the
-// composer is free again, the server sees the cut, and what came of the
-// reply stays with the provider asked, marked as cut off.
-TEST_F(ProviderRoundTripTest, ANewChatOrAnotherProviderEndsTheReplyUnderWayAtOnce) {
+// "New Agent", or another provider, ends the reply under way at once: the
+// composer is free again and the server sees the cut. On a switch what came
+// of the reply stays with the provider asked, marked as cut off; "New Agent"
+// empties the transcript.
+TEST_F(ProviderRoundTripTest, NewAgentOrAnotherProviderEndsTheReplyUnderWayAtOnce) {
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::lmStudio));
     bench.answerChats([](const ProviderStandIn::Request& request) {
@@ -333,7 +344,7 @@ TEST_F(ProviderRoundTripTest, ANewChatOrAnotherProviderEndsTheReplyUnderWayAtOnc
         return reply;
     });
     const std::pair<const char*, std::function<void(AIChatModel&)>> ends[] = {
-        {"new chat", [](AIChatModel& model) { model.clearChat(); }},
+        {"New Agent", [](AIChatModel& model) { model.clearChat(); }},
         {"another provider", [](AIChatModel& model) { model.selectProvider(AIProvider::ollama); }},
     };
     for (const auto& [name, end] : ends) {
@@ -415,6 +426,45 @@ TEST_F(ProviderRoundTripTest, ACancelledReplyKeepsWhatCameAndAnEmptyOneIsNeverSe
     for (const QJsonValue& message : sent.last()) contents.append(message.toObject().value("content").toString());
     EXPECT_EQ(contents, (QStringList{"One", "Half", "Two", "Three"}));
     EXPECT_EQ(AIChatStore::load(AIProvider::openai).value.value_or(QList<ChatMessage>()), model.messages());
+}
+
+// A reply stopped by the user: what came of it shows the provider answering,
+// and its status says so as at a reply's end; a reply stopped before a word
+// proves nothing, and the status stays as the last reply left it.
+TEST_F(ProviderRoundTripTest, AStoppedReplyOfWhichSomeCameLeavesItsProviderConnected) {
+    ASSERT_FALSE(AIKeychain::set("sk-openai", AIProvider::openai));
+    int asked = 0;
+    bench.answerChats([&asked](const ProviderStandIn::Request&) {
+        ++asked;
+        if (asked == 1) return ProviderStandIn::error(Wire::openAi, 500, "Overloaded");
+        Reply reply = ProviderStandIn::stream(asked == 2 ? QByteArray() : ProviderStandIn::delta("Half"));
+        reply.end = Reply::End::hold;
+        return reply;
+    });
+    AIChatModel model(bench.network());
+    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::openai));
+    model.setInputText("One");
+    model.send();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    const AIProviderStatus failed = model.status(AIProvider::openai);
+    ASSERT_EQ(failed.state, AIConnectionState::offlineError);
+
+    model.setInputText("Two");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&] { return asked == 2; }));
+    model.cancelReply();
+    EXPECT_EQ(model.status(AIProvider::openai), failed);
+
+    model.setInputText("Three");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&] { return model.messages().last().text == "Half"; }));
+    const QDateTime stopped = QDateTime::currentDateTime();
+    model.cancelReply();
+    const AIProviderStatus after = model.status(AIProvider::openai);
+    EXPECT_EQ(after.state, AIConnectionState::connected);
+    EXPECT_EQ(after.errorMessage, std::nullopt);
+    EXPECT_GE(after.lastCheck.value_or(QDateTime()), stopped);
+    EXPECT_FALSE(after.isChecking);
 }
 
 // A key travels only under TLS the system's trust store accepts, or to this

@@ -151,6 +151,44 @@ TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsRe
     EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::updateResultPath()));
 }
 
+// Every line the user script writes into the update log is cut as the
+// program cuts its own, the helper's words as much as the script's.
+TEST_F(BundleSwapTest, EveryLineTheUserScriptLogsIsCut) {
+    const QString script = systemRoot.path() + "/apply.sh";
+    test::writeFile(script, BundleInstallation::applyScript().toUtf8());
+    // A helper that says a lot: on its output (not logged), then on its
+    // error output a long line, a long line of two-byte characters and a
+    // last line without its line feed.
+    const QString helper = systemRoot.path() + "/talkative-helper";
+    test::writeFile(helper, "#!/bin/sh\nprintf 'not for the log\\n'\n"
+                            "head -c 100000 /dev/zero | tr '\\0' h >&2; printf '\\n' >&2\n"
+                            "head -c 3000 /dev/zero | sed 's/\\x0/\\xc3\\xa9/g' >&2; printf '\\nlast words' >&2\n"
+                            "exit 1\n");
+    ASSERT_TRUE(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
+    const QString log = systemRoot.path() + "/update.log";
+    const QString result = systemRoot.path() + "/update-result.txt";
+    // A destination far longer than a line, as the script logs it first.
+    const QString longTarget = QString("/x").repeated(1500) + "/opt/Vantle.app";
+    QProcess run;
+    // No process has this id (above any pid_max), so nothing is waited for.
+    run.start("/bin/bash", {script, staged, longTarget, "99999999", log, result, helper});
+    ASSERT_TRUE(run.waitForFinished(30'000));
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(test::readFile(result).startsWith("fail|Could not put the update in place"));
+
+    const QStringList lines = QString::fromUtf8(test::readFile(log)).split(u'\n', Qt::SkipEmptyParts);
+    QStringList words;
+    for (const QString& line : lines) {
+        ASSERT_TRUE(line.startsWith(u'[') && line.indexOf("] ") == 21) << line.left(40).toStdString();
+        words.append(line.mid(23));
+    }
+    const QString ellipsis(u'\u2026');
+    const qsizetype max = UpdateInstaller::kMaxUpdateLogLineChars;
+    EXPECT_EQ(words, (QStringList{("apply-update pid=99999999 dest=" + longTarget).left(max - 1) + ellipsis,
+                                  QString(max - 1, u'h') + ellipsis, QString(max - 1, u'\u00e9') + ellipsis,
+                                  "last words"}));
+}
+
 // A folder of the user's that an attacker would have the updater empty.
 struct Victim {
     QTemporaryDir folder;
