@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <memory>
 
 namespace vantle {
@@ -67,21 +68,26 @@ bool AES256SecureStore::isSealed(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> AES256SecureStore::sealWith(const QByteArray& key, const QByteArray& nonce,
-                                                      const QByteArray& plaintext) {
+                                                      QByteArray plaintext) {
     if (key.size() != kKeyLength || nonce.size() != kNonceLength) return std::nullopt;
     const CipherContext context = newContext();
     if (!context) return std::nullopt;
-    QByteArray blob = magic() + nonce;
-    blob.resize(kMagicLength + kNonceLength + plaintext.size() + kTagLength);
+    // The blob takes the plaintext's place: moved up past the magic and
+    // nonce, and encrypted where it lies (GCM allows it).
+    const int length = int(plaintext.size());
+    QByteArray& blob = plaintext;
+    blob.resize(length + kSealOverhead);
     unsigned char* out = bytes(blob) + kMagicLength + kNonceLength;
+    std::memmove(out, blob.constData(), size_t(length));
+    std::memcpy(blob.data(), magic().constData(), kMagicLength);
+    std::memcpy(blob.data() + kMagicLength, nonce.constData(), kNonceLength);
     int written = 0, finished = 0;
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) != 1 ||
         EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-        (!plaintext.isEmpty() &&
-         EVP_EncryptUpdate(context.get(), out, &written, bytes(plaintext), int(plaintext.size())) != 1) ||
-        EVP_EncryptFinal_ex(context.get(), out + written, &finished) != 1 || written + finished != plaintext.size() ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, out + plaintext.size()) != 1) {
+        (length > 0 && EVP_EncryptUpdate(context.get(), out, &written, out, length) != 1) ||
+        EVP_EncryptFinal_ex(context.get(), out + written, &finished) != 1 || written + finished != length ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, out + length) != 1) {
         return std::nullopt;
     }
     return blob;
@@ -128,11 +134,11 @@ ChatStorageResult<QByteArray> AES256SecureStore::masterKey() {
     return key;
 }
 
-ChatStorageResult<QByteArray> AES256SecureStore::seal(const QByteArray& plaintext) {
+ChatStorageResult<QByteArray> AES256SecureStore::seal(QByteArray plaintext) {
     const ChatStorageResult<QByteArray> key = masterKey();
     if (!key.ok()) return key;
     const std::optional<QByteArray> nonce = randomBytes(kNonceLength);
-    const std::optional<QByteArray> blob = nonce ? sealWith(*key.value, *nonce, plaintext) : std::nullopt;
+    const std::optional<QByteArray> blob = nonce ? sealWith(*key.value, *nonce, std::move(plaintext)) : std::nullopt;
     if (!blob) return ChatStorageResult<QByteArray>::failure(ChatStorageError::keyringFailed);
     return ChatStorageResult<QByteArray>::success(*blob);
 }

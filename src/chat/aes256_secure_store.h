@@ -17,16 +17,19 @@ public:
     static constexpr int kNonceLength = 12;
     static constexpr int kTagLength = 16;
     static constexpr int kKeyLength = 32;
+    // What a seal adds to the plaintext.
+    static constexpr int kSealOverhead = kMagicLength + kNonceLength + kTagLength;
     static const QByteArray& magic();
 
-    static ChatStorageResult<QByteArray> seal(const QByteArray& plaintext);
+    // Seals in the plaintext's own buffer: handed over (moved) with
+    // kSealOverhead bytes of spare capacity, a long one is never copied.
+    static ChatStorageResult<QByteArray> seal(QByteArray plaintext);
     static ChatStorageResult<QByteArray> open(const QByteArray& blob);
     // Longer than the magic and beginning with it.
     static bool isSealed(const QByteArray& bytes);
 
     // The cipher alone, with the key and nonce given.
-    static std::optional<QByteArray> sealWith(const QByteArray& key, const QByteArray& nonce,
-                                              const QByteArray& plaintext);
+    static std::optional<QByteArray> sealWith(const QByteArray& key, const QByteArray& nonce, QByteArray plaintext);
     static std::optional<QByteArray> openWith(const QByteArray& key, const QByteArray& blob);
 
     // The key: the cached one, else the keyring's, else (only when the

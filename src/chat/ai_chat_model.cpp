@@ -49,9 +49,10 @@ AIChatModel::AIChatModel(Network network, QObject* parent)
     m_replyDeadline.setSingleShot(true);
     m_replyDeadline.setInterval(m_network.replyDeadlineMs);
     connect(&m_replyDeadline, &QTimer::timeout, this, &AIChatModel::replyOverdue);
-    // A reply still streaming at quit keeps what arrived.
+    // A reply that has just arrived is saved, and one still streaming keeps what arrived.
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            settleArrived();
             if (m_streamSaveTimer.isActive()) persistMessages();
         });
     }

@@ -68,8 +68,7 @@ public:
     // long answer of a slow local model on a CPU fits (see docs/PLATFORM.md).
     static constexpr int kReplyDeadlineMs = 15 * 60'000;
     // What a reply stopped at its deadline says.
-    static inline const QString kReplyOverdue =
-        QStringLiteral("The reply did not finish in time and was stopped.");
+    static inline const QString kReplyOverdue = QStringLiteral("The reply did not finish in time and was stopped.");
     // A model list: OpenRouter's, the longest, holds a few hundred models of
     // a few KiB each, well under 2 MiB. A connection test's answer is a model
     // list or a one-token completion, so the same cap holds for it.
@@ -260,6 +259,12 @@ private:
     void hostedReplyOverdue();
     FQAIAuthStore& account() const;
     void deliverStreamChunk(const QUuid& placeholder, const QString& chunk);
+    // A provider's reply is settled (and saved) once its callback has
+    // returned: the body it came in and the decoder's copies are gone by
+    // then, so a long one is not held three times over while the history is
+    // written. At quit, at once.
+    void settleLater(const QUuid& placeholder, const ProviderReply& reply);
+    void settleArrived();
     void finishReply(const QUuid& placeholder, const ProviderReply& reply);
     // The placeholder's final text; no text removes it.
     void settlePlaceholder(const PendingReply& pending, const std::optional<QString>& text, bool isError,
@@ -312,6 +317,11 @@ private:
     bool m_streamShowPending = false;
     QList<QPointer<const QObject>> m_shownPages;
     std::optional<PendingReply> m_pending;
+    struct ArrivedReply {
+        QUuid placeholder;
+        ProviderReply reply;
+    };
+    std::optional<ArrivedReply> m_arrived;
 };
 
 }  // namespace vantle

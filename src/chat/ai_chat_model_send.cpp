@@ -104,7 +104,7 @@ AIChatModel::PendingReply AIChatModel::takePending() {
 
 void AIChatModel::providerReply(AIProvider provider, const QString& key, const QList<ChatMessage>& snapshot) {
     const QUuid placeholder = m_pending->placeholder;
-    ReplyDone done = [this, placeholder](const ProviderReply& reply) { finishReply(placeholder, reply); };
+    ReplyDone done = [this, placeholder](const ProviderReply& reply) { settleLater(placeholder, reply); };
     const ChatEndpoints& at = m_network.endpoints;
     ChatHttpCall* call = nullptr;
     if (isStreamed(provider)) {
@@ -193,6 +193,17 @@ void AIChatModel::settlePlaceholder(const PendingReply& pending, const std::opti
     if (index < 0) return;
     messages.removeAt(index);
     setMessages(messages);
+}
+
+void AIChatModel::settleLater(const QUuid& placeholder, const ProviderReply& reply) {
+    m_arrived = ArrivedReply{placeholder, reply};
+    deliverLater([this] { settleArrived(); });
+}
+
+void AIChatModel::settleArrived() {
+    if (!m_arrived) return;
+    const ArrivedReply arrived = *std::exchange(m_arrived, std::nullopt);
+    finishReply(arrived.placeholder, arrived.reply);
 }
 
 void AIChatModel::finishReply(const QUuid& placeholder, const ProviderReply& reply) {

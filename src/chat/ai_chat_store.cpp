@@ -1,6 +1,7 @@
 #include "chat/ai_chat_store.h"
 
 #include "chat/aes256_secure_store.h"
+#include "foundation/compact_json_output.h"
 #include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/untrusted_file.h"
@@ -78,8 +79,8 @@ QString AIChatStore::historyFolder() { return platform::Paths::dataHome() + "/Va
 QString AIChatStore::historyPath(AIProvider provider) { return historyFolder() + "/" + historyKey(provider); }
 
 ChatStorageResult<History> AIChatStore::readStored(AIProvider provider) {
-    const platform::UntrustedFile::Contents file =
-        platform::UntrustedFile::read(historyPath(provider), kMaxFileBytes, platform::UntrustedFile::Links::refuse);
+    const platform::UntrustedFile::Contents file = platform::UntrustedFile::read(
+        historyPath(provider), kMaxFileBytes, platform::UntrustedFile::Links::refuse);
     if (file.error == platform::UntrustedFile::Error::absent) return migrateFromDefaults(provider);
     if (!file.ok()) return Result::failure(ChatStorageError::unreadable);
     // Files are written sealed only: plain text here was not written by us.
@@ -116,25 +117,22 @@ AIChatStore::Loaded AIChatStore::load(AIProvider provider) {
 
 AIChatStore::Saved AIChatStore::writeFile(const History& messages, AIProvider provider) {
     // The newest messages whose JSON fits, leaving room for the seal.
-    const qint64 budget = kMaxWrittenBytes - AES256SecureStore::kMagicLength - AES256SecureStore::kNonceLength -
-                          AES256SecureStore::kTagLength;
+    const qint64 budget = kMaxWrittenBytes - AES256SecureStore::kSealOverhead;
     const qsizetype countFrom = std::max<qsizetype>(0, messages.size() - kMaxMessages);
-    QList<QByteArray> encoded;
-    qint64 size = 2;  // the brackets
+    qint64 size = 1;  // the brackets, less the comma the oldest goes without
     qsizetype first = messages.size();
     while (first > countFrom) {
-        QByteArray json = messages[first - 1].encode();
-        size += json.size() + (encoded.isEmpty() ? 0 : 1);
+        CompactJsonOutput counted;
+        messages[first - 1].put(counted);
+        size += counted.size() + 1;
         if (size > budget) break;
-        encoded.prepend(std::move(json));
         --first;
     }
     const Saved kept{std::nullopt, first - countFrom};
-    // A long history is held at most twice at a time: encoded and joined, then joined and sealed.
-    QByteArray joined = ChatMessage::joinList(encoded);
-    encoded.clear();
-    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(joined);
-    joined.clear();
+    // Written once into a buffer that the seal fills in place: the history
+    // is held once beside its messages, however long.
+    const ChatStorageResult<QByteArray> sealed = AES256SecureStore::seal(
+        ChatMessage::encodeList(messages, first, AES256SecureStore::kSealOverhead));
     if (!sealed.ok()) return {sealed.error, 0};
 
     if (!platform::OwnFile::makeFolder(historyFolder(), 0700)) return {ChatStorageError::writeFailed, 0};

@@ -24,9 +24,9 @@ public:
     static constexpr int kMaxMessages = 200;
     // The largest history file read.
     static constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
-    // The largest written: a save holds the history in memory three times
-    // over (the messages, their JSON, the sealed bytes), so well below what
-    // is read.
+    // The largest written: a save holds the history twice (the messages and
+    // their sealed JSON) and a load three times (the file, its JSON and the
+    // messages), so well below what is read.
     static constexpr qint64 kMaxWrittenBytes = 32LL * 1024 * 1024;
 
     struct Loaded {

@@ -5,15 +5,6 @@
 
 namespace vantle {
 
-QJsonObject ChatMessage::toJson() const {
-    QJsonObject object{{QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
-                       {QStringLiteral("role"), role},
-                       {QStringLiteral("text"), text},
-                       {QStringLiteral("isError"), isError}};
-    if (interrupted) object.insert(QStringLiteral("interrupted"), true);
-    return object;
-}
-
 std::optional<ChatMessage> ChatMessage::fromJson(const QJsonObject& object) {
     const QJsonValue id = object.value(QLatin1String("id"));
     const QJsonValue role = object.value(QLatin1String("role"));
@@ -30,17 +21,38 @@ std::optional<ChatMessage> ChatMessage::fromJson(const QJsonObject& object) {
     return ChatMessage{uuid, role.toString(), text.toString(), isError.toBool(), interrupted.toBool()};
 }
 
-QByteArray ChatMessage::encode() const { return QJsonDocument(toJson()).toJson(QJsonDocument::Compact); }
-
-QByteArray ChatMessage::encodeList(const QList<ChatMessage>& messages) {
-    QList<QByteArray> encoded;
-    encoded.reserve(messages.size());
-    for (const ChatMessage& message : messages) encoded.append(message.encode());
-    return joinList(encoded);
+void ChatMessage::put(CompactJsonOutput& out) const {
+    const QByteArray uuid = id.toByteArray(QUuid::WithoutBraces).toUpper();
+    out.put("{\"id\":\"");
+    out.put(uuid.constData(), uuid.size());
+    out.put("\",");
+    if (interrupted) out.put("\"interrupted\":true,");
+    if (isError) {
+        out.put("\"isError\":true,\"role\":");
+    } else {
+        out.put("\"isError\":false,\"role\":");
+    }
+    out.putString(role, CompactJsonOutput::LoneSurrogate::escaped);
+    out.put(",\"text\":");
+    out.putString(text, CompactJsonOutput::LoneSurrogate::escaped);
+    out.put('}');
 }
 
-QByteArray ChatMessage::joinList(const QList<QByteArray>& encoded) {
-    return '[' + encoded.join(',') + ']';
+QByteArray ChatMessage::encode() const {
+    return CompactJsonOutput::written([this](CompactJsonOutput& out) { put(out); });
+}
+
+QByteArray ChatMessage::encodeList(const QList<ChatMessage>& messages, qsizetype from, qsizetype spare) {
+    return CompactJsonOutput::written(
+        [&](CompactJsonOutput& out) {
+            out.put('[');
+            for (qsizetype i = from; i < messages.size(); ++i) {
+                if (i > from) out.put(',');
+                messages[i].put(out);
+            }
+            out.put(']');
+        },
+        spare);
 }
 
 std::optional<QList<ChatMessage>> ChatMessage::decodeList(const QByteArray& data) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/compact_json_output.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -24,17 +26,17 @@ struct ChatMessage {
 
     bool operator==(const ChatMessage&) const = default;
 
-    QJsonObject toJson() const;
     // The four keys are required with their types; "interrupted", when
     // there, must be a boolean; others are ignored.
     static std::optional<ChatMessage> fromJson(const QJsonObject& object);
 
-    // The compact JSON of this message alone.
+    // The compact JSON of this message alone, byte for byte as Qt writes it
+    // (keys sorted), so histories written before read and compare the same.
     QByteArray encode() const;
-    // A history: a compact JSON array, oldest first.
-    static QByteArray encodeList(const QList<ChatMessage>& messages);
-    // The history of messages each already encoded.
-    static QByteArray joinList(const QList<QByteArray>& encoded);
+    void put(CompactJsonOutput& out) const;
+    // A history: a compact JSON array of the messages from `from` on, oldest
+    // first, written once into a buffer with room for `spare` more bytes.
+    static QByteArray encodeList(const QList<ChatMessage>& messages, qsizetype from = 0, qsizetype spare = 0);
     // None unless the whole document is an array of messages.
     static std::optional<QList<ChatMessage>> decodeList(const QByteArray& data);
 };

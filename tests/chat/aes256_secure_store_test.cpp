@@ -43,6 +43,21 @@ TEST(AES256SecureStore, SealsThePublishedGcmVectorsIntoItsBlobAndOpensThem) {
     }
 }
 
+TEST(AES256SecureStore, SealsALongPlaintextInItsOwnBuffer) {
+    const QByteArray key(32, '\x42');
+    const QByteArray text(1 << 20, 'h');
+    QByteArray plaintext;
+    plaintext.reserve(text.size() + AES256SecureStore::kSealOverhead);
+    plaintext.append(text);
+    const char* buffer = plaintext.constData();
+    const std::optional<QByteArray> blob = AES256SecureStore::sealWith(key, QByteArray(12, '\x05'),
+                                                                       std::move(plaintext));
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->constData(), buffer) << "the seal copied the plaintext";
+    EXPECT_EQ(blob->size(), text.size() + AES256SecureStore::kSealOverhead);
+    EXPECT_EQ(AES256SecureStore::openWith(key, *blob), text);
+}
+
 TEST(AES256SecureStore, RefusesEveryFlippedBitShortBlobAndWrongMagic) {
     const QByteArray key(32, '\x42');
     const QByteArray blob = *AES256SecureStore::sealWith(key, QByteArray(12, '\x07'), "[{\"text\":\"hello\"}]");

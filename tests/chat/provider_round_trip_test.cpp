@@ -6,6 +6,8 @@
 #include "provider_test_bench.h"
 #include "support/own_process.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -551,12 +553,48 @@ TEST_F(ProviderRoundTripTest, RepliesPastWhatAHistoryHoldsPushTheOldestOutAndSay
     model.setInputText("Four");
     model.send();
     ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
-    EXPECT_EQ(model.historyNotice(), "The Ollama chat history grew too large to be saved whole: its oldest 2 "
-                                     "messages were removed.");
+    EXPECT_EQ(model.historyNotice(),
+              "The Ollama chat history grew too large to be saved whole: its oldest 2 "
+              "messages were removed.");
     ASSERT_EQ(model.messages().size(), 6);
     EXPECT_EQ(model.messages().first().text, "Two");
     EXPECT_LE(QFileInfo(AIChatStore::historyPath(AIProvider::ollama)).size(), AIChatStore::kMaxWrittenBytes);
     EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>()), model.messages());
+}
+
+// The program ends where the model's next queued work would run: quit is
+// announced, and that work never comes.
+class QuitBeforeTheNextCall : public QObject {
+public:
+    explicit QuitBeforeTheNextCall(QObject* model) { model->installEventFilter(this); }
+    bool quit = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (quit || event->type() != QEvent::MetaCall) return false;
+        quit = true;
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+        return true;
+    }
+};
+
+// A whole reply saved only once its callback has returned is saved all the
+// same when the program quits right after it came.
+TEST_F(ProviderRoundTripTest, AReplyThatCameJustBeforeQuitIsSaved) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    bench.answerChats(
+        [](const ProviderStandIn::Request&) { return ProviderStandIn::whole(Wire::ollama, "Just in time"); });
+    AIChatModel model(bench.network());
+    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::ollama));
+    QuitBeforeTheNextCall quitting(&model);
+    model.setInputText("Hello?");
+    model.send();
+    ASSERT_TRUE(test::spinUntil([&quitting] { return quitting.quit; }));
+    const QList<ChatMessage> stored = AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>());
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.last().text, "Just in time");
+    EXPECT_FALSE(stored.last().interrupted);
 }
 
 // A provider's redirect is its answer, never followed: the key would go

@@ -1,6 +1,9 @@
 #include "foundation/chat_message.h"
 #include "foundation/number_text.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -45,6 +48,47 @@ TEST(ChatMessageJson, OnlyAnInterruptedReplyCarriesItsMark) {
     EXPECT_EQ(ChatMessage::decodeList(data), (QList<ChatMessage>{cut, whole}));
     EXPECT_FALSE(ChatMessage::decodeList(
         R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","role":"model","text":"","isError":false,"interrupted":1}])"));
+}
+
+// How histories were written before: Qt's compact writer, keys sorted.
+QByteArray writtenByQt(const ChatMessage& message) {
+    QJsonObject object{{"id", message.id.toString(QUuid::WithoutBraces).toUpper()},
+                       {"role", message.role},
+                       {"text", message.text},
+                       {"isError", message.isError}};
+    if (message.interrupted) object.insert("interrupted", true);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+TEST(ChatMessageJson, WritesEveryTextByteForByteAsHistoriesWereWrittenBefore) {
+    // What JSON escapes, what UTF-8 spells in two to four bytes, and
+    // surrogates alone or out of order.
+    const QString texts[] = {
+        "",
+        "a \"quote\", a back\\slash and a / slash",
+        QString("\b\f\n\r\t \x01\x1f") + QChar(0) + "\x7f",
+        QString::fromUtf8("é ü € 漢字 \u2028 \U0001F600"),
+        QString("lone ") + QChar(0xD83D) + " and " + QChar(0xDE00) + " swapped " + QChar(0xDE00) + QChar(0xD83D),
+        QString("ends high ") + QChar(0xD800),
+        QString(QChar(0xFFFE)) + QChar(0xFFFF),
+    };
+    QList<ChatMessage> messages{{QUuid(), "model", "nil id", true, true}};
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        messages.append(
+            {.role = i % 2 ? "model" : "user", .text = texts[i], .isError = i % 3 == 0, .interrupted = i % 4 == 1});
+    }
+    QList<QByteArray> before;
+    for (const ChatMessage& message : messages) {
+        before.append(writtenByQt(message));
+        EXPECT_EQ(message.encode(), before.last()) << message.text.toStdString();
+    }
+    EXPECT_EQ(ChatMessage::encodeList(messages), '[' + before.join(',') + ']');
+    EXPECT_EQ(ChatMessage::encodeList(messages, 3), '[' + before.mid(3).join(',') + ']');
+    EXPECT_EQ(ChatMessage::encodeList(messages, messages.size()), "[]");
+    EXPECT_EQ(ChatMessage::decodeList(ChatMessage::encodeList(messages)), messages);
+    // Room left behind it for a seal in place.
+    const QByteArray roomy = ChatMessage::encodeList(messages, 0, 34);
+    EXPECT_GE(roomy.capacity(), roomy.size() + 34);
 }
 
 TEST(NumberText, PrintfDigitsWithAPointAndDashesForNonNumbers) {
