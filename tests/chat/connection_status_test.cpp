@@ -197,25 +197,25 @@ TEST_F(ConnectionStatusTest, PollsNeverStackATestOnOneThatHangsAndItsDeadlineEnd
     }
 }
 
-// Testing again (the button, a new key) while a test hangs ends that one:
-// one connection, and whoever waited for the first hears when the second ends.
+// Testing again (the button, a new key) while a test hangs ends that one at
+// once, long before its deadline; whoever waited for it hears the new verdict.
 TEST_F(ConnectionStatusTest, ATestAskedForReplacesTheOneUnderWay) {
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
-    bench.local.setHandler([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(50); });
-    AIChatModel::Network network = bench.network(5000);
-    network.http.deadlineMs = 1000;
-    AIChatModel model(network);
+    bool hangs = true;
+    bench.local.setHandler([&hangs](const ProviderStandIn::Request&) {
+        return hangs ? ProviderStandIn::trickle(50) : ProviderStandIn::json(test::chatFixture("ollama-tags.json"));
+    });
+    AIChatModel model(bench.network(5000));
     bool first = false;
     bool second = false;
     model.checkStatus(AIProvider::ollama, [&first] { first = true; });
     ASSERT_TRUE(test::spinUntil([&] { return bench.local.requests().size() == 1; }));
+    hangs = false;
     model.checkStatus(AIProvider::ollama, [&second] { second = true; });
-    ASSERT_TRUE(test::spinUntil([&] { return bench.local.requests().size() == 2 && bench.local.closedConnections() == 1; }));
-    EXPECT_EQ(test::ownConnectionsTo(bench.local.base().port()), 1);
-    EXPECT_FALSE(first);
     ASSERT_TRUE(test::spinUntil([&] { return first && second; }));
-    EXPECT_EQ(model.status(AIProvider::ollama).errorMessage, ChatHttpTransfer::kOverdue);
-    EXPECT_EQ(test::ownConnectionsTo(bench.local.base().port()), 0);
+    EXPECT_EQ(model.status(AIProvider::ollama).state, State::connected);
+    EXPECT_EQ(bench.local.requests().size(), 2);
+    EXPECT_TRUE(test::spinUntil([&] { return test::ownConnectionsTo(bench.local.base().port()) == 0; }));
 }
 
 TEST_F(ConnectionStatusTest, CompletionTestsRunOnlyWhileTheChatIsShown) {
