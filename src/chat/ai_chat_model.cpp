@@ -34,7 +34,7 @@ AIChatModel::AIChatModel(QObject* parent) : AIChatModel(Network{}, parent) {}
 
 AIChatModel::AIChatModel(Network network, QObject* parent)
     : QObject(parent), m_network(std::move(network)), m_client(new ChatHttpClient(m_network.http, this)) {
-    m_statusTimer.setInterval(kStatusPollMs);
+    m_statusTimer.setInterval(m_network.statusPollMs);
     connect(&m_statusTimer, &QTimer::timeout, this, [this] { refreshAllStatuses(); });
     m_streamSaveTimer.setSingleShot(true);
     m_streamSaveTimer.setInterval(kStreamSaveMs);

@@ -81,6 +81,7 @@ public:
         // The hosted assistant's account; none: the shared one.
         FQAIAuthStore* account = nullptr;
         int replyDeadlineMs = kReplyDeadlineMs;
+        int statusPollMs = kStatusPollMs;
     };
     // A reply's text, or why there is none.
     struct ProviderReply {
@@ -176,8 +177,11 @@ public:
     // Connection tests.
     void startStatusPolling();
     // Tests every provider; those whose test is a completion (billed, or
-    // loading a local model) only while the Chat tab is shown.
+    // loading a local model) only while the Chat tab is shown. A provider
+    // whose test is still under way is left to it: `done` runs when it ends.
     void refreshAllStatuses(std::function<void()> done = {});
+    // Tests the provider now (a new key, the user asked): a test of it still
+    // under way ends, and whoever waited for it hears when this one ends.
     void checkStatus(AIProvider provider, std::function<void()> done = {});
     // The Chat tab tells whether it is shown; showing it restarts the polling.
     void setChatTabShown(bool shown) { setChatPageShown(this, shown); }
@@ -201,8 +205,10 @@ public:
     static QString plateOf(AIProvider provider);
     static QString tierOf(const QString& plate);
     void fetchOpenRouterModels(const std::optional<QString>& apiKey, ModelsDone done);
-    void testConnection(AIProvider provider, const QString& key, TestDone done);
-    void performTestRequest(const ChatHttpClient::Request& request, const QString& providerName, TestDone done);
+    // The request under way, if any (none for a plate, which is never contacted).
+    ChatHttpCall* testConnection(AIProvider provider, const QString& key, TestDone done);
+    ChatHttpCall* performTestRequest(const ChatHttpClient::Request& request, const QString& providerName,
+                                     TestDone done);
 
     // What a request carries of a transcript: no error lines, no empty lines.
     static QList<ChatMessage> requestHistory(const QList<ChatMessage>& messages);
@@ -233,6 +239,12 @@ Q_SIGNALS:
     void historyNoticeChanged();
 
 private:
+    // A provider's connection test under way and who waits for its verdict.
+    struct RunningTest {
+        quint64 serial = 0;
+        QPointer<ChatHttpCall> call;
+        QList<std::function<void()>> waiters;
+    };
     // The reply under way: the provider asked (the selected one), its
     // placeholder and what has streamed in.
     struct PendingReply {
@@ -280,7 +292,9 @@ private:
     ChatHttpCall* sendWhole(const ChatHttpClient::Request& request, const QString& providerName,
                             std::function<ProviderReply(const QByteArray&)> read, ReplyDone done);
     ChatHttpClient::Request testRequest(AIProvider provider, const QString& key) const;
-    void checkOllama(AIProvider provider, TestDone done);
+    ChatHttpCall* checkOllama(AIProvider provider, TestDone done);
+    // Everyone waiting for the provider's test; the test under way, if any, ends.
+    QList<std::function<void()>> endTest(AIProvider provider);
     void log(const QString& line) const;
     void setStatus(AIProvider provider, const AIProviderStatus& status);
     void setCopiedMessageID(const std::optional<QUuid>& id);
@@ -322,6 +336,10 @@ private:
         ProviderReply reply;
     };
     std::optional<ArrivedReply> m_arrived;
+    // At most one test per provider: a server that never ends one must not
+    // collect a connection at every poll.
+    QHash<AIProvider, RunningTest> m_tests;
+    quint64 m_testSerial = 0;
 };
 
 }  // namespace vantle

@@ -77,6 +77,7 @@ ChatHttpCall* AIChatModel::sendHostedChat(const QList<ChatMessage>& messages, co
                                                                    hostedMessages(messages),
                                                                    QStringLiteral("assistant")),
                                     .timeoutMs = kHostedTimeoutMs,
+                                    .deadlineMs = std::nullopt,
                                     // The conversation and the token are the user's: never in the clear.
                                     .carriesKey = true};
     request.headers = {{"Content-Type", "application/json"},

@@ -76,7 +76,8 @@ ChatHttpCall* AIChatModel::streamChat(const QUrl& url, const QString& key, const
         });
         return nullptr;
     }
-    ChatHttpClient::Request request{.method = "POST", .url = url, .timeoutMs = 120'000, .carriesKey = hasKey};
+    ChatHttpClient::Request request{
+        .method = "POST", .url = url, .timeoutMs = 120'000, .deadlineMs = std::nullopt, .carriesKey = hasKey};
     request.headers.append({"Content-Type", kJson});
     if (hasKey) request.headers.append({"Authorization", "Bearer " + normalized.toUtf8()});
     request.headers.append(extraHeaders);
@@ -187,6 +188,7 @@ ChatHttpCall* AIChatModel::sendGemini(const QString& key, const QList<ChatMessag
         .body = ChatRequestBody::write({}, QLatin1StringView("contents"), requestHistory(messages),
                                        QStringLiteral("model"), ChatRequestBody::Shape::geminiParts),
         .timeoutMs = 60'000,
+        .deadlineMs = std::nullopt,
         .carriesKey = true};
     return sendWhole(
         request, "Gemini",
@@ -212,6 +214,7 @@ ChatHttpCall* AIChatModel::sendAnthropic(const QString& key, const QList<ChatMes
         .body = withMessages({{"model", "claude-3-5-haiku-20241022"}, {"max_tokens", 1024}}, messages,
                              QStringLiteral("assistant")),
         .timeoutMs = 60'000,
+        .deadlineMs = std::nullopt,
         .carriesKey = true};
     return sendWhole(
         request, "Anthropic",
@@ -227,7 +230,8 @@ ChatHttpCall* AIChatModel::sendOllama(const QList<ChatMessage>& messages, const 
         .url = ChatEndpoints::at(m_network.endpoints.ollama, "/api/chat"),
         .headers = {{"Content-Type", kJson}},
         .body = withMessages({{"model", model}, {"stream", false}}, messages, QStringLiteral("assistant")),
-        .timeoutMs = 120'000};
+        .timeoutMs = 120'000,
+        .deadlineMs = std::nullopt};
     return sendWhole(
         request, "Ollama",
         [model](const QByteArray& body) {

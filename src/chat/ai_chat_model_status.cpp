@@ -47,7 +47,6 @@ void AIChatModel::startStatusPolling() {
 }
 
 void AIChatModel::refreshAllStatuses(std::function<void()> done) {
-    auto remaining = std::make_shared<int>(0);
     QList<AIProvider> tested;
     for (const AIProvider provider : allAIProviders()) {
         // A completion every 30 s costs the user money (or loads a local
@@ -55,18 +54,35 @@ void AIChatModel::refreshAllStatuses(std::function<void()> done) {
         if (testSendsCompletion(provider) && !isChatTabShown()) continue;
         tested.append(provider);
     }
-    *remaining = static_cast<int>(tested.size());
-    for (const AIProvider provider : tested) {
-        checkStatus(provider, [remaining, done] {
-            if (--*remaining == 0 && done) done();
-        });
+    if (tested.isEmpty()) {
+        if (done) done();
+        return;
     }
-    if (tested.isEmpty() && done) done();
+    auto remaining = std::make_shared<qsizetype>(tested.size());
+    auto countDown = [remaining, done] {
+        if (--*remaining == 0 && done) done();
+    };
+    for (const AIProvider provider : tested) {
+        const auto running = m_tests.find(provider);
+        if (running != m_tests.end()) {
+            running->waiters.append(countDown);
+        } else {
+            checkStatus(provider, countDown);
+        }
+    }
+}
+
+QList<std::function<void()>> AIChatModel::endTest(AIProvider provider) {
+    const RunningTest running = m_tests.take(provider);
+    if (running.call) running.call->cancel();
+    return running.waiters;
 }
 
 void AIChatModel::checkStatus(AIProvider provider, std::function<void()> done) {
-    auto finish = [done] {
-        if (done) done();
+    QList<std::function<void()>> waiters = endTest(provider);
+    if (done) waiters.append(std::move(done));
+    auto finish = [waiters] {
+        for (const auto& waiter : waiters) waiter();
     };
     const AIProviderKind kind = kindOf(provider);
     // The plates are never contacted, so a test proves nothing about them: a
@@ -91,7 +107,13 @@ void AIChatModel::checkStatus(AIProvider provider, std::function<void()> done) {
     checking.isChecking = true;
     setStatus(provider, checking);
 
-    testConnection(provider, key, [this, provider, kind, finish](const std::optional<ProviderError>& error) {
+    const quint64 serial = ++m_testSerial;
+    ChatHttpCall* call = testConnection(provider, key, [this, provider, kind, serial](
+                                                           const std::optional<ProviderError>& error) {
+        // A test replaced by another has no say (a plate's verdict is not a call that could be cancelled).
+        const auto running = m_tests.constFind(provider);
+        if (running == m_tests.constEnd() || running->serial != serial) return;
+        const QList<std::function<void()>> waiters = m_tests.take(provider).waiters;
         const QDateTime now = QDateTime::currentDateTime();
         const AIConnectionState before = status(provider).state;
         if (!error) {
@@ -106,8 +128,9 @@ void AIChatModel::checkStatus(AIProvider provider, std::function<void()> done) {
                 log("Chat: " + displayName(provider) + " connection test failed, code " + QString::number(error->code));
             }
         }
-        finish();
+        for (const auto& waiter : waiters) waiter();
     });
+    m_tests.insert(provider, {serial, call, waiters});
 }
 
 ChatHttpClient::Request AIChatModel::testRequest(AIProvider provider, const QString& key) const {
@@ -155,23 +178,20 @@ ChatHttpClient::Request AIChatModel::testRequest(AIProvider provider, const QStr
     return request;
 }
 
-void AIChatModel::testConnection(AIProvider provider, const QString& key, TestDone done) {
+ChatHttpCall* AIChatModel::testConnection(AIProvider provider, const QString& key, TestDone done) {
     switch (kindOf(provider)) {
-    case AIProviderKind::hostedPlate: deliverLater([done] { done(std::nullopt); }); return;
+    case AIProviderKind::hostedPlate: deliverLater([done] { done(std::nullopt); }); return nullptr;
     case AIProviderKind::localServer:
-        if (provider != AIProvider::lmStudio) {
-            checkOllama(provider, std::move(done));
-            return;
-        }
+        if (provider != AIProvider::lmStudio) return checkOllama(provider, std::move(done));
         break;
     case AIProviderKind::keyProvider: break;
     }
-    performTestRequest(testRequest(provider, key), displayName(provider), std::move(done));
+    return performTestRequest(testRequest(provider, key), displayName(provider), std::move(done));
 }
 
-void AIChatModel::performTestRequest(const ChatHttpClient::Request& request, const QString& providerName,
-                                     TestDone done) {
-    m_client->send(request, this, {}, [providerName, done](const ChatHttpClient::Outcome& outcome) {
+ChatHttpCall* AIChatModel::performTestRequest(const ChatHttpClient::Request& request, const QString& providerName,
+                                              TestDone done) {
+    return m_client->send(request, this, {}, [providerName, done](const ChatHttpClient::Outcome& outcome) {
         if (outcome.failure) {
             done(outcome.failure);
         } else if (outcome.status == 200) {
@@ -184,12 +204,12 @@ void AIChatModel::performTestRequest(const ChatHttpClient::Request& request, con
     });
 }
 
-void AIChatModel::checkOllama(AIProvider provider, TestDone done) {
+ChatHttpCall* AIChatModel::checkOllama(AIProvider provider, TestDone done) {
     const QString model = ollamaModel(provider);
     ChatHttpClient::Request request{.url = ChatEndpoints::at(m_network.endpoints.ollama, "/api/tags"),
                                     .timeoutMs = 5'000,
                                     .maxReplyBytes = kMaxModelListBytes};
-    m_client->send(request, this, {}, [model, done](const ChatHttpClient::Outcome& outcome) {
+    return m_client->send(request, this, {}, [model, done](const ChatHttpClient::Outcome& outcome) {
         if (outcome.failure) {
             done(outcome.failure);
             return;

@@ -76,6 +76,7 @@ ChatHttpCall* ChatHttpClient::send(const Request& request, const QObject* contex
     }
     const ChatHttpTransfer::Limits limits{
         m_settings.timeoutMs.value_or(request.timeoutMs),
+        request.deadlineMs ? m_settings.deadlineMs.value_or(*request.deadlineMs) : std::optional<int>(),
         std::min(request.maxReplyBytes.value_or(m_settings.maxReplyBytes), m_settings.maxReplyBytes),
         m_settings.maxErrorReplyBytes, bool(onBodyPart)};
     auto exchange = std::make_shared<ChatHttpExchange>();

@@ -28,12 +28,19 @@ namespace vantle {
 class ChatHttpClient : public QObject {
     Q_OBJECT
 public:
+    // A connection test, a model list, an account request: one small answer.
+    // At least the longest silence limit among them (45 s), so that limit
+    // still ends a server that stops.
+    static constexpr int kDeadlineMs = 60'000;
     struct Request {
         QByteArray method = "GET";
         QUrl url;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         int timeoutMs = 60'000;
+        // The longest the whole request may take, however it keeps trickling
+        // in; none for a reply, which the chat bounds by its own deadline.
+        std::optional<int> deadlineMs = kDeadlineMs;
         // The headers hold a key: refused over plain HTTP to another machine.
         bool carriesKey = false;
         // The most a successful answer may send; none: the client's cap, never more.
@@ -44,6 +51,8 @@ public:
         QSslConfiguration tls = defaultTlsConfiguration();
         // Replaces every request's time limit (tests of silent servers).
         std::optional<int> timeoutMs;
+        // Replaces the deadline of every request that has one (tests of trickling servers).
+        std::optional<int> deadlineMs;
         qint64 maxReplyBytes = 16LL * 1024 * 1024;
         // An error answer (300 or more) says what went wrong in a line or two
         // (a provider's JSON error is well under 4 KiB): past this it is cut

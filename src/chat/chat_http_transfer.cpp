@@ -22,12 +22,14 @@ bool isError(int status) { return status >= 300; }
 
 const QString ChatHttpTransfer::kTooLarge = QStringLiteral("The reply is larger than allowed.");
 const QString ChatHttpTransfer::kTimedOut = QStringLiteral("The request timed out.");
+const QString ChatHttpTransfer::kOverdue = QStringLiteral("The request did not finish in time.");
 
 ChatHttpTransfer::ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::shared_ptr<ChatHttpExchange> exchange,
                                    Readable readable, Finished finished)
     : QObject(reply),
       m_reply(reply),
       m_silence(new QTimer(this)),
+      m_deadline(new QTimer(this)),
       m_watch(new QTimer(this)),
       m_limits(limits),
       m_exchange(std::move(exchange)),
@@ -39,6 +41,13 @@ ChatHttpTransfer::ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::sha
     m_silence->setInterval(m_limits.silenceMs);
     connect(m_silence, &QTimer::timeout, this, [this] { refuse(QNetworkReply::TimeoutError, kTimedOut); });
     m_silence->start();
+    // A server that sends a byte now and then never reaches the silence
+    // limit: this one is never restarted.
+    if (m_limits.deadlineMs) {
+        m_deadline->setSingleShot(true);
+        connect(m_deadline, &QTimer::timeout, this, [this] { refuse(QNetworkReply::TimeoutError, kOverdue); });
+        m_deadline->start(*m_limits.deadlineMs);
+    }
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
         refuse(QNetworkReply::SslHandshakeFailedError, errors.isEmpty()
                                                            ? QStringLiteral("The server's certificate was refused.")
@@ -65,6 +74,7 @@ void ChatHttpTransfer::abort() {
     if (m_over) return;
     m_over = true;
     m_silence->stop();
+    m_deadline->stop();
     m_watch->stop();
     m_reply->disconnect(this);
     m_reply->abort();
@@ -119,6 +129,7 @@ void ChatHttpTransfer::read() {
 
 void ChatHttpTransfer::finish() {
     m_silence->stop();
+    m_deadline->stop();
     m_watch->stop();
     if (!m_outcome.failure && m_reply->bytesAvailable() > 0) read();
     if (m_over) return;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 class QTimer;
@@ -28,6 +29,8 @@ class ChatHttpTransfer : public QObject {
 public:
     struct Limits {
         int silenceMs;
+        // The longest the whole request may take, however it keeps trickling; none: no such limit.
+        std::optional<int> deadlineMs;
         qint64 maxReplyBytes;       // the body of a successful answer
         qint64 maxErrorReplyBytes;  // the body of an answer of 300 or more
         bool streams;  // a 200 answer's body goes out as it arrives
@@ -45,6 +48,7 @@ public:
 
     static const QString kTooLarge;
     static const QString kTimedOut;
+    static const QString kOverdue;
 
 private:
     void refuse(int code, const QString& message);
@@ -57,6 +61,7 @@ private:
 
     QNetworkReply* m_reply;
     QTimer* m_silence;
+    QTimer* m_deadline;
     QTimer* m_watch;
     const Limits m_limits;
     std::shared_ptr<ChatHttpExchange> m_exchange;

@@ -58,9 +58,13 @@ void BTCPriceMonitor::stop() {
 }
 
 void BTCPriceMonitor::fetch() {
+    // A price service slower than the pace must not collect a connection at every round.
+    if (m_asking) return;
+    m_asking = true;
     m_session.get(
         m_url, this,
         [this](const PinnedSession::Response& response) {
+            m_asking = false;
             if (!response.body) return;
             if (const std::optional<Quote> quote = parseAnswer(*response.body)) apply(*quote);
         },

@@ -14,7 +14,8 @@ class QTimer;
 namespace vantle {
 
 // The Bitcoin price in US dollars and its 24-hour change, asked of the price
-// service at start and every 30 s while started. A failed request changes nothing.
+// service at start and every 30 s while started. A failed request changes
+// nothing; while one is under way (up to its deadline) the next is not asked.
 class BTCPriceMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<double> priceUSD READ priceUSD NOTIFY priceUSDChanged)
@@ -65,6 +66,7 @@ private:
     PinnedSession& m_session;
     const std::chrono::milliseconds m_pollInterval;
     const PinnedSession::Limits m_limits;
+    bool m_asking = false;
 };
 
 }  // namespace vantle

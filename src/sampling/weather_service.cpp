@@ -69,6 +69,8 @@ void WeatherService::fetchLocation(const QString& networkKey, bool enabled) {
         setSnapshot(std::nullopt);
         return;
     }
+    // Showing the section again while its lookup is under way (up to its deadlines) asks nothing more.
+    if (m_isLoading && networkKey == m_lastNetworkKey) return;
     if (networkKey == m_lastNetworkKey && m_lastFetch && m_now() - *m_lastFetch < cacheTTL) {
         if (const std::optional<Snapshot> cached = cachedSnapshot(networkKey)) {
             setSnapshot(cached);

@@ -1,9 +1,11 @@
 #include "chat/ai_chat_model.h"
 
 #include "chat/ai_keychain.h"
+#include "chat/chat_http_transfer.h"
 #include "chat_fixtures.h"
 #include "provider_test_bench.h"
 #include "settings/developer_mode_store.h"
+#include "support/own_connections.h"
 #include "support/own_process.h"
 
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vantle {
 namespace {
@@ -110,6 +114,9 @@ TEST_F(ConnectionStatusTest, EachProvidersTestAndWhatItsAnswerMeans) {
          "POST", "/v1/chat/completions", "authorization", "", State::offlineError, "HTTP 500"},
         {"12 MiB error announced", AIProvider::openai, "sk-o", ProviderStandIn::floodedError(500, 12 << 20, false), "GET",
          "/v1/models", "authorization", "Bearer sk-o", State::offlineError, "HTTP 500"},
+        {"cloud model list past its cap", AIProvider::openai, "sk-o",
+         ProviderStandIn::floodedError(200, AIChatModel::kMaxModelListBytes + 64 * 1024, true), "GET", "/v1/models",
+         "authorization", "Bearer sk-o", State::offlineError, "The reply is larger than allowed."},
         {"model list past its cap", AIProvider::ollama, "local",
          ProviderStandIn::floodedError(200, AIChatModel::kMaxModelListBytes + 64 * 1024, true), "GET", "/api/tags", "authorization",
          "", State::offlineError, "The reply is larger than allowed."},
@@ -156,6 +163,59 @@ TEST_F(ConnectionStatusTest, AServerThatIsNotRunningIsOffline) {
     ASSERT_TRUE(test::spinUntil([&done] { return done; }));
     EXPECT_EQ(model.status(AIProvider::ollama).state, State::offlineError);
     EXPECT_FALSE(model.status(AIProvider::ollama).errorMessage.value_or(QString()).isEmpty());
+}
+
+// LM Studio and Ollama answer each test with a head, then a byte now and
+// then, and never end it. Polls far more often than a test may take leave a
+// test under way be: each provider holds one connection, the deadline ends
+// its test, and the next poll starts the next.
+TEST_F(ConnectionStatusTest, PollsNeverStackATestOnOneThatHangsAndItsDeadlineEndsIt) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::lmStudio));
+    ProviderStandIn lmStudio;
+    ProviderStandIn* const servers[] = {&bench.local, &lmStudio};
+    for (ProviderStandIn* server : servers)
+        server->setHandler([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(50); });
+    // A silence limit the trickle never reaches.
+    AIChatModel::Network network = bench.network(5000);
+    network.endpoints.lmStudio = lmStudio.base();
+    network.http.deadlineMs = 1000;
+    network.statusPollMs = 20;
+    AIChatModel model(network);
+    model.setChatTabShown(true);
+    int most = 0;
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (const ProviderStandIn* server : servers)
+            most = std::max(most, test::ownConnectionsTo(server->base().port()));
+        return bench.local.requests().size() >= 3 && lmStudio.requests().size() >= 3;
+    }));
+    EXPECT_EQ(most, 1);
+    for (const ProviderStandIn* server : servers) EXPECT_GE(server->closedConnections(), 2);
+    for (const AIProvider provider : {AIProvider::ollama, AIProvider::lmStudio}) {
+        EXPECT_EQ(model.status(provider).state, State::offlineError);
+        EXPECT_EQ(model.status(provider).errorMessage, ChatHttpTransfer::kOverdue);
+    }
+}
+
+// Testing again (the button, a new key) while a test hangs ends that one at
+// once, long before its deadline; whoever waited for it hears the new verdict.
+TEST_F(ConnectionStatusTest, ATestAskedForReplacesTheOneUnderWay) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    bool hangs = true;
+    bench.local.setHandler([&hangs](const ProviderStandIn::Request&) {
+        return hangs ? ProviderStandIn::trickle(50) : ProviderStandIn::json(test::chatFixture("ollama-tags.json"));
+    });
+    AIChatModel model(bench.network(5000));
+    bool first = false;
+    bool second = false;
+    model.checkStatus(AIProvider::ollama, [&first] { first = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return bench.local.requests().size() == 1; }));
+    hangs = false;
+    model.checkStatus(AIProvider::ollama, [&second] { second = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return first && second; }));
+    EXPECT_EQ(model.status(AIProvider::ollama).state, State::connected);
+    EXPECT_EQ(bench.local.requests().size(), 2);
+    EXPECT_TRUE(test::spinUntil([&] { return test::ownConnectionsTo(bench.local.base().port()) == 0; }));
 }
 
 TEST_F(ConnectionStatusTest, CompletionTestsRunOnlyWhileTheChatIsShown) {
@@ -252,6 +312,20 @@ TEST_F(ConnectionStatusTest, AModelListPastItsCapIsNotRead) {
         // Past the cap the built-in list stays.
         EXPECT_EQ(model.openRouterModels().size(), models) << padding;
     }
+}
+
+// A list that trickles in without end stops at its deadline; the built-in list stays.
+TEST_F(ConnectionStatusTest, AModelListThatNeverEndsStopsAtItsDeadline) {
+    bench.cloud.setHandler([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(50); });
+    AIChatModel::Network network = bench.network(5000);
+    network.http.deadlineMs = 500;
+    AIChatModel model(network);
+    model.loadOpenRouterModels();
+    ASSERT_TRUE(test::spinUntil([&] { return !model.openRouterModelsLoading(); }));
+    EXPECT_EQ(model.openRouterModels().size(), 9);
+    EXPECT_EQ(bench.cloud.requests().size(), 1);
+    // The connection goes too, on the network thread.
+    EXPECT_TRUE(test::spinUntil([&] { return test::ownConnectionsTo(bench.cloud.base().port()) == 0; }));
 }
 
 // Nothing the user typed, no key and no token reaches the diagnostics log,

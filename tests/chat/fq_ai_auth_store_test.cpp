@@ -1,6 +1,7 @@
 #include "chat/fq_ai_auth_store.h"
 
 #include "chat/ai_keychain.h"
+#include "chat/chat_http_transfer.h"
 #include "chat/hosted_session_keychain.h"
 #include "hosted_test_bench.h"
 #include "platform/keychain.h"
@@ -176,13 +177,16 @@ TEST_F(FQAIAuthStoreTest, RejectionsAndOddRepliesLandInTheForm) {
          ProviderStandIn::json(R"({"error":")" + QByteArray(10'000, 'E') + R"("})", 400), QString(299, 'E') + "\u2026",
          1},
         {"silent", false, kEmail, kPassword, silent, "The request timed out.", 1},
+        {"trickling", false, kEmail, kPassword, ProviderStandIn::trickle(50), ChatHttpTransfer::kOverdue, 1},
         {"cut", false, kEmail, kPassword, cut, QString(), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype before = bench.service.actions().size();
         bench.service.intercept = [&c](const ProviderStandIn::Request&) { return c.reply; };
-        auto store = bench.makeStore(1500);
+        FQAIAuthStore::Network network = bench.accountNetwork(1500);
+        network.http.deadlineMs = 3000;
+        auto store = std::make_unique<FQAIAuthStore>(network);
         store->setEmailDraft(c.email);
         store->setPasswordDraft(c.password);
         c.signUp ? store->signUp() : store->signIn();

@@ -305,8 +305,10 @@ TEST_F(ProviderRoundTripTest, ATricklingReplyEndsByItselfAtItsDeadline) {
                      .chunked = true,
                      .pauseMs = 100};
     });
-    // A silence limit the trickle never reaches.
+    // A silence limit the trickle never reaches; a request's deadline,
+    // shorter than the reply's, is not a reply's.
     AIChatModel::Network network = bench.network(1000);
+    network.http.deadlineMs = 500;
     network.replyDeadlineMs = 2000;
     AIChatModel model(network);
     for (const Case& c : cases) {

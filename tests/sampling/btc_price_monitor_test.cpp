@@ -128,6 +128,19 @@ TEST_F(BTCPriceMonitorTest, AsksAgainEveryIntervalUntilStopped) {
         << "asked again after the stop";
 }
 
+// A service that keeps a question open is not asked again at every round:
+// only once its deadline has ended it.
+TEST_F(BTCPriceMonitorTest, AQuestionStillOpenIsNotAskedAgain) {
+    next = HttpsTestServer::Response::silent();
+    auto monitor = makeMonitor(20ms, 2000);
+    monitor->start();
+    ASSERT_TRUE(test::spinUntil([&] { return requestCount() == 1; }));
+    // Past a dozen rounds, well before the deadline.
+    ASSERT_TRUE(test::spinPastTimersDueWithin(250));
+    EXPECT_EQ(requestCount(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return requestCount() == 2; }));
+}
+
 TEST_F(BTCPriceMonitorTest, AnAnswerOfKilobytesIsNotRead) {
     for (const auto& [padding, failure] :
          {std::pair{0, PinnedSession::Failure::none}, {64 * 1024, PinnedSession::Failure::tooLarge}}) {

@@ -249,6 +249,18 @@ TEST_F(WeatherServiceTest, FirstRequestOfARunAndEveryNetworkChangeGoToTheNetwork
     EXPECT_EQ(paths().size(), 6);
 }
 
+// The section shown again while the lookup hangs asks nothing more; once
+// the deadline has ended it, the next showing asks again.
+TEST_F(WeatherServiceTest, ALookupStillUnderWayIsNotAskedAgain) {
+    location = HttpsTestServer::Response::silent();
+    auto service = makeService(1000);
+    for (int shown = 0; shown < 3; ++shown) service->fetchLocation("Home", true);
+    ASSERT_TRUE(test::spinUntil([&] { return !service->isLoading(); }));
+    EXPECT_EQ(paths(), QList<QByteArray>{"/json/"});
+    service->fetchLocation("Home", true);
+    EXPECT_TRUE(test::spinUntil([&] { return paths().size() == 2; }));
+}
+
 TEST_F(WeatherServiceTest, MissingCityIsYourLocation) {
     location = HttpsTestServer::Response::json(R"({"latitude":-33.87,"longitude":151.21})");
     auto service = makeService();

@@ -79,6 +79,7 @@ void ProviderStandIn::incomingConnection(qintptr descriptor) {
         delete socket;
         return;
     }
+    ++m_accepted;
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         ++m_closed;
@@ -177,6 +178,13 @@ ProviderStandIn::Reply ProviderStandIn::floodedError(int status, qsizetype lengt
     reply.pauseMs = 0;
     if (reply.parts.size() > 1) reply.waitBefore = {chunked ? reply.parts.size() - 1 : 1};
     return reply;
+}
+
+ProviderStandIn::Reply ProviderStandIn::trickle(int pauseMs) {
+    return Reply{.headers = {{"Content-Type", "application/json"}},
+                 .end = Reply::End::trickle,
+                 .chunked = true,
+                 .pauseMs = pauseMs};
 }
 
 ProviderStandIn::Reply ProviderStandIn::error(Wire wire, int status, const QString& message) {

@@ -68,6 +68,8 @@ public:
     int waiting() const { return static_cast<int>(m_waiting.size()); }
     // Connections the client has closed (or cut) so far.
     int closedConnections() const { return m_closed; }
+    // Connections the client holds open now.
+    int openConnections() const { return m_accepted - m_closed; }
 
     // What the provider answers.
     static Reply json(const QByteArray& body, int status = 200);
@@ -80,6 +82,9 @@ public:
     // so only its length can end it; chunked: before its last), so the reply
     // ends only where the client cuts it.
     static Reply floodedError(int status, qsizetype length, bool chunked);
+    // A head of 200, then one byte every `pauseMs`, without end: under any
+    // silence limit longer than that.
+    static Reply trickle(int pauseMs);
     // An event stream of `events` (whole lines, their ends included), cut
     // into pieces after the given byte offsets of the joined stream.
     static Reply stream(const QByteArray& events, const QList<qsizetype>& cuts = {});
@@ -111,6 +116,7 @@ private:
     QList<Request> m_requests;
     QMap<QTcpSocket*, QByteArray> m_pending;
     QList<std::function<void()>> m_waiting;
+    int m_accepted = 0;
     int m_closed = 0;
 };
 

@@ -142,6 +142,19 @@ TEST_F(UpdateCheckTest, AManifestOfKilobytesIsNotRead) {
     }
 }
 
+// Every release's notes fit in well under a mebibyte; past it none is read.
+TEST_F(UpdateCheckTest, AChangelogPastAMebibyteIsNotRead) {
+    for (const auto& [padding, read] : {std::pair{1024, true}, {1 << 20, false}}) {
+        serve("/vantle/changelog.json",
+              HttpsTestServer::Response::json(R"({"whats_new":[{"version":"v1.6.0","highlights":["note"]}],"pad":")" +
+                                              QByteArray(padding, ' ') + R"("})"));
+        std::optional<std::optional<QString>> result;
+        UpdateChecker::fetchChangelogNotes("v1.6.0", "stable", [&](std::optional<QString> notes) { result = notes; });
+        ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->has_value(), read) << padding;
+    }
+}
+
 TEST_F(UpdateCheckTest, PickingABuildStartsItsInstallAndAStepBackNeedsAConfirmation) {
     // The install itself is the pipeline's test; here no manifest is served, so it fails at the download.
     presenter.answer = [](const UpdateAlert& alert) { return alert.message == "Install an Older Build?" ? 1 : -1; };
