@@ -3,6 +3,7 @@
 
 #include "chat/ai_key_util.h"
 #include "chat/chat_reply_decoder.h"
+#include "foundation/outside_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -197,8 +198,13 @@ ChatHttpCall* AIChatModel::performTestRequest(const ChatHttpClient::Request& req
         } else if (outcome.status == 200) {
             done(std::nullopt);
         } else {
-            const QString message =
-                ChatReplyDecoder::errorMessage(outcome.body).value_or("HTTP " + QString::number(outcome.status));
+            // The server's words are shown cut; a key problem is looked for in all of them, and one named
+            // only past the cut is shown as the key text, or the status would not say what to mend.
+            const std::optional<QString> whole = ChatReplyDecoder::errorText(outcome.body);
+            QString message = whole ? OutsideText::cut(*whole) : "HTTP " + QString::number(outcome.status);
+            if (whole && !AIKeyUtil::isAuthError(message, outcome.status)) {
+                message = OutsideText::cut(friendlyAuthMessage(*whole, providerName, outcome.status));
+            }
             done(ProviderError{providerName, outcome.status, message});
         }
     });

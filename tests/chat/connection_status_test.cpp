@@ -110,6 +110,11 @@ TEST_F(ConnectionStatusTest, EachProvidersTestAndWhatItsAnswerMeans) {
         {"long top-level message", AIProvider::openai, "sk-o",
          ProviderStandIn::json(R"({"message":")" + QByteArray(10'000, 'P') + R"("})", 500), "GET", "/v1/models",
          "authorization", "Bearer sk-o", State::offlineError, QString(299, 'P') + "\u2026"},
+        // A key problem named past the cut still reads as one.
+        {"key phrase past the cut", AIProvider::openai, "sk-o",
+         ProviderStandIn::json(R"({"error":{"message":")" + QByteArray(400, 'P') + R"( invalid api key"}})", 400), "GET",
+         "/v1/models", "authorization", "Bearer sk-o", State::needsApiKey,
+         "Missing or invalid API key for OpenAI. Tap Change key to update it."},
         {"lm studio 12 MiB error", AIProvider::lmStudio, "local", ProviderStandIn::floodedError(500, 12 << 20, true),
          "POST", "/v1/chat/completions", "authorization", "", State::offlineError, "HTTP 500"},
         {"12 MiB error announced", AIProvider::openai, "sk-o", ProviderStandIn::floodedError(500, 12 << 20, false), "GET",
