@@ -298,7 +298,10 @@ void AIChatModel::removeKey() {
     setInputText(QString());
     const AIConnectionState state = isKeyProvider(m_selectedProvider) ? AIConnectionState::needsApiKey
                                                                       : AIConnectionState::notConfigured;
+    // A test of the old key must not bring its verdict back over this one.
+    const QList<std::function<void()>> waiters = endTest(m_selectedProvider);
     setStatus(m_selectedProvider, {state, QDateTime::currentDateTime(), {}, false});
+    for (const auto& waiter : waiters) waiter();
 }
 
 QString AIChatModel::currentModel() const {

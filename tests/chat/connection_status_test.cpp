@@ -223,6 +223,23 @@ TEST_F(ConnectionStatusTest, ATestAskedForReplacesTheOneUnderWay) {
     EXPECT_TRUE(test::spinUntil([&] { return test::ownConnectionsTo(bench.local.base().port()) == 0; }));
 }
 
+// Removing the key ends its test: a verdict on the old key must not come
+// back over "not configured".
+TEST_F(ConnectionStatusTest, RemovingTheKeyEndsItsTestUnderWay) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    bench.local.setHandler([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(50); });
+    AIChatModel::Network network = bench.network(5000);
+    network.http.deadlineMs = 300;
+    AIChatModel model(network);
+    model.selectProvider(AIProvider::ollama);
+    bool heard = false;
+    model.checkStatus(AIProvider::ollama, [&heard] { heard = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return test::ownConnectionsTo(bench.local.base().port()) == 1; }));
+    model.removeKey();
+    ASSERT_TRUE(test::spinUntil([&] { return heard && test::ownConnectionsTo(bench.local.base().port()) == 0; }));
+    EXPECT_EQ(model.status(AIProvider::ollama).state, State::notConfigured);
+}
+
 TEST_F(ConnectionStatusTest, CompletionTestsRunOnlyWhileTheChatIsShown) {
     for (const auto& [provider, key] : {std::pair{AIProvider::anthropic, "sk-a"},
                                         {AIProvider::lmStudio, "local"},
