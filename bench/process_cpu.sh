@@ -24,26 +24,33 @@ cpu_ns() {
 
 now_ns() { date +%s%N; }
 
-# Runs a program in the background with an emptied environment and a
-# throw-away home under SANDBOX (its home, config, data, state, cache and
-# runtime folders), plus the NAME=value pairs given; output goes to
-# SANDBOX/stdout.log and SANDBOX/stderr.log. The caller takes the pid from $!.
-#   run_sandboxed SANDBOX PROGRAM [NAME=value ...]
-run_sandboxed() {
-  local sandbox="$1" program="$2"
-  shift 2
+# The emptied environment of a program with a throw-away home under SANDBOX
+# (its home, config, data, state, cache and runtime folders, made here), one
+# NAME=value a line, for `env -i`.
+#   mapfile -t environment < <(sandbox_environment SANDBOX)
+sandbox_environment() {
+  local sandbox="$1"
   mkdir -p "$sandbox"/{home,config,data,state,cache,runtime}
   chmod 700 "$sandbox/runtime"
-  env -i \
-    PATH="/usr/bin:/bin" \
-    HOME="$sandbox/home" \
-    XDG_CONFIG_HOME="$sandbox/config" \
-    XDG_DATA_HOME="$sandbox/data" \
-    XDG_STATE_HOME="$sandbox/state" \
-    XDG_CACHE_HOME="$sandbox/cache" \
-    XDG_RUNTIME_DIR="$sandbox/runtime" \
-    "$@" \
-    "$program" >"$sandbox/stdout.log" 2>"$sandbox/stderr.log" &
+  printf '%s\n' \
+    "PATH=/usr/bin:/bin" \
+    "HOME=$sandbox/home" \
+    "XDG_CONFIG_HOME=$sandbox/config" \
+    "XDG_DATA_HOME=$sandbox/data" \
+    "XDG_STATE_HOME=$sandbox/state" \
+    "XDG_CACHE_HOME=$sandbox/cache" \
+    "XDG_RUNTIME_DIR=$sandbox/runtime"
+}
+
+# Runs a program in the background in the environment of sandbox_environment,
+# plus the NAME=value pairs given; output goes to SANDBOX/stdout.log and
+# SANDBOX/stderr.log. The caller takes the pid from $!.
+#   run_sandboxed SANDBOX PROGRAM [NAME=value ...]
+run_sandboxed() {
+  local sandbox="$1" program="$2" environment
+  shift 2
+  mapfile -t environment < <(sandbox_environment "$sandbox")
+  env -i "${environment[@]}" "$@" "$program" >"$sandbox/stdout.log" 2>"$sandbox/stderr.log" &
 }
 
 # On-CPU time of each thread still alive, one "TID NAME NANOSECONDS" line each.

@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# The real program's chat talking to Ollama, driven as a user drives it: on a
+# private Xvfb, with a session bus, a keyring and a throw-away home of its own,
+# a stand-in panel (the program is a StatusNotifierItem) and a stand-in Ollama
+# on 127.0.0.1:11434 (build/bench/ollama_stand_in), all in a network
+# namespace of their own when the script may make one (else it refuses to
+# start while that port is taken). Ollama is the stored provider; each
+# message is typed into the composer of the main window's Chat tab and sent
+# with Return, and the next goes once the reply has been saved. The
+# program's resident memory is sampled all along.
+#   short-lines: 100 replies of 104,856 characters of one-letter lines
+#     ("a\n"); then the program is started again on that history, on the
+#     Monitor tab, and the Chat tab is opened by a click, opened again, the
+#     window resized; a third start is sent SIGTERM one second after the
+#     click on the Chat tab.
+#   words: 5 replies of 15 MiB of ordinary words.
+# A response time runs from the action until the main thread is free again:
+# until a D-Bus property read of the status item (an object of the main
+# thread) sent after the action is answered within 0.1 s, twice in a row.
+# Builds nothing; takes the build folder (default build/; a Release build
+# measures what users get).
+#   bench/chat_real_program.sh [BUILD_DIR] short-lines|words
+set -euo pipefail
+script="$(realpath "$0")"
+cd "$(dirname "$script")/.."
+
+# The stand-in takes Ollama's real port: in a namespace of our own it is free
+# whatever runs on this machine, and the program reaches nothing beyond it.
+if [[ -z "${VANTLE_CHAT_BENCH_NETNS:-}" ]] && unshare --net true 2>/dev/null; then
+  VANTLE_CHAT_BENCH_NETNS=1 exec unshare --net -- "$script" "$@"
+fi
+if [[ -n "${VANTLE_CHAT_BENCH_NETNS:-}" ]]; then ip link set lo up; fi
+
+fail() {
+  echo "chat_real_program: $*" >&2
+  exit 1
+}
+
+build_dir="build"
+if [[ $# -eq 2 ]]; then
+  build_dir="$1"
+  shift
+fi
+case_name="${1:-}"
+if [[ "$case_name" != short-lines && "$case_name" != words ]]; then
+  echo "usage: bench/chat_real_program.sh [BUILD_DIR] short-lines|words" >&2
+  exit 2
+fi
+program="$build_dir/vantle"
+stand_in="$build_dir/bench/ollama_stand_in"
+panel="$build_dir/bench/status_notifier_panel"
+probe_program="$build_dir/bench/main_thread_probe"
+for file in "$program" "$stand_in" "$panel" "$probe_program"; do
+  [[ -x "$file" ]] || { echo "chat_real_program: no program at $file (build it with scripts/build)" >&2; exit 2; }
+done
+for tool in Xvfb xdpyinfo xdotool dbus-daemon dbus-send gnome-keyring-daemon; do
+  command -v "$tool" >/dev/null || { echo "chat_real_program: $tool is missing (scripts/install-deps)" >&2; exit 2; }
+done
+if [[ -z "${VANTLE_CHAT_BENCH_NETNS:-}" ]] && (: >/dev/tcp/127.0.0.1/11434) 2>/dev/null; then
+  fail "something listens on 127.0.0.1:11434 already (a real Ollama?); run as root for a namespace of its own"
+fi
+
+source bench/process_cpu.sh
+
+sandbox="$(mktemp -d)"
+home="$sandbox/home"
+pids=()
+pid=""
+cleanup() {
+  local i
+  if [[ -n "$pid" ]]; then kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop_probe
+  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
+    kill -TERM "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
+  rm -rf "$sandbox"
+}
+trap cleanup EXIT
+trap "exit 143" TERM INT
+
+figure() { printf '%s: %s %s\n' "chat_real_${case_name//-/_}_$1" "$2" "$3"; }
+# A /proc/PID/status field in MB.
+memory_mb() { awk -v key="$2:" '$1 == key { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
+seconds_since() { awk -v from="$1" -v to="$(now_ns)" 'BEGIN { printf "%.2f", (to - from) / 1e9 }'; }
+
+# The services, each once for every start of the program.
+mkdir -p "$sandbox/bus" "$sandbox/keyring/data" "$sandbox/keyring/run"
+chmod 700 "$sandbox/bus" "$sandbox/keyring/run"
+start_xvfb "$sandbox" || fail "Xvfb did not come up"
+start_session_bus "$sandbox/bus"
+printf 'vantle-bench\n' | env -u DISPLAY HOME="$sandbox/keyring" XDG_DATA_HOME="$sandbox/keyring/data" \
+  XDG_RUNTIME_DIR="$sandbox/keyring/run" DBUS_SESSION_BUS_ADDRESS="$session_bus" \
+  setsid gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>"$sandbox/keyring.log" &
+pids+=("$!")
+wait_for_line() {  # FILE LINE: until FILE holds LINE (10 s)
+  for _ in $(seq 200); do
+    grep -qx "$2" "$1" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+for _ in $(seq 200); do
+  DBUS_SESSION_BUS_ADDRESS="$session_bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
+  sleep 0.05
+done
+DBUS_SESSION_BUS_ADDRESS="$session_bus" QT_QPA_PLATFORM=offscreen "$panel" >"$sandbox/panel.log" 2>&1 &
+pids+=("$!")
+wait_for_line "$sandbox/panel.log" ready || fail "the stand-in panel did not come up: $(cat "$sandbox/panel.log")"
+mkdir -p "$home/config/Vantle"
+printf '{"kelvas.firstLaunchTipsSeen": true, "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.ai.provider": "Ollama"}\n' \
+  >"$home/config/Vantle/defaults.json"
+# The stand-in also enables the server in the keyring, and watches the history the program writes.
+mapfile -t environment < <(sandbox_environment "$home")
+env -i "${environment[@]}" DBUS_SESSION_BUS_ADDRESS="$session_bus" QT_QPA_PLATFORM=offscreen \
+  "$stand_in" "$case_name" >"$sandbox/ollama.log" 2>"$sandbox/ollama.err" &
+pids+=("$!")
+wait_for_line "$sandbox/ollama.log" ready || fail "the stand-in Ollama did not come up: $(cat "$sandbox/ollama.err")"
+
+x() { DISPLAY="$xvfb_display" xdotool "$@"; }
+# Running, not ended and waiting to be reaped.
+alive() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  [[ "${stat%% *}" != Z ]]
+}
+
+# The program's largest window (a status strip may stand beside it).
+main_window() {
+  local id
+  for id in $(x search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    x getwindowgeometry "$id" | awk -v id="$id" '/Geometry:/ { split($2, s, "x"); print s[1] * s[2], id }'
+  done | sort -n | tail -n 1 | cut -d ' ' -f 2
+}
+
+# The program's main window, on TAB, once it answers; sets `pid`, `window`
+# (its id), its `window_x`, `window_y`, `width` and `height`.
+start_program() {
+  run_sandboxed "$home" "$program" DBUS_SESSION_BUS_ADDRESS="$session_bus" DISPLAY="$xvfb_display" \
+    QT_QPA_PLATFORM=xcb VANTLE_OPEN_TAB="$1"
+  pid="$!"
+  window=""
+  for _ in $(seq 600); do
+    alive "$pid" || fail "the program exited: $(tail -n 20 "$home/stderr.log")"
+    window="$(main_window)"
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "the program opened no window"
+  read -r window_x window_y width height < <(x getwindowgeometry "$window" | awk '
+    /Position:/ { split($2, p, ","); x = p[1]; y = p[2] }
+    /Geometry:/ { split($2, s, "x"); print x, y, s[1], s[2] }')
+  coproc probe { DBUS_SESSION_BUS_ADDRESS="$session_bus" "$probe_program" "org.kde.StatusNotifierItem-$pid-1"; }
+  free_after "$(now_ns)" || fail "the program's status item does not answer on the bus"
+}
+
+stop_program() {
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  stop_probe
+}
+
+# The probe ends once its input is closed.
+stop_probe() {
+  local probe_pid="${probe_PID:-}"
+  if [[ -n "${probe[1]:-}" ]]; then eval "exec ${probe[1]}>&-"; fi
+  if [[ -n "$probe_pid" ]]; then wait "$probe_pid" 2>/dev/null || true; fi
+  unset probe probe_PID
+}
+
+# Sets `took` to the seconds from FROM (ns) until the main thread is free
+# again (main_thread_probe; its descriptors are not there in a subshell).
+free_after() {
+  local from="$1" free_at
+  echo >&"${probe[1]}"
+  read -r free_at <&"${probe[0]}" || return 1
+  [[ "$free_at" != none ]] || return 1
+  took="$(awk -v t="$(( free_at - from ))" 'BEGIN { printf "%.2f", (t > 0 ? t : 0) / 1e9 }')"
+}
+
+# Sets `took` to the seconds from the start of an action (a command and its
+# arguments) until the program is free again.
+response_to() {
+  local from
+  from="$(now_ns)"
+  "$@"
+  free_after "$from" || fail "the program was not free again within 300 s after: $*"
+}
+
+rss_max=0
+sample_rss() {
+  local rss
+  rss="$(memory_mb "$pid" VmRSS)"
+  if (( rss > rss_max )); then rss_max="$rss"; fi
+}
+
+# Types message N into the composer, sends it, and waits until its reply is
+# saved, sampling the resident memory meanwhile.
+send_message() {
+  local n="$1" deadline
+  x mousemove "$(( window_x + composer_x ))" "$(( window_y + height - composer_from_bottom ))" click 1
+  x type --delay 5 "Question $n: say it at length."
+  x key Return
+  deadline=$(( $(date +%s) + 600 ))
+  until grep -qx "saved $n" "$sandbox/ollama.log"; do
+    alive "$pid" || fail "the program exited: $(tail -n 20 "$home/stderr.log")"
+    (( $(date +%s) < deadline )) || fail "reply $n was not saved within 600 s"
+    sample_rss
+    sleep 0.1
+  done
+  sample_rss
+}
+
+# Points of the main window (520x700 at the start): the composer's field,
+# right of the sidebar above its bottom row, and the sidebar's tabs.
+composer_x=340
+composer_from_bottom=80
+sidebar_x=50
+monitor_tab_y=23
+chat_tab_y=95
+
+start_program Chat
+replies=100
+if [[ "$case_name" == words ]]; then replies=5; fi
+began="$(now_ns)"
+for (( n = 1; n <= replies; n++ )); do
+  send_message "$n"
+  if [[ "$case_name" == short-lines ]] && (( n == 70 || n == 100 )); then
+    figure "rss_after_$n" "$(memory_mb "$pid" VmRSS)" MB
+  fi
+done
+figure replies_seconds "$(seconds_since "$began")" s
+# What stays once the last reply is over and the loop has had a turn.
+sleep 2
+sample_rss
+figure rss_max_sampled "$rss_max" MB
+figure rss_after "$(memory_mb "$pid" VmRSS)" MB
+figure peak_rss "$(memory_mb "$pid" VmHWM)" MB
+stop_program
+if [[ "$case_name" == words ]]; then exit 0; fi
+
+# A start on that history, on the Monitor tab: the Chat tab opened by a
+# click, Monitor again and Chat again, the window made larger.
+chat_tab=(mousemove "$(( window_x + sidebar_x ))" "$(( window_y + chat_tab_y ))" click 1)
+monitor_tab=(mousemove "$(( window_x + sidebar_x ))" "$(( window_y + monitor_tab_y ))" click 1)
+start_program Monitor
+response_to x "${chat_tab[@]}"
+figure open_chat_seconds "$took" s
+response_to x "${monitor_tab[@]}"
+response_to x "${chat_tab[@]}"
+figure open_chat_again_seconds "$took" s
+response_to x windowsize "$window" "$(( width + 200 ))" "$(( height + 100 ))"
+figure resize_seconds "$took" s
+figure rss_after_restart "$(memory_mb "$pid" VmRSS)" MB
+figure peak_rss_after_restart "$(memory_mb "$pid" VmHWM)" MB
+stop_program
+
+# The third start: SIGTERM one second after the click on the Chat tab.
+start_program Monitor
+x "${chat_tab[@]}"
+sleep 1
+from="$(now_ns)"
+kill -TERM "$pid"
+for _ in $(seq 1200); do
+  alive "$pid" || break
+  sleep 0.05
+done
+if alive "$pid"; then fail "the program did not end within 60 s of SIGTERM"; fi
+figure sigterm_seconds "$(seconds_since "$from")" s
+wait "$pid" 2>/dev/null || true
+pid=""
+stop_probe

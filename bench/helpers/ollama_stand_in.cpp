@@ -1,0 +1,97 @@
+// Ollama on its own port (127.0.0.1:11434) for the scripts that drive the
+// real program: the test stand-in of a provider, answering every chat request
+// whole with one long reply, and enabling the server for the program (its
+// "local" mark in the keyring of $DBUS_SESSION_BUS_ADDRESS). Run it with the
+// program's data folders, so it finds the history the program writes.
+//   ollama_stand_in short-lines|words
+// Prints "ready" once it listens, then "saved N" once the history file has
+// been written again after the Nth reply went out: the program has taken the
+// reply and saved it. Runs until SIGTERM.
+
+#include "chat/ai_chat_store.h"
+#include "chat/ai_keychain.h"
+#include "platform/termination_signals.h"
+
+#include "support/provider_stand_in.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <tuple>
+
+using namespace vantle;
+using test::ProviderStandIn;
+
+namespace {
+
+constexpr quint16 kOllamaPort = 11434;
+// "a\n" over and over: 104,856 characters of one-letter lines.
+constexpr qsizetype kShortLinesChars = 104'856;
+// 15 MiB of ordinary words.
+constexpr qsizetype kWordsChars = 15LL << 20;
+constexpr int kPollMs = 20;
+
+QString replyText(const QString& shape) {
+    if (shape == QLatin1String("short-lines")) return QStringLiteral("a\n").repeated(kShortLinesChars / 2);
+    const QString sentence = QStringLiteral(
+        "The fan spins faster when the processor is busy, and the battery drains a little quicker on warm days. ");
+    return sentence.repeated(kWordsChars / sentence.size() + 1).left(kWordsChars);
+}
+
+// What tells one write of the history file from the next: it is replaced whole.
+using FileMark = std::tuple<ino_t, off_t, qint64, qint64>;
+
+FileMark markOf(const QString& path) {
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0) return {};
+    return {status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::quitOnTerminationSignals();
+    const QString shape = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (shape != QLatin1String("short-lines") && shape != QLatin1String("words")) {
+        std::fprintf(stderr, "usage: ollama_stand_in short-lines|words\n");
+        return 2;
+    }
+    if (AIKeychain::set(QStringLiteral("local"), AIProvider::ollama)) {
+        std::fprintf(stderr, "ollama_stand_in: the keyring did not take the server's mark\n");
+        return 1;
+    }
+
+    ProviderStandIn ollama;
+    ollama.close();
+    if (!ollama.listen(QHostAddress::LocalHost, kOllamaPort)) {
+        std::fprintf(stderr, "ollama_stand_in: cannot listen on 127.0.0.1:%d\n", kOllamaPort);
+        return 1;
+    }
+    const ProviderStandIn::Reply reply = ProviderStandIn::whole(ProviderStandIn::Wire::ollama, replyText(shape));
+    const QString history = AIChatStore::historyPath(AIProvider::ollama);
+    int replies = 0;
+    ollama.setHandler([&](const ProviderStandIn::Request& request) {
+        if (request.path == "/api/tags") return ProviderStandIn::json(R"({"models":[{"name":"llama3.2:latest"}]})");
+        if (request.path != "/api/chat") return ProviderStandIn::html("<h1>Not Found</h1>", 404);
+        // The question was saved before it was sent: the next write is the reply's.
+        const int number = ++replies;
+        auto* watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, watch, [watch, number, history, before = markOf(history)] {
+            if (markOf(history) == before) return;
+            std::printf("saved %d\n", number);
+            std::fflush(stdout);
+            watch->deleteLater();
+        });
+        watch->start(kPollMs);
+        return reply;
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
