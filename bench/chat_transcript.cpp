@@ -1,8 +1,9 @@
-// The chat transcript over a 2,000-message history, as the main window shows
-// it (800 × 600, offscreen): the time from building the view to its first
+// The chat transcript as the main window shows it (800 × 600, offscreen).
+// Over a 2,000-message history: the time from building the view to its first
 // frame, and the time of one frame while scrolling through it 40 points at a
-// time. Every message is laid out once when the view opens; a frame paints
-// the rows in view from the kept layouts.
+// time. Over 100 questions answered by 104,856 characters of one-letter lines
+// each (what a hostile local server can fill a history with): the time to
+// open it, the time to resize it, and the memory it holds then.
 
 #include "bench_report.h"
 
@@ -24,7 +25,11 @@ namespace {
 
 constexpr int kMessages = 2000;
 constexpr int kOpenings = 15;
+constexpr int kShortLineQuestions = 100;
+constexpr int kShortLineReplyChars = 104'856;
+constexpr int kShortLineRounds = 3;
 const QSize kWindow(800, 600);
+const QSize kNarrower(640, 600);
 
 QList<ChatMessage> history() {
     const QString question = QStringLiteral(
@@ -40,6 +45,47 @@ QList<ChatMessage> history() {
                               : ChatMessage{.role = "user", .text = question + QString::number(i)});
     }
     return messages;
+}
+
+QList<ChatMessage> shortLines() {
+    const QString lines = QStringLiteral("a\n").repeated(kShortLineReplyChars / 2);
+    QList<ChatMessage> messages;
+    for (int i = 0; i < kShortLineQuestions; ++i) {
+        messages.append(ChatMessage{.role = "user", .text = QStringLiteral("Say it line by line %1.").arg(i)});
+        messages.append(ChatMessage{.role = "model", .text = lines});
+    }
+    return messages;
+}
+
+double millisecondsSince(bench::Clock::time_point start) {
+    return bench::nanosecondsBetween(start, bench::Clock::now()) / 1e6;
+}
+
+// Opening and resizing over the short lines, each a few times, the median.
+bool measureShortLines(AIChatModel& model, QImage& frame) {
+    model.setMessages(shortLines());
+    if (model.messages().size() != 2 * kShortLineQuestions) {
+        std::fprintf(stderr, "chat_transcript: the short lines did not load\n");
+        return false;
+    }
+    bench::Samples open;
+    bench::Samples resize;
+    for (int i = 0; i < kShortLineRounds; ++i) {
+        auto start = bench::Clock::now();
+        auto transcript = std::make_unique<ChatTranscript>(model, false);
+        transcript->resize(kWindow);
+        transcript->show();
+        transcript->render(&frame);
+        open.add(millisecondsSince(start));
+        start = bench::Clock::now();
+        transcript->resize(kNarrower);
+        transcript->render(&frame);
+        resize.add(millisecondsSince(start));
+        if (i + 1 == kShortLineRounds) bench::printFigure("chat_short_lines_rss", bench::residentMbNow(), "MB", 0);
+    }
+    bench::printFigure("chat_short_lines_open", open.median(), "ms", 1);
+    bench::printFigure("chat_short_lines_resize", resize.median(), "ms", 1);
+    return true;
 }
 
 }  // namespace
@@ -74,25 +120,27 @@ int main(int argc, char** argv) {
         open.add(bench::nanosecondsBetween(start, bench::Clock::now()));
     }
 
-    ChatTranscript transcript(model, false);
-    transcript.resize(kWindow);
-    transcript.show();
-    transcript.render(&frame);
-    QScrollBar* bar = transcript.verticalScrollBar();
-    if (bar->maximum() <= kWindow.height()) {
-        std::fprintf(stderr, "chat_transcript: nothing to scroll\n");
-        return 1;
-    }
     bench::Samples scroll;
-    for (int value = bar->maximum(); value > 0; value -= 40) {
-        const auto start = bench::Clock::now();
-        bar->setValue(value);
-        transcript.viewport()->render(&frame);
-        scroll.add(bench::nanosecondsBetween(start, bench::Clock::now()));
+    {
+        ChatTranscript transcript(model, false);
+        transcript.resize(kWindow);
+        transcript.show();
+        transcript.render(&frame);
+        QScrollBar* bar = transcript.verticalScrollBar();
+        if (bar->maximum() <= kWindow.height()) {
+            std::fprintf(stderr, "chat_transcript: nothing to scroll\n");
+            return 1;
+        }
+        for (int value = bar->maximum(); value > 0; value -= 40) {
+            const auto start = bench::Clock::now();
+            bar->setValue(value);
+            transcript.viewport()->render(&frame);
+            scroll.add(bench::nanosecondsBetween(start, bench::Clock::now()));
+        }
     }
 
     bench::printFigure("chat_open_2000_messages", open.median() / 1e6, "ms", 2);
     bench::printFigure("chat_scroll_frame", scroll.median() / 1e6, "ms", 3);
     bench::printFigure("chat_scroll_frames", double(scroll.size()), "count", 0);
-    return 0;
+    return measureShortLines(model, frame) ? 0 : 1;
 }
