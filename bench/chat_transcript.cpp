@@ -1,9 +1,9 @@
 // The chat transcript as the main window shows it (800 × 600, offscreen).
 // Over a 2,000-message history: the time from building the view to its first
 // frame, and the time of one frame while scrolling through it 40 points at a
-// time. Over 100 questions answered by 104,856 characters of one-letter lines
-// each (what a hostile local server can fill a history with): the time to
-// open it, the time to resize it, and the memory it holds then.
+// time. Over 100 questions answered by 104,856 characters each, of one-letter
+// lines (what a hostile local server can fill a history with) and of words:
+// the time to open it, the time to resize it, and the memory it holds then.
 
 #include "bench_report.h"
 
@@ -25,9 +25,9 @@ namespace {
 
 constexpr int kMessages = 2000;
 constexpr int kOpenings = 15;
-constexpr int kShortLineQuestions = 100;
-constexpr int kShortLineReplyChars = 104'856;
-constexpr int kShortLineRounds = 3;
+constexpr int kLongQuestions = 100;
+constexpr int kLongReplyChars = 104'856;
+constexpr int kLongRounds = 3;
 const QSize kWindow(800, 600);
 const QSize kNarrower(640, 600);
 
@@ -47,12 +47,11 @@ QList<ChatMessage> history() {
     return messages;
 }
 
-QList<ChatMessage> shortLines() {
-    const QString lines = QStringLiteral("a\n").repeated(kShortLineReplyChars / 2);
+QList<ChatMessage> longReplies(const QString& reply) {
     QList<ChatMessage> messages;
-    for (int i = 0; i < kShortLineQuestions; ++i) {
-        messages.append(ChatMessage{.role = "user", .text = QStringLiteral("Say it line by line %1.").arg(i)});
-        messages.append(ChatMessage{.role = "model", .text = lines});
+    for (int i = 0; i < kLongQuestions; ++i) {
+        messages.append(ChatMessage{.role = "user", .text = QStringLiteral("Say it at length %1.").arg(i)});
+        messages.append(ChatMessage{.role = "model", .text = reply});
     }
     return messages;
 }
@@ -61,16 +60,16 @@ double millisecondsSince(bench::Clock::time_point start) {
     return bench::nanosecondsBetween(start, bench::Clock::now()) / 1e6;
 }
 
-// Opening and resizing over the short lines, each a few times, the median.
-bool measureShortLines(AIChatModel& model, QImage& frame) {
-    model.setMessages(shortLines());
-    if (model.messages().size() != 2 * kShortLineQuestions) {
-        std::fprintf(stderr, "chat_transcript: the short lines did not load\n");
+// Opening and resizing over 100 long replies, each a few times, the median.
+bool measureLongReplies(AIChatModel& model, QImage& frame, const std::string& name, const QString& reply) {
+    model.setMessages(longReplies(reply));
+    if (model.messages().size() != 2 * kLongQuestions) {
+        std::fprintf(stderr, "chat_transcript: the long replies did not load\n");
         return false;
     }
     bench::Samples open;
     bench::Samples resize;
-    for (int i = 0; i < kShortLineRounds; ++i) {
+    for (int i = 0; i < kLongRounds; ++i) {
         auto start = bench::Clock::now();
         auto transcript = std::make_unique<ChatTranscript>(model, false);
         transcript->resize(kWindow);
@@ -81,10 +80,10 @@ bool measureShortLines(AIChatModel& model, QImage& frame) {
         transcript->resize(kNarrower);
         transcript->render(&frame);
         resize.add(millisecondsSince(start));
-        if (i + 1 == kShortLineRounds) bench::printFigure("chat_short_lines_rss", bench::residentMbNow(), "MB", 0);
+        if (i + 1 == kLongRounds) bench::printFigure("chat_" + name + "_rss", bench::residentMbNow(), "MB", 0);
     }
-    bench::printFigure("chat_short_lines_open", open.median(), "ms", 1);
-    bench::printFigure("chat_short_lines_resize", resize.median(), "ms", 1);
+    bench::printFigure("chat_" + name + "_open", open.median(), "ms", 1);
+    bench::printFigure("chat_" + name + "_resize", resize.median(), "ms", 1);
     return true;
 }
 
@@ -142,5 +141,11 @@ int main(int argc, char** argv) {
     bench::printFigure("chat_open_2000_messages", open.median() / 1e6, "ms", 2);
     bench::printFigure("chat_scroll_frame", scroll.median() / 1e6, "ms", 3);
     bench::printFigure("chat_scroll_frames", double(scroll.size()), "count", 0);
-    return measureShortLines(model, frame) ? 0 : 1;
+    const QString lines = QStringLiteral("a\n").repeated(kLongReplyChars / 2);
+    QString words = QStringLiteral("Every fan curve trades noise for heat, and the firmware decides when. ")
+                        .repeated(kLongReplyChars / 70 + 1);
+    words.truncate(kLongReplyChars);
+    return measureLongReplies(model, frame, "short_lines", lines) && measureLongReplies(model, frame, "words", words)
+               ? 0
+               : 1;
 }

@@ -44,7 +44,7 @@ QFont noteFont() { return ChatFont::of(12); }
 QFont textFont(bool compact) { return ChatFont::of(ChatTranscript::spacingFor(compact).textSize); }
 
 // Where a text of many lines is cut to kShownLines of them; -1 when it is not.
-qsizetype endOfShownLines(const QString& text) {
+qsizetype endOfShownLines(QStringView text) {
     qsizetype at = -1;
     for (int line = 0; line < ChatTranscript::kShownLines; ++line) {
         at = text.indexOf(u'\n', at + 1);
@@ -78,15 +78,14 @@ ChatTranscript::Shown ChatTranscript::shown(const ChatMessage& message, bool isL
     }
     qsizetype kept = std::min(message.text.size(), kShownLength);
     if (kept < message.text.size() && message.text[kept - 1].isHighSurrogate()) --kept;
+    // Line breaks are shown as they are: counted in the stored text, what is
+    // cut away is never made visible.
+    if (const qsizetype end = endOfShownLines(QStringView(message.text).first(kept)); end >= 0) kept = end;
     Shown shown{VisibleText::of(message.text.first(kept), VisibleText::LineBreaks::kept), {}};
     bool cut = kept < message.text.size();
     // Escapes are longer than what they stand for.
     if (shown.text.size() > kShownLength) {
         shown.text.truncate(shown.text[kShownLength - 1].isHighSurrogate() ? kShownLength - 1 : kShownLength);
-        cut = true;
-    }
-    if (const qsizetype end = endOfShownLines(shown.text); end >= 0) {
-        shown.text.truncate(end);
         cut = true;
     }
     if (cut) {

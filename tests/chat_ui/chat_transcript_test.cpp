@@ -371,8 +371,9 @@ TEST_F(ChatTranscriptTest, TheViewStaysStillAsEstimatesTurnIntoHeights) {
     EXPECT_GT(steps, 10);
     EXPECT_LT(transcript->laidOutRowCount(), int(history.size()) / 2);
 
-    // A new reply, estimated until the view gets there, ends at the end.
-    history.append(reply(QString("iiii ").repeated(600)));
+    // A new reply, estimated until the view gets there, ends at the end: wide
+    // letters wrap sooner than the estimate's, so it grows as it is laid out.
+    history.append(reply(QString("WWWW ").repeated(600)));
     model->setMessages(history);
     EXPECT_TRUE(transcript->isAtBottom());
     EXPECT_TRUE(transcript->isLaidOut(int(history.size()) - 1));
