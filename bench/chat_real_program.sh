@@ -4,10 +4,10 @@
 # a stand-in panel (the program is a StatusNotifierItem) and a stand-in Ollama
 # on 127.0.0.1:11434 (build/bench/ollama_stand_in), all in a network
 # namespace of their own when the script may make one (else it refuses to
-# start while that port is taken). Ollama is the stored provider; each
-# message is typed into the composer of the main window's Chat tab and sent
-# with Return, and the next goes once the reply has been saved. The
-# program's resident memory is sampled all along.
+# start while that port is taken); runs go side by side. Ollama is the stored
+# provider; each message is typed into the composer of the main window's
+# Chat tab and sent with Return, and the next goes once the reply has been
+# saved. The program's resident memory is sampled all along.
 #   short-lines: 100 replies of 104,856 characters of one-letter lines
 #     ("a\n"); then the program is started again on that history, on the
 #     Monitor tab, and the Chat tab is opened by a click, opened again, the
@@ -24,12 +24,17 @@ set -euo pipefail
 script="$(realpath "$0")"
 cd "$(dirname "$script")/.."
 
-# The stand-in takes Ollama's real port: in a namespace of our own it is free
-# whatever runs on this machine, and the program reaches nothing beyond it.
-if [[ -z "${VANTLE_CHAT_BENCH_NETNS:-}" ]] && unshare --net true 2>/dev/null; then
-  VANTLE_CHAT_BENCH_NETNS=1 exec unshare --net -- "$script" "$@"
+# The stand-in takes Ollama's real port: in a network namespace of our own it
+# is free whatever runs on this machine, and the program reaches nothing
+# beyond it. The X server's sockets go in a folder of our own too: another
+# Xvfb's (another run's) would take the same display's file.
+if [[ -z "${VANTLE_CHAT_BENCH_NETNS:-}" ]] && unshare --net --mount true 2>/dev/null; then
+  VANTLE_CHAT_BENCH_NETNS=1 exec unshare --net --mount --propagation private -- "$script" "$@"
 fi
-if [[ -n "${VANTLE_CHAT_BENCH_NETNS:-}" ]]; then ip link set lo up; fi
+if [[ -n "${VANTLE_CHAT_BENCH_NETNS:-}" ]]; then
+  ip link set lo up
+  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+fi
 
 fail() {
   echo "chat_real_program: $*" >&2

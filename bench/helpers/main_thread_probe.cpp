@@ -34,10 +34,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: main_thread_probe SERVICE\n");
         return 2;
     }
-    QDBusMessage read = QDBusMessage::createMethodCall(QString::fromLocal8Bit(argv[1]),
-                                                       QStringLiteral("/StatusNotifierItem"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+    QDBusMessage read = QDBusMessage::createMethodCall(
+        QString::fromLocal8Bit(argv[1]), QStringLiteral("/StatusNotifierItem"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     read << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
     QDBusConnection bus = QDBusConnection::sessionBus();
     std::string line;
