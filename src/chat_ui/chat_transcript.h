@@ -67,8 +67,8 @@ public:
     // What a row shows of a message: "Thinking…" for an empty reply while
     // one loads, the interrupted note for one that can no longer arrive, else
     // the text made visible and cut after kShownLength characters or
-    // kShownLines lines; under it,
-    // in a muted colour, a note when it was cut or interrupted.
+    // kShownLines lines; under it, in a muted colour, a note when it was cut
+    // or interrupted.
     struct Shown {
         QString text;
         QString note;
