@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -115,6 +116,24 @@ inline void usePrivateHome(const std::string& home) {
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+}
+
+// Resident memory in MB: now (from "/proc/self/statm"; -1 when unreadable)
+// and the process's peak so far.
+inline double residentMbNow() {
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return -1;
+    const bool read = std::fscanf(statm, "%llu %llu", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : -1;
+}
+
+inline double residentMbPeak() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 inline void printFigure(const std::string& name, double value, const char* unit, int decimals = 2) {

@@ -6,11 +6,7 @@
 #include "support/endless_stream_server.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,19 +17,6 @@ using vantle::test::EndlessStreamServer;
 constexpr int kReplies = 5;
 constexpr qint64 kReplyChars = 15LL << 20;
 constexpr qint64 kEventBytes = 1024;
-
-double peakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-double rssNowMb() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : -1;
-}
 
 }  // namespace
 
@@ -56,7 +39,7 @@ int main(int argc, char** argv) {
     AIChatModel::Network network;
     network.endpoints.ollama = ollama.base();
     AIChatModel model(network);
-    const double before = rssNowMb();
+    const double before = vantle::bench::residentMbNow();
     for (int round = 0; round < kReplies; ++round) {
         if (!vantle::bench::askToTheEnd(model, QStringLiteral("Say it at length."))) return 1;
         const vantle::ChatMessage reply = model.messages().last();
@@ -68,8 +51,8 @@ int main(int argc, char** argv) {
     // Given back once the last reply is over (a turn of the loop after it).
     QCoreApplication::processEvents();
     vantle::bench::printFigure("chat_long_history_rss_before", before, "MB", 0);
-    vantle::bench::printFigure("chat_long_history_peak_rss", peakRssMb(), "MB", 0);
-    vantle::bench::printFigure("chat_long_history_rss_after", rssNowMb(), "MB", 0);
+    vantle::bench::printFigure("chat_long_history_peak_rss", vantle::bench::residentMbPeak(), "MB", 0);
+    vantle::bench::printFigure("chat_long_history_rss_after", vantle::bench::residentMbNow(), "MB", 0);
     vantle::bench::printFigure("chat_long_history_kept", model.messages().size(), "messages", 0);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "chat_ui/chat_text_layout.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -19,6 +20,25 @@ qsizetype sharedLength(const QString& a, const QString& b) {
 ChatTextLayout::ChatTextLayout(const QFont& font, double lineSpacing) : m_font(font), m_lineSpacing(lineSpacing) {}
 
 ChatTextLayout::~ChatTextLayout() = default;
+
+QSizeF ChatTextLayout::estimatedSize(const QString& text, const QFont& font, double lineSpacing, double width) {
+    const QFontMetricsF metrics(font);
+    const double average = metrics.averageCharWidth();
+    const double perLine = std::max(1.0, std::floor(width / average));
+    qsizetype lines = 0;
+    double widest = 0;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const qsizetype length = (end < 0 ? text.size() : end) - start;
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil(double(length) / perLine)));
+        widest = std::max(widest, std::min(width, double(length) * average));
+        if (end < 0) break;
+        start = end + 1;
+    }
+    // A laid-out line is a whole number of pixels high.
+    const double lineHeight = std::ceil(metrics.height());
+    return {std::ceil(widest), std::ceil(double(lines) * lineHeight + double(lines - 1) * lineSpacing)};
+}
 
 int ChatTextLayout::update(const QString& text, double width) {
     size_t kept = 0;

@@ -30,6 +30,11 @@ public:
     ChatTextLayout(const ChatTextLayout&) = delete;
     ChatTextLayout& operator=(const ChatTextLayout&) = delete;
 
+    // About the size `text` takes at `width`, without laying it out: each of
+    // its lines wraps as if its characters were of the font's average width.
+    // Exact for lines that do not wrap.
+    static QSizeF estimatedSize(const QString& text, const QFont& font, double lineSpacing, double width);
+
     // Lays out what `text` at `width` does not share with the layout as it
     // is; returns how many pieces that took (none: nothing changed).
     int update(const QString& text, double width);

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QtMath>
@@ -39,6 +40,18 @@ QFont nameFont() { return ChatFont::of(11.5, QFont::DemiBold); }
 QFont copyFont() { return ChatFont::of(10.5, QFont::Medium); }
 QFont thinkingFont() { return ChatFont::of(12.5); }
 QFont noteFont() { return ChatFont::of(12); }
+
+QFont textFont(bool compact) { return ChatFont::of(ChatTranscript::spacingFor(compact).textSize); }
+
+// Where a text of many lines is cut to kShownLines of them; -1 when it is not.
+qsizetype endOfShownLines(QStringView text) {
+    qsizetype at = -1;
+    for (int line = 0; line < ChatTranscript::kShownLines; ++line) {
+        at = text.indexOf(u'\n', at + 1);
+        if (at < 0) return -1;
+    }
+    return at + 1 < text.size() ? at : -1;
+}
 
 QString copyWord(bool copied) { return copied ? ChatTranscript::kCopied : ChatTranscript::kCopy; }
 
@@ -65,13 +78,21 @@ ChatTranscript::Shown ChatTranscript::shown(const ChatMessage& message, bool isL
     }
     qsizetype kept = std::min(message.text.size(), kShownLength);
     if (kept < message.text.size() && message.text[kept - 1].isHighSurrogate()) --kept;
+    // Line breaks are shown as they are: counted in the stored text, what is
+    // cut away is never made visible.
+    if (const qsizetype end = endOfShownLines(QStringView(message.text).first(kept)); end >= 0) kept = end;
     Shown shown{VisibleText::of(message.text.first(kept), VisibleText::LineBreaks::kept), {}};
+    bool cut = kept < message.text.size();
     // Escapes are longer than what they stand for.
     if (shown.text.size() > kShownLength) {
         shown.text.truncate(shown.text[kShownLength - 1].isHighSurrogate() ? kShownLength - 1 : kShownLength);
+        cut = true;
+    }
+    if (cut) {
         shown.note = cutNote(message.text.size(), offersCopy(message));
-    } else if (kept < message.text.size()) {
-        shown.note = cutNote(message.text.size(), offersCopy(message));
+    } else if (shown.text == message.text) {
+        // Shown as stored: one copy of it is enough.
+        shown.text = message.text;
     }
     if (interrupted)
         shown.note += (shown.note.isEmpty() ? QString() : QStringLiteral("\n")) + AIChatModel::kInterruptedReply;
@@ -133,46 +154,118 @@ double ChatTranscript::nameLineHeight() const {
     return std::ceil(std::max(QFontMetricsF(nameFont()).height(), capsule));
 }
 
-void ChatTranscript::layOutText(Row& row, double width) {
-    if (!row.layout) {
-        row.layout = std::make_unique<ChatTextLayout>(ChatFont::of(spacingFor(m_compact).textSize), kLineSpacing);
-    }
+double ChatTranscript::textWidth(const Row& row, double column) const {
+    const double width = column - kAvatar - kAvatarGap;
+    return isUserRow(row.message) ? width - 2 * kBubblePadH : width;
+}
+
+void ChatTranscript::measure(Row& row, double column) {
+    const double width = textWidth(row, column);
+    if (!row.layout) row.layout = std::make_unique<ChatTextLayout>(textFont(m_compact), kLineSpacing);
     m_layoutsMade += row.layout->update(row.shown.text, width);
     row.textSize = row.layout->size();
     if (row.shown.note.isEmpty()) {
         row.noteLayout.reset();
         row.noteSize = {};
-        return;
+    } else {
+        if (!row.noteLayout) row.noteLayout = std::make_unique<ChatTextLayout>(noteFont(), kLineSpacing);
+        row.noteLayout->update(row.shown.note, width);
+        row.noteSize = row.noteLayout->size();
     }
-    if (!row.noteLayout) row.noteLayout = std::make_unique<ChatTextLayout>(noteFont(), kLineSpacing);
-    row.noteLayout->update(row.shown.note, width);
-    row.noteSize = row.noteLayout->size();
+    row.sizedFor = column;
+    row.measured = true;
+    row.height = heightOf(row);
 }
 
-void ChatTranscript::placeRowsWhenShown(int from) {
-    m_placeFrom = std::min(m_placeFrom, from);
-    // Hidden or not yet sized, it lays out nothing: showing it does.
-    if (!m_sized || !isVisible()) return;
-    if (m_placeFrom < rowCount()) placeRows(m_placeFrom);
-    m_placeFrom = rowCount();
-    updateScrollRange();
+void ChatTranscript::estimate(Row& row, double column) const {
+    const double width = textWidth(row, column);
+    row.textSize = ChatTextLayout::estimatedSize(row.shown.text, textFont(m_compact), kLineSpacing, width);
+    row.noteSize = row.shown.note.isEmpty()
+                       ? QSizeF()
+                       : ChatTextLayout::estimatedSize(row.shown.note, noteFont(), kLineSpacing, width);
+    row.sizedFor = column;
+    row.measured = false;
+    row.height = heightOf(row);
 }
 
-void ChatTranscript::placeRows(int from) {
-    const double textWidth = columnWidth() - kAvatar - kAvatarGap;
-    const double nameLine = nameLineHeight();
+double ChatTranscript::heightOf(const Row& row) const {
+    const double note = row.shown.note.isEmpty() ? 0 : kNoteGap + row.noteSize.height();
+    const double block = row.textSize.height() + note + (isUserRow(row.message) ? 2 * kBubblePadV : 0);
+    return std::max<double>(kAvatar, nameLineHeight() + kNameGap + block);
+}
+
+void ChatTranscript::restack() {
     const Spacing spacing = spacingFor(m_compact);
-    double top = from > 0 ? m_rows[from - 1].top + m_rows[from - 1].height + spacing.rows : spacing.vertical;
-    for (int i = from; i < rowCount(); ++i) {
-        Row& row = m_rows[size_t(i)];
-        const bool user = isUserRow(row.message);
-        layOutText(row, user ? textWidth - 2 * kBubblePadH : textWidth);
-        const double note = row.noteLayout ? kNoteGap + row.noteSize.height() : 0;
-        const double block = row.textSize.height() + note + (user ? 2 * kBubblePadV : 0);
+    double top = spacing.vertical;
+    for (Row& row : m_rows) {
         row.top = top;
-        row.height = std::max<double>(kAvatar, nameLine + kNameGap + block);
         top += row.height + spacing.rows;
     }
+}
+
+ChatTranscript::Anchor ChatTranscript::anchorNow(bool endStays) const {
+    if (m_rows.empty() || (endStays && isAtBottom())) return {};
+    const double value = verticalScrollBar()->value();
+    const int row = std::min(firstRowBelow(value), rowCount() - 1);
+    return {row, value - m_rows[size_t(row)].top};
+}
+
+double ChatTranscript::topFor(const Anchor& anchor) const {
+    const double last = std::max(0.0, std::ceil(contentHeight()) - viewport()->height());
+    if (anchor.row < 0 || anchor.row >= rowCount()) return last;
+    return std::clamp(m_rows[size_t(anchor.row)].top + anchor.offset, 0.0, last);
+}
+
+void ChatTranscript::placeRows(const Anchor& anchor) {
+    // Hidden or not yet sized, it lays out nothing: showing it does.
+    if (!m_sized || !isVisible()) return;
+    const double column = columnWidth();
+    for (Row& row : m_rows) {
+        if (row.sizedFor != column) estimate(row, column);
+    }
+    restack();
+    layOutNearView(anchor);
+}
+
+void ChatTranscript::layOutNearView(const Anchor& anchor) {
+    if (!m_sized || !isVisible()) return;
+    const QScopedValueRollback placing(m_placing, true);
+    const double column = columnWidth();
+    const double view = viewport()->height();
+    double top = topFor(anchor);
+    // Heights found above the anchor move what is near it: until all of it is laid out.
+    for (bool laidOut = true; laidOut; top = topFor(anchor)) {
+        laidOut = false;
+        const double bottom = top + view * (1 + kLaidOutMargin);
+        for (int i = firstRowBelow(top - view * kLaidOutMargin); i < rowCount() && m_rows[size_t(i)].top <= bottom;
+             ++i) {
+            Row& row = m_rows[size_t(i)];
+            if (row.layout && row.measured && row.sizedFor == column) continue;
+            measure(row, column);
+            laidOut = true;
+        }
+        if (laidOut) restack();
+    }
+    letGoFarRows(top);
+    updateScrollRange();
+    verticalScrollBar()->setValue(int(std::round(top)));
+}
+
+void ChatTranscript::letGoFarRows(double top) {
+    const double view = viewport()->height();
+    const double from = top - view * kKeptMargin;
+    const double to = top + view * (1 + kKeptMargin);
+    // A row let go keeps its height: laid out again, it takes the same place.
+    for (Row& row : m_rows) {
+        if (row.layout && (row.top + row.height < from || row.top > to)) {
+            row.layout.reset();
+            row.noteLayout.reset();
+        }
+    }
+}
+
+int ChatTranscript::laidOutRowCount() const {
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.layout != nullptr; }));
 }
 
 double ChatTranscript::thinkingTop() const {
@@ -219,7 +312,9 @@ void ChatTranscript::syncMessages(const QList<ChatMessage>& messages) {
     const bool loading = m_model.isLoading();
     const bool loadingChanged = loading != m_loading;
     const int oldCount = rowCount();
-    const bool placed = m_sized && m_placeFrom >= oldCount;
+    const bool placed = m_sized && isVisible();
+    // Every change scrolls to the end after, from where the view was.
+    const Anchor anchor = anchorNow(false);
     QList<int> changed;
     // Where the one reply that changed in place was.
     QRect before;
@@ -245,6 +340,7 @@ void ChatTranscript::syncMessages(const QList<ChatMessage>& messages) {
         Row row = old ? std::move(*old) : Row();
         row.message = message;
         row.shown = shown;
+        if (!same) row.sizedFor = -1;
         rows.push_back(std::move(row));
     }
     const bool inPlace = int(rows.size()) == oldCount && changed.size() == 1 && heightBefore >= 0;
@@ -253,12 +349,10 @@ void ChatTranscript::syncMessages(const QList<ChatMessage>& messages) {
     }
     m_rows = std::move(rows);
     m_loading = loading;
-    m_placeFrom = std::min(m_placeFrom, rowCount());
     updateSpinner();
     if (changed.isEmpty() && oldCount == rowCount() && !loadingChanged) return;
-    placeRowsWhenShown(changed.isEmpty() ? rowCount() : changed.first());
-    if (inPlace && !loadingChanged && m_placeFrom >= rowCount() &&
-        m_rows[size_t(changed.first())].height == heightBefore) {
+    placeRows(anchor);
+    if (inPlace && !loadingChanged && m_rows[size_t(changed.first())].height == heightBefore) {
         viewport()->update(before.united(rowRect(changed.first())));
     } else {
         viewport()->update();
@@ -314,7 +408,7 @@ QRectF ChatTranscript::textRectInContent(int row) const {
 
 QRectF ChatTranscript::noteRectInContent(int row) const {
     const Row& r = m_rows[size_t(row)];
-    if (!r.noteLayout) return {};
+    if (r.shown.note.isEmpty()) return {};
     const QRectF text = textRectInContent(row);
     return QRectF(text.left(), text.bottom() + kNoteGap, r.noteSize.width(), r.noteSize.height());
 }
@@ -446,9 +540,10 @@ void ChatTranscript::paintRow(QPainter& painter, int index, const QRectF& expose
     painter.save();
     const QRectF own = rowRectInContent(index);
     painter.setClipRect(own);
-    row.layout->draw(painter, text.topLeft(), exposed.intersected(own),
-                     selected ? std::min(m_selection.anchor, m_selection.cursor) : 0,
-                     selected ? std::max(m_selection.anchor, m_selection.cursor) : 0, highlight);
+    if (row.layout)
+        row.layout->draw(painter, text.topLeft(), exposed.intersected(own),
+                         selected ? std::min(m_selection.anchor, m_selection.cursor) : 0,
+                         selected ? std::max(m_selection.anchor, m_selection.cursor) : 0, highlight);
     if (row.noteLayout) {
         painter.setPen(VantleCursor::textMuted());
         row.noteLayout->draw(painter, noteRectInContent(index).topLeft(), exposed.intersected(own), 0, 0, highlight);
@@ -490,15 +585,15 @@ void ChatTranscript::timerEvent(QTimerEvent* event) {
 void ChatTranscript::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     const bool keepEnd = m_keepEnd || isAtBottom();
+    const Anchor anchor = keepEnd ? Anchor{} : anchorNow(false);
     m_sized = true;
-    // Only rows whose wrapping width changed are laid out again.
-    placeRowsWhenShown(0);
+    placeRows(anchor);
     if (keepEnd) scrollToBottom(false);
 }
 
 void ChatTranscript::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    placeRowsWhenShown(rowCount());
+    placeRows({});
     updateSpinner();
     scrollToBottom(false);
 }
@@ -586,6 +681,12 @@ void ChatTranscript::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ChatTranscript::scrollContentsBy(int, int) {
+    // Rows that come near are laid out as they come.
+    if (!m_placing) layOutNearView(anchorNow(true));
+    viewport()->update();
 }
 
 bool ChatTranscript::viewportEvent(QEvent* event) {

@@ -76,6 +76,27 @@ TEST(ChatTextLayout, PiecesReadAsTheWholeTextWould) {
     }
 }
 
+// Rows out of view stand at this estimate: exact for lines that do not wrap,
+// near for prose, so what comes into view moves little.
+TEST(ChatTextLayout, TheEstimatedSizeIsNearTheLaidOutOne) {
+    const struct {
+        QString text;
+        double tolerance;
+    } cases[] = {
+        {QStringLiteral("a\n").repeated(700) + "a", 0},
+        {QStringLiteral("One line.\n\nAnother after an empty one."), 0},
+        {prose(6000), 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        Layout layout(font(), kSpacing);
+        layout.update(c.text, kWidth);
+        const QSizeF estimated = Layout::estimatedSize(c.text, font(), kSpacing, kWidth);
+        EXPECT_NEAR(estimated.height(), layout.size().height(), c.tolerance * layout.size().height() + 1);
+        EXPECT_LE(estimated.width(), kWidth);
+    }
+}
+
 TEST(ChatTextLayout, TextAddedAtTheEndLaysOutOnlyTheLastPieceAgain) {
     Layout layout(font(), kSpacing);
     const QString first = prose(20'000);

@@ -80,6 +80,13 @@ TEST(ChatTranscriptRows, ALongTextIsCutWithANoteThatSaysHowLong) {
         // Escapes are longer than what they stand for: cut all the same.
         {ChatMessage{.role = "model", .text = QString(kShown, QChar(0x202E))},
          {QString("\\u{202E}").repeated(kShown / 8), T::cutNote(kShown, true)}},
+        // Nor more lines than kShownLines, whatever their length.
+        {ChatMessage{.role = "model", .text = QString("a\n").repeated(52'428)},
+         {QString("a\n").repeated(T::kShownLines - 1) + "a", T::cutNote(104'856, true)}},
+        {ChatMessage{.role = "model", .text = QString("a\n").repeated(T::kShownLines)},
+         {QString("a\n").repeated(T::kShownLines), {}}},
+        {ChatMessage{.role = "user", .text = QString("\n").repeated(T::kShownLines) + "end"},
+         {QString("\n").repeated(T::kShownLines - 1), T::cutNote(T::kShownLines + 3, false)}},
         // A surrogate pair is never split.
         {ChatMessage{.role = "model", .text = "a" + QString::fromUcs4(U"\U0001F600").repeated(kShown)},
          {"a" + QString::fromUcs4(U"\U0001F600").repeated((kShown - 2) / 2), T::cutNote(2 * kShown + 1, true)}},
@@ -297,6 +304,79 @@ TEST_F(ChatTranscriptTest, HostileTextsShowAsWrittenAndStayInTheirRows) {
         }
     }
     EXPECT_EQ(differ, 0) << "drawn outside the row of the marks";
+}
+
+// A history of short lines once took a quarter of a minute to open, and as
+// long at each resize, holding hundreds of megabytes: only the rows near the
+// view are laid out, each of at most kShownLines lines, and rows far from
+// the view let their layouts go.
+TEST_F(ChatTranscriptTest, AHugeHistoryLaysOutOnlyTheRowsNearTheView) {
+    QList<ChatMessage> history;
+    for (int i = 0; i < 100; ++i) {
+        history.append(user(QStringLiteral("Lines, please %1").arg(i)));
+        history.append(reply(QString("a\n").repeated(52'428)));
+    }
+    model->setMessages(history);
+    const int last = int(history.size()) - 1;
+    const int piecesPerRow = 2 * T::kShownLines / ChatTextLayout::kPieceLength + 2;
+    T opened(*model, false);
+    opened.resize(700, 400);
+    opened.show();
+    EXPECT_TRUE(opened.isAtBottom());
+    EXPECT_TRUE(opened.isLaidOut(last));
+    EXPECT_LE(opened.laidOutRowCount(), 2);
+    EXPECT_LE(opened.layoutsMade(), 2 * piecesPerRow);
+
+    const int beforeResize = opened.layoutsMade();
+    opened.resize(560, 400);
+    EXPECT_TRUE(opened.isAtBottom());
+    EXPECT_LE(opened.laidOutRowCount(), 2);
+    EXPECT_LE(opened.layoutsMade() - beforeResize, 2 * piecesPerRow);
+
+    // At the top, the rows there are laid out and those at the end let go.
+    opened.verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(opened.isLaidOut(0));
+    EXPECT_FALSE(opened.isLaidOut(last));
+    EXPECT_LE(opened.laidOutRowCount(), 3);
+    EXPECT_FALSE(opened.textRect(1).isEmpty());
+}
+
+// Rows above the view are laid out as it comes near them, and their heights
+// differ from the estimates they stood at: what is in view stays where it
+// is, whether the view moves a step or jumps, and the end comes back into
+// view whole.
+TEST_F(ChatTranscriptTest, TheViewStaysStillAsEstimatesTurnIntoHeights) {
+    QList<ChatMessage> history;
+    // Narrow letters wrap later than the estimate's average ones.
+    for (int i = 0; i < 60; ++i) history.append(i % 2 ? reply(QString("iiii ").repeated(40 + 7 * i)) : user("q"));
+    model->setMessages(history);
+    QScrollBar* bar = transcript->verticalScrollBar();
+    ASSERT_TRUE(transcript->isAtBottom());
+    // The row that a move of `by` brings to the top of the view, and where it is now.
+    const auto rowAt = [&](int by) {
+        int row = 0;
+        while (row + 1 < transcript->rowCount() && transcript->rowRect(row).bottom() < by) ++row;
+        return std::pair{row, transcript->rowRect(row).top()};
+    };
+    const auto move = [&](int to) {
+        const int by = to - bar->value();
+        const auto [row, before] = rowAt(by);
+        bar->setValue(to);
+        EXPECT_NEAR(transcript->rowRect(row).top(), before - by, 1) << "a move of " << by << " shifted row " << row;
+    };
+    move(bar->maximum() / 2);
+    move(bar->maximum() / 5);
+    int steps = 0;
+    for (; bar->value() > 0 && !HasFailure(); ++steps) move(std::max(0, bar->value() - 150));
+    EXPECT_GT(steps, 10);
+    EXPECT_LT(transcript->laidOutRowCount(), int(history.size()) / 2);
+
+    // A new reply, estimated until the view gets there, ends at the end: wide
+    // letters wrap sooner than the estimate's, so it grows as it is laid out.
+    history.append(reply(QString("WWWW ").repeated(600)));
+    model->setMessages(history);
+    EXPECT_TRUE(transcript->isAtBottom());
+    EXPECT_TRUE(transcript->isLaidOut(int(history.size()) - 1));
 }
 
 TEST_F(ChatTranscriptTest, AHiddenTranscriptLaysOutNothingUntilShown) {

@@ -51,6 +51,16 @@ QRect onScreen(const QWidget* widget, const QRect& rect) {
     return QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
 }
 
+// The window's Chat tab once it is on screen, or null.
+ChatTabView* shownChatTab(QWidget* window) {
+    ChatTabView* tab = nullptr;
+    const bool shown = spinUntil([&] {
+        tab = window->findChild<ChatTabView*>();
+        return tab && tab->isVisible() && window->windowHandle()->isExposed();
+    });
+    return shown ? tab : nullptr;
+}
+
 class ChatPanelsOnX11 : public test::DefaultsSandbox {
 protected:
     void SetUp() override {
@@ -88,6 +98,13 @@ protected:
             return still;
         });
         return last.value_or(QImage());
+    }
+
+    // The main window on its Chat tab in `mode`, once it is on screen, or null.
+    static ChatTabView* showChatTab(AppAppearanceMode mode) {
+        DisplayPreferencesStore::shared().setAppearanceMode(mode);
+        MainWindowController::shared().show({{"tab", "Chat"}});
+        return shownChatTab(MainWindowController::shared().window());
     }
 
     // The reply's text stands in its row, on the chat's own dark background.
@@ -141,16 +158,6 @@ TEST_F(ChatPanelsOnX11, ThePopoverShowsTheCompactChatInBothAppearances) {
     popover.hidePopover();
 }
 
-// The window's Chat tab once it is on screen, or null.
-ChatTabView* shownChatTab(QWidget* window) {
-    ChatTabView* tab = nullptr;
-    const bool shown = spinUntil([&] {
-        tab = window->findChild<ChatTabView*>();
-        return tab && tab->isVisible() && window->windowHandle()->isExposed();
-    });
-    return shown ? tab : nullptr;
-}
-
 TEST_F(ChatPanelsOnX11, TheWindowShowsBothPagesInBothAppearances) {
     MainWindowController& windows = MainWindowController::shared();
     for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
@@ -188,6 +195,38 @@ TEST_F(ChatPanelsOnX11, TheWindowShowsBothPagesInBothAppearances) {
     }
 }
 
+// A reply of 52,428 one-letter lines stands cut at its 2,000th line, the
+// note under it, and the window opens at its end: the last lines and the
+// note in view, in both appearances.
+TEST_F(ChatPanelsOnX11, AReplyOfShortLinesStandsCutWithItsNoteInBothAppearances) {
+    const QString lines = QString("a\n").repeated(52'428);
+    AIChatModel::shared().setMessages(
+        {ChatMessage{.role = "user", .text = "Lines, please."}, ChatMessage{.role = "model", .text = lines}});
+    MainWindowController& windows = MainWindowController::shared();
+    for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
+        ChatTabView* tab = showChatTab(mode);
+        ASSERT_NE(tab, nullptr);
+        QWidget* window = windows.window();
+        const ChatTranscript* transcript = tab->chatView()->transcript();
+        ASSERT_EQ(transcript->rowCount(), 2);
+        EXPECT_EQ(transcript->rowText(1).count('\n'), ChatTranscript::kShownLines - 1);
+        EXPECT_EQ(transcript->rowNote(1), ChatTranscript::cutNote(lines.size(), true));
+        EXPECT_TRUE(transcript->isAtBottom());
+        const QImage shot = settledScreen(window);
+        EXPECT_FALSE(test::saveScreenshot(
+                         QString("chat-short-lines-%1.png").arg(mode == AppAppearanceMode::light ? "light" : "dark"))
+                         .isEmpty());
+        const QRect viewport = onScreen(transcript->viewport(), transcript->viewport()->rect());
+        const QRect note = onScreen(transcript->viewport(), transcript->noteRect(1));
+        ASSERT_TRUE(viewport.contains(note)) << "the note is not in view at the end";
+        EXPECT_GT(test::pixelsDrawnOn(shot, note), 150) << "the note is not drawn";
+        const QRect text = onScreen(transcript->viewport(), transcript->textRect(1)).intersected(viewport);
+        EXPECT_GT(test::brightTextPixels(shot, text), 200) << "no lines above the note";
+        EXPECT_LT(qGray(test::backdropOf(shot, viewport).rgb()), 40) << "the chat is not on its dark background";
+        windows.close();
+    }
+}
+
 // A history that cannot be read: its notice stands under the header, in the
 // warning colour, the chat's own colours around it in both appearances.
 TEST_F(ChatPanelsOnX11, AHistoryNoticeStandsUnderTheHeaderInBothAppearances) {
@@ -204,11 +243,9 @@ TEST_F(ChatPanelsOnX11, AHistoryNoticeStandsUnderTheHeaderInBothAppearances) {
         return c.red() > 190 && c.green() > 90 && c.green() < 170 && c.blue() < 90;
     };
     for (const AppAppearanceMode mode : {AppAppearanceMode::light, AppAppearanceMode::dark}) {
-        DisplayPreferencesStore::shared().setAppearanceMode(mode);
-        windows.show({{"tab", "Chat"}});
-        QWidget* window = windows.window();
-        ChatTabView* tab = shownChatTab(window);
+        ChatTabView* tab = showChatTab(mode);
         ASSERT_NE(tab, nullptr);
+        QWidget* window = windows.window();
         const ChatHistoryNotice* notice = tab->chatView()->historyNotice();
         ASSERT_TRUE(notice->isVisible());
         const QImage shot = settledScreen(window);
