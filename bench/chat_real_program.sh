@@ -14,17 +14,23 @@
 #     window resized; a third start is sent SIGTERM one second after the
 #     click on the Chat tab.
 #   words: 5 replies of 15 MiB of ordinary words.
+#   hung-tests: Ollama's connection test and LM Studio's (the stand-in takes
+#     127.0.0.1:1234 too) are answered with a head and then one byte every
+#     3 s, never ending, while Ollama's replies are short. The program stays
+#     on the Chat tab (where both are tested) for VANTLE_HUNG_TESTS_SECONDS
+#     (300); every 10 s its open connections to each port are counted from
+#     /proc, then a message is sent and its reply must be saved.
 # A response time runs from the action until the main thread is free again:
 # until a D-Bus property read of the status item (an object of the main
 # thread) sent after the action is answered within 0.1 s, twice in a row.
 # Builds nothing; takes the build folder (default build/; a Release build
 # measures what users get).
-#   bench/chat_real_program.sh [BUILD_DIR] short-lines|words
+#   bench/chat_real_program.sh [BUILD_DIR] short-lines|words|hung-tests
 set -euo pipefail
 script="$(realpath "$0")"
 cd "$(dirname "$script")/.."
 
-# The stand-in takes Ollama's real port: in a network namespace of our own it
+# The stand-in takes Ollama's real port (and LM Studio's): in a network namespace of our own it
 # is free whatever runs on this machine, and the program reaches nothing
 # beyond it. The X server's sockets go in a folder of our own too: another
 # Xvfb's (another run's) would take the same display's file.
@@ -47,8 +53,8 @@ if [[ $# -eq 2 ]]; then
   shift
 fi
 case_name="${1:-}"
-if [[ "$case_name" != short-lines && "$case_name" != words ]]; then
-  echo "usage: bench/chat_real_program.sh [BUILD_DIR] short-lines|words" >&2
+if [[ "$case_name" != short-lines && "$case_name" != words && "$case_name" != hung-tests ]]; then
+  echo "usage: bench/chat_real_program.sh [BUILD_DIR] short-lines|words|hung-tests" >&2
   exit 2
 fi
 program="$build_dir/vantle"
@@ -61,8 +67,12 @@ done
 for tool in Xvfb xdpyinfo xdotool dbus-daemon dbus-send gnome-keyring-daemon; do
   command -v "$tool" >/dev/null || { echo "chat_real_program: $tool is missing (scripts/install-deps)" >&2; exit 2; }
 done
-if [[ -z "${VANTLE_CHAT_BENCH_NETNS:-}" ]] && (: >/dev/tcp/127.0.0.1/11434) 2>/dev/null; then
-  fail "something listens on 127.0.0.1:11434 already (a real Ollama?); run as root for a namespace of its own"
+if [[ -z "${VANTLE_CHAT_BENCH_NETNS:-}" ]]; then
+  for port in 11434 1234; do
+    if (: >"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      fail "something listens on 127.0.0.1:$port already (a real Ollama or LM Studio?); run as root for a namespace of its own"
+    fi
+  done
 fi
 
 source bench/process_cpu.sh
@@ -203,20 +213,65 @@ sample_rss() {
 }
 
 # Types message N into the composer, sends it, and waits until its reply is
-# saved, sampling the resident memory meanwhile.
+# saved, sampling the resident memory meanwhile; fails (returns 1) when it is
+# not saved within SECONDS (600).
 send_message() {
-  local n="$1" deadline
+  local n="$1" limit="${2:-600}" deadline
   x mousemove "$(( window_x + composer_x ))" "$(( window_y + height - composer_from_bottom ))" click 1
   x type --delay 5 "Question $n: say it at length."
   x key Return
-  deadline=$(( $(date +%s) + 600 ))
+  deadline=$(( $(date +%s) + limit ))
   until grep -qx "saved $n" "$sandbox/ollama.log"; do
     alive "$pid" || fail "the program exited: $(tail -n 20 "$home/stderr.log")"
-    (( $(date +%s) < deadline )) || fail "reply $n was not saved within 600 s"
+    if (( $(date +%s) >= deadline )); then
+      echo "chat_real_program: reply $n was not saved within $limit s" >&2
+      return 1
+    fi
     sample_rss
     sleep 0.1
   done
   sample_rss
+}
+
+# The program's open TCP connections to PORT on this machine: its sockets
+# (/proc/PID/fd) whose remote port in /proc/PID/net/tcp and tcp6 is PORT.
+connections_to() {
+  local port
+  port="$(printf '%04X' "$1")"
+  find "/proc/$pid/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | sed 's/^socket:\[\(.*\)\]$/\1/' |
+    awk -v port="$port" '
+      FILENAME == "-" { own[$1]; next }
+      FNR > 1 { split($3, remote, ":"); if (remote[2] == port && ($10 in own)) n++ }
+      END { print n + 0 }' - "/proc/$pid/net/tcp" "/proc/$pid/net/tcp6"
+}
+
+# The hung-tests case: counts every 10 s, each followed by a message.
+hung_tests() {
+  local seconds="${VANTLE_HUNG_TESTS_SECONDS:-300}" began n=0 ollama lm_studio ollama_most=0 lm_studio_most=0 saved=1
+  began="$(now_ns)"
+  while (( (n + 1) * 10 <= seconds )); do
+    n=$(( n + 1 ))
+    sleep "$(awk -v at="$(( began + n * 10000000000 ))" -v now="$(now_ns)" \
+      'BEGIN { printf "%.2f", (at > now ? at - now : 0) / 1e9 }')"
+    alive "$pid" || fail "the program exited: $(tail -n 20 "$home/stderr.log")"
+    ollama="$(connections_to 11434)"
+    lm_studio="$(connections_to 1234)"
+    echo "$(( n * 10 )) s: Ollama $ollama, LM Studio $lm_studio, descriptors $(ls "/proc/$pid/fd" | wc -l)" >&2
+    if (( ollama > ollama_most )); then ollama_most="$ollama"; fi
+    if (( lm_studio > lm_studio_most )); then lm_studio_most="$lm_studio"; fi
+    if ! send_message "$n" 60; then
+      saved=0
+      break
+    fi
+  done
+  figure ollama_connections_most "$ollama_most" count
+  figure lm_studio_connections_most "$lm_studio_most" count
+  # 1: every message's reply was saved (the stand-in read it back from the history).
+  figure reply_saved "$saved" count
+  figure replies "$n" count
+  figure open_fds "$(ls "/proc/$pid/fd" | wc -l)" count
+  stop_program
+  (( saved == 1 ))
 }
 
 # Points of the main window (520x700 at the start): the composer's field,
@@ -228,11 +283,15 @@ monitor_tab_y=23
 chat_tab_y=95
 
 start_program Chat
+if [[ "$case_name" == hung-tests ]]; then
+  hung_tests
+  exit
+fi
 replies=100
 if [[ "$case_name" == words ]]; then replies=5; fi
 began="$(now_ns)"
 for (( n = 1; n <= replies; n++ )); do
-  send_message "$n"
+  send_message "$n" || fail "the reply was not saved"
   if [[ "$case_name" == short-lines ]] && (( n == 70 || n == 100 )); then
     figure "rss_after_$n" "$(memory_mb "$pid" VmRSS)" MB
   fi

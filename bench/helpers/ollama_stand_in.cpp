@@ -1,12 +1,17 @@
 // Ollama on its own port (127.0.0.1:11434) for the scripts that drive the
 // real program: the test stand-in of a provider, answering every chat request
-// whole with one long reply, and enabling the server for the program (its
-// "local" mark in the keyring of $DBUS_SESSION_BUS_ADDRESS). Run it with the
+// whole with one reply, and enabling the server for the program (its "local"
+// mark in the keyring of $DBUS_SESSION_BUS_ADDRESS). Run it with the
 // program's data folders, so it finds the history the program writes.
-//   ollama_stand_in short-lines|words
+//   ollama_stand_in short-lines|words|hung-tests
+// short-lines and words: one long reply of that shape. hung-tests: a short
+// reply, while Ollama's connection test (/api/tags) and LM Studio's (on its
+// own port, 127.0.0.1:1234, enabled too) get a head and then one byte every
+// 3 s, never ending.
 // Prints "ready" once it listens, then "saved N" once the history file has
 // been written again after the Nth reply went out: the program has taken the
-// reply and saved it. Runs until SIGTERM.
+// reply and saved it (hung-tests: once the history read back ends with the
+// reply). Runs until SIGTERM.
 
 #include "chat/ai_chat_store.h"
 #include "chat/ai_keychain.h"
@@ -22,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <tuple>
 
 using namespace vantle;
@@ -30,6 +36,9 @@ using test::ProviderStandIn;
 namespace {
 
 constexpr quint16 kOllamaPort = 11434;
+constexpr quint16 kLmStudioPort = 1234;
+// Under the silence limits of both tests (5 s and 8 s).
+constexpr int kTrickleMs = 3000;
 // "a\n" over and over: 104,856 characters of one-letter lines.
 constexpr qsizetype kShortLinesChars = 104'856;
 // 15 MiB of ordinary words.
@@ -37,6 +46,7 @@ constexpr qsizetype kWordsChars = 15LL << 20;
 constexpr int kPollMs = 20;
 
 QString replyText(const QString& shape) {
+    if (shape == QLatin1String("hung-tests")) return QStringLiteral("The fan is quiet and the processor idle.");
     if (shape == QLatin1String("short-lines")) return QStringLiteral("a\n").repeated(kShortLinesChars / 2);
     const QString sentence = QStringLiteral(
         "The fan spins faster when the processor is busy, and the battery drains a little quicker on warm days. ");
@@ -52,38 +62,71 @@ FileMark markOf(const QString& path) {
     return {status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
 }
 
+// Whether the history on disk ends with `reply`, as the model's message.
+bool historyEndsWith(const QString& reply) {
+    const QList<ChatMessage> saved = AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>());
+    return !saved.isEmpty() && saved.last().role == QLatin1String("model") && !saved.last().isError &&
+           saved.last().text == reply;
+}
+
+bool listenOn(ProviderStandIn& server, quint16 port) {
+    server.close();
+    if (server.listen(QHostAddress::LocalHost, port)) return true;
+    std::fprintf(stderr, "ollama_stand_in: cannot listen on 127.0.0.1:%d\n", port);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::quitOnTerminationSignals();
     const QString shape = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (shape != QLatin1String("short-lines") && shape != QLatin1String("words")) {
-        std::fprintf(stderr, "usage: ollama_stand_in short-lines|words\n");
+    if (shape != QLatin1String("short-lines") && shape != QLatin1String("words") &&
+        shape != QLatin1String("hung-tests")) {
+        std::fprintf(stderr, "usage: ollama_stand_in short-lines|words|hung-tests\n");
         return 2;
     }
-    if (AIKeychain::set(QStringLiteral("local"), AIProvider::ollama)) {
-        std::fprintf(stderr, "ollama_stand_in: the keyring did not take the server's mark\n");
-        return 1;
+    const bool hungTests = shape == QLatin1String("hung-tests");
+    QList<AIProvider> servers{AIProvider::ollama};
+    if (hungTests) servers.append(AIProvider::lmStudio);
+    for (const AIProvider server : servers) {
+        if (AIKeychain::set(QStringLiteral("local"), server)) {
+            std::fprintf(stderr, "ollama_stand_in: the keyring did not take the server's mark\n");
+            return 1;
+        }
     }
 
     ProviderStandIn ollama;
-    ollama.close();
-    if (!ollama.listen(QHostAddress::LocalHost, kOllamaPort)) {
-        std::fprintf(stderr, "ollama_stand_in: cannot listen on 127.0.0.1:%d\n", kOllamaPort);
-        return 1;
+    if (!listenOn(ollama, kOllamaPort)) return 1;
+    std::optional<ProviderStandIn> lmStudio;
+    if (hungTests) {
+        if (!listenOn(lmStudio.emplace(), kLmStudioPort)) return 1;
+        lmStudio->setHandler([](const ProviderStandIn::Request& request) {
+            if (request.path != "/v1/chat/completions") return ProviderStandIn::html("<h1>Not Found</h1>", 404);
+            return ProviderStandIn::trickle(kTrickleMs);
+        });
     }
-    const ProviderStandIn::Reply reply = ProviderStandIn::whole(ProviderStandIn::Wire::ollama, replyText(shape));
+    const QString text = replyText(shape);
+    const ProviderStandIn::Reply reply = ProviderStandIn::whole(ProviderStandIn::Wire::ollama, text);
     const QString history = AIChatStore::historyPath(AIProvider::ollama);
     int replies = 0;
     ollama.setHandler([&](const ProviderStandIn::Request& request) {
-        if (request.path == "/api/tags") return ProviderStandIn::json(R"({"models":[{"name":"llama3.2:latest"}]})");
+        if (request.path == "/api/tags") {
+            if (hungTests) return ProviderStandIn::trickle(kTrickleMs);
+            return ProviderStandIn::json(R"({"models":[{"name":"llama3.2:latest"}]})");
+        }
         if (request.path != "/api/chat") return ProviderStandIn::html("<h1>Not Found</h1>", 404);
         // The question was saved before it was sent: the next write is the reply's.
         const int number = ++replies;
         auto* watch = new QTimer(&app);
-        QObject::connect(watch, &QTimer::timeout, watch, [watch, number, history, before = markOf(history)] {
-            if (markOf(history) == before) return;
+        QObject::connect(watch, &QTimer::timeout, watch, [=, before = markOf(history)]() mutable {
+            const FileMark now = markOf(history);
+            if (now == before) return;
+            // Reading back a history of 15 MiB after every reply would weigh on
+            // the runs that time the replies; a short one is read to be sure.
+            before = now;
+            if (hungTests && !historyEndsWith(text)) return;
             std::printf("saved %d\n", number);
             std::fflush(stdout);
             watch->deleteLater();
