@@ -245,6 +245,9 @@ connections_to() {
       END { print n + 0 }' - "/proc/$pid/net/tcp" "/proc/$pid/net/tcp6"
 }
 
+# The program's open descriptors.
+descriptors() { find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 | wc -l; }
+
 # The hung-tests case: counts every 10 s, each followed by a message.
 hung_tests() {
   local seconds="${VANTLE_HUNG_TESTS_SECONDS:-300}" began n=0 ollama lm_studio ollama_most=0 lm_studio_most=0 saved=1
@@ -256,7 +259,7 @@ hung_tests() {
     alive "$pid" || fail "the program exited: $(tail -n 20 "$home/stderr.log")"
     ollama="$(connections_to 11434)"
     lm_studio="$(connections_to 1234)"
-    echo "$(( n * 10 )) s: Ollama $ollama, LM Studio $lm_studio, descriptors $(ls "/proc/$pid/fd" | wc -l)" >&2
+    echo "$(( n * 10 )) s: Ollama $ollama, LM Studio $lm_studio, descriptors $(descriptors)" >&2
     if (( ollama > ollama_most )); then ollama_most="$ollama"; fi
     if (( lm_studio > lm_studio_most )); then lm_studio_most="$lm_studio"; fi
     if ! send_message "$n" 60; then
@@ -269,7 +272,7 @@ hung_tests() {
   # 1: every message's reply was saved (the stand-in read it back from the history).
   figure reply_saved "$saved" count
   figure replies "$n" count
-  figure open_fds "$(ls "/proc/$pid/fd" | wc -l)" count
+  figure open_fds "$(descriptors)" count
   stop_program
   (( saved == 1 ))
 }
