@@ -355,6 +355,7 @@ void StressDuelService::connectTo(const QHostAddress& address, quint16 port, boo
     connect(connection, &DuelPeerConnection::cutShort, this, [this, address, port, localFallback] {
         if (m_phase != Phase::joining || m_connection) return;
         ++m_callsAgain;
+        // A teardown in between (a reset, the join's time up) moves the round on.
         QTimer::singleShot(kCallAgainMs, this, [this, address, port, localFallback, round = m_keyRound] {
             if (m_keyRound == round && m_phase == Phase::joining && !m_connection) {
                 connectTo(address, port, localFallback);

@@ -168,7 +168,7 @@ private:
     QString m_roomCode;
     // Made from the code once per host or join.
     std::optional<DuelRoomKey> m_roomKey;
-    // Which derivation of a key is still wanted.
+    // Which derivation of a key, or call again of a joiner, is still wanted.
     quint64 m_keyRound = 0;
     QString m_statusText = QStringLiteral("Idle");
     std::optional<DuelResultPayload> m_localResult;
