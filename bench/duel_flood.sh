@@ -15,7 +15,7 @@ tries="${VANTLE_DUEL_TRIES:-10}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-tests/support/duel_namespaces.sh "$(realpath "$build_dir/tests/duel_peer")" "$work" "$tries" | tee "$work/tries"
+DUEL_FLOODERS="${DUEL_FLOODERS:-4}" tests/support/duel_namespaces.sh "$(realpath "$build_dir/tests/duel_peer")" "$work" "$tries" | tee "$work/tries"
 awk -v tries="$tries" '
   $3 == "done" { joined++; if ($4 > slowest) slowest = $4 }
   END {

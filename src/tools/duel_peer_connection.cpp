@@ -14,7 +14,15 @@ DuelPeerConnection::DuelPeerConnection(QTcpSocket* socket, const DuelRoomKey& ke
     m_socket->setParent(this);
     m_helloLimit.setSingleShot(true);
     m_helloLimit.setInterval(helloLimitMs);
-    connect(&m_helloLimit, &QTimer::timeout, this, &DuelPeerConnection::reject);
+    connect(&m_helloLimit, &QTimer::timeout, this, [this] {
+        // A peer that said nothing in time judged nothing of ours either.
+        if (m_proofSent) {
+            reject();
+        } else {
+            cancel();
+            Q_EMIT cutShort();
+        }
+    });
     connect(m_socket, &QTcpSocket::connected, this, &DuelPeerConnection::connected);
     connect(m_socket, &QTcpSocket::readyRead, this, &DuelPeerConnection::readLines);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {

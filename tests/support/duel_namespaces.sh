@@ -15,14 +15,14 @@
 # each against a fresh host: try-<n>/ holds each one's outputs, and a line
 # "try <n> <joiner's phase> <milliseconds the join and race took>" goes to
 # stdout per try.
-# The flood: DUEL_FLOODERS processes (4), each DUEL_FLOOD_RATE silent calls a
-# second (3000) held 1 s, from 10.231.0.10 to .209 in turn, on one core with
-# the host. Exit 77 with the reason on stderr when namespaces cannot be made.
+# The flood: DUEL_FLOODERS processes (1; bench/duel_flood.sh runs 4), each
+# DUEL_FLOOD_RATE silent calls a second (3000) held 1 s, from 10.231.0.10 to
+# .209 in turn, on one core with the host. Exit 77 with the reason on stderr when namespaces cannot be made.
 set -euo pipefail
 peer="$1"
 work="$2"
 tries="${3:-}"
-flooders="${DUEL_FLOODERS:-4}"
+flooders="${DUEL_FLOODERS:-1}"
 flood_rate="${DUEL_FLOOD_RATE:-3000}"
 mkdir -p "$work"
 

@@ -159,7 +159,7 @@ struct SilentCaller {
 // code answers with one of its own making. It may hang up on its first call
 // at once, before its hello, or once it has the joiner's proof.
 struct HandMadeHost {
-    enum class FirstCall { answered, cutAtOnce, cutAfterProof };
+    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof };
     explicit HandMadeHost(std::optional<DuelRoomKey> key = std::nullopt, FirstCall first = FirstCall::answered) {
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, [this, key, first] {
@@ -169,6 +169,7 @@ struct HandMadeHost {
                 socket->abort();
                 return;
             }
+            if (calls == 1 && first == FirstCall::unanswered) return;
             const bool cutAfterProof = calls == 1 && first == FirstCall::cutAfterProof;
             handshake = std::make_unique<DuelHandshake>(key.value_or(DuelRoomKey::derive("ZZZZZZ")),
                                                         DuelHandshake::Role::host);
@@ -391,16 +392,18 @@ TEST(StressDuelService, AJoinerDropsAHostThatCannotProveTheCode) {
     EXPECT_FALSE(impostor.heard.contains("result"));
 }
 
-// A host making room under a flood may drop a caller before its hello came:
-// the joiner calls again. One that hangs up on the joiner's proof turned the
-// code down, and is not called again.
+// A host making room under a flood may drop a caller before its hello came,
+// or be too busy to answer in time: the joiner calls again. One that hangs
+// up on the joiner's proof turned the code down, and is not called again.
 TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
     const DuelRoomKey key = DuelRoomKey::derive("ABC234");
-    {
-        SCOPED_TRACE("hung up at once");
-        HandMadeHost host(key, HandMadeHost::FirstCall::cutAtOnce);
+    for (const auto first : {HandMadeHost::FirstCall::cutAtOnce, HandMadeHost::FirstCall::unanswered}) {
+        SCOPED_TRACE(first == HandMadeHost::FirstCall::cutAtOnce ? "hung up at once" : "said nothing in time");
+        HandMadeHost host(key, first);
         Machine machine;
-        StressDuelService joiner(machine.inputs(), quick(host.server.serverPort()));
+        auto setup = quick(host.server.serverPort());
+        setup.helloLimitMs = 300;
+        StressDuelService joiner(machine.inputs(), setup);
         joiner.join("ABC234");
         ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
         EXPECT_EQ(host.calls, 2);
