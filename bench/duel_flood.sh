@@ -13,7 +13,6 @@ cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
 tries="${VANTLE_DUEL_TRIES:-10}"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 DUEL_FLOODERS="${DUEL_FLOODERS:-4}" tests/support/duel_namespaces.sh "$(realpath "$build_dir/tests/duel_peer")" "$work" "$tries" | tee "$work/tries"
 awk -v tries="$tries" '
@@ -22,3 +21,9 @@ awk -v tries="$tries" '
     printf "duel_flood_joined: %d of %d\n", joined, tries
     printf "duel_flood_slowest_join: %d ms\n", slowest
   }' "$work/tries"
+# The outputs of a try that failed are worth a look; otherwise nothing is kept.
+if grep -qv ' done ' "$work/tries"; then
+  echo "outputs kept in $work" >&2
+else
+  rm -rf "$work"
+fi
