@@ -12,6 +12,9 @@ namespace vantle {
 
 // A named slot list with its layout.
 enum class MenuBarPreset { laptop, desktop, minimal };
+// Every preset, in the order the pickers show them.
+inline const QList<MenuBarPreset> kMenuBarPresets{MenuBarPreset::laptop, MenuBarPreset::desktop,
+                                                  MenuBarPreset::minimal};
 
 QString rawValue(MenuBarPreset preset);
 std::optional<MenuBarPreset> menuBarPresetFromRawValue(const QString& raw);

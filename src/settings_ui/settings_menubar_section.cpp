@@ -20,7 +20,6 @@
 namespace vantle {
 namespace {
 
-const QList<MenuBarPreset> kPresets{MenuBarPreset::laptop, MenuBarPreset::desktop, MenuBarPreset::minimal};
 const QList<MenuBarLayout> kLayouts{MenuBarLayout::combined, MenuBarLayout::inline_, MenuBarLayout::minimal};
 const QList<WhisperSensitivity> kSensitivityChoices{WhisperSensitivity::chill, WhisperSensitivity::normal,
                                                WhisperSensitivity::paranoid};
@@ -71,9 +70,9 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
     addHint(text("menubar.subtitle"));
     addHeader(text("menubar.presets"));
     QStringList presetTitles;
-    for (MenuBarPreset preset : kPresets) presetTitles << text(titleKey(preset));
+    for (MenuBarPreset preset : kMenuBarPresets) presetTitles << text(titleKey(preset));
     m_presets = addSegmented(presetTitles, -1, [this](int index) {
-        MenuBarConfig::apply(kPresets.value(index));
+        MenuBarConfig::apply(kMenuBarPresets.value(index));
         slotsChanged();
     });
     m_restore = addPlainButton(text("menubar.presets.restore"), [this] {
@@ -144,7 +143,7 @@ void SettingsMenubarSection::slotsChanged() {
 
 void SettingsMenubarSection::refresh() {
     const std::optional<MenuBarPreset> last = MenuBarConfig::lastPreset();
-    m_presets->setCurrentIndex(last ? int(kPresets.indexOf(*last)) : -1);
+    m_presets->setCurrentIndex(last ? int(kMenuBarPresets.indexOf(*last)) : -1);
     m_restore->setVisible(MenuBarConfig::hasPreviousSlots());
     m_layout->setCurrentIndex(storedLayoutIndex());
     const auto& ui = UICustomizationStore::shared();

@@ -123,8 +123,6 @@ QString slotShortName(MenuBarSlot slot) {
     return {};
 }
 
-const QList<MenuBarPreset> kPresets{MenuBarPreset::laptop, MenuBarPreset::desktop, MenuBarPreset::minimal};
-
 }  // namespace
 
 QString FirstLaunchTipsSheet::presetDescription(MenuBarPreset preset) {
@@ -184,7 +182,7 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
     box->addWidget(new RoleLabel(tr("Start with"), FontRole::label, QFont::DemiBold, RoleLabel::Tone::primary, this));
     auto* presets = new QHBoxLayout;
     presets->setSpacing(8);
-    for (MenuBarPreset preset : kPresets) {
+    for (MenuBarPreset preset : kMenuBarPresets) {
         auto* button = new SheetButton(DisplayPreferencesStore::localized(titleKey(preset)), SheetButton::Kind::preset,
                                        this);
         connect(button, &QAbstractButton::clicked, this, [this, preset] { choose(preset); });
@@ -206,8 +204,8 @@ FirstLaunchTipsSheet::FirstLaunchTipsSheet(QWidget* parent) : QWidget(parent) {
 
 void FirstLaunchTipsSheet::choose(MenuBarPreset preset) {
     m_chosen = preset;
-    for (int i = 0; i < kPresets.size(); ++i) {
-        static_cast<SheetButton*>(m_presetButtons[i])->setChosen(kPresets[i] == preset);
+    for (int i = 0; i < kMenuBarPresets.size(); ++i) {
+        static_cast<SheetButton*>(m_presetButtons[i])->setChosen(kMenuBarPresets[i] == preset);
     }
     m_description->setText(presetDescription(preset));
 }
@@ -219,7 +217,7 @@ void FirstLaunchTipsSheet::confirm() {
 }
 
 QAbstractButton* FirstLaunchTipsSheet::presetButton(MenuBarPreset preset) const {
-    return m_presetButtons.value(kPresets.indexOf(preset));
+    return m_presetButtons.value(kMenuBarPresets.indexOf(preset));
 }
 
 QString FirstLaunchTipsSheet::descriptionText() const { return m_description->text(); }

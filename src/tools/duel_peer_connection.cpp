@@ -1,5 +1,6 @@
 #include "tools/duel_peer_connection.h"
 
+#include "platform/socket_backlog.h"
 #include "tools/duel_message.h"
 
 #include <QCoreApplication>
@@ -13,18 +14,28 @@ DuelPeerConnection::DuelPeerConnection(QTcpSocket* socket, const DuelRoomKey& ke
     m_socket->setParent(this);
     m_helloLimit.setSingleShot(true);
     m_helloLimit.setInterval(helloLimitMs);
-    connect(&m_helloLimit, &QTimer::timeout, this, &DuelPeerConnection::reject);
+    connect(&m_helloLimit, &QTimer::timeout, this, [this] {
+        // A peer that said nothing in time judged nothing of ours either.
+        if (m_proofSent) {
+            reject();
+        } else {
+            cancel();
+            Q_EMIT cutShort();
+        }
+    });
     connect(m_socket, &QTcpSocket::connected, this, &DuelPeerConnection::connected);
     connect(m_socket, &QTcpSocket::readyRead, this, &DuelPeerConnection::readLines);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
         if (m_over) return;
         m_over = true;
         m_helloLimit.stop();
-        // A peer that began the hello and hung up before it ended turned us down.
-        if (m_peerSaidHello && !m_handshake.isVerified()) {
+        if (m_handshake.isVerified() || !m_helloSent) {
+            Q_EMIT failed(m_socket->errorString());
+        } else if (m_proofSent) {
+            // It hung up once it had our proof: it turned us down.
             Q_EMIT rejected();
         } else {
-            Q_EMIT failed(m_socket->errorString());
+            Q_EMIT cutShort();
         }
     });
     if (m_socket->state() == QAbstractSocket::ConnectedState) connected();
@@ -38,6 +49,13 @@ void DuelPeerConnection::connected() {
     m_socket->write(m_handshake.helloLine());
     m_helloLimit.start();
     readLines();
+}
+
+void DuelPeerConnection::catchUp() {
+    // Only a socket with something to read: waiting on one without would
+    // flush our hello to a caller about to be dropped.
+    if (m_over || platform::unreadBytes(*m_socket) == 0) return;
+    m_socket->waitForReadyRead(0);
 }
 
 void DuelPeerConnection::send(const QByteArray& line) {
@@ -99,14 +117,20 @@ void DuelPeerConnection::readLines() {
                 reject();
                 return;
             }
-            if (!reply->isEmpty()) m_socket->write(*reply);
+            if (!reply->isEmpty()) {
+                m_socket->write(*reply);
+                m_proofSent = true;
+            }
         } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
             const auto reply = m_handshake.receiveProof(proof->mac);
             if (!reply) {
                 reject();
                 return;
             }
-            if (!reply->isEmpty()) m_socket->write(*reply);
+            if (!reply->isEmpty()) {
+                m_socket->write(*reply);
+                m_proofSent = true;
+            }
             m_helloLimit.stop();
             Q_EMIT verified();
         } else {

@@ -23,6 +23,11 @@ public:
     ~DuelPeerConnection() override;
 
     bool isVerified() const { return m_handshake.isVerified(); }
+    // The peer's hello came: it is being checked.
+    bool peerSaidHello() const { return m_peerSaidHello; }
+    // Reads now what the peer sent that waits unread, so that a hello that
+    // has arrived counts before the event loop comes to it. Signals may follow.
+    void catchUp();
     // Sent only once the peer is verified.
     void send(const QByteArray& line);
     // Closes the connection now; no signal follows.
@@ -32,8 +37,12 @@ Q_SIGNALS:
     void verified();
     // The hello failed, on either side: the peer is gone, nothing of it was used.
     void rejected();
+    // The peer hung up, or let the hello's time run out, before our proof
+    // went out: it judged nothing of ours (a host making room drops callers
+    // that have not said hello; a flooded host may not answer in time).
+    void cutShort();
     void resultReceived(const DuelResultPayload& result);
-    // The connection failed or ended, before or after the proof, with the
+    // The connection could not be made, or ended after the proof, with the
     // system's words for why.
     void failed(const QString& description);
 
@@ -48,6 +57,7 @@ private:
     QTimer m_helloLimit;
     bool m_helloSent = false;
     bool m_peerSaidHello = false;
+    bool m_proofSent = false;
     bool m_over = false;
 };
 

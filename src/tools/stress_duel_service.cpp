@@ -24,14 +24,15 @@ namespace vantle {
 
 namespace {
 
-// Handshakes under way at once on a host from one address: a joiner makes
-// one at a time. A further caller from there takes the place of that
-// address's own oldest, so a flooding host only pushes itself out.
-constexpr std::ptrdiff_t kPendingPerAddress = 4;
-// And from all addresses together, so that a host with many addresses
-// cannot fill memory: a caller from an address below its share then takes
-// the place of the oldest caller of the address holding the most.
+// Handshakes under way at once on a host, so that a host with many
+// addresses cannot fill memory. A newcomer then takes the place of the oldest
+// silent caller of the network holding the most, never of one holding fewer
+// than its own: a host that floods from its own network only pushes itself
+// out. A caller whose hello came is being checked and keeps its place.
 constexpr std::size_t kMaxPending = 64;
+// A joiner whose host hung up before its proof went out calls again this
+// much later, until the join's time is up.
+constexpr int kCallAgainMs = 100;
 
 void log(const QString& message) { DeveloperModeStore::shared().log(QStringLiteral("duel: ") + message, "app"); }
 
@@ -40,6 +41,17 @@ QHostAddress unmapped(const QHostAddress& address) {
     bool isIPv4 = false;
     const quint32 v4 = address.toIPv4Address(&isIPv4);
     return isIPv4 ? QHostAddress(v4) : address;
+}
+
+// Callers share the room by network, a /24 of IPv4 or a /64 of IPv6: a
+// host takes more addresses of its own network as easily as one.
+QHostAddress shareOf(const QHostAddress& address) {
+    bool isIPv4 = false;
+    const quint32 v4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4) return QHostAddress(v4 & 0xFFFFFF00U);
+    Q_IPV6ADDR v6 = address.toIPv6Address();
+    std::fill(std::begin(v6.c) + 8, std::end(v6.c), quint8{0});
+    return QHostAddress(v6);
 }
 
 }  // namespace
@@ -147,9 +159,16 @@ void StressDuelService::teardown() {
         pending.connection->deleteLater();
     }
     m_pending.clear();
-    if (m_droppedCallers > 0) {
-        log(QStringLiteral("dropped %1 callers that had not proved the code, to make room").arg(m_droppedCallers));
+    if (m_droppedCallers > 0 || m_turnedAwayCallers > 0) {
+        log(QStringLiteral("dropped %1 silent callers to make room, turned away %2 while every place was being checked")
+                .arg(m_droppedCallers)
+                .arg(m_turnedAwayCallers));
         m_droppedCallers = 0;
+        m_turnedAwayCallers = 0;
+    }
+    if (m_callsAgain > 0) {
+        log(QStringLiteral("called again %1 times: the host hung up before the proof").arg(m_callsAgain));
+        m_callsAgain = 0;
     }
     if (m_connection) {
         m_connection->cancel();
@@ -226,38 +245,65 @@ void StressDuelService::acceptConnections() {
             socket->deleteLater();
             continue;
         }
-        makeRoomFor(from);
+        if (!makeRoomFor(shareOf(from))) {
+            ++m_turnedAwayCallers;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         attach(socket, from, true, true);
     }
 }
 
-void StressDuelService::makeRoomFor(const QHostAddress& from) {
-    auto callersFrom = [this](const QHostAddress& address) {
-        return std::count_if(m_pending.begin(), m_pending.end(),
-                             [&address](const Pending& pending) { return pending.from == address; });
-    };
-    std::optional<QHostAddress> crowded;
-    if (callersFrom(from) >= kPendingPerAddress) {
-        crowded = from;
-    } else if (m_pending.size() >= kMaxPending) {
-        // Among addresses holding as many, the one whose oldest waited longest.
-        std::ptrdiff_t most = 0;
-        for (const Pending& pending : m_pending) {
-            const std::ptrdiff_t count = callersFrom(pending.from);
-            if (count > most) {
-                most = count;
-                crowded = pending.from;
-            }
+bool StressDuelService::makeRoomFor(const QHostAddress& share) {
+    while (m_pending.size() >= kMaxPending) {
+        const Pending* crowded = crowdedSilentCaller(share);
+        if (!crowded) return false;
+        DuelPeerConnection* dropped = crowded->connection;
+        // Its hello may have come and wait unread: then it keeps its place.
+        // Reading it may also end it, or prove it.
+        dropped->catchUp();
+        if (m_connection) return false;
+        const auto at = std::find_if(m_pending.begin(), m_pending.end(),
+                                     [dropped](const Pending& pending) { return pending.connection == dropped; });
+        if (at == m_pending.end() || dropped->peerSaidHello()) continue;
+        m_pending.erase(at);
+        ++m_droppedCallers;
+        dropped->cancel();
+        dropped->deleteLater();
+    }
+    return true;
+}
+
+const StressDuelService::Pending* StressDuelService::crowdedSilentCaller(const QHostAddress& share) const {
+    std::vector<std::pair<QHostAddress, int>> holdings;
+    for (const Pending& pending : m_pending) {
+        auto held = std::find_if(holdings.begin(), holdings.end(),
+                                 [&pending](const auto& holding) { return holding.first == pending.share; });
+        if (held == holdings.end()) {
+            holdings.emplace_back(pending.share, 1);
+        } else {
+            ++held->second;
         }
     }
-    if (!crowded) return;
-    const auto oldest = std::find_if(m_pending.begin(), m_pending.end(),
-                                     [&crowded](const Pending& pending) { return pending.from == *crowded; });
-    DuelPeerConnection* dropped = oldest->connection;
-    m_pending.erase(oldest);
-    ++m_droppedCallers;
-    dropped->cancel();
-    dropped->deleteLater();
+    auto holding = [&holdings](const QHostAddress& network) {
+        const auto held = std::find_if(holdings.begin(), holdings.end(),
+                                       [&network](const auto& entry) { return entry.first == network; });
+        return held == holdings.end() ? 0 : held->second;
+    };
+    const int own = holding(share);
+    // Oldest first: of networks holding as many, the one whose silent caller waited longest.
+    const Pending* crowded = nullptr;
+    int most = 0;
+    for (const Pending& pending : m_pending) {
+        if (pending.connection->peerSaidHello()) continue;
+        const int held = holding(pending.share);
+        if (held >= own && held > most) {
+            most = held;
+            crowded = &pending;
+        }
+    }
+    return crowded;
 }
 
 void StressDuelService::join(const QString& typed) {
@@ -303,20 +349,33 @@ void StressDuelService::found(const QHostAddress& address, quint16 port) {
 
 void StressDuelService::connectTo(const QHostAddress& address, quint16 port, bool localFallback) {
     auto* socket = new QTcpSocket;
-    attach(socket, address, false, localFallback);
+    DuelPeerConnection* connection = attach(socket, address, false, localFallback);
+    if (!connection) return;
+    // A host under a flood may drop us before our hello reached it.
+    connect(connection, &DuelPeerConnection::cutShort, this, [this, address, port, localFallback] {
+        if (m_phase != Phase::joining || m_connection) return;
+        ++m_callsAgain;
+        // A teardown in between (a reset, the join's time up) moves the round on.
+        QTimer::singleShot(kCallAgainMs, this, [this, address, port, localFallback, round = m_keyRound] {
+            if (m_keyRound == round && m_phase == Phase::joining && !m_connection) {
+                connectTo(address, port, localFallback);
+            }
+        });
+    });
     socket->connectToHost(address, port);
 }
 
-void StressDuelService::attach(QTcpSocket* socket, const QHostAddress& from, bool isHost, bool quietFailure) {
+DuelPeerConnection* StressDuelService::attach(QTcpSocket* socket, const QHostAddress& from, bool isHost,
+                                              bool quietFailure) {
     if (m_connection) {
         socket->abort();
         socket->deleteLater();
-        return;
+        return nullptr;
     }
     auto* connection = new DuelPeerConnection(socket, *m_roomKey,
                                               isHost ? DuelHandshake::Role::host : DuelHandshake::Role::joiner,
                                               m_setup.helloLimitMs, this);
-    m_pending.push_back({connection, from});
+    m_pending.push_back({connection, shareOf(from)});
     auto forget = [this, connection] {
         std::erase_if(m_pending, [connection](const Pending& pending) { return pending.connection == connection; });
         connection->deleteLater();
@@ -331,6 +390,7 @@ void StressDuelService::attach(QTcpSocket* socket, const QHostAddress& from, boo
                           QStringLiteral(" was not confirmed by the peer — check the code"));
         }
     });
+    connect(connection, &DuelPeerConnection::cutShort, this, forget);
     connect(connection, &DuelPeerConnection::failed, this,
             [this, connection, forget, isHost, quietFailure](const QString& why) {
                 if (connection != m_connection) {
@@ -344,6 +404,7 @@ void StressDuelService::attach(QTcpSocket* socket, const QHostAddress& from, boo
     connect(connection, &DuelPeerConnection::resultReceived, this, [this, connection](const DuelResultPayload& r) {
         if (connection == m_connection) acceptPeerResult(r);
     });
+    return connection;
 }
 
 void StressDuelService::verified(DuelPeerConnection* connection, bool isHost) {

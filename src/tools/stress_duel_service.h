@@ -122,10 +122,10 @@ Q_SIGNALS:
     void winnerTextChanged();
 
 private:
-    // A connection still proving itself, and where it comes from.
+    // A connection still proving itself, and the network it comes from.
     struct Pending {
         DuelPeerConnection* connection;
-        QHostAddress from;
+        QHostAddress share;
     };
 
     void teardown();
@@ -135,14 +135,17 @@ private:
     void openRoom();
     void startLooking();
     void acceptConnections();
-    // Drops a caller, if need be, so that one from `from` fits.
-    void makeRoomFor(const QHostAddress& from);
+    // Drops a caller, if need be, so that one from the network `share` fits;
+    // false when every caller it could push out is being checked.
+    bool makeRoomFor(const QHostAddress& share);
+    // The caller a newcomer from `share` would push out, if any.
+    const Pending* crowdedSilentCaller(const QHostAddress& share) const;
     void tryLocalhost();
     // The room was found (the browser looks up no other).
     void found(const QHostAddress& address, quint16 port);
     // `localFallback`: nothing listening there is no failure of the join.
     void connectTo(const QHostAddress& address, quint16 port, bool localFallback);
-    void attach(QTcpSocket* socket, const QHostAddress& from, bool isHost, bool quietFailure);
+    DuelPeerConnection* attach(QTcpSocket* socket, const QHostAddress& from, bool isHost, bool quietFailure);
     void verified(DuelPeerConnection* connection, bool isHost);
     void startRace();
     void sampleTick();
@@ -165,7 +168,7 @@ private:
     QString m_roomCode;
     // Made from the code once per host or join.
     std::optional<DuelRoomKey> m_roomKey;
-    // Which derivation of a key is still wanted.
+    // Which derivation of a key, or call again of a joiner, is still wanted.
     quint64 m_keyRound = 0;
     QString m_statusText = QStringLiteral("Idle");
     std::optional<DuelResultPayload> m_localResult;
@@ -178,8 +181,11 @@ private:
     // Connections still proving themselves, oldest first, and the one peer that did.
     std::vector<Pending> m_pending;
     DuelPeerConnection* m_connection = nullptr;
-    // Callers dropped to make room, told to the log once per room.
+    // Callers dropped or turned away to make room, and calls a joiner made
+    // again, told to the log once per room.
     int m_droppedCallers = 0;
+    int m_turnedAwayCallers = 0;
+    int m_callsAgain = 0;
 
     QTimer m_localFallback;
     QTimer m_joinLimit;

@@ -2,39 +2,51 @@
 # Runs two duel peers on two "computers": two network namespaces joined by a
 # veth pair, each with its own host name, /run, system bus and avahi-daemon
 # that only uses its end of the pair. Nothing leaves this machine.
-#   duel_namespaces.sh <duel_peer> <work folder>
+#   duel_namespaces.sh <duel_peer> <work folder> [tries]
 # Peer A hosts, beside 40 decoy rooms its avahi-daemon announces; peer B
 # first joins with a wrong code (it must find nothing), then calls the host
 # from a public address on a second link (what it hears lands in
 # <work>/stranger.out, and "ended" in stranger.end once the host let go),
 # then looks for the room as a joiner would (browse.out), then joins with the
-# room's code while a third address on its link floods the host with silent
-# calls (flood.out). The peers' outputs land in <work>/a.out, b-wrong.out and
-# b.out. Exit 77 with the reason on stderr when namespaces cannot be made.
+# room's code while 200 more addresses on its link flood the host with
+# silent calls (flood.out). The peers' outputs land in <work>/a.out,
+# b-wrong.out and b.out.
+# With a number of tries, only the join under the flood, that many times,
+# each against a fresh host: try-<n>/ holds each one's outputs, and a line
+# "try <n> <joiner's phase> <milliseconds the join and race took>" goes to
+# stdout per try.
+# The flood: DUEL_FLOODERS processes (1; bench/duel_flood.sh runs 4), each
+# DUEL_FLOOD_RATE silent calls a second (3000) held 1 s, from 10.231.0.10 to
+# .209 in turn, on one core with the host. Exit 77 with the reason on stderr when namespaces cannot be made.
 set -euo pipefail
 peer="$1"
 work="$2"
+tries="${3:-}"
+flooders="${DUEL_FLOODERS:-1}"
+flood_rate="${DUEL_FLOOD_RATE:-3000}"
 mkdir -p "$work"
 
 skip() { echo "$1" >&2; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "network namespaces need root here"
-for tool in unshare nsenter ip dbus-daemon avahi-daemon; do
+for tool in unshare nsenter ip dbus-daemon avahi-daemon taskset; do
   command -v "$tool" >/dev/null || skip "no $tool (scripts/install-deps)"
 done
 
 holders=()
-flooder=""
+flood_pids=()
 cleanup() {
-  if [ -n "$flooder" ]; then
-    kill "$flooder" 2>/dev/null || true
-    wait "$flooder" 2>/dev/null || true
-  fi
+  stop_flood
   for pid in "${holders[@]}"; do
     # The daemons in the namespace first, then the process that holds it.
     nsenter -t "$pid" -n -m -u sh -c 'avahi-daemon -k 2>/dev/null; [ -f /run/dbus/pid ] && kill "$(cat /run/dbus/pid)" 2>/dev/null; true' || true
     kill "$pid" 2>/dev/null || true
   done
   for pid in "${holders[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+stop_flood() {
+  for pid in "${flood_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${flood_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  flood_pids=()
 }
 trap cleanup EXIT
 
@@ -145,15 +157,64 @@ run_peer() {
     XDG_CACHE_HOME="$work/cache" "$peer" "$@"
 }
 
-run_peer "$a" host --temp 50 --usage 80 >"$work/a.out" 2>"$work/a.err" &
-host_pid=$!
-code=""
-for _ in $(seq 400); do
-  code="$(sed -n 's/^code //p' "$work/a.out" 2>/dev/null | head -n 1)"
-  [ -n "$code" ] && break
-  sleep 0.05
-done
-[ -n "$code" ] || { cat "$work/a.err" >&2; echo "the host printed no room code" >&2; exit 1; }
+# The host, the flooders and nothing else share one core: the last.
+core=$(($(nproc) - 1))
+start_host() {
+  local out="$1"
+  run_peer "$a" host --temp 50 --usage 80 >"$out/a.out" 2>"$out/a.err" &
+  host_pid=$!
+  taskset -a -p -c "$core" "$host_pid" >/dev/null
+  code=""
+  for _ in $(seq 400); do
+    code="$(sed -n 's/^code //p' "$out/a.out" 2>/dev/null | head -n 1)"
+    [ -n "$code" ] && break
+    sleep 0.05
+  done
+  [ -n "$code" ] || { cat "$out/a.err" >&2; echo "the host printed no room code" >&2; exit 1; }
+}
+
+# Another computer on the link with 200 addresses calls the host from all of
+# them in turn and says nothing; the joiner then joins with the room's code.
+flood_addresses_added=""
+flood_and_join() {
+  local out="$1" n
+  if [ -z "$flood_addresses_added" ]; then
+    for n in $(seq 10 209); do echo "addr add 10.231.0.$n/24 dev ${link}b"; done | nsenter -t "$b" -n ip -batch -
+    flood_addresses_added=yes
+  fi
+  for n in $(seq "$flooders"); do
+    nsenter -t "$b" -n taskset -c "$core" "$peer" flood 10.231.0.10+200 10.231.0.1 7382 "$flood_rate" 1000 \
+      >"$out/flood$n.out" 2>"$out/flood$n.err" &
+    flood_pids+=("$!")
+  done
+  for n in $(seq "$flooders"); do
+    for _ in $(seq 400); do
+      grep -q '^flooding' "$out/flood$n.out" 2>/dev/null && break
+      sleep 0.05
+    done
+  done
+  local started
+  started=$(date +%s%N)
+  run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 --join-limit-ms 10000 \
+    >"$out/b.out" 2>"$out/b.err" || true
+  join_ms=$((($(date +%s%N) - started) / 1000000))
+  stop_flood
+  wait "$host_pid" || true
+  cat "$out"/flood*.out >"$out/flood.out"
+}
+
+if [ -n "$tries" ]; then
+  for try in $(seq "$tries"); do
+    mkdir -p "$work/try-$try"
+    start_host "$work/try-$try"
+    flood_and_join "$work/try-$try"
+    phase="$(sed -n 's/^phase //p' "$work/try-$try/b.out" | tail -n 1)"
+    echo "try $try ${phase:-none} $join_ms"
+  done
+  exit 0
+fi
+
+start_host "$work"
 
 # A code one character off: no room of that name exists.
 wrong="$(printf '%s' "$code" | sed 's/^./Z/')"
@@ -166,17 +227,4 @@ echo ended >"$work/stranger.end"
 
 run_peer "$b" browse "$code" 41 >"$work/browse.out" 2>"$work/browse.err" || true
 
-# A third computer on the link calls 3,000 times a second and says nothing.
-nsenter -t "$b" -n ip addr add 10.231.0.3/24 dev "${link}b"
-nsenter -t "$b" -n "$peer" flood 10.231.0.3 10.231.0.1 7382 3000 1000 >"$work/flood.out" 2>"$work/flood.err" &
-flooder=$!
-for _ in $(seq 400); do
-  grep -q '^flooding' "$work/flood.out" 2>/dev/null && break
-  sleep 0.05
-done
-run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 --join-limit-ms 10000 \
-  >"$work/b.out" 2>"$work/b.err" || true
-kill -TERM "$flooder"
-wait "$flooder" || true
-flooder=""
-wait "$host_pid" || true
+flood_and_join "$work"

@@ -23,7 +23,8 @@ QMultiMap<QString, QString> peerOutput(const QString& path) {
 
 // Two computers on one link: each namespace has its own avahi-daemon, so the
 // joiner finds the host only through mDNS over the veth pair, among decoy
-// rooms, and joins while a third address floods the host with silent calls.
+// rooms, and joins while 200 more addresses of its network flood the host
+// with silent calls.
 // A second link between them carries public addresses, for a caller from
 // outside.
 TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
@@ -63,6 +64,7 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     EXPECT_TRUE(found.front().startsWith("kelvas-duel-") && !found.front().contains("decoy"));
 
     // The joiner got in under the flood (within its 10 s), which did reach the host.
+    // Each flooder prints its own "reached": the last is one of them.
     EXPECT_TRUE(flood.contains("flooding"));
     const QStringList reached = flood.value("reached").split(' ');
     ASSERT_EQ(reached.size(), 3);

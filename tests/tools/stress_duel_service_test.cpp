@@ -7,6 +7,7 @@
 #include "support/event_loop.h"
 
 #include <QHostAddress>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThreadPool>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace vantle {
 namespace {
@@ -83,7 +85,9 @@ struct Host {
 // proof back, and send any bytes.
 struct ScriptedPeer {
     ScriptedPeer(quint16 port, const QString& code, bool proves = true)
-        : handshake(DuelRoomKey::derive(code), DuelHandshake::Role::joiner), proves(proves) {
+        : ScriptedPeer(port, DuelRoomKey::derive(code), proves) {}
+    ScriptedPeer(quint16 port, const DuelRoomKey& key, bool proves)
+        : handshake(key, DuelHandshake::Role::joiner), proves(proves) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { read(); });
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
@@ -94,6 +98,7 @@ struct ScriptedPeer {
             const auto message = DuelMessage::parse(line);
             if (!message) continue;
             if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
+                heardHello = true;
                 const auto proof = handshake.receiveHello(hello->nonce);
                 if (proof && proves) socket.write(*proof);
             } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
@@ -107,12 +112,17 @@ struct ScriptedPeer {
     bool connected() {
         return test::spinUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
     }
-    bool sendHello() {
+    // Our hello is out, and the host's is in.
+    bool sayHello() {
         if (!connected()) return false;
         socket.write(handshake.helloLine());
+        socket.flush();
         saidHello = true;
         read();
-        return test::spinUntil([this] { return handshake.isVerified(); });
+        return test::spinUntil([this] { return heardHello; });
+    }
+    bool sendHello() {
+        return sayHello() && test::spinUntil([this] { return handshake.isVerified(); });
     }
     bool droppedByPeer(int timeoutMs = 10000) {
         return test::spinUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
@@ -123,6 +133,7 @@ struct ScriptedPeer {
     DuelLineReader reader;
     bool proves;
     bool saidHello = false;
+    bool heardHello = false;
     bool sawProof = false;
     std::vector<DuelResultPayload> results;
 };
@@ -131,29 +142,55 @@ struct ScriptedPeer {
 struct SilentCaller {
     SilentCaller(const QString& from, quint16 port) {
         socket.bind(QHostAddress(from));
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { heard += socket.readAll(); });
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
     // The host's hello says it took the caller on.
     bool takenOn() {
-        return test::spinUntil([this] { return socket.bytesAvailable() > 0; });
+        return test::spinUntil([this] { return !heard.isEmpty(); });
     }
     bool dropped() const { return socket.state() == QAbstractSocket::UnconnectedState; }
     QTcpSocket socket;
+    QByteArray heard;
 };
 
-// A host that copied a room's announced name but does not know its code: it
-// answers the joiner's proof with one of its own making.
-struct ImpostorHost {
-    ImpostorHost() {
+// A host written by hand: one that knows the room's key answers a joiner's
+// proof with its own; one that copied a room's announced name but not its
+// code answers with one of its own making. It may hang up on its first call
+// at once, before its hello, or once it has the joiner's proof.
+struct HandMadeHost {
+    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof };
+    explicit HandMadeHost(std::optional<DuelRoomKey> key = std::nullopt, FirstCall first = FirstCall::answered) {
         server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+        QObject::connect(&server, &QTcpServer::newConnection, [this, key, first] {
             socket = server.nextPendingConnection();
-            socket->write(DuelMessage::helloLine(QByteArray(DuelMessage::kNonceBytes, 'n')));
-            QObject::connect(socket, &QTcpSocket::readyRead, [this] {
-                heard += socket->readAll();
-                if (heard.contains("\"proof\"") && !answered) {
-                    answered = true;
-                    socket->write(DuelMessage::proofLine(QByteArray(DuelMessage::kProofBytes, 'x')));
+            ++calls;
+            if (calls == 1 && first == FirstCall::cutAtOnce) {
+                socket->abort();
+                return;
+            }
+            if (calls == 1 && first == FirstCall::unanswered) return;
+            const bool cutAfterProof = calls == 1 && first == FirstCall::cutAfterProof;
+            handshake = std::make_unique<DuelHandshake>(key.value_or(DuelRoomKey::derive("ZZZZZZ")),
+                                                        DuelHandshake::Role::host);
+            socket->write(handshake->helloLine());
+            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket = socket, key, cutAfterProof] {
+                for (const QByteArray& line : reader.append(socket->readAll())) {
+                    heard += line;
+                    const auto message = DuelMessage::parse(line);
+                    if (!message) continue;
+                    if (const auto* hello = std::get_if<DuelMessage::Hello>(&*message)) {
+                        handshake->receiveHello(hello->nonce);
+                    } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
+                        answered = true;
+                        if (cutAfterProof) {
+                            socket->abort();
+                            return;
+                        }
+                        const auto reply = handshake->receiveProof(proof->mac);
+                        socket->write(key && reply ? *reply
+                                                   : DuelMessage::proofLine(QByteArray(DuelMessage::kProofBytes, 'x')));
+                    }
                 }
             });
             QObject::connect(socket, &QTcpSocket::disconnected, [this] { dropped = true; });
@@ -161,6 +198,9 @@ struct ImpostorHost {
     }
     QTcpServer server;
     QTcpSocket* socket = nullptr;
+    std::unique_ptr<DuelHandshake> handshake;
+    DuelLineReader reader;
+    int calls = 0;
     QByteArray heard;
     bool answered = false;
     bool dropped = false;
@@ -330,10 +370,7 @@ TEST(StressDuelService, TheHostProvesNothingToACallerThatHasNotProvedFirst) {
         QString code = host.service.roomCode();
         if (!c.rightCode) code[0] = code[0] == 'A' ? 'B' : 'A';
         ScriptedPeer caller(host.service.listeningPort(), code, c.proves);
-        ASSERT_TRUE(caller.connected());
-        caller.socket.write(caller.handshake.helloLine());
-        caller.saidHello = true;
-        caller.read();
+        ASSERT_TRUE(caller.sayHello());
         ASSERT_TRUE(caller.droppedByPeer());
         // Nothing it could test guesses of the code against.
         EXPECT_FALSE(caller.sawProof);
@@ -343,7 +380,7 @@ TEST(StressDuelService, TheHostProvesNothingToACallerThatHasNotProvedFirst) {
 }
 
 TEST(StressDuelService, AJoinerDropsAHostThatCannotProveTheCode) {
-    ImpostorHost impostor;
+    HandMadeHost impostor;
     Machine machine;
     StressDuelService joiner(machine.inputs(), quick(impostor.server.serverPort()));
     joiner.join("ABC234");
@@ -353,6 +390,37 @@ TEST(StressDuelService, AJoinerDropsAHostThatCannotProveTheCode) {
     EXPECT_EQ(joiner.phase(), DuelPhase::joining);
     EXPECT_EQ(machine.starts, 0);
     EXPECT_FALSE(impostor.heard.contains("result"));
+}
+
+// A host making room under a flood may drop a caller before its hello came,
+// or be too busy to answer in time: the joiner calls again. One that hangs
+// up on the joiner's proof turned the code down, and is not called again.
+TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
+    const DuelRoomKey key = DuelRoomKey::derive("ABC234");
+    for (const auto first : {HandMadeHost::FirstCall::cutAtOnce, HandMadeHost::FirstCall::unanswered}) {
+        SCOPED_TRACE(first == HandMadeHost::FirstCall::cutAtOnce ? "hung up at once" : "said nothing in time");
+        HandMadeHost host(key, first);
+        Machine machine;
+        auto setup = quick(host.server.serverPort());
+        setup.helloLimitMs = 300;
+        StressDuelService joiner(machine.inputs(), setup);
+        joiner.join("ABC234");
+        ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
+        EXPECT_EQ(host.calls, 2);
+    }
+    {
+        SCOPED_TRACE("hung up on the proof");
+        HandMadeHost host(key, HandMadeHost::FirstCall::cutAfterProof);
+        Machine machine;
+        auto setup = quick(host.server.serverPort());
+        setup.joinLimitMs = 800;
+        StressDuelService joiner(machine.inputs(), setup);
+        joiner.join("ABC234");
+        ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::failed; }));
+        EXPECT_TRUE(host.answered);
+        EXPECT_EQ(host.calls, 1);
+        EXPECT_EQ(joiner.statusText(), "Timed out waiting for peer (firewall / different LAN?)");
+    }
 }
 
 TEST(StressDuelService, RefusesResultsNoRaceCanGive) {
@@ -373,52 +441,96 @@ TEST(StressDuelService, RefusesResultsNoRaceCanGive) {
     EXPECT_EQ(host.service.winnerText(), "You win · You stayed cooler (50° vs 60°)");
 }
 
-// Callers that say nothing, from one address or many: the room keeps at most
-// four of one address and 64 in all, and a caller only ever takes the place
-// of one from its own address or from the address holding the most.
-TEST(StressDuelService, SilentCallersPushOutOnlyTheirOwnKind) {
+// What a test needs of callers it makes by the dozen.
+struct Callers {
+    explicit Callers(quint16 port) : port(port) {}
+    bool call(const QString& from) {
+        silent.push_back(std::make_unique<SilentCaller>(from, port));
+        return silent.back()->takenOn();
+    }
+    // The silent callers the host dropped, by the order they called in.
+    std::vector<std::size_t> dropped() {
+        test::drainMainThread();
+        std::vector<std::size_t> indices;
+        for (std::size_t i = 0; i < silent.size(); ++i) {
+            if (silent[i]->dropped()) indices.push_back(i);
+        }
+        return indices;
+    }
+    quint16 port;
+    std::vector<std::unique_ptr<SilentCaller>> silent;
+};
+using Dropped = std::vector<std::size_t>;
+
+// Callers that say nothing, from networks of many addresses: the room keeps
+// 64 in all, and a newcomer takes the place of the oldest silent caller of
+// the network (a /24) holding the most; of two holding as many, the one
+// whose silent caller waited longer. One whose hello came keeps its place.
+TEST(StressDuelService, SilentCallersPushOutTheCrowdedNetworksOldest) {
     auto setup = quick();
-    setup.helloLimitMs = 120000;  // only the caps drop a caller here
+    setup.helloLimitMs = 120000;  // only the cap drops a caller here
+    Host host(setup);
+    ASSERT_TRUE(host.start());
+    Callers callers(host.service.listeningPort());
+    // The oldest of 127.0.0.0/24 said hello: it is being checked.
+    ScriptedPeer checked(callers.port, host.service.roomCode(), false);
+    ASSERT_TRUE(checked.sayHello());
+    for (int i = 1; i <= 31; ++i) ASSERT_TRUE(callers.call(QStringLiteral("127.0.0.%1").arg(10 + i)));
+    for (int i = 1; i <= 32; ++i) ASSERT_TRUE(callers.call(QStringLiteral("127.0.1.%1").arg(i)));
+    EXPECT_EQ(callers.dropped(), Dropped{});
+
+    // Both networks hold 32: the first's oldest silent caller goes.
+    ASSERT_TRUE(callers.call("127.0.2.1"));
+    ASSERT_TRUE(test::spinUntil([&] { return callers.silent[0]->dropped(); }));
+    EXPECT_EQ(callers.dropped(), Dropped{0});
+    // Now the second holds the most, even for a newcomer of the first.
+    ASSERT_TRUE(callers.call("127.0.0.200"));
+    ASSERT_TRUE(test::spinUntil([&] { return callers.silent[31]->dropped(); }));
+    EXPECT_EQ(callers.dropped(), (Dropped{0, 31}));
+    EXPECT_EQ(checked.socket.state(), QAbstractSocket::ConnectedState);
+
+    // The peer that knows the code still gets in.
+    ScriptedPeer friendPeer(callers.port, host.service.roomCode());
+    ASSERT_TRUE(friendPeer.sendHello());
+    EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
+}
+
+// A room full of callers being checked turns a newcomer away rather than
+// push out one of them, or the silent caller of a network holding fewer; a
+// hello that came while the host was busy counts. A caller dropped before
+// it proved the code goes at once, its hello unsent.
+TEST(StressDuelService, CallersBeingCheckedKeepTheirPlaces) {
+    auto setup = quick();
+    setup.helloLimitMs = 120000;
     Host host(setup);
     ASSERT_TRUE(host.start());
     const quint16 port = host.service.listeningPort();
-    std::vector<std::unique_ptr<SilentCaller>> callers;
-    auto call = [&](const QString& from) {
-        callers.push_back(std::make_unique<SilentCaller>(from, port));
-        return callers.back()->takenOn();
-    };
-    auto droppedOnes = [&] {
-        test::drainMainThread();
-        std::vector<std::size_t> dropped;
-        for (std::size_t i = 0; i < callers.size(); ++i) {
-            if (callers[i]->dropped()) dropped.push_back(i);
-        }
-        return dropped;
-    };
-    using Dropped = std::vector<std::size_t>;
+    const DuelRoomKey anyKey = DuelRoomKey::derive("ABC234");
+    std::vector<std::unique_ptr<ScriptedPeer>> checked;
+    for (int i = 0; i < 62; ++i) {
+        checked.push_back(std::make_unique<ScriptedPeer>(port, anyKey, false));
+        ASSERT_TRUE(checked.back()->sayHello());
+    }
+    SilentCaller neighbour("127.0.1.1", port);
+    ASSERT_TRUE(neighbour.takenOn());
 
-    // Three from one neighbour, then a flood from another: its fifth call
-    // takes the place of its own first.
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(call("127.0.0.3"));
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(call("127.0.0.2"));
-    ASSERT_TRUE(test::spinUntil([&] { return callers[3]->dropped(); }));
-    EXPECT_EQ(droppedOnes(), Dropped{3});
+    // Two at once: the second pushes out the first before its hello left.
+    SilentCaller first("127.0.0.2", port);
+    ScriptedPeer last(port, anyKey, false);
+    ASSERT_TRUE(test::spinUntil([&] { return first.dropped(); }));
+    EXPECT_EQ(first.heard, QByteArray());
+    ASSERT_TRUE(test::spinUntil([&] { return last.socket.bytesAvailable() > 0; }));
 
-    // 57 more addresses, one call each, fill the room's 64.
-    for (int i = 1; i <= 57; ++i) ASSERT_TRUE(call(QStringLiteral("127.0.1.%1").arg(i)));
-    EXPECT_EQ(droppedOnes(), Dropped{3});
-    // Newcomers then push out the address holding the most, its oldest
-    // first; of two holding as many, the one whose oldest waited longer.
-    ASSERT_TRUE(call("127.0.2.1"));
-    ASSERT_TRUE(test::spinUntil([&] { return callers[4]->dropped(); }));
-    ASSERT_TRUE(call("127.0.2.2"));
-    ASSERT_TRUE(test::spinUntil([&] { return callers[0]->dropped(); }));
-    EXPECT_EQ(droppedOnes(), (Dropped{0, 3, 4}));
-
-    // The peer that knows the code still gets in.
-    ScriptedPeer friendPeer(port, host.service.roomCode());
-    ASSERT_TRUE(friendPeer.sendHello());
-    EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
+    // The last one's hello goes out as one more calls, before the host read it.
+    ASSERT_TRUE(last.sayHello());
+    SilentCaller late("127.0.0.3", port);
+    ASSERT_TRUE(test::spinUntil([&] { return late.dropped(); }));
+    EXPECT_EQ(late.heard, QByteArray());
+    test::drainMainThread();
+    EXPECT_FALSE(neighbour.dropped());
+    EXPECT_EQ(last.socket.state(), QAbstractSocket::ConnectedState);
+    for (const auto& caller : checked) EXPECT_EQ(caller->socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
 }
 
 TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
@@ -552,9 +664,14 @@ TEST(StressDuelService, AJoinsTimersEndWithItAndShortCodesChangeOnlyTheStatus) {
 }
 
 TEST(StressDuelService, TheRoomsKeyIsMadeOffTheMainThreadAndAResetDropsIt) {
+    // With every pool thread held, no key comes however long the main loop runs.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore held;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) pool.start([&held] { held.acquire(); });
     Host host;
     host.service.host();
-    // Back from host() before the key, and so the listener, is made.
+    ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
     EXPECT_EQ(host.service.listeningPort(), 0);
     EXPECT_EQ(host.service.statusText(), "Hosting " + host.service.roomCode() + " — waiting for peer on LAN…");
@@ -565,11 +682,14 @@ TEST(StressDuelService, TheRoomsKeyIsMadeOffTheMainThreadAndAResetDropsIt) {
         StressDuelService gone(machine.inputs(), quick());
         gone.join("ABC234");
     }
-    QThreadPool::globalInstance()->waitForDone();
+    held.release(threads);
+    pool.waitForDone();
     ASSERT_TRUE(test::drainMainThread());
     EXPECT_EQ(host.service.phase(), DuelPhase::idle);
     EXPECT_EQ(host.service.listeningPort(), 0);
     EXPECT_EQ(host.service.statusText(), "Idle");
+    // Once a thread is free, the room opens.
+    ASSERT_TRUE(host.start());
 
     // A join looks once its key is made.
     Machine machine;
