@@ -3,11 +3,10 @@
 // the status, then to the status dot's tooltip shown, and the peak memory.
 #include "chat_bench_run.h"
 #include "chat_ui/provider_status_indicator.h"
-#include "support/provider_stand_in.h"
+#include "stand_in_thread.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolTip>
 
 #include <sys/resource.h>
@@ -37,22 +36,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // The stand-in writes from a thread of its own, as a server elsewhere would.
-    QThread serverThread;
-    serverThread.start();
-    QObject serverContext;
-    serverContext.moveToThread(&serverThread);
-    ProviderStandIn* server = nullptr;
     std::atomic<bool> chunked = false;
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [&server, &chunked] {
-            server = new ProviderStandIn;
-            server->setHandler([&chunked](const ProviderStandIn::Request&) {
-                return ProviderStandIn::floodedError(500, kMessageBytes, chunked);
-            });
-        },
-        Qt::BlockingQueuedConnection);
+    vantle::bench::StandInThread servers;
+    const ProviderStandIn* server = servers.make([&chunked](const ProviderStandIn::Request&) {
+        return ProviderStandIn::floodedError(500, kMessageBytes, chunked);
+    });
 
     if (!vantle::bench::storeLocalServerMark()) return 1;
     AIChatModel::Network network;
@@ -91,9 +79,5 @@ int main(int argc, char** argv) {
     }
     vantle::bench::printFigure("chat_error_flood_peak_rss", peakRssMb(), "MB", 0);
 
-    QMetaObject::invokeMethod(
-        &serverContext, [server] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

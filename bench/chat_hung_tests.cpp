@@ -7,13 +7,12 @@
 #include "chat_bench_run.h"
 #include "chat/ai_chat_store.h"
 #include "support/own_connections.h"
-#include "support/provider_stand_in.h"
+#include "stand_in_thread.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,25 +36,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // The stand-ins answer from a thread of their own, as servers elsewhere would.
-    QThread serverThread;
-    serverThread.start();
-    QObject serverContext;
-    serverContext.moveToThread(&serverThread);
-    ProviderStandIn* lmStudio = nullptr;
-    ProviderStandIn* ollama = nullptr;
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [&] {
-            lmStudio = new ProviderStandIn;
-            lmStudio->setHandler([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(kTrickleMs); });
-            ollama = new ProviderStandIn;
-            ollama->setHandler([](const ProviderStandIn::Request& request) {
-                if (request.path == "/api/chat") return ProviderStandIn::whole(ProviderStandIn::Wire::ollama, "Pong");
-                return ProviderStandIn::trickle(kTrickleMs);
-            });
-        },
-        Qt::BlockingQueuedConnection);
+    vantle::bench::StandInThread servers;
+    const ProviderStandIn* lmStudio =
+        servers.make([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(kTrickleMs); });
+    const ProviderStandIn* ollama = servers.make([](const ProviderStandIn::Request& request) {
+        if (request.path == "/api/chat") return ProviderStandIn::whole(ProviderStandIn::Wire::ollama, "Pong");
+        return ProviderStandIn::trickle(kTrickleMs);
+    });
 
     if (!vantle::bench::storeLocalServerMark() ||
         vantle::AIKeychain::set(QStringLiteral("local"), AIProvider::ollama)) {
@@ -94,14 +81,5 @@ int main(int argc, char** argv) {
     vantle::bench::printFigure("chat_hung_tests_reply_saved", answered ? 1 : 0, "count", 0);
     vantle::bench::printFigure("chat_hung_tests_open_fds", QDir("/proc/self/fd").count() - 2, "count", 0);
 
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [lmStudio, ollama] {
-            delete lmStudio;
-            delete ollama;
-        },
-        Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return answered ? 0 : 1;
 }

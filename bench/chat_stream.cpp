@@ -3,13 +3,12 @@
 // the history) and how often the history file was written meanwhile.
 #include "chat/ai_chat_store.h"
 #include "chat_bench_run.h"
-#include "support/provider_stand_in.h"
+#include "stand_in_thread.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/inotify.h>
@@ -63,34 +62,23 @@ int main(int argc, char** argv) {
     vantle::bench::usePrivateChatHome(home.path());
     QCoreApplication app(argc, argv);
 
-    // The stand-in writes from a thread of its own, as a server elsewhere would.
-    QThread serverThread;
-    serverThread.start();
-    QObject serverContext;
-    serverContext.moveToThread(&serverThread);
-    ProviderStandIn* server = nullptr;
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [&server] {
-            server = new ProviderStandIn;
-            QByteArray events;
-            QList<qsizetype> cuts;
-            for (int i = 0; i < kChunks; ++i) {
-                events += ProviderStandIn::delta(QStringLiteral(" word%1").arg(i % 97));
-                cuts.append(events.size());
-            }
-            cuts.removeLast();
-            ProviderStandIn::Reply reply = ProviderStandIn::stream(events + "data: [DONE]\n\n", cuts);
-            // About a chunk a millisecond: the reply takes a few seconds, as
-            // a fast provider's would, so the saves while it streams show.
-            reply.pauseMs = 1;
-            server->setHandler([reply](const ProviderStandIn::Request& request) {
-                // The connection test's one-token request.
-                if (request.json().value("max_tokens").toInt() == 1) return ProviderStandIn::json("{}");
-                return reply;
-            });
-        },
-        Qt::BlockingQueuedConnection);
+    QByteArray events;
+    QList<qsizetype> cuts;
+    for (int i = 0; i < kChunks; ++i) {
+        events += ProviderStandIn::delta(QStringLiteral(" word%1").arg(i % 97));
+        cuts.append(events.size());
+    }
+    cuts.removeLast();
+    ProviderStandIn::Reply reply = ProviderStandIn::stream(events + "data: [DONE]\n\n", cuts);
+    // About a chunk a millisecond: the reply takes a few seconds, as a fast
+    // provider's would, so the saves while it streams show.
+    reply.pauseMs = 1;
+    vantle::bench::StandInThread servers;
+    const ProviderStandIn* server = servers.make([reply](const ProviderStandIn::Request& request) {
+        // The connection test's one-token request.
+        if (request.json().value("max_tokens").toInt() == 1) return ProviderStandIn::json("{}");
+        return reply;
+    });
 
     if (!vantle::bench::storeLocalServerMark()) return 1;
     AIChatModel::Network network;
@@ -131,9 +119,5 @@ int main(int argc, char** argv) {
     vantle::bench::printFigure("chat_stream_history_writes", writeCounts[writeCounts.size() / 2], "count", 0);
     vantle::bench::printFigure("chat_stream_history_writes_max", writeCounts.back(), "count", 0);
 
-    QMetaObject::invokeMethod(
-        &serverContext, [server] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }
