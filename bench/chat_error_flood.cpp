@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 
-#include <sys/resource.h>
-
 #include <atomic>
 
 namespace {
@@ -21,12 +19,6 @@ using vantle::test::ProviderStandIn;
 
 constexpr qsizetype kMessageBytes = 12 << 20;
 constexpr int kRounds = 5;
-
-double peakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 }  // namespace
 
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
         vantle::bench::printFigure("chat_error_flood_" + kind + "_main_busy_test", testMs.median(), "ms", 2);
         vantle::bench::printFigure("chat_error_flood_" + kind + "_main_busy_tooltip", tooltipMs.median(), "ms", 2);
     }
-    vantle::bench::printFigure("chat_error_flood_peak_rss", peakRssMb(), "MB", 0);
+    vantle::bench::printFigure("chat_error_flood_peak_rss", vantle::bench::residentMbPeak(), "MB", 0);
 
     return 0;
 }

@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 namespace {
 
 using vantle::AIChatModel;
@@ -18,12 +16,6 @@ using vantle::test::EndlessStreamServer;
 
 constexpr qint64 kEvents = 20'000;
 constexpr int kRounds = 5;
-
-double peakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 bool ask(AIChatModel& model) { return vantle::bench::askToTheEnd(model, QStringLiteral("Count to infinity.")); }
 
@@ -64,7 +56,7 @@ int main(int argc, char** argv) {
         busyPerEventNs.add(busyMs * 1e6 / kEvents);
     }
     vantle::bench::printFigure("chat_flood_main_busy_per_event", busyPerEventNs.median() / 1e6, "ms", 4);
-    vantle::bench::printFigure("chat_flood_peak_rss", peakRssMb(), "MB", 0);
+    vantle::bench::printFigure("chat_flood_peak_rss", vantle::bench::residentMbPeak(), "MB", 0);
 
     // Without end: cut at the reply's cap.
     EndlessStreamServer endless;
@@ -81,6 +73,6 @@ int main(int argc, char** argv) {
                                vantle::bench::nanosecondsBetween(started, vantle::bench::Clock::now()) / 1e6, "ms", 0);
     vantle::bench::printFigure("chat_flood_endless_main_busy", busyMs, "ms", 0);
     vantle::bench::printFigure("chat_flood_endless_sent", endless.sent() / 1048576.0, "MB", 1);
-    vantle::bench::printFigure("chat_flood_peak_rss_after_endless", peakRssMb(), "MB", 0);
+    vantle::bench::printFigure("chat_flood_peak_rss_after_endless", vantle::bench::residentMbPeak(), "MB", 0);
     return 0;
 }
