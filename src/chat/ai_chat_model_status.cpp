@@ -198,12 +198,13 @@ ChatHttpCall* AIChatModel::performTestRequest(const ChatHttpClient::Request& req
         } else if (outcome.status == 200) {
             done(std::nullopt);
         } else {
-            // The server's words are shown cut; a key problem is looked for in all of them, and one named
-            // only past the cut is shown as the key text, or the status would not say what to mend.
+            // The server's words are shown cut. A key problem named only past the cut shows as the key
+            // text, or the status would not say what to mend.
             const std::optional<QString> whole = ChatReplyDecoder::errorText(outcome.body);
             QString message = whole ? OutsideText::cut(*whole) : "HTTP " + QString::number(outcome.status);
-            if (whole && !AIKeyUtil::isAuthError(message, outcome.status)) {
-                message = OutsideText::cut(friendlyAuthMessage(*whole, providerName, outcome.status));
+            if (whole && AIKeyUtil::isAuthError(*whole, outcome.status) &&
+                !AIKeyUtil::isAuthError(message, outcome.status)) {
+                message = friendlyAuthMessage(*whole, providerName, outcome.status);
             }
             done(ProviderError{providerName, outcome.status, message});
         }

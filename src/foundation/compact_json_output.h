@@ -48,7 +48,6 @@ private:
     qsizetype m_size = 0;
 };
 
-// Header only: one more source file would regroup the batches the build compiles together.
 inline QByteArray CompactJsonOutput::written(const std::function<void(CompactJsonOutput&)>& steps, qsizetype spare) {
     CompactJsonOutput counted;
     steps(counted);
