@@ -185,7 +185,9 @@ TEST_F(ConnectionStatusTest, PollsNeverStackATestOnOneThatHangsAndItsDeadlineEnd
     AIChatModel::Network network = bench.network(5000);
     network.endpoints.lmStudio = lmStudio.base();
     network.http.deadlineMs = 1000;
-    network.statusPollMs = 20;
+    // Polls far more often than the deadline, yet with room for an ended
+    // test's socket to close before the next poll opens one.
+    network.statusPollMs = 250;
     AIChatModel model(network);
     model.setChatTabShown(true);
     int most = 0;

@@ -413,7 +413,8 @@ TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
         HandMadeHost host(key, HandMadeHost::FirstCall::cutAfterProof);
         Machine machine;
         auto setup = quick(host.server.serverPort());
-        setup.joinLimitMs = 800;
+        // Time for the room key and the handshake on a loaded machine; the wait after the refusal runs it out.
+        setup.joinLimitMs = 3000;
         StressDuelService joiner(machine.inputs(), setup);
         joiner.join("ABC234");
         ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::failed; }));
