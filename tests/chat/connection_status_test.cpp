@@ -231,7 +231,9 @@ TEST_F(ConnectionStatusTest, RemovingTheKeyEndsItsTestUnderWay) {
     ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
     bench.local.setHandler([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(50); });
     AIChatModel::Network network = bench.network(5000);
-    network.http.deadlineMs = 300;
+    // Long enough to see the test under way on a loaded machine; without the
+    // key's removal ending it, its verdict comes at this deadline.
+    network.http.deadlineMs = 3000;
     AIChatModel model(network);
     model.selectProvider(AIProvider::ollama);
     bool heard = false;
