@@ -4,7 +4,7 @@
 #include "chat_ui/chat_font.h"
 #include "chat_ui/chat_label.h"
 #include "settings/theme_palette.h"
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
 
 #include <QPainter>
 

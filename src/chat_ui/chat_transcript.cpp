@@ -7,7 +7,7 @@
 #include "platform/pasteboard.h"
 #include "ui_kit/symbol_image.h"
 #include "ui_kit/vantle_motion.h"
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "settings/theme_palette.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/ui_metrics.h"
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

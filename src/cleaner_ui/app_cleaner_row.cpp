@@ -4,7 +4,7 @@
 #include "cleaner_ui/cleaner_texts.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

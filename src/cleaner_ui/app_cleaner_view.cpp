@@ -9,7 +9,7 @@
 #include "ui_kit/sheet_overlay.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -20,7 +20,7 @@ void ProcessRowStack::setProcesses(const QList<ProcessSnapshot>& processes) {
     for (const ProcessSnapshot& process : processes) {
         ProcessUsageRow* row = nullptr;
         for (ProcessUsageRow* existing : m_rows) {
-            if (existing->snapshot().pid == process.pid) row = existing;
+            if (existing->snapshot().isSameProcess(process)) row = existing;
         }
         if (row) {
             m_rows.removeOne(row);

@@ -8,8 +8,9 @@
 
 namespace vantle {
 
-// A top-process list: one row per process, identified by pid, so a row (and
-// an open confirmation) stays while its process stays in the list.
+// A top-process list: one row per process, identified by pid and start time,
+// so a row (and an open confirmation) stays while its process stays in the
+// list, and never passes to a later process that got the same pid.
 //
 // The stack places its rows itself instead of in a layout: a layout asks the
 // whole panel for a layout pass whenever anything in it changes (a process

@@ -36,6 +36,10 @@ ProcessUsageRow::Values ProcessUsageRow::valuesFor(const ProcessSnapshot& p, Pro
     return {memory, ThemePalette::purple(), QStringLiteral("8888 MB"), cpu, 44};
 }
 
+QString ProcessUsageRow::quitTitle(const ProcessSnapshot& process) {
+    return QStringLiteral("Quit ") + process.name + u'?';
+}
+
 QStringList ProcessUsageRow::actionsFor(bool prerelease, bool developerMode) {
     QStringList out;
     if (prerelease) out << kWhyHot;
@@ -99,6 +103,7 @@ ProcessUsageRow::ProcessUsageRow(const ProcessSnapshot& process, ProcessHighligh
 }
 
 void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
+    Q_ASSERT(process.isSameProcess(m_process) || !m_confirm);
     m_process = process;
     if (m_name->text() != process.name) m_name->setText(process.name);
     const QString pid = QStringLiteral("pid ") + QString::number(process.pid);
@@ -140,9 +145,13 @@ QString ProcessUsageRow::outcomeText() const { return m_outcome->isHidden() ? QS
 
 void ProcessUsageRow::confirmQuit() {
     if (m_confirm) return;
-    m_confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quit ") + m_process.name + u'?', kQuitMessage,
+    // The answer goes to this process or to none, whatever the row shows by then.
+    m_quitTarget = m_process;
+    // Attached dialogs have no title bar: the process is named in the text, as in the other alerts.
+    m_confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vantle"), quitTitle(m_process),
                                 QMessageBox::NoButton, this);
     m_confirm->setTextFormat(Qt::PlainText);
+    m_confirm->setInformativeText(kQuitMessage);
     m_confirm->setAttribute(Qt::WA_DeleteOnClose);
     m_confirm->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* term = m_confirm->addButton(QStringLiteral("Send SIGTERM"), QMessageBox::DestructiveRole);
@@ -154,7 +163,7 @@ void ProcessUsageRow::confirmQuit() {
 
 void ProcessUsageRow::finishQuit(bool force) {
     // The confirmation is the moment the process is pinned and signalled.
-    showOutcome(ProcessActions::terminate(m_process, force));
+    showOutcome(ProcessActions::terminate(m_quitTarget, force));
 }
 
 void ProcessUsageRow::showOutcome(const ProcessActions::Result& result) {

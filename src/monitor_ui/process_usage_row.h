@@ -34,12 +34,15 @@ public:
     };
     static Values valuesFor(const ProcessSnapshot& process, ProcessHighlight highlight);
     static QStringList actionsFor(bool prerelease, bool developerMode);
+    // "Quit clang?": the confirmation's question.
+    static QString quitTitle(const ProcessSnapshot& process);
     static inline const QString kQuitMessage = QStringLiteral(
         "Developer Mode only. Prefer SIGTERM first. Force quit can lose unsaved work.");
 
     ProcessUsageRow(const ProcessSnapshot& process, ProcessHighlight highlight, QWidget* parent = nullptr);
 
     const ProcessSnapshot& snapshot() const { return m_process; }
+    // New readings of the same process.
     void setSnapshot(const ProcessSnapshot& process);
     // Another process in this row, as a row built for it would show it. Not
     // while the quit confirmation is open.
@@ -48,8 +51,9 @@ public:
     // The titles of the action buttons shown now, in order.
     QStringList visibleActions() const;
     PlainTextButton* action(const QString& title) const;
-    // The quit confirmation while it is open.
+    // The quit confirmation while it is open, and the process it was opened for.
     QMessageBox* quitConfirmation() const { return m_confirm; }
+    const ProcessSnapshot& quitTarget() const { return m_quitTarget; }
     // What the last signal came to, when it was refused or failed; empty otherwise.
     QString outcomeText() const;
 
@@ -71,6 +75,7 @@ private:
     QWidget* m_actionRow;
     RoleLabel* m_outcome;
     QPointer<QMessageBox> m_confirm;
+    ProcessSnapshot m_quitTarget;
 };
 
 }  // namespace vantle

@@ -15,11 +15,13 @@ public:
         gone,         // no such process, or it ended while being opened
         reused,       // the pid now belongs to a process started at another time
         otherUser,    // the process runs as another user
-        unsupported,  // the kernel has no pidfd_open
+        unsupported,  // the kernel has no pidfd_open, or does not tell whom a pidfd holds
+        foreign,      // /proc is another pid namespace's: its pids are not ours to signal
     };
 
     // Opens the process `pid` and only when, once it is held, /proc shows it
-    // with `startTime` (clock ticks after boot) and owned by `owner`.
+    // with `startTime` (clock ticks after boot) and owned by `owner`, and the
+    // kernel confirms that the held process is the one /proc showed.
     static ProcessHandle open(pid_t pid, unsigned long long startTime, uid_t owner,
                               const QString& procRoot = QStringLiteral("/proc"));
     // The start time /proc/PID/stat gives; 0 when it cannot be read.

@@ -38,8 +38,6 @@ std::optional<QString> objectPath(const std::optional<QVariant>& value) {
     return path;
 }
 
-bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
-
 }  // namespace
 
 WirelessNetworkReader::WirelessNetworkReader(const QString& root) : m_root(root) {}
@@ -70,10 +68,6 @@ std::optional<QString> WirelessNetworkReader::displayName(const QByteArray& ssid
     while (first < last && blank(first)) ++first;
     while (last > first && blank(last - 1)) --last;
     name = name.mid(first, last - first);
-    // Controls (line breaks, escapes) would let a network name break the text it is shown in.
-    for (QChar& c : name) {
-        if (isControl(c.unicode())) c = QChar(QChar::ReplacementCharacter);
-    }
     if (name.isEmpty()) return std::nullopt;
     return name;
 }

@@ -17,7 +17,8 @@ public:
     // joined no network.
     std::optional<QString> joinedNetworkName(const QString& interfaceName) const;
     // A network name is any 0 to 32 bytes: decoded as UTF-8 with invalid bytes
-    // and control characters replaced, blanks trimmed; none when nothing is left.
+    // replaced, blanks trimmed; none when nothing is left. Not yet fit to be
+    // shown: it may hold line breaks and characters that turn text.
     static std::optional<QString> displayName(const QByteArray& ssid);
 
 private:

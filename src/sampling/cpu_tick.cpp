@@ -3,6 +3,7 @@
 #include "sampling/cpu_monitor.h"
 
 #include "foundation/vantle_platform.h"
+#include "foundation/visible_text.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/publish_coalesce.h"
 #include "sampling/sampling_demand.h"
@@ -227,7 +228,8 @@ std::optional<DiskSpaceSample> CPUMonitor::sampleDiskSpace() {
     sample.freeGB = static_cast<double>(volume->availableBytes) / kBytesPerGiB;
     sample.usedGB = std::max(sample.totalGB - sample.freeGB, 0.0);
     sample.usedPct = sample.totalGB == 0 ? 0 : std::min(sample.usedGB / sample.totalGB * 100.0, 100.0);
-    sample.volumeName = volume->name.isEmpty() ? QStringLiteral("File System") : volume->name;
+    // Whoever formatted the disk named it.
+    sample.volumeName = volume->name.isEmpty() ? QStringLiteral("File System") : VisibleText::name(volume->name);
     return sample;
 }
 

@@ -1,5 +1,6 @@
 #include "sampling/network_monitor.h"
 
+#include "foundation/visible_text.h"
 #include "platform/interface_address_reader.h"
 #include "sampling/monitor_activity.h"
 
@@ -85,7 +86,10 @@ std::optional<QString> NetworkMonitor::primaryInterface() {
 
 std::optional<QString> NetworkMonitor::readWiFiSSID(const QString& interfaceName) {
     if (!m_wireless.isWireless(interfaceName)) return std::nullopt;
-    return m_wireless.joinedNetworkName(interfaceName);
+    // Anyone nearby names a network: it is shown and used in the shown form.
+    const std::optional<QString> name = m_wireless.joinedNetworkName(interfaceName);
+    if (!name) return std::nullopt;
+    return VisibleText::name(*name);
 }
 
 double NetworkMonitor::rateMbps(std::uint64_t now, std::uint64_t before, double seconds) {

@@ -1,5 +1,6 @@
 #include "sampling/process_monitor.h"
 
+#include "foundation/visible_text.h"
 #include "sampling/monitor_activity.h"
 
 #include <algorithm>
@@ -48,6 +49,10 @@ void ProcessMonitor::sampleAt(Clock::time_point now) {
     const std::vector<ProcessSnapshot> processes = collect(now);
     QList<ProcessSnapshot> byCPU = topBy(processes, &ProcessSnapshot::cpuPercent);
     QList<ProcessSnapshot> byMemory = topBy(processes, &ProcessSnapshot::memoryMB);
+    // Any user names their processes: every view and copy of these lists gets the shown form.
+    for (QList<ProcessSnapshot>* list : {&byCPU, &byMemory}) {
+        for (ProcessSnapshot& process : *list) process.name = VisibleText::name(process.name);
+    }
     toMain([this, byCPU = std::move(byCPU), byMemory = std::move(byMemory), now]() mutable {
         publish(std::move(byCPU), std::move(byMemory), now);
     });

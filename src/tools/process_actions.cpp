@@ -2,6 +2,7 @@
 
 #include "foundation/number_text.h"
 #include "foundation/open_main_window_request.h"
+#include "foundation/visible_text.h"
 #include "platform/pasteboard.h"
 #include "platform/process_handle.h"
 #include "platform/workspace.h"
@@ -23,6 +24,8 @@ QString refusal(platform::ProcessHandle::Status status) {
     case S::reused: return QStringLiteral("The process has ended; its pid now belongs to another process.");
     case S::otherUser: return QStringLiteral("The process belongs to another user.");
     case S::unsupported: return QStringLiteral("This system cannot address a process safely (no pidfd).");
+    case S::foreign:
+        return QStringLiteral("This program sees the processes of another pid namespace; it signals none of them.");
     case S::open: break;
     }
     return {};
@@ -73,8 +76,9 @@ void ProcessActions::reveal(qint32 pid, const QString& procRoot) {
 }
 
 QString ProcessActions::heatContributorLine(const ProcessSnapshot& process) {
-    return process.name + QStringLiteral(" (pid ") + QString::number(process.pid) + QStringLiteral(") · ") +
-           NumberText::fixed(process.cpuPercent, 1) + QStringLiteral("% CPU · ") +
+    // What is copied may be pasted into a shell: the name as it is shown, on one line.
+    return VisibleText::name(process.name) + QStringLiteral(" (pid ") + QString::number(process.pid) +
+           QStringLiteral(") · ") + NumberText::fixed(process.cpuPercent, 1) + QStringLiteral("% CPU · ") +
            NumberText::fixed(process.memoryMB, 0) + QStringLiteral(" MB — likely heat contributor");
 }
 

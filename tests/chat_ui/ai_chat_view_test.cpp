@@ -14,7 +14,7 @@
 #include "foundation/open_main_window_request.h"
 #include "platform/notification_center.h"
 #include "ui_kit/pressable_view.h"
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
 #include "support/event_loop.h"
 
 #include "chat_view_test_support.h"
@@ -211,7 +211,6 @@ TEST_F(AIChatViewTest, AHistoryNoticeStandsUnderTheHeaderWhileItHolds) {
     EXPECT_TRUE(notice->isHidden());
 }
 
-
 // A notice over a small window left the starter cards cut at the composer:
 // the blank around them gives way, then the mark and the title, and every
 // card stands whole between the notice and the composer.
@@ -224,9 +223,8 @@ TEST_F(AIChatViewTest, StarterCardsStandWholeUnderAHistoryNotice) {
         QSize size;
         bool titles;
     } cases[] = {
-        {true, {360, 520}, true},  {true, {360, 440}, false},  {false, {520, 700}, true},
-        {false, {520, 500}, true}, {false, {260, 480}, false}, {false, {300, 400}, false},
-        {false, {520, 900}, true},
+        {true, {360, 520}, true},   {true, {360, 440}, false},  {false, {520, 700}, true}, {false, {520, 500}, true},
+        {false, {260, 480}, false}, {false, {300, 400}, false}, {false, {520, 900}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.compact ? "compact " : "full ") << c.size.width() << "x"

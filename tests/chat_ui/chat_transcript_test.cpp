@@ -4,7 +4,7 @@
 #include "chat_ui/chat_text_layout.h"
 #include "chat_ui/vantle_cursor.h"
 #include "support/event_loop.h"
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
 
 #include "chat_view_test_support.h"
 

@@ -208,8 +208,9 @@ TEST_F(ProcessRowQuit, DeveloperModeShowsTheActionsAndTheConfirmationSendsTheCho
     // Cancel: nothing happens.
     row.action("Quit")->click();
     ASSERT_NE(row.quitConfirmation(), nullptr);
-    EXPECT_EQ(row.quitConfirmation()->text(), ProcessUsageRow::kQuitMessage);
-    EXPECT_EQ(row.quitConfirmation()->windowTitle(), "Quit sleeper?");
+    // Named in the text: attached dialogs show no title bar.
+    EXPECT_EQ(row.quitConfirmation()->text(), "Quit sleeper?");
+    EXPECT_EQ(row.quitConfirmation()->informativeText(), ProcessUsageRow::kQuitMessage);
     button(row.quitConfirmation(), "Cancel")->click();
     ASSERT_TRUE(test::spinUntil([&] { return row.quitConfirmation() == nullptr; }));
     EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0);
@@ -266,6 +267,51 @@ TEST_F(ProcessRowQuit, AStackGivesARowWhoseProcessLeftToANewcomerButNeverOneMidC
     EXPECT_EQ(stack.rows()[0]->snapshot(), second);
     EXPECT_EQ(stack.rows()[1], goneRow);
     EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the sleeper was signalled";
+}
+
+// AAA's confirmation is open when AAA ends and BBB starts under its pid (the
+// child here is BBB; AAA is its pid with another start time): the answer
+// reaches no process, and once the list shows BBB, AAA's row and its
+// confirmation are gone and BBB's row is a new one.
+TEST_F(ProcessRowQuit, AConfirmationAnswersOnlyTheProcessItWasOpenedFor) {
+    DeveloperModeStore::shared().setIsEnabled(true);
+    const unsigned long long started = platform::ProcessHandle::startTimeOf(child);
+    const ProcessSnapshot aaa{child, QStringLiteral("AAA"), 50, 10, started - 1};
+    const ProcessSnapshot bbb{child, QStringLiteral("BBB"), 1, 2, started};
+    ProcessRowStack stack(ProcessHighlight::cpu);
+    stack.setProcesses({aaa});
+    ProcessUsageRow* aaaRow = stack.rows()[0];
+
+    aaaRow->action("Quit")->click();
+    ASSERT_NE(aaaRow->quitConfirmation(), nullptr);
+    EXPECT_EQ(aaaRow->quitConfirmation()->text(), "Quit AAA?");
+    button(aaaRow->quitConfirmation(), "Send SIGTERM")->click();
+    EXPECT_EQ(aaaRow->outcomeText(), "The process has ended; its pid now belongs to another process.");
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "BBB was signalled";
+
+    ASSERT_TRUE(test::spinUntil([&] { return aaaRow->quitConfirmation() == nullptr; }));
+    aaaRow->action("Quit")->click();
+    ASSERT_NE(aaaRow->quitConfirmation(), nullptr);
+    const QPointer<ProcessUsageRow> heldAaaRow(aaaRow);
+    const QPointer<QMessageBox> heldConfirmation(aaaRow->quitConfirmation());
+    stack.setProcesses({bbb});
+    EXPECT_TRUE(heldAaaRow.isNull()) << "AAA's row went on showing BBB";
+    EXPECT_TRUE(heldConfirmation.isNull());
+    ASSERT_EQ(stack.rows().size(), 1);
+    EXPECT_EQ(stack.rows()[0]->snapshot(), bbb);
+    EXPECT_EQ(stack.rows()[0]->quitConfirmation(), nullptr);
+
+    // A row keeps its process's identity through new readings, and answers for it.
+    stack.rows()[0]->action("Quit")->click();
+    ProcessSnapshot busier = bbb;
+    busier.cpuPercent = 90;
+    stack.setProcesses({busier});
+    EXPECT_EQ(stack.rows()[0]->quitTarget(), bbb);
+    button(stack.rows()[0]->quitConfirmation(), "Send SIGTERM")->click();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    child = -1;
 }
 
 using ProcessStack = test::ViewTest;
@@ -343,8 +389,7 @@ TEST_F(ProcessStack, ReorderedReadingsAndNewcomersAskNoLayoutOfWhatHoldsTheList)
 // A section of fixed texts in a column of its own, above a second one.
 class BareSection : public MonitorSection {
 public:
-    BareSection(const QString& title, const Setting<bool>& expansion)
-        : MonitorSection(title, Qt::blue, expansion) {
+    BareSection(const QString& title, const Setting<bool>& expansion) : MonitorSection(title, Qt::blue, expansion) {
         auto* body = new QWidget;
         body->setFixedHeight(160);
         content()->addWidget(body);

@@ -177,7 +177,7 @@ TEST(WirelessNetworkReader, TellsWirelessInterfacesBySysfs) {
     EXPECT_FALSE(WirelessNetworkReader(test::linuxFixturesDir() + "/amd-desktop").isWireless("enp5s0"));
 }
 
-TEST(WirelessNetworkReader, ShowsAnyNetworkNameAsSafeText) {
+TEST(WirelessNetworkReader, DecodesAnyNetworkNameAsText) {
     const QString replacement(QChar::ReplacementCharacter);
     struct Case {
         QByteArray ssid;
@@ -187,10 +187,9 @@ TEST(WirelessNetworkReader, ShowsAnyNetworkNameAsSafeText) {
         {"HomeNet", "HomeNet"},
         {"Caf\xc3\xa9 Gast: 2.4 GHz", QString::fromUtf8("Café Gast: 2.4 GHz")},
         {"  \tspaced\t ", "spaced"},
-        {"line\nbreak", "line" + replacement + "break"},
+        {"line\nbreak", "line\nbreak"},
         {"bad\xff\xfe", "bad" + replacement + replacement},
-        {"\x1b[31mred", replacement + "[31mred"},
-        {QByteArray("nul\0byte", 8), "nul" + replacement + "byte"},
+        {QByteArray("nul\0byte", 8), QString::fromUtf8("nul\0byte", 8)},
         {"$(rm -rf ~); `id`", "$(rm -rf ~); `id`"},
         {QByteArray(40, 'x'), QString(32, 'x')},
         {"", std::nullopt},

@@ -160,11 +160,12 @@ TEST_F(NetworkMonitorPass, WithoutAnInterfaceItSaysSoAndLooksAgainNextPass) {
 }
 
 TEST_F(NetworkMonitorPass, ANetworkNameIsShownAsTextWhateverItsBytes) {
-    networkManager.setJoined(kWifi, "Caf\xc3\xa9\n\xff:Guest");
+    // A name that would break its line and turn around what follows it.
+    networkManager.setJoined(kWifi, "Caf\xc3\xa9\n\xff:\xe2\x80\xaeGuest");
     NetworkMonitor monitor(tree.root());
     pass(monitor, 0s);
     const QString replacement(QChar::ReplacementCharacter);
-    EXPECT_EQ(monitor.wifiSSID(), QString::fromUtf8("Café") + replacement + replacement + ":Guest");
+    EXPECT_EQ(monitor.wifiSSID(), QString::fromUtf8("Café") + "\\n" + replacement + ":\\u{202E}Guest");
 
     // It is looked up again only with the interface, every 8th pass.
     networkManager.setNotJoined(kWifi);

@@ -1,3 +1,4 @@
+#include "foundation/visible_text.h"
 #include "platform/process_table_reader.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/process_monitor.h"
@@ -205,6 +206,26 @@ TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
     EXPECT_FALSE(monitor.isRunning());
     ASSERT_TRUE(test::spinUntil([&] { return monitor.topByCPU().isEmpty() && !monitor.isSampling(); }, 10000));
     EXPECT_TRUE(monitor.topByMemory().isEmpty());
+}
+
+// Any user names their processes: what the lists publish is one line each,
+// with nothing that turns or hides text, at a bounded length.
+TEST_F(ProcessPass, PublishedNamesAreShownOnOneLineWithNothingTurned) {
+    setProcess(41, "AAAA\necho PWNED\n", 1, 30);
+    setProcess(42,
+               "\xe2\x80\xae"
+               "exe.dab",
+               1, 20);
+    setProcess(43, "\x1b[31mred", 1, 10);
+    ProcessMonitor monitor(tree.root());
+    monitor.queue().sync([&] { monitor.sampleAt(t0); });
+    ASSERT_TRUE(test::drainMainThread());
+    const QList<ProcessSnapshot> byMemory = monitor.topByMemory();
+    ASSERT_EQ(byMemory.size(), 3);
+    EXPECT_EQ(byMemory[0].name, "AAAA\\necho PWNED\\n");
+    EXPECT_EQ(byMemory[1].name, "\\u{202E}exe.dab");
+    EXPECT_EQ(byMemory[2].name, "\\u{001B}[31mred");
+    for (const ProcessSnapshot& p : monitor.topByCPU()) EXPECT_EQ(p.name, VisibleText::name(p.name));
 }
 
 // What lands after a restart but was made before it is old: the empty lists

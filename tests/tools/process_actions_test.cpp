@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -104,12 +105,17 @@ TEST_F(ProcessActionsTest, RefusesWhatMayNotBeSignalledAndSendsNothing) {
     zero.pid = 0;
     ProcessSnapshot self = process;
     self.pid = ::getpid();
+    // A /proc whose own entry is another process: another pid namespace's.
+    QTemporaryDir foreignProc;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/1"), foreignProc.path() + QStringLiteral("/self")));
     const Case cases[] = {
         {"pid 0", zero, {}, Outcome::ignored, false},
         {"this program", self, {}, Outcome::ignored, false},
         {"pid 1", init, {}, Outcome::refused, true},
         {"another user's process", process, [](auto& s) { s.user += 1; }, Outcome::refused, true},
         {"a pid now used by a process started later", reused, {}, Outcome::refused, true},
+        {"a process as another pid namespace numbers it", process, [&](auto& s) { s.procRoot = foreignProc.path(); },
+         Outcome::refused, true},
     };
     for (const Case& c : cases) {
         ProcessActions::Signaller signaller = recording();
@@ -169,6 +175,11 @@ TEST_F(ProcessActionsTest, WhyHotCopiesItsLineBeforeAskingForTheLabTab) {
     ProcessActions::whyHot(clang);
     EXPECT_EQ(clipboardAtRequest, ProcessActions::heatContributorLine(clang));
     EXPECT_EQ(request, (QVariantMap{{kOpenMainWindowTabKey, QStringLiteral("Lab")}}));
+
+    // Another user's name neither runs as lines nor reads reversed once pasted.
+    const ProcessSnapshot hostile{44, QStringLiteral("AAAA\necho PWNED\n\u202Eexe.dab"), 1, 1, 7};
+    EXPECT_EQ(ProcessActions::heatContributorLine(hostile),
+              "AAAA\\necho PWNED\\n\\u{202E}exe.dab (pid 44) · 1.0% CPU · 1 MB — likely heat contributor");
 
     ProcessActions::copyPid(4127);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "4127");

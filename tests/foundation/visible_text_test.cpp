@@ -1,4 +1,6 @@
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
+
+#include "foundation/outside_text.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,37 @@ TEST(VisibleText, MarksStackedPastAFewAreCountedNotDrawn) {
         EXPECT_EQ(VisibleText::of(c.text, Breaks::escaped), c.shown);
     }
     EXPECT_EQ(VisibleText::marksLeftOut(4992), "[+4992 marks]");
+}
+
+// A name another user or a device picked reaches a row, a title or the
+// clipboard on one line, reading as it is stored, at a bounded length.
+TEST(VisibleText, ANameIsOneLineWithNothingTurnedOrHiddenAndCutToALength) {
+    const QString ellipsis(QChar(0x2026));
+    const QString longest = QString(VisibleText::kNameChars, u'x');
+    const struct {
+        const char* what;
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"a plain name", "clang", "clang"},
+        {"lines that would run in a shell", "AAAA\necho PWNED\n", "AAAA\\necho PWNED\\n"},
+        {"an override that shows bad.exe", "\u202Eexe.dab", "\\u{202E}exe.dab"},
+        {"isolates and embeddings", "a\u2066b\u2067c\u2068d\u2069e\u202Af\u202Bg\u202Ch\u202Di",
+         "a\\u{2066}b\\u{2067}c\\u{2068}d\\u{2069}e\\u{202A}f\\u{202B}g\\u{202C}h\\u{202D}i"},
+        {"an escape code that shows as boxes", "\x1b[31mred\r", "\\u{001B}[31mred\\r"},
+        {"as long as a name gets", longest, longest},
+        {"a megabyte", QString(1 << 20, u'y'), QString(VisibleText::kNameChars - 1, u'y') + ellipsis},
+        {"escapes past the length", QString(100, u'\n'),
+         OutsideText::cut(QString(100, u'\n').replace(u'\n', QStringLiteral("\\n")), VisibleText::kNameChars)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = VisibleText::name(c.name);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), VisibleText::kNameChars);
+        // Shown again (a title made from a shown name), it stays as it is.
+        EXPECT_EQ(VisibleText::name(shown), shown);
+    }
 }
 
 }  // namespace

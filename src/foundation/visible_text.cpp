@@ -1,4 +1,6 @@
-#include "ui_kit/visible_text.h"
+#include "foundation/visible_text.h"
+
+#include "foundation/outside_text.h"
 
 #include <QList>
 
@@ -18,6 +20,11 @@ bool isHidden(QChar::Category category) {
 }  // namespace
 
 QString VisibleText::marksLeftOut(int count) { return QStringLiteral("[+%1 marks]").arg(count); }
+
+QString VisibleText::name(const QString& text) {
+    // The head alone: its escapes are already longer than what is kept.
+    return OutsideText::cut(of(text.left(kNameChars + 1)), kNameChars, 1);
+}
 
 QString VisibleText::of(const QString& text, LineBreaks lineBreaks) {
     QString shown;
