@@ -82,13 +82,9 @@ home="$sandbox/home"
 pids=()
 pid=""
 cleanup() {
-  local i
   if [[ -n "$pid" ]]; then kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   stop_probe
-  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
-    kill -TERM "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
+  stop_pids
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
@@ -134,22 +130,6 @@ pids+=("$!")
 wait_for_line "$sandbox/ollama.log" ready || fail "the stand-in Ollama did not come up: $(cat "$sandbox/ollama.err")"
 
 x() { DISPLAY="$xvfb_display" xdotool "$@"; }
-# Running, not ended and waiting to be reaped.
-alive() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
-  stat="${stat##*) }"
-  [[ "${stat%% *}" != Z ]]
-}
-
-# The program's largest window (a status strip may stand beside it).
-main_window() {
-  local id
-  for id in $(x search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-    x getwindowgeometry "$id" | awk -v id="$id" '/Geometry:/ { split($2, s, "x"); print s[1] * s[2], id }'
-  done | sort -n | tail -n 1 | cut -d ' ' -f 2
-}
-
 # The program's main window, on TAB, once it answers; sets `pid`, `window`
 # (its id), its `window_x`, `window_y`, `width` and `height`.
 start_program() {
@@ -159,14 +139,12 @@ start_program() {
   window=""
   for _ in $(seq 600); do
     alive "$pid" || fail "the program exited: $(tail -n 20 "$home/stderr.log")"
-    window="$(main_window)"
+    window="$(largest_window "$xvfb_display" "$pid")"
     [[ -n "$window" ]] && break
     sleep 0.1
   done
   [[ -n "$window" ]] || fail "the program opened no window"
-  read -r window_x window_y width height < <(x getwindowgeometry "$window" | awk '
-    /Position:/ { split($2, p, ","); x = p[1]; y = p[2] }
-    /Geometry:/ { split($2, s, "x"); print x, y, s[1], s[2] }')
+  read -r window_x window_y width height < <(window_place "$xvfb_display" "$window")
   coproc probe { DBUS_SESSION_BUS_ADDRESS="$session_bus" "$probe_program" "org.kde.StatusNotifierItem-$pid-1"; }
   free_after "$(now_ns)" || fail "the program's status item does not answer on the bus"
 }

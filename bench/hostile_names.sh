@@ -59,12 +59,8 @@ pids=()
 pid=""
 holder=""
 cleanup() {
-  local i
   stop_program
-  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
-    kill -TERM "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
+  stop_pids
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
@@ -83,11 +79,16 @@ grep -qx ready "$sandbox/panel.log" || fail "the stand-in panel did not come up:
 x() { DISPLAY="$xvfb_display" xdotool "$@"; }
 mkdir -p "$sandbox/run" && chmod 700 "$sandbox/run"
 see() { DISPLAY="$xvfb_display" XDG_RUNTIME_DIR="$sandbox/run" QT_QPA_PLATFORM=xcb "$reader" "$@"; }
-alive() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
-  stat="${stat##*) }"
-  [[ "${stat%% *}" != Z ]]
+
+# The first child of process PARENT, once it has one (5 s).
+first_child() {
+  local child
+  for _ in $(seq 100); do
+    child="$(awk '{ print $1 }' "/proc/$1/task/$1/children" 2>/dev/null)"
+    [[ -n "$child" ]] && { echo "$child"; return 0; }
+    sleep 0.05
+  done
+  return 1
 }
 
 # The pid namespace of one start of the program: its first process
@@ -95,13 +96,7 @@ alive() {
 start_namespace() {
   unshare --pid --fork --mount-proc sleep infinity 2>/dev/null &
   holder_parent="$!"
-  holder=""
-  for _ in $(seq 100); do
-    holder="$(cat "/proc/$holder_parent/task/$holder_parent/children" 2>/dev/null | awk '{ print $1 }')"
-    [[ -n "$holder" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$holder" ]] || fail "no pid namespace"
+  holder="$(first_child "$holder_parent")" || fail "no pid namespace"
 }
 inside() { nsenter -t "$holder" -p -m -- "$@"; }
 # The pid here of the process numbered INNER in the namespace.
@@ -124,26 +119,20 @@ start_named() {
   local name="$1" work="$2" at="${3:-}"
   rm -f "$sandbox/started"
   # Not a job of this shell: its end is no news.
-  (inside env NAME="$name" WORK="$work" AT="$at" sh -c '
-    [ -z "$AT" ] || echo $(( AT - 1 )) >/proc/sys/kernel/ns_last_pid
-    perl -e '"'"'$0 = $ENV{NAME}; if ($ENV{WORK} eq "busy") { 1 while 1 } else { sleep 3600 }'"'"' &
+  (inside env NAME="$name" WORK="$work" AT="$at" \
+    NAMED='$0 = $ENV{NAME}; if ($ENV{WORK} eq "busy") { 1 while 1 } else { sleep 3600 }' sh -c '
+    # Without a pid to take, no parent stays beside it: the list has room for five.
+    [ -n "$AT" ] || { echo $$; exec perl -e "$NAMED"; }
+    echo $(( AT - 1 )) >/proc/sys/kernel/ns_last_pid
+    perl -e "$NAMED" &
     echo $!
-    wait' >"$sandbox/started" &)
+    wait' >"$sandbox/started" 2>/dev/null &) 2>/dev/null
   for _ in $(seq 100); do
     started_inside="$(head -n 1 "$sandbox/started" 2>/dev/null)"
     [[ -n "$started_inside" ]] && started="$(outer_pid "$started_inside")" && return 0
     sleep 0.05
   done
   fail "$name did not start"
-}
-
-# The program's main window (the largest) and its place: `window`, `window_x`,
-# `window_y`, `width`, `height`.
-main_window() {
-  local id
-  for id in $(x search --onlyvisible --pid "$inner" 2>/dev/null || true); do
-    x getwindowgeometry "$id" | awk -v id="$id" '/Geometry:/ { split($2, s, "x"); print s[1] * s[2], id }'
-  done | sort -n | tail -n 1 | cut -d ' ' -f 2
 }
 
 # Starts the program in the namespace, on its Monitor tab in appearance MODE,
@@ -159,25 +148,17 @@ start_program() {
     QT_QPA_PLATFORM=xcb VANTLE_OPEN_TAB=Monitor
   local launched="$!"
   program_log="$home/stderr.log"
-  pid=""
-  for _ in $(seq 100); do
-    pid="$(cat "/proc/$launched/task/$launched/children" 2>/dev/null | awk '{ print $1 }')"
-    [[ -n "$pid" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$pid" ]] || fail "the program did not start: $(tail -n 20 "$program_log")"
+  pid="$(first_child "$launched")" || fail "the program did not start: $(tail -n 20 "$program_log")"
   inner="$(inner_pid "$pid")"
   window=""
   for _ in $(seq 600); do
     alive "$pid" || fail "the program exited: $(tail -n 20 "$program_log")"
-    window="$(main_window)"
+    window="$(largest_window "$xvfb_display" "$inner")"
     [[ -n "$window" ]] && break
     sleep 0.1
   done
   [[ -n "$window" ]] || fail "the program opened no window"
-  read -r window_x window_y width height < <(x getwindowgeometry "$window" | awk '
-    /Position:/ { split($2, p, ","); x = p[1]; y = p[2] }
-    /Geometry:/ { split($2, s, "x"); print x, y, s[1], s[2] }')
+  read -r window_x window_y width height < <(window_place "$xvfb_display" "$window")
 }
 
 # Ends the program and every process of its namespace.
@@ -229,7 +210,7 @@ dialogs() {
   local id
   for id in $(x search --onlyvisible --pid "$inner" 2>/dev/null || true); do
     [[ "$id" == "$window" ]] && continue
-    x getwindowgeometry "$id" | awk -v id="$id" '/Geometry:/ { split($2, s, "x"); if (s[2] > 40) print id }'
+    window_place "$xvfb_display" "$id" | awk -v id="$id" '$4 > 40 { print id }'
   done
 }
 
@@ -242,7 +223,7 @@ names_case() {
   start_named $'\e[31mred' sleep
   start_program "$mode"
   first_row || fail "no process row in Top processes (CPU)"
-  sleep 3  # two samples more: every name has its row
+  sleep 3  # two samples more: the list is in CPU order, every name has its row
   first_row || fail "no process row in Top processes (CPU)"
   see grab "$shots/names-$mode.png"
   # The rest of the list, further down the page, and back.
@@ -271,6 +252,7 @@ pid_reuse_case() {
   aaa_inside="$started_inside"
   start_program "$mode"
   first_row || fail "no process row in Top processes (CPU)"
+  sleep 3  # two samples more: the list is in CPU order, AAA first
   # "Why hot?" tells which process the first row is: AAA, the busy one.
   x mousemove "$why_x" "$why_y" click 1
   clipboard_with_pid "$aaa_inside" "$sandbox/first-row" || fail "the first row is not AAA's: $(cat "$sandbox/first-row")"
@@ -301,9 +283,7 @@ pid_reuse_case() {
   confirmation="$(dialogs | head -n 1)"
   if [[ -n "$confirmation" ]]; then
     answered=yes
-    read -r dx dy _ _ < <(x getwindowgeometry "$confirmation" | awk '
-      /Position:/ { split($2, p, ","); x = p[1]; y = p[2] }
-      /Geometry:/ { split($2, s, "x"); print x, y, s[1], s[2] }')
+    read -r dx dy _ _ < <(window_place "$xvfb_display" "$confirmation")
     see grab "$shots/confirmation-after-reuse-$mode.png"
     # "Send SIGTERM" has the focus; with no window manager the keys go to the window under the pointer.
     x mousemove "$(( dx + 20 ))" "$(( dy + 20 ))" key Return

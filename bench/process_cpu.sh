@@ -1,4 +1,4 @@
-# Shared by the benchmark scripts that watch a running program's CPU time.
+# Shared by the benchmark scripts that watch or drive a running program.
 # Source it; it defines functions only.
 
 # utime + stime of every thread of the process, in clock ticks. The command
@@ -98,4 +98,39 @@ start_xvfb() {
 start_session_bus() {
   session_bus="unix:path=$1/bus"
   pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$session_bus")")
+}
+
+# Running, not ended and waiting to be reaped.
+alive() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  [[ "${stat%% *}" != Z ]]
+}
+
+# Ends the caller's `pids`, the last started first.
+stop_pids() {
+  local i
+  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
+    kill -TERM "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
+}
+
+# Where window ID of the X server DISPLAY is and its size: "x y width height".
+#   window_place DISPLAY ID
+window_place() {
+  DISPLAY="$1" xdotool getwindowgeometry "$2" | awk '
+    /Position:/ { split($2, p, ","); x = p[1]; y = p[2] }
+    /Geometry:/ { split($2, s, "x"); print x, y, s[1], s[2] }'
+}
+
+# The largest visible window of the process PID (as it names itself) on the X
+# server DISPLAY: a main window beside a status strip or a dialog.
+#   largest_window DISPLAY PID
+largest_window() {
+  local id
+  for id in $(DISPLAY="$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
+    window_place "$1" "$id" | awk -v id="$id" '{ print $3 * $4, id }'
+  done | sort -n | tail -n 1 | cut -d ' ' -f 2
 }
