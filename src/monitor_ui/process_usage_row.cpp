@@ -103,7 +103,7 @@ ProcessUsageRow::ProcessUsageRow(const ProcessSnapshot& process, ProcessHighligh
 }
 
 void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
-    Q_ASSERT(process.isSameProcess(m_process) || !m_confirm);
+    Q_ASSERT(process.isSameProcess(m_process));
     m_process = process;
     if (m_name->text() != process.name) m_name->setText(process.name);
     const QString pid = QStringLiteral("pid ") + QString::number(process.pid);
@@ -116,6 +116,7 @@ void ProcessUsageRow::setSnapshot(const ProcessSnapshot& process) {
 
 void ProcessUsageRow::showProcess(const ProcessSnapshot& process) {
     Q_ASSERT(!m_confirm);
+    m_process = process;
     setSnapshot(process);
     showOutcome({});
 }
@@ -145,8 +146,6 @@ QString ProcessUsageRow::outcomeText() const { return m_outcome->isHidden() ? QS
 
 void ProcessUsageRow::confirmQuit() {
     if (m_confirm) return;
-    // The answer goes to this process or to none, whatever the row shows by then.
-    m_quitTarget = m_process;
     // Attached dialogs have no title bar: the process is named in the text, as in the other alerts.
     m_confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vantle"), quitTitle(m_process),
                                 QMessageBox::NoButton, this);
@@ -163,7 +162,7 @@ void ProcessUsageRow::confirmQuit() {
 
 void ProcessUsageRow::finishQuit(bool force) {
     // The confirmation is the moment the process is pinned and signalled.
-    showOutcome(ProcessActions::terminate(m_quitTarget, force));
+    showOutcome(ProcessActions::terminate(m_process, force));
 }
 
 void ProcessUsageRow::showOutcome(const ProcessActions::Result& result) {

@@ -42,7 +42,8 @@ public:
     ProcessUsageRow(const ProcessSnapshot& process, ProcessHighlight highlight, QWidget* parent = nullptr);
 
     const ProcessSnapshot& snapshot() const { return m_process; }
-    // New readings of the same process.
+    // New readings of the same process: a confirmation answers for the
+    // process it was opened for.
     void setSnapshot(const ProcessSnapshot& process);
     // Another process in this row, as a row built for it would show it. Not
     // while the quit confirmation is open.
@@ -51,9 +52,8 @@ public:
     // The titles of the action buttons shown now, in order.
     QStringList visibleActions() const;
     PlainTextButton* action(const QString& title) const;
-    // The quit confirmation while it is open, and the process it was opened for.
+    // The quit confirmation while it is open.
     QMessageBox* quitConfirmation() const { return m_confirm; }
-    const ProcessSnapshot& quitTarget() const { return m_quitTarget; }
     // What the last signal came to, when it was refused or failed; empty otherwise.
     QString outcomeText() const;
 
@@ -75,7 +75,6 @@ private:
     QWidget* m_actionRow;
     RoleLabel* m_outcome;
     QPointer<QMessageBox> m_confirm;
-    ProcessSnapshot m_quitTarget;
 };
 
 }  // namespace vantle

@@ -301,13 +301,15 @@ TEST_F(ProcessRowQuit, AConfirmationAnswersOnlyTheProcessItWasOpenedFor) {
     EXPECT_EQ(stack.rows()[0]->snapshot(), bbb);
     EXPECT_EQ(stack.rows()[0]->quitConfirmation(), nullptr);
 
-    // A row keeps its process's identity through new readings, and answers for it.
-    stack.rows()[0]->action("Quit")->click();
+    // New readings keep the row and its confirmation, which answers for its process.
+    ProcessUsageRow* bbbRow = stack.rows()[0];
+    bbbRow->action("Quit")->click();
     ProcessSnapshot busier = bbb;
     busier.cpuPercent = 90;
     stack.setProcesses({busier});
-    EXPECT_EQ(stack.rows()[0]->quitTarget(), bbb);
-    button(stack.rows()[0]->quitConfirmation(), "Send SIGTERM")->click();
+    ASSERT_EQ(stack.rows(), QList<ProcessUsageRow*>{bbbRow});
+    ASSERT_NE(bbbRow->quitConfirmation(), nullptr);
+    button(bbbRow->quitConfirmation(), "Send SIGTERM")->click();
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
