@@ -161,8 +161,6 @@ TEST_F(ProcessPass, PublishesTheTopFiveOfEachListStably) {
     for (const auto& p : table) setProcess(p.pid, "p" + QByteArray::number(p.pid), 1, p.mb);
     collect(monitor, 0s);
     for (const auto& p : table) setProcess(p.pid, "p" + QByteArray::number(p.pid), 1 + p.cpuUsed, p.mb);
-    const auto kept = collect(monitor, 1200ms);
-
     const Walk second = walk(monitor, 1200ms);
     const std::vector<ProcessSnapshot>& kept = second.kept;
 
