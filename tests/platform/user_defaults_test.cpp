@@ -288,13 +288,18 @@ TEST(UserDefaults, SavesWithEveryOtherDescriptorTaken) {
     std::vector<int> taken;
     {
         UserDefaults defaults(path);
+        // A first save while descriptors are free: the sanitizers check each type once and need one for it.
+        defaults.setString("kelvas.name", "first");
+        defaults.flush();
         defaults.setString("kelvas.name", "kept");
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
-        EXPECT_EQ(errno, EMFILE);
         QSignalSpy cannotSave(&defaults, &UserDefaults::cannotSave);
+        // Nothing but the save between taking and freeing.
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+        const int openError = errno;
         defaults.flush();
         for (int fd : taken) ::close(fd);
-        EXPECT_EQ(defaults.fileWrites(), 1u);
+        EXPECT_EQ(openError, EMFILE);
+        EXPECT_EQ(defaults.fileWrites(), 2u);
         EXPECT_EQ(cannotSave.count(), 0);
     }
     EXPECT_EQ(UserDefaults(path).stringValue("kelvas.name"), QString("kept"));
