@@ -2,10 +2,11 @@
 # The real program on a machine larger than most: in pid, mount and network
 # namespaces of its own, on a private Xvfb and session bus, with a throw-away
 # home, started on the Monitor tab as a user opens it.
-#   processes: 4,200 idle processes (sleep), then one busy one ("hotloop", a
-#     shell loop under a name of its own), so it is listed past the 4,096th.
-#     Figures: its place in Top processes as the lab status file lists them
-#     (0: not there), and the CPU time the process monitor's thread takes per
+#   processes: 4,200 idle processes (forks of one perl), then one busy one
+#     ("hotloop", a shell loop under a name of its own, at nice -20), so it is
+#     listed past the 4,096th.
+#     Figures: its place in Top processes in the first lab status file that
+#     holds a share (0: not there), and the CPU time the process monitor's thread takes per
 #     pass (a pass every 1.2 s while the window is shown).
 #   devices: a storage server's /sys/block (1,500 disks) and
 #     /sys/class/thermal (1,000 zones with trip points) mounted over the real
@@ -69,7 +70,8 @@ if [[ "$case_name" == processes ]]; then
   perl -e 'for (1 .. 4200) { my $child = fork // die "fork: $!"; if (!$child) { sleep; exit } } sleep' &
   until (( $(find /proc -maxdepth 1 -name '[0-9]*' | wc -l) > 4200 )); do sleep 0.2; done
   ln -s /bin/sh "$sandbox/hotloop"
-  "$sandbox/hotloop" -c 'while :; do :; done' &
+  # Ahead of everything else, so it has its core however busy the machine is.
+  nice -n -20 "$sandbox/hotloop" -c 'while :; do :; done' &
   hotloop=$!
 else
   # Files, not the kernel's: the readers read them the same way.
@@ -120,14 +122,15 @@ figure window_shown "$([[ -n "$window" ]] && echo 1 || echo 0)" "yes"
 
 status_file="$home/data/Vantle/lab-status.json"
 if [[ "$case_name" == processes ]]; then
-  # The lab status file is written at start, before any list, and every 30 s after.
-  listed() { jq -e '.top_cpu | length > 0' "$status_file" >/dev/null 2>&1; }
-  for _ in $(seq 900); do
+  # The lab status file is written at start, before any list, and every 30 s
+  # after; the first shares need two whole walks of the table.
+  listed() { jq -e 'any(.top_cpu[]; .cpu > 0)' "$status_file" >/dev/null 2>&1; }
+  for _ in $(seq 1500); do
     alive "$pid" || break
     listed && break
     sleep 0.1
   done
-  listed || fail "no lists in the lab status file: $(tail -n 5 "$home/stderr.log")"
+  listed || fail "no shares in the lab status file: $(tail -n 5 "$home/stderr.log")"
   place="$(jq --arg pid "$hotloop" '[.top_cpu[] | .pid | tostring] | index($pid) | if . == null then 0 else . + 1 end' \
     "$status_file")"
   figure busy_place "$place" "place"
