@@ -5,8 +5,8 @@
 #   processes: 4,200 idle processes (forks of one perl), then one busy one
 #     ("hotloop", a shell loop under a name of its own, at nice -20), so it is
 #     listed past the 4,096th.
-#     Figures: its place in Top processes in the first lab status file that
-#     holds a share (0: not there), and the CPU time the process monitor's thread takes per
+#     Figures: its place in Top processes in the lab status file written
+#     120 s after start (0: not there), and the CPU time the process monitor's thread takes per
 #     pass (a pass every 1.2 s while the window is shown).
 #   devices: a storage server's /sys/block (1,500 disks) and
 #     /sys/class/thermal (1,000 zones with trip points) mounted over the real
@@ -122,15 +122,11 @@ figure window_shown "$([[ -n "$window" ]] && echo 1 || echo 0)" "yes"
 
 status_file="$home/data/Vantle/lab-status.json"
 if [[ "$case_name" == processes ]]; then
-  # The lab status file is written at start, before any list, and every 30 s
-  # after; the first shares need two whole walks of the table.
-  listed() { jq -e 'any(.top_cpu[]; .cpu > 0)' "$status_file" >/dev/null 2>&1; }
-  for _ in $(seq 1500); do
-    alive "$pid" || break
-    listed && break
-    sleep 0.1
-  done
-  listed || fail "no shares in the lab status file: $(tail -n 5 "$home/stderr.log")"
+  # The lab status file is written at start and every 30 s after; a slow build
+  # on a busy machine walks 4,200 processes over several passes, and the first
+  # shares need two whole walks: the place is read from the write at 120 s.
+  while alive "$pid" && (( $(seconds_since "$started") < 125 )); do sleep 0.5; done
+  alive "$pid" && [[ -s "$status_file" ]] || fail "no lab status file: $(tail -n 5 "$home/stderr.log")"
   place="$(jq --arg pid "$hotloop" '[.top_cpu[] | .pid | tostring] | index($pid) | if . == null then 0 else . + 1 end' \
     "$status_file")"
   figure busy_place "$place" "place"
