@@ -6,7 +6,7 @@
 #     ("hotloop", a shell loop under a name of its own, at nice -20), so it is
 #     listed past the 4,096th.
 #     Figures: its place in Top processes in the lab status file written
-#     120 s after start (0: not there), and the CPU time the process monitor's thread takes per
+#     last before VANTLE_SCALE_PLACE_AT (125) s after start (0: not there), and the CPU time the process monitor's thread takes per
 #     pass (a pass every 1.2 s while the window is shown).
 #   devices: a storage server's /sys/block (1,500 disks) and
 #     /sys/class/thermal (1,000 zones with trip points) mounted over the real
@@ -124,8 +124,9 @@ status_file="$home/data/Vantle/lab-status.json"
 if [[ "$case_name" == processes ]]; then
   # The lab status file is written at start and every 30 s after; a slow build
   # on a busy machine walks 4,200 processes over several passes, and the first
-  # shares need two whole walks: the place is read from the write at 120 s.
-  while alive "$pid" && (( $(seconds_since "$started") < 125 )); do sleep 0.5; done
+  # shares need two whole walks: the place is read from the last write before
+  # VANTLE_SCALE_PLACE_AT seconds (default 125) after start.
+  while alive "$pid" && (( $(seconds_since "$started") < ${VANTLE_SCALE_PLACE_AT:-125} )); do sleep 0.5; done
   alive "$pid" && [[ -s "$status_file" ]] || fail "no lab status file: $(tail -n 5 "$home/stderr.log")"
   place="$(jq --arg pid "$hotloop" '[.top_cpu[] | .pid | tostring] | index($pid) | if . == null then 0 else . + 1 end' \
     "$status_file")"
