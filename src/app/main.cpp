@@ -1,4 +1,5 @@
 #include "platform/display_session.h"
+#include "platform/open_file_limit.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "platform/uncaught_exception_logger.h"
@@ -22,6 +23,8 @@ int refuseToStart(const QString& reason) {
 
 int main(int argc, char** argv) {
     platform::installUncaughtExceptionLogger();
+    // Before anything opens a file: GLib's wakeup pipe at start needs two.
+    platform::raiseOpenFileLimit();
     if (const QString reason = platform::whyNoDisplay(argc, argv); !reason.isEmpty()) return refuseToStart(reason);
     // The program's repaints are small: a rolling number, a bar. Through X
     // shared memory each one first waits for the X server to have read the

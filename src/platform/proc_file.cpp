@@ -19,6 +19,7 @@ ProcFile::ProcFile(ProcFile&& other) noexcept
     : m_path(std::move(other.m_path)),
       m_fd(other.m_fd),
       m_plainFile(other.m_plainFile),
+      m_keptOpen(other.m_keptOpen),
       m_buffer(std::move(other.m_buffer)) {
     other.m_fd = -1;
 }
@@ -26,6 +27,11 @@ ProcFile::ProcFile(ProcFile&& other) noexcept
 void ProcFile::close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+}
+
+void ProcFile::setKeptOpen(bool keptOpen) {
+    m_keptOpen = keptOpen;
+    if (!keptOpen) close();
 }
 
 bool ProcFile::ensureOpen() {
@@ -59,6 +65,7 @@ std::string_view ProcFile::read() {
         filled += static_cast<size_t>(n);
         if (filled == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
     }
+    if (!m_keptOpen) close();
     return {m_buffer.data(), filled};
 }
 
@@ -66,7 +73,10 @@ std::string_view ProcFile::readAttribute() {
     if (!ensureOpen()) return {};
     for (;;) {
         const ssize_t n = ::pread(m_fd, m_buffer.data(), m_buffer.size(), 0);
-        if (n >= 0) return {m_buffer.data(), static_cast<size_t>(n)};
+        if (n >= 0) {
+            if (!m_keptOpen) close();
+            return {m_buffer.data(), static_cast<size_t>(n)};
+        }
         if (errno == EINTR) continue;
         close();
         return {};

@@ -12,8 +12,12 @@ namespace vantle::platform {
 // preads from the start until one returns nothing (two for a small file), the
 // buffer doubled and kept when a file outgrows it.
 // A plain file (a fixture) is reopened when it was deleted or replaced.
+// Past `kKeptOpenPerReader` files a reader lets the rest go after each read,
+// so a machine with thousands of devices cannot take every descriptor.
 class ProcFile {
 public:
+    static constexpr size_t kKeptOpenPerReader = 32;
+
     explicit ProcFile(QString path);
     ~ProcFile();
     ProcFile(const ProcFile&) = delete;
@@ -26,6 +30,8 @@ public:
     // whole in one go, and every further read would ask the device again.
     std::string_view readAttribute();
     const QString& path() const { return m_path; }
+    // False: closed after every read and opened again when next due.
+    void setKeptOpen(bool keptOpen);
 
 private:
     bool ensureOpen();
@@ -33,6 +39,7 @@ private:
     QString m_path;
     int m_fd = -1;
     bool m_plainFile = false;  // not proc or sysfs: may be deleted or replaced under us
+    bool m_keptOpen = true;
     std::vector<char> m_buffer;
 };
 

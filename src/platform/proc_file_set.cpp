@@ -14,27 +14,31 @@ bool ProcFileSet::list() {
         m_entries.clear();
         return false;
     }
-    for (Entry& entry : m_entries) entry.listed = false;
-    bool added = false;
+    m_listed.clear();
     while (const dirent* item = ::readdir(dir)) {
         const std::string_view name(item->d_name);
         if (name == "." || name == ".." || !m_accepts(name)) continue;
-        const auto known = std::find_if(m_entries.begin(), m_entries.end(),
-                                        [&](const Entry& entry) { return entry.name == name; });
-        if (known != m_entries.end()) {
-            known->listed = true;
-            continue;
-        }
-        const QString path = m_folder + "/" + QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size())) +
-                             "/" + m_fileName;
-        m_entries.push_back(Entry{std::string(name), std::make_unique<ProcFile>(path), true});
-        added = true;
+        m_listed.emplace_back(name);
     }
     ::closedir(dir);
-    std::erase_if(m_entries, [](const Entry& entry) { return !entry.listed; });
-    if (added) {
-        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::sort(m_listed.begin(), m_listed.end());
+    // Both in name order: one merge keeps the known entries with their files.
+    std::vector<Entry> entries;
+    entries.reserve(m_listed.size());
+    auto known = m_entries.begin();
+    for (const std::string& name : m_listed) {
+        while (known != m_entries.end() && known->name < name) ++known;
+        if (known != m_entries.end() && known->name == name) {
+            entries.push_back(std::move(*known));
+            continue;
+        }
+        const QString path = m_folder + "/" +
+                             QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size())) + "/" +
+                             m_fileName;
+        entries.push_back(Entry{name, std::make_unique<ProcFile>(path)});
     }
+    m_entries = std::move(entries);
+    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i].file->setKeptOpen(i < ProcFile::kKeptOpenPerReader);
     return true;
 }
 

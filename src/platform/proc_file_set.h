@@ -12,8 +12,9 @@
 namespace vantle::platform {
 
 // The same kernel file in each entry of a folder (/sys/block/*/stat): entries
-// are listed afresh on every pass, so devices can come and go, and each file
-// stays open for as long as its entry exists.
+// are listed afresh on every pass, so devices can come and go; the files of
+// the first entries stay open for as long as their entry exists, the rest
+// are opened for each read (ProcFile::kKeptOpenPerReader).
 class ProcFileSet {
 public:
     using Filter = bool (*)(std::string_view entryName);
@@ -36,13 +37,13 @@ private:
     struct Entry {
         std::string name;
         std::unique_ptr<ProcFile> file;
-        bool listed = false;
     };
     bool list();
     QString m_folder;
     QString m_fileName;
     Filter m_accepts;
-    std::vector<Entry> m_entries;
+    std::vector<Entry> m_entries;  // in name order
+    std::vector<std::string> m_listed;
 };
 
 }  // namespace vantle::platform

@@ -50,6 +50,8 @@ public:
     bool readEntry(ProcessStat& process);
     // One process by its pid, outside a walk; false when it cannot be read.
     bool read(int pid, ProcessStat& process);
+    // Lets go of a walk under way (its open folder).
+    void end();
 
     static long ticksPerSecond();
     // /proc/PID/stat: the name is between the first "(" and the last ")".
@@ -63,7 +65,6 @@ public:
 private:
     std::string_view readFile(const char* pidText, const char* file, char* buffer, size_t size);
     bool readProcess(const char* pidText, long long pid, ProcessStat& process);
-    void end();
     QString m_procPath;
     int m_procFd = -1;
     __dirstream* m_dir = nullptr;

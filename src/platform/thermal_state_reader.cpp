@@ -83,6 +83,11 @@ void ThermalStateReader::discover() {
             m_throttleCounters.emplace_back(throttle + "package_throttle_count");
         }
     }
+    // Storage servers list a thousand zones: past a few, each is opened when due.
+    size_t kept = 0;
+    for (std::vector<ProcFile>* files : {&m_zoneTemps, &m_throttleCounters}) {
+        for (ProcFile& file : *files) file.setKeptOpen(kept++ < ProcFile::kKeptOpenPerReader);
+    }
 }
 
 std::optional<unsigned long long> ThermalStateReader::throttleTotal() {

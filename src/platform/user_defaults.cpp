@@ -261,11 +261,13 @@ QString UserDefaults::write(const QByteArray& bytes) {
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!QDir().mkpath(folder)) return QStringLiteral("the folder cannot be created");
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return m_spare.lend([&]() -> QString {
+        QSaveFile file(m_filePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            return file.errorString();
+        }
+        return {};
+    });
 }
 
 }  // namespace vantle::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/spare_descriptor.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -93,6 +95,7 @@ private:
     QString m_keepOffReason;
     std::atomic<bool> m_cannotSaveReported{false};
     std::atomic<quint64> m_fileWrites{0};
+    SpareDescriptor m_spare;  // lent to each write, under m_writeMutex
 };
 
 }  // namespace vantle::platform

@@ -8,7 +8,6 @@
 namespace vantle {
 
 namespace {
-constexpr size_t kMaxProcesses = 4096;
 constexpr double kBytesPerMB = 1024.0 * 1024.0;
 }  // namespace
 
@@ -18,8 +17,8 @@ ProcessMonitor& ProcessMonitor::shared() {
     return *instance;
 }
 
-ProcessMonitor::ProcessMonitor(const QString& root)
-    : SamplingMonitor(QStringLiteral("kelvas.processes")), m_reader(root) {}
+ProcessMonitor::ProcessMonitor(const QString& root, Clock::duration passBudget)
+    : SamplingMonitor(QStringLiteral("kelvas.processes")), m_reader(root), m_passBudget(passBudget) {}
 
 ProcessMonitor::~ProcessMonitor() { shutDown(); }
 
@@ -39,16 +38,20 @@ void ProcessMonitor::stopped() {
 }
 
 void ProcessMonitor::resetBaseline() {
+    m_reader.end();
+    m_walkUnderway = false;
     m_lastTicks.clear();
-    m_lastSampleTime.reset();
+    m_ticks.clear();
+    m_walkRanking.clear();
+    m_lastWalkCandidates.clear();
 }
 
 void ProcessMonitor::sample() { sampleAt(Clock::now()); }
 
 void ProcessMonitor::sampleAt(Clock::time_point now) {
-    const std::vector<ProcessSnapshot> processes = collect(now);
-    QList<ProcessSnapshot> byCPU = topBy(processes, &ProcessSnapshot::cpuPercent);
-    QList<ProcessSnapshot> byMemory = topBy(processes, &ProcessSnapshot::memoryMB);
+    const ProcessRanking lists = collect(now);
+    QList<ProcessSnapshot> byCPU = lists.byCPU();
+    QList<ProcessSnapshot> byMemory = lists.byMemory();
     // Any user names their processes: every view and copy of these lists gets the shown form.
     for (QList<ProcessSnapshot>* list : {&byCPU, &byMemory}) {
         for (ProcessSnapshot& process : *list) process.name = VisibleText::name(process.name);
@@ -58,56 +61,75 @@ void ProcessMonitor::sampleAt(Clock::time_point now) {
     });
 }
 
-std::vector<ProcessSnapshot> ProcessMonitor::collect(Clock::time_point now) {
-    const double elapsed = m_lastSampleTime ? std::chrono::duration<double>(now - *m_lastSampleTime).count() : 0;
-    const bool computeShares = m_lastSampleTime && elapsed > 0.05;
+double ProcessMonitor::shareOf(const platform::ProcessStat& process, Clock::time_point now) const {
+    const auto last = std::lower_bound(m_lastTicks.begin(), m_lastTicks.end(), process.pid,
+                                       [](const Ticks& t, int pid) { return t.pid < pid; });
+    if (last == m_lastTicks.end() || last->pid != process.pid || last->startTime != process.startTime ||
+        process.cpuTicks < last->cpuTicks) {
+        return 0;
+    }
+    const double elapsed = std::chrono::duration<double>(now - last->readAt).count();
+    if (elapsed <= 0.05) return 0;
     const double ticksPerSecond = static_cast<double>(platform::ProcessTableReader::ticksPerSecond());
-    // The listing is in pid order, so the previous table is searched by bisection.
-    const bool lastSorted = std::is_sorted(m_lastTicks.begin(), m_lastTicks.end(),
-                                           [](const Ticks& a, const Ticks& b) { return a.pid < b.pid; });
-    if (!lastSorted) {
-        std::sort(m_lastTicks.begin(), m_lastTicks.end(), [](const Ticks& a, const Ticks& b) { return a.pid < b.pid; });
-    }
-
-    std::vector<ProcessSnapshot> kept;
-    m_ticks.clear();
-    platform::ProcessStat process;
-    if (m_reader.begin()) {
-        while (m_ticks.size() < kMaxProcesses && m_reader.next(process)) {
-            double cpu = 0;
-            if (computeShares) {
-                const auto last = std::lower_bound(m_lastTicks.begin(), m_lastTicks.end(), process.pid,
-                                                   [](const Ticks& t, int pid) { return t.pid < pid; });
-                if (last != m_lastTicks.end() && last->pid == process.pid && last->startTime == process.startTime &&
-                    process.cpuTicks >= last->cpuTicks) {
-                    cpu = static_cast<double>(process.cpuTicks - last->cpuTicks) / ticksPerSecond / elapsed * 100.0;
-                }
-            }
-            // Also for processes left out below, so their next share has a baseline.
-            m_ticks.push_back(Ticks{process.pid, process.startTime, process.cpuTicks});
-            const double memoryMB = static_cast<double>(process.residentBytes) / kBytesPerMB;
-            if (memoryMB < 0.5 && cpu < 0.05) continue;
-            kept.push_back(ProcessSnapshot{
-                process.pid, QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size())),
-                std::min(cpu, 999.0), memoryMB, process.startTime});
-        }
-    }
-    // Processes that are gone leave the table with this swap.
-    std::swap(m_lastTicks, m_ticks);
-    m_lastSampleTime = now;
-    return kept;
+    return static_cast<double>(process.cpuTicks - last->cpuTicks) / ticksPerSecond / elapsed * 100.0;
 }
 
-QList<ProcessSnapshot> ProcessMonitor::topBy(const std::vector<ProcessSnapshot>& processes,
-                                             double ProcessSnapshot::*key) {
-    std::vector<const ProcessSnapshot*> order;
-    order.reserve(processes.size());
-    for (const ProcessSnapshot& process : processes) order.push_back(&process);
-    std::stable_sort(order.begin(), order.end(),
-                     [key](const ProcessSnapshot* a, const ProcessSnapshot* b) { return a->*key > b->*key; });
-    QList<ProcessSnapshot> top;
-    for (size_t i = 0; i < order.size() && i < static_cast<size_t>(topN); ++i) top.append(*order[i]);
-    return top;
+ProcessRanking ProcessMonitor::collect(Clock::time_point now, const Visit& visit) {
+    // The budget runs on the real clock; `now` may be a test's.
+    const Clock::time_point deadline = Clock::now() + m_passBudget;
+    if (!m_walkUnderway) {
+        m_ticks.clear();
+        m_walkRanking.clear();
+        m_walkUnderway = m_reader.begin();
+    }
+    bool walked = !m_walkUnderway;
+    platform::ProcessStat process;
+    while (m_walkUnderway) {
+        if (!m_reader.next(process)) {
+            walked = true;
+            break;
+        }
+        const double cpu = shareOf(process, now);
+        // Also for processes left out below, so their next share has a baseline.
+        m_ticks.push_back(Ticks{process.pid, process.startTime, process.cpuTicks, now});
+        for (Candidate& candidate : m_lastWalkCandidates) {
+            if (candidate.process.pid == process.pid) candidate.reached = true;
+        }
+        const double memoryMB = static_cast<double>(process.residentBytes) / kBytesPerMB;
+        if (memoryMB >= 0.5 || cpu >= 0.05) {
+            const ProcessSnapshot snapshot{
+                process.pid, QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size())),
+                std::min(cpu, 999.0), memoryMB, process.startTime};
+            m_walkRanking.offer(snapshot);
+            if (visit) visit(snapshot);
+        }
+        if (Clock::now() >= deadline) break;
+    }
+    ProcessRanking lists = m_walkRanking;
+    if (walked) {
+        endWalk();
+    } else {
+        for (const Candidate& candidate : m_lastWalkCandidates) {
+            if (!candidate.reached) lists.offer(candidate.process);
+        }
+    }
+    return lists;
+}
+
+void ProcessMonitor::endWalk() {
+    m_walkUnderway = false;
+    // Processes that are gone leave the table here.
+    std::sort(m_ticks.begin(), m_ticks.end(), [](const Ticks& a, const Ticks& b) { return a.pid < b.pid; });
+    std::swap(m_lastTicks, m_ticks);
+    m_ticks.clear();
+    m_lastWalkCandidates.clear();
+    for (const QList<ProcessSnapshot>* list : {&m_walkRanking.byCPU(), &m_walkRanking.byMemory()}) {
+        for (const ProcessSnapshot& process : *list) {
+            const bool known = std::any_of(m_lastWalkCandidates.begin(), m_lastWalkCandidates.end(),
+                                           [&](const Candidate& c) { return c.process.pid == process.pid; });
+            if (!known) m_lastWalkCandidates.push_back(Candidate{process});
+        }
+    }
 }
 
 bool ProcessMonitor::areListsCurrent() const {

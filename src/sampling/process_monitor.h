@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/process_table_reader.h"
+#include "sampling/process_ranking.h"
 #include "sampling/process_snapshot.h"
 #include "sampling/sampling_monitor.h"
 
@@ -8,6 +9,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +19,9 @@ namespace vantle {
 
 // The five processes with the highest CPU share and the five with the most
 // resident memory, sampled every `intervalFor(visible)` seconds. A stop
-// empties the lists.
+// empties the lists. Every process is ranked, however many there are: a pass
+// reads the table for at most its budget and the next one goes on from there,
+// so a table too large for one pass is ranked over a few.
 class ProcessMonitor : public SamplingMonitor {
     Q_OBJECT
     Q_PROPERTY(QList<ProcessSnapshot> topByCPU READ topByCPU NOTIFY topByCPUChanged)
@@ -27,24 +31,29 @@ class ProcessMonitor : public SamplingMonitor {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr int topN = 5;
+    // A pass's reading of the table; a tenth of the shortest interval.
+    static constexpr Clock::duration kPassBudget = std::chrono::milliseconds(120);
+    using Visit = std::function<void(const ProcessSnapshot&)>;
 
     static ProcessMonitor& shared();
     // A monitor over another root folder (fixture trees in tests).
-    explicit ProcessMonitor(const QString& root = QStringLiteral("/"));
+    explicit ProcessMonitor(const QString& root = QStringLiteral("/"), Clock::duration passBudget = kPassBudget);
     ~ProcessMonitor() override;
 
     // One sampling pass; on the queue only.
     void sample();
     void sampleAt(Clock::time_point now);
-    // The kept processes of one pass at `now`, in listing order, and the
-    // baseline moved on; on the queue only.
-    std::vector<ProcessSnapshot> collect(Clock::time_point now);
+    // One pass at `now`: reads on from where the last pass stopped until the
+    // table ends or the pass budget is spent (at least one process), hands
+    // each kept process to `visit` in listing order, and ranks the whole
+    // table: what this walk read, and for the part it has not reached yet,
+    // the lists of the last whole walk. On the queue only.
+    ProcessRanking collect(Clock::time_point now, const Visit& visit = {});
+    // A walk the pass budget cut waits for the next pass; on the queue only.
+    bool isWalkUnderway() const { return m_walkUnderway; }
 
     // 1.2 s while the UI is visible, else 3 s.
     static double intervalFor(bool uiVisible);
-    // The `topN` records with the highest value of `key`, highest first; equal
-    // values keep their listing order.
-    static QList<ProcessSnapshot> topBy(const std::vector<ProcessSnapshot>& processes, double ProcessSnapshot::*key);
 
     const QList<ProcessSnapshot>& topByCPU() const { return m_topByCPU; }
     // The lists come from a pass of the running monitor that began after its
@@ -67,12 +76,21 @@ protected:
     void stopped() override;
 
 private:
-    // CPU time already counted for one process; the start time tells a reused pid apart.
+    // CPU time already counted for one process and when it was read; the start
+    // time tells a reused pid apart.
     struct Ticks {
         int pid = 0;
         unsigned long long startTime = 0;
         std::uint64_t cpuTicks = 0;
+        Clock::time_point readAt;
     };
+    // A process in the last whole walk's lists, and whether this walk has read it yet.
+    struct Candidate {
+        ProcessSnapshot process;
+        bool reached = false;
+    };
+    double shareOf(const platform::ProcessStat& process, Clock::time_point now) const;
+    void endWalk();
     void resetBaseline();
     // `passStart`: when the pass that made the lists began; none for the lists a stop empties.
     void publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory,
@@ -86,11 +104,15 @@ private:
     std::optional<Clock::time_point> m_startedAt;
     std::optional<Clock::time_point> m_listsPassStart;
 
-    // Queue state. The tick table holds exactly the processes of the last pass.
+    // Queue state. The tick table holds exactly the processes of the last whole
+    // walk, by pid; the walk under way builds the next one.
     platform::ProcessTableReader m_reader;
+    const Clock::duration m_passBudget;
+    bool m_walkUnderway = false;
     std::vector<Ticks> m_lastTicks;
     std::vector<Ticks> m_ticks;
-    std::optional<Clock::time_point> m_lastSampleTime;  // none: no previous pass
+    ProcessRanking m_walkRanking{topN};
+    std::vector<Candidate> m_lastWalkCandidates;
 };
 
 }  // namespace vantle

@@ -3,6 +3,7 @@
 
 #include "support/build_paths.h"
 #include "support/fixture_tree.h"
+#include "support/open_files.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,38 @@ TEST(BlockDeviceStatsReader, FollowsDisksThatComeAndGo) {
     tree.write("sys/block/sdb/stat", "garbled\n");
     reader.read(disks);
     EXPECT_TRUE(disks.empty()) << "an unreadable disk is left out";
+}
+
+// A storage server's 1,500 disks: a few files stay open, every disk is read,
+// and those opened when due see each new count.
+TEST(BlockDeviceStatsReader, ReadsEveryDiskWithAFewFilesOpen) {
+    constexpr int kDisks = 300;
+    test::FixtureTree tree;
+    const auto setDisk = [&](int i, unsigned long long sectorsRead) {
+        tree.write(QString("sys/block/sd%1/stat").arg(i),
+                   QString("1 0 %1 0 1 0 %2 0 0 0 0\n").arg(sectorsRead).arg(i).toUtf8());
+    };
+    for (int i = 0; i < kDisks; ++i) setDisk(i, 2ull * i);
+    BlockDeviceStatsReader reader(tree.root());
+    std::vector<BlockDeviceCounters> disks;
+    ASSERT_TRUE(reader.read(disks));
+    ASSERT_EQ(disks.size(), static_cast<size_t>(kDisks));
+    for (const BlockDeviceCounters& disk : disks) {
+        const int i = std::stoi(disk.name.substr(2));
+        EXPECT_EQ(disk.readBytes, 2ull * i * 512) << disk.name;
+        EXPECT_EQ(disk.writtenBytes, static_cast<std::uint64_t>(i) * 512) << disk.name;
+    }
+    const int open = test::openFilesUnder(tree.root());
+    EXPECT_GT(open, 0) << "the first ones stay open";
+    EXPECT_LE(open, static_cast<int>(ProcFile::kKeptOpenPerReader));
+
+    // Name order puts sd99 past the kept ones.
+    setDisk(99, 7);
+    ASSERT_TRUE(reader.read(disks));
+    const auto late = std::find_if(disks.begin(), disks.end(), [](const auto& d) { return d.name == "sd99"; });
+    ASSERT_NE(late, disks.end());
+    EXPECT_EQ(late->readBytes, 7u * 512);
+    EXPECT_LE(test::openFilesUnder(tree.root()), static_cast<int>(ProcFile::kKeptOpenPerReader));
 }
 
 TEST(BlockDeviceStatsReader, TellsWholeDisksFromVirtualDevices) {

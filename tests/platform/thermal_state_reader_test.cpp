@@ -2,6 +2,7 @@
 
 #include "support/build_paths.h"
 #include "support/fixture_tree.h"
+#include "support/open_files.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,28 @@ TEST_F(ThermalTree, ZonesAreReadEveryTimeAndBadOnesLeftOut) {
     write("sys/class/thermal/thermal_zone0/temp", "90000\n");
     write("sys/class/thermal/thermal_zone2/temp", "-273000\n");
     EXPECT_EQ(reader.read(), ThermalState::Serious);
+}
+
+// A thousand zones no longer take a thousand files: a few stay open, the rest
+// are opened when due, and a hot one among those still counts.
+TEST_F(ThermalTree, ManyZonesHoldAFewFilesAndAreAllRead) {
+    constexpr int kZones = 200;
+    for (int zone = 0; zone < kZones; ++zone) {
+        const QString dir = QString("sys/class/thermal/thermal_zone%1/").arg(zone);
+        write(dir + "temp", "40000\n");
+        write(dir + "trip_point_0_type", "critical\n");
+        write(dir + "trip_point_0_temp", "100000\n");
+    }
+    ThermalStateReader reader(root());
+    EXPECT_EQ(reader.read(), ThermalState::Nominal);
+    const int open = test::openFilesUnder(root());
+    EXPECT_GT(open, 0);
+    EXPECT_LE(open, static_cast<int>(ProcFile::kKeptOpenPerReader));
+    write(QString("sys/class/thermal/thermal_zone%1/temp").arg(kZones - 1), "99000\n");
+    EXPECT_EQ(reader.read(), ThermalState::Critical);
+    write(QString("sys/class/thermal/thermal_zone%1/temp").arg(kZones - 1), "40000\n");
+    EXPECT_EQ(reader.read(), ThermalState::Nominal);
+    EXPECT_LE(test::openFilesUnder(root()), static_cast<int>(ProcFile::kKeptOpenPerReader));
 }
 
 }  // namespace

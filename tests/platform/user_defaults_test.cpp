@@ -1,8 +1,10 @@
 #include "platform/user_defaults.h"
 
+#include "platform/open_file_limit.h"
 #include "platform/user_defaults_file.h"
 #include "support/file_bytes.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 #include "support/stalled_mount.h"
 
 #include <QDir>
@@ -16,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <optional>
 #include <sys/wait.h>
 #include <thread>
@@ -267,6 +272,52 @@ TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeFile) {
     ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(error.errorString());
     EXPECT_EQ(document.object().value("kelvas.big").toString().size(), big.size());
     EXPECT_GE(document.object().value("kelvas.round").toInt(-1), 0);
+}
+
+// A machine with thousands of devices can take every descriptor the program
+// may open; the settings are saved all the same.
+TEST(UserDefaults, SavesWithEveryOtherDescriptorTaken) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Vantle/defaults.json";
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    std::vector<int> taken;
+    {
+        UserDefaults defaults(path);
+        // A first save while descriptors are free: the sanitizers check each type once and need one for it.
+        defaults.setString("kelvas.name", "first");
+        defaults.flush();
+        defaults.setString("kelvas.name", "kept");
+        QSignalSpy cannotSave(&defaults, &UserDefaults::cannotSave);
+        // Nothing but the save between taking and freeing.
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+        const int openError = errno;
+        defaults.flush();
+        for (int fd : taken) ::close(fd);
+        EXPECT_EQ(openError, EMFILE);
+        EXPECT_EQ(defaults.fileWrites(), 2u);
+        EXPECT_EQ(cannotSave.count(), 0);
+    }
+    EXPECT_EQ(UserDefaults(path).stringValue("kelvas.name"), QString("kept"));
+    ::setrlimit(RLIMIT_NOFILE, &before);
+}
+
+TEST(OpenFileLimit, TheSoftLimitIsRaisedToTheHardOne) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max <= 256) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    const rlimit before = limit;
+    limit.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_TRUE(raiseOpenFileLimit());
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, before.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &before);
 }
 
 TEST(UserDefaults, RemoveForgetsTheKey) {

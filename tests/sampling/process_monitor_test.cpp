@@ -6,6 +6,7 @@
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -43,9 +44,24 @@ protected:
         }
         return nullptr;
     }
-    std::vector<ProcessSnapshot> collect(ProcessMonitor& monitor, Clock::duration at) {
-        std::vector<ProcessSnapshot> out;
-        monitor.queue().sync([&] { out = monitor.collect(t0 + at); });
+    // One whole walk of the table at `at`, over as many passes as it takes.
+    struct Walk {
+        std::vector<ProcessSnapshot> kept;  // in listing order
+        ProcessRanking lists{ProcessMonitor::topN};
+    };
+    Walk walk(ProcessMonitor& monitor, Clock::duration at) {
+        Walk out;
+        monitor.queue().sync([&] {
+            do {
+                out.lists = monitor.collect(t0 + at, [&](const ProcessSnapshot& p) { out.kept.push_back(p); });
+            } while (monitor.isWalkUnderway());
+        });
+        return out;
+    }
+    std::vector<ProcessSnapshot> collect(ProcessMonitor& monitor, Clock::duration at) { return walk(monitor, at).kept; }
+    static std::vector<int> pids(const QList<ProcessSnapshot>& list) {
+        std::vector<int> out;
+        for (const ProcessSnapshot& p : list) out.push_back(p.pid);
         return out;
     }
 
@@ -146,7 +162,8 @@ TEST_F(ProcessPass, PublishesTheTopFiveOfEachListStably) {
     for (const auto& p : table) setProcess(p.pid, "p" + QByteArray::number(p.pid), 1, p.mb);
     collect(monitor, 0s);
     for (const auto& p : table) setProcess(p.pid, "p" + QByteArray::number(p.pid), 1 + p.cpuUsed, p.mb);
-    const auto kept = collect(monitor, 1200ms);
+    const Walk second = walk(monitor, 1200ms);
+    const std::vector<ProcessSnapshot>& kept = second.kept;
 
     // The listing order decides ties; take it from the pass itself.
     std::vector<int> listing;
@@ -154,29 +171,94 @@ TEST_F(ProcessPass, PublishesTheTopFiveOfEachListStably) {
     const auto before = [&](int a, int b) {
         return std::find(listing.begin(), listing.end(), a) < std::find(listing.begin(), listing.end(), b);
     };
-    const auto pids = [](const QList<ProcessSnapshot>& list) {
-        std::vector<int> out;
-        for (const ProcessSnapshot& p : list) out.push_back(p.pid);
-        return out;
-    };
-    const std::vector<int> byCPU = pids(ProcessMonitor::topBy(kept, &ProcessSnapshot::cpuPercent));
+    const std::vector<int> byCPU = pids(second.lists.byCPU());
     ASSERT_EQ(byCPU.size(), 5u);
     EXPECT_EQ(std::vector<int>(byCPU.begin(), byCPU.begin() + 3), std::vector<int>({35, 32, 36}));
     EXPECT_EQ(byCPU[3], before(31, 33) ? 31 : 33);
     EXPECT_EQ(byCPU[4], before(31, 33) ? 33 : 31);
 
-    const std::vector<int> byMemory = pids(ProcessMonitor::topBy(kept, &ProcessSnapshot::memoryMB));
+    const std::vector<int> byMemory = pids(second.lists.byMemory());
+    ASSERT_EQ(byMemory.size(), 5u);
     EXPECT_EQ(byMemory[0], 37);
     EXPECT_EQ(byMemory[1], 33);
     EXPECT_EQ(byMemory[2], before(31, 34) ? 31 : 34);
     EXPECT_EQ(byMemory[3], before(31, 34) ? 34 : 31);
     EXPECT_EQ(byMemory[4], 32);
 
-    EXPECT_EQ(ProcessMonitor::topBy({}, &ProcessSnapshot::cpuPercent).size(), 0);
-    EXPECT_EQ(
-        ProcessMonitor::topBy(std::vector<ProcessSnapshot>(kept.begin(), kept.begin() + 2), &ProcessSnapshot::memoryMB)
-            .size(),
-        2);
+    ProcessRanking few(ProcessMonitor::topN);
+    EXPECT_TRUE(few.byCPU().isEmpty());
+    few.offer(kept[0]);
+    few.offer(kept[1]);
+    EXPECT_EQ(few.byCPU().size(), 2);
+    EXPECT_EQ(few.byMemory().size(), 2);
+}
+
+// Past 4,096 processes the table used to be cut in listing order: the busy
+// one is listed last here, behind 4,200 idle ones.
+TEST_F(ProcessPass, TheBusiestIsFirstWhereverTheListingPutsIt) {
+    constexpr int kProcesses = 4201;
+    for (int pid = 1; pid <= kProcesses; ++pid) setProcess(pid, "idle", 1, 2);
+    int busy = 0;
+    {
+        QDir proc(tree.root() + "/proc");
+        const QStringList listed = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+        ASSERT_EQ(listed.size(), kProcesses);
+        busy = listed.last().toInt();
+    }
+    ProcessMonitor monitor(tree.root());
+    walk(monitor, 0s);
+    setProcess(busy, "busy", 1 + 1.2, 2);
+    const Walk second = walk(monitor, 1200ms);
+    EXPECT_EQ(second.kept.size(), static_cast<size_t>(kProcesses)) << "every process is read";
+    ASSERT_EQ(second.lists.byCPU().size(), ProcessMonitor::topN);
+    EXPECT_EQ(second.lists.byCPU()[0].pid, busy);
+    EXPECT_NEAR(second.lists.byCPU()[0].cpuPercent, 100, 1e-9);
+    EXPECT_EQ(second.lists.byCPU()[1].cpuPercent, 0);
+}
+
+// With no budget a pass reads one process; the walk goes on at the next pass,
+// and the lists cover the part not yet read with the last whole walk's.
+TEST_F(ProcessPass, APassStopsAtItsBudgetAndTheNextGoesOn) {
+    const struct {
+        int pid;
+        double mb;
+    } table[] = {{51, 30}, {52, 20}, {53, 10}};
+    for (const auto& p : table) setProcess(p.pid, "p" + QByteArray::number(p.pid), 1, p.mb);
+    ProcessMonitor monitor(tree.root(), Clock::duration::zero());
+    const auto pass = [&](Clock::duration at, std::vector<int>& read) {
+        ProcessRanking lists{ProcessMonitor::topN};
+        monitor.queue().sync(
+            [&] { lists = monitor.collect(t0 + at, [&](const ProcessSnapshot& p) { read.push_back(p.pid); }); });
+        return lists;
+    };
+
+    std::vector<int> read;
+    pass(0s, read);
+    EXPECT_EQ(read.size(), 1u);
+    bool underway = false;
+    monitor.queue().sync([&] { underway = monitor.isWalkUnderway(); });
+    EXPECT_TRUE(underway);
+    for (int i = 0; i < 3; ++i) pass(0s, read);  // the last finds the end
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, std::vector<int>({51, 52, 53})) << "each read once";
+
+    // The second walk: 53 turns busy, 52 has gone.
+    setProcess(53, "p53", 1 + 0.6, 10);
+    tree.remove("proc/52");
+    read.clear();
+    ProcessRanking lists = pass(1200ms, read);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(pids(lists.byMemory()), std::vector<int>({51, 52, 53})) << "the rest from the last walk";
+    while (std::find(read.begin(), read.end(), 53) == read.end()) lists = pass(1200ms, read);
+    EXPECT_EQ(lists.byCPU()[0].pid, 53);
+    EXPECT_NEAR(lists.byCPU()[0].cpuPercent, 50, 1e-9);
+    do {
+        lists = pass(1200ms, read);
+        monitor.queue().sync([&] { underway = monitor.isWalkUnderway(); });
+    } while (underway);
+    EXPECT_EQ(pids(lists.byMemory()), std::vector<int>({51, 53})) << "a whole walk forgets the gone";
+    lists = pass(2400ms, read);
+    EXPECT_EQ(pids(lists.byMemory()), std::vector<int>({51, 53})) << "and does not carry it on";
 }
 
 TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
@@ -287,7 +369,17 @@ double ownCpuSeconds() {
 TEST(ProcessMonitorLive, ThisTestProcessAppearsWithASaneShareAndSize) {
     ProcessMonitor monitor;
     std::vector<ProcessSnapshot> kept;
-    monitor.queue().sync([&] { kept = monitor.collect(Clock::now()); });
+    // Whole walks, however large the machine's table.
+    const auto walkAll = [&] {
+        kept.clear();
+        monitor.queue().sync([&] {
+            const Clock::time_point now = Clock::now();
+            do {
+                monitor.collect(now, [&](const ProcessSnapshot& p) { kept.push_back(p); });
+            } while (monitor.isWalkUnderway());
+        });
+    };
+    walkAll();
     const double cpuBefore = ownCpuSeconds();
     const auto wallBefore = Clock::now();
     // One thread busy until it has used 0.4 s of CPU, however loaded the machine is.
@@ -301,7 +393,7 @@ TEST(ProcessMonitorLive, ThisTestProcessAppearsWithASaneShareAndSize) {
         }
     });
     busy.join();
-    monitor.queue().sync([&] { kept = monitor.collect(Clock::now()); });
+    walkAll();
     const double expected = (ownCpuSeconds() - cpuBefore) /
                             std::chrono::duration<double>(Clock::now() - wallBefore).count() * 100;
 
