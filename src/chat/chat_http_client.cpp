@@ -67,6 +67,10 @@ ChatHttpCall* ChatHttpClient::send(const Request& request, const QObject* contex
     // Each request on a connection of its own: a stream cut short must not
     // leave a half-read connection for the next one.
     wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Nor is a connection kept for later: one still being set up when its
+    // request ended (a deadline during a stalled handshake) would stay open
+    // in Qt's cache for two minutes.
+    wire.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
     for (const auto& [name, value] : request.headers) wire.setRawHeader(name, value);
 
     if (!m_manager) {

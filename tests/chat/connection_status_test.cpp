@@ -5,10 +5,13 @@
 #include "chat_fixtures.h"
 #include "provider_test_bench.h"
 #include "settings/developer_mode_store.h"
+#include "support/loopback_https.h"
 #include "support/own_connections.h"
 #include "support/own_process.h"
 
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -141,7 +144,7 @@ TEST_F(ConnectionStatusTest, EachProvidersTestAndWhatItsAnswerMeans) {
         bool done = false;
         model.checkStatus(c.provider, [&done] { done = true; });
         EXPECT_TRUE(model.status(c.provider).isChecking);
-        ASSERT_TRUE(test::spinUntil([&done] { return done; }));
+        ASSERT_TRUE(test::spinUntil([&done] { return done; }, test::ProviderTestBench::kRequestEndsWithinMs));
         const AIProviderStatus status = model.status(c.provider);
         EXPECT_EQ(status.state, c.state);
         EXPECT_EQ(status.errorMessage.value_or(QString()), c.message);
@@ -334,7 +337,8 @@ TEST_F(ConnectionStatusTest, AModelListPastItsCapIsNotRead) {
         bench.cloud.setHandler([reply = list(padding)](const ProviderStandIn::Request&) { return reply; });
         AIChatModel model(bench.network());
         model.loadOpenRouterModels();
-        ASSERT_TRUE(test::spinUntil([&] { return !model.openRouterModelsLoading(); }));
+        ASSERT_TRUE(test::spinUntil([&] { return !model.openRouterModelsLoading(); },
+                                     test::ProviderTestBench::kRequestEndsWithinMs));
         // Past the cap the built-in list stays.
         EXPECT_EQ(model.openRouterModels().size(), models) << padding;
     }
@@ -344,7 +348,8 @@ TEST_F(ConnectionStatusTest, AModelListPastItsCapIsNotRead) {
 TEST_F(ConnectionStatusTest, AModelListThatNeverEndsStopsAtItsDeadline) {
     bench.cloud.setHandler([](const ProviderStandIn::Request&) { return ProviderStandIn::trickle(50); });
     AIChatModel::Network network = bench.network(5000);
-    network.http.deadlineMs = 500;
+    // Past the handshake, so that the trickle is under way when it strikes.
+    network.http.deadlineMs = test::kRunOutDeadlineMs;
     AIChatModel model(network);
     model.loadOpenRouterModels();
     ASSERT_TRUE(test::spinUntil([&] { return !model.openRouterModelsLoading(); }));
@@ -352,6 +357,22 @@ TEST_F(ConnectionStatusTest, AModelListThatNeverEndsStopsAtItsDeadline) {
     EXPECT_EQ(bench.cloud.requests().size(), 1);
     // The connection goes too, on the network thread.
     EXPECT_TRUE(test::spinUntil([&] { return test::ownConnectionsTo(bench.cloud.base().port()) == 0; }));
+}
+
+// A server that takes the connection but never finishes the handshake: the
+// deadline ends the request, and the connection goes with it.
+TEST_F(ConnectionStatusTest, AHandshakeThatNeverEndsStopsAtTheDeadlineAndLetsGoOfItsConnection) {
+    QTcpServer stalled;  // takes connections and never reads them
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost));
+    AIChatModel::Network network = bench.network(5000);
+    network.endpoints.openRouter = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(stalled.serverPort()));
+    network.http.deadlineMs = 500;
+    AIChatModel model(network);
+    model.loadOpenRouterModels();
+    ASSERT_TRUE(test::spinUntil([&] { return stalled.hasPendingConnections(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !model.openRouterModelsLoading(); }));
+    EXPECT_EQ(model.openRouterModels().size(), 9);
+    EXPECT_TRUE(test::spinUntil([&] { return test::ownConnectionsTo(stalled.serverPort()) == 0; }));
 }
 
 // Nothing the user typed, no key and no token reaches the diagnostics log,

@@ -2,6 +2,7 @@
 
 #include "chat/ai_chat_model.h"
 #include "chat/ai_keychain.h"
+#include "chat/chat_http_client.h"
 #include "foundation/pinned_session.h"
 #include "support/event_loop.h"
 #include "support/provider_stand_in.h"
@@ -14,6 +15,11 @@ namespace vantle::test {
 // authority) and one for the local servers (plain HTTP), and models that
 // reach them.
 struct ProviderTestBench {
+    // A wait for a request to end that outlasts the client's own deadline,
+    // which ends it at the latest: a reply of megabytes may take most of that
+    // on a busy machine.
+    static constexpr int kRequestEndsWithinMs = ChatHttpClient::kDeadlineMs + 20'000;
+
     TestKeyring keyring;
     TestCertificateAuthority authority;
     ProviderStandIn cloud{authority.issue({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")})};

@@ -270,9 +270,14 @@ TEST_F(WeatherServiceTest, MissingCityIsYourLocation) {
 }
 
 TEST_F(WeatherServiceTest, FailuresEndLoadingAndKeepTheLastSnapshot) {
-    auto service = makeService(test::kRunOutDeadlineMs);
-    lookUp(*service, "Home");
-    ASSERT_EQ(service->snapshot(), kZurichRain);
+    // A server that answers ends its lookup by that answer, however slow the
+    // machine; only a silent one is left to the short deadline.
+    auto answered = makeService();
+    auto runsOut = makeService(test::kRunOutDeadlineMs);
+    for (WeatherService* service : {answered.get(), runsOut.get()}) {
+        lookUp(*service, "Home");
+        ASSERT_EQ(service->snapshot(), kZurichRain);
+    }
     const auto goodLocation = location;
     const auto goodForecast = forecast;
 
@@ -309,10 +314,11 @@ TEST_F(WeatherServiceTest, FailuresEndLoadingAndKeepTheLastSnapshot) {
         SCOPED_TRACE(c.name);
         location = c.location;
         forecast = c.forecast;
+        WeatherService& service = c.location.answers && c.forecast.answers ? *answered : *runsOut;
         const qsizetype before = paths().size();
-        lookUp(*service, QString("net-%1").arg(++network));
+        lookUp(service, QString("net-%1").arg(++network));
         EXPECT_EQ(paths().mid(before), c.paths);
-        EXPECT_EQ(service->snapshot(), kZurichRain);
+        EXPECT_EQ(service.snapshot(), kZurichRain);
         EXPECT_FALSE(defaults().contains(WeatherService::cacheKey(QString("net-%1").arg(network))));
     }
 }

@@ -17,8 +17,9 @@ void runInChildProcess() {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + name});
-    // The same limit ctest gives a test.
-    const bool finished = child.waitForStarted() && child.waitForFinished(120'000);
+    // The same limit ctest gives a test (TIMEOUT in tests/CMakeLists.txt):
+    // a hang guard, which a loaded instrumented run must not reach.
+    const bool finished = child.waitForStarted() && child.waitForFinished(300'000);
     const QByteArray output = child.readAll();
     if (!finished) {
         child.kill();
