@@ -30,6 +30,7 @@ struct Transfer {
 };
 
 const QString kTooLarge = QStringLiteral("The answer is larger than allowed.");
+const QString kStalled = QStringLiteral("The transfer stalled.");
 const QString kHostRefused = QStringLiteral("The host is not on the allow-list.");
 
 }  // namespace
@@ -133,6 +134,9 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A file is kept as the server sent it: asked for as it is, Qt leaves it
+    // undecoded, so a small encoded body cannot grow into a large one.
+    if (!keepsBody) request.setRawHeader("Accept-Encoding", "identity");
 
     QNetworkReply* reply = m_manager->get(request);
     reply->setReadBufferSize(kReadChunkBytes);
@@ -151,6 +155,14 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
     connect(deadline, &QTimer::timeout, reply,
             [refuse] { refuse(Failure::timedOut, QStringLiteral("The request timed out.")); });
     deadline->start(limits.timeoutMs);
+    if (limits.stallMs > 0) {
+        auto* stall = new QTimer(reply);
+        connect(stall, &QTimer::timeout, reply, [refuse, transfer, limits, before = qint64(0)]() mutable {
+            if (transfer->received - before < limits.stallBytes) return refuse(Failure::timedOut, kStalled);
+            before = transfer->received;
+        });
+        stall->start(limits.stallMs);
+    }
 
     connect(reply, &QNetworkReply::redirected, reply, [this, reply, refuse](const QUrl& target) {
         if (isAllowed(target)) {
