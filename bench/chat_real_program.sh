@@ -82,13 +82,9 @@ home="$sandbox/home"
 pids=()
 pid=""
 cleanup() {
-  local i
   if [[ -n "$pid" ]]; then kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   stop_probe
-  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
-    kill -TERM "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
+  stop_started
   rm -rf "$sandbox"
 }
 trap cleanup EXIT
@@ -134,13 +130,6 @@ pids+=("$!")
 wait_for_line "$sandbox/ollama.log" ready || fail "the stand-in Ollama did not come up: $(cat "$sandbox/ollama.err")"
 
 x() { DISPLAY="$xvfb_display" xdotool "$@"; }
-# Running, not ended and waiting to be reaped.
-alive() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
-  stat="${stat##*) }"
-  [[ "${stat%% *}" != Z ]]
-}
 
 # The program's largest window (a status strip may stand beside it).
 main_window() {

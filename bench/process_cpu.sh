@@ -24,6 +24,25 @@ cpu_ns() {
 
 now_ns() { date +%s%N; }
 
+# Running, not ended and waiting to be reaped.
+#   alive PID
+alive() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  [[ "${stat%% *}" != Z ]]
+}
+
+# Ends what the caller started, the last started first (so no program sees
+# its X server or bus go), and waits for each: the caller's `pids`.
+stop_started() {
+  local i
+  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
+    kill -TERM "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
+}
+
 # The emptied environment of a program with a throw-away home under SANDBOX
 # (its home, config, data, state, cache and runtime folders, made here), one
 # NAME=value a line, for `env -i`.

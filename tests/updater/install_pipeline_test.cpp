@@ -181,6 +181,12 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
                    HttpsTestServer::Response{200, {{"Content-Encoding", "gzip"}}, gzipped(good)});
          },
          "Downloaded file is not a valid ZIP archive. Try again or use the website."},
+        {"larger than a package can be",
+         [&] {
+             publish(good);
+             serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {}, QByteArray((64 << 20) + 1, 'P')});
+         },
+         "Could not download Vantle-exp.zip: The answer is larger than allowed."},
         {"trickled",
          [&] {
              publish(good);
