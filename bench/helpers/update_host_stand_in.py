@@ -18,7 +18,9 @@ import zipfile
 cert, key, mode, cache = sys.argv[1:5]
 start = time.monotonic()
 ZIP = "Vantle-99.zip"
-MANIFEST = ('{"latest":"v99.0.0","releases":{"stable":{"zip":"%s"}}}' % ZIP).encode()
+# The launch check offers an experimental build only: v99.0.0 is one.
+MANIFEST = ('{"latest":"v0.0.1","experimental":"v99.0.0","releases":{"stable":{"zip":"s.zip"},'
+            '"experimental":{"zip":"%s"}}}' % ZIP).encode()
 
 
 def bomb_path():
