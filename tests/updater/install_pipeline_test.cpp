@@ -93,14 +93,14 @@ protected:
             UpdateInstaller::setStallWindowForTesting(0);
             ASSERT_TRUE(failure) << c.what;
             if (!c.failure.isEmpty()) {
-                EXPECT_EQ(*failure, c.failure) << c.what;
+                EXPECT_EQ(*failure, c.failure) << c.what << ": " << failure->toStdString();
             } else {
                 EXPECT_TRUE(failure->startsWith("Could not download Vantle-exp.zip: "))
                     << c.what << ": " << failure->toStdString();
             }
             EXPECT_EQ(installedVersion(), "v1.5.8") << c.what;
             EXPECT_EQ(presenter.quits, 0) << c.what;
-            EXPECT_EQ(leftovers(), QStringList()) << c.what;
+            EXPECT_EQ(leftovers(), QStringList()) << c.what << ": " << leftovers().join(' ').toStdString();
         }
     }
     // What a run left in the download folder, and in the runtime folder where earlier versions worked.
