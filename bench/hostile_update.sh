@@ -52,16 +52,12 @@ fail() {
 
 source bench/process_cpu.sh
 
-sandbox="$(mktemp -d)"
-home="$sandbox/home"
 pids=()
 pid=""
-cleanup() {
-  if [[ -n "$pid" ]]; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  stop_started
-  rm -rf "$sandbox"
-}
-trap cleanup EXIT
+sandbox="$(mktemp -d)"
+home="$sandbox/home"
+# The program first, killed (a quit that hangs is what some cases measure), then what serves it.
+trap '[[ -z "$pid" ]] || kill -KILL "$pid" 2>/dev/null; stop_started; rm -rf "$sandbox"' EXIT
 trap "exit 143" TERM INT
 
 figure() { printf '%s: %s %s\n' "hostile_update_${case_name}_$1" "$2" "$3"; }
