@@ -145,16 +145,22 @@ x key Return
 from="$(now_ns)"
 peak=0
 failed=""
+panel_seen=""
 limit=120
 [[ "$case_name" == trickle ]] && limit="${VANTLE_TRICKLE_WAIT:-150}"
 for _ in $(seq $(( limit * 5 ))); do
   held="$(held_bytes)"
   (( held > peak )) && peak="$held"
   alive "$pid" || fail "the program ended: $(tail -n 20 "$home/stderr.log")"
-  for id in $(vantle_windows); do
-    grep -qx "$id" <<<"$known" || failed="$id"
-  done
-  [[ -n "$failed" ]] && break
+  # The failure alert comes once the progress panel has closed.
+  if [[ -n "$(x search --onlyvisible --pid "$pid" --name '^Vantle Update$' 2>/dev/null)" ]]; then
+    panel_seen=1
+  elif [[ -n "$panel_seen" ]]; then
+    for id in $(vantle_windows); do
+      grep -qx "$id" <<<"$known" || failed="$id"
+    done
+    [[ -n "$failed" ]] && break
+  fi
   sleep 0.2
 done
 took="$(seconds_since "$from")"

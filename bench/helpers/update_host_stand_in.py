@@ -45,7 +45,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         print("%.2f %s" % (time.monotonic() - start, self.path), flush=True)
         if self.path.endswith("/version.json"):
             return self.answer(200, MANIFEST, "application/json")
-        if not self.path.endswith("/" + ZIP):
+        # The package under whatever name the program asks for it.
+        if not self.path.endswith(".zip"):
             return self.answer(404, b"<!DOCTYPE html><p>Not found</p>", "text/html")
         if mode == "bomb":
             with open(bomb_path(), "rb") as package:

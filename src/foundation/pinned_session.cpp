@@ -4,6 +4,7 @@
 #include "foundation/http_answer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -157,8 +158,13 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
     deadline->start(limits.timeoutMs);
     if (limits.stallMs > 0) {
         auto* stall = new QTimer(reply);
-        connect(stall, &QTimer::timeout, reply, [refuse, transfer, limits, before = qint64(0)]() mutable {
-            if (transfer->received - before < limits.stallBytes) return refuse(Failure::timedOut, kStalled);
+        auto window = std::make_shared<QElapsedTimer>();
+        window->start();
+        connect(stall, &QTimer::timeout, reply, [refuse, transfer, limits, window, before = qint64(0)]() mutable {
+            // A tick that comes late means this thread was busy and could not
+            // read: that window says nothing of the server, so it is not judged.
+            const bool late = window->restart() > limits.stallMs + limits.stallMs / 10 + 250;
+            if (!late && transfer->received - before < limits.stallBytes) return refuse(Failure::timedOut, kStalled);
             before = transfer->received;
         });
         stall->start(limits.stallMs);

@@ -39,7 +39,7 @@ public:
         int timeoutMs = 15'000;
         qint64 maxBodyBytes = 1 << 20;
         // When set, a request that gets fewer than `stallBytes` in any
-        // `stallMs` ends as timed out.
+        // `stallMs` (in which this thread was free to read) ends as timed out.
         int stallMs = 0;
         qint64 stallBytes = 0;
     };

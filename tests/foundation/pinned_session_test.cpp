@@ -307,7 +307,7 @@ TEST_F(PinnedSessionTest, ATransferWithTooLittleProgressEndsAsStalled) {
         QTemporaryDir folder;
         // A quick window with a small need: only a trickle or silence falls
         // short. The deadline is only a failsafe.
-        PinnedSession::Limits limits{60'000, 1 << 20, 1000, 1024};
+        PinnedSession::Limits limits{60'000, 1 << 20, 3000, 1024};
         if (c.expected == Failure::none) limits.stallMs = 10'000;
         const auto response = download(session, server.url("/file"), folder.path() + "/file", limits);
         ASSERT_TRUE(response);

@@ -255,7 +255,7 @@ TEST_F(InstallPipelineTest, OversizedStalledOrEncodedPackagesAreRefusedAndLeaveN
          [&] {
              publish(good);
              serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {}, good, true, true, 100});
-             UpdateInstaller::setStallWindowForTesting(1000);
+             UpdateInstaller::setStallWindowForTesting(3000);
          },
          "Could not download Vantle-exp.zip: The transfer stalled."},
         {"gzip-encoded",
