@@ -84,7 +84,7 @@ pid=""
 cleanup() {
   if [[ -n "$pid" ]]; then kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   stop_probe
-  stop_pids
+  stop_started
   rm -rf "$sandbox"
 }
 trap cleanup EXIT

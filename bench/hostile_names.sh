@@ -60,7 +60,7 @@ pid=""
 holder=""
 cleanup() {
   stop_program
-  stop_pids
+  stop_started
   rm -rf "$sandbox"
 }
 trap cleanup EXIT

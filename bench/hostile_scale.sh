@@ -103,14 +103,6 @@ run_sandboxed "$home" "$program" DBUS_SESSION_BUS_ADDRESS="$session_bus" DISPLAY
   QT_QPA_PLATFORM=xcb VANTLE_OPEN_TAB=monitor
 pid=$!
 started="$(now_ns)"
-# Running, not ended and waiting to be reaped.
-alive() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
-  stat="${stat##*) }"
-  [[ "${stat%% *}" != Z ]]
-}
-
 window=""
 for _ in $(seq 600); do
   alive "$pid" || break

@@ -24,6 +24,25 @@ cpu_ns() {
 
 now_ns() { date +%s%N; }
 
+# Running, not ended and waiting to be reaped.
+#   alive PID
+alive() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  [[ "${stat%% *}" != Z ]]
+}
+
+# Ends what the caller started, the last started first (so no program sees
+# its X server or bus go), and waits for each: the caller's `pids`.
+stop_started() {
+  local i
+  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
+    kill -TERM "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
+}
+
 # The emptied environment of a program with a throw-away home under SANDBOX
 # (its home, config, data, state, cache and runtime folders, made here), one
 # NAME=value a line, for `env -i`.
@@ -98,23 +117,6 @@ start_xvfb() {
 start_session_bus() {
   session_bus="unix:path=$1/bus"
   pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$session_bus")")
-}
-
-# Running, not ended and waiting to be reaped.
-alive() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
-  stat="${stat##*) }"
-  [[ "${stat%% *}" != Z ]]
-}
-
-# Ends the caller's `pids`, the last started first.
-stop_pids() {
-  local i
-  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
-    kill -TERM "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-  done
 }
 
 # Where window ID of the X server DISPLAY is and its size: "x y width height".

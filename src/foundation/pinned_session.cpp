@@ -4,6 +4,7 @@
 #include "foundation/http_answer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,6 +31,7 @@ struct Transfer {
 };
 
 const QString kTooLarge = QStringLiteral("The answer is larger than allowed.");
+const QString kStalled = QStringLiteral("The transfer stalled.");
 const QString kHostRefused = QStringLiteral("The host is not on the allow-list.");
 
 }  // namespace
@@ -133,6 +135,9 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A file is kept as the server sent it: asked for as it is, Qt leaves it
+    // undecoded, so a small encoded body cannot grow into a large one.
+    if (!keepsBody) request.setRawHeader("Accept-Encoding", "identity");
 
     QNetworkReply* reply = m_manager->get(request);
     reply->setReadBufferSize(kReadChunkBytes);
@@ -151,6 +156,19 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
     connect(deadline, &QTimer::timeout, reply,
             [refuse] { refuse(Failure::timedOut, QStringLiteral("The request timed out.")); });
     deadline->start(limits.timeoutMs);
+    if (limits.stallMs > 0) {
+        auto* stall = new QTimer(reply);
+        auto window = std::make_shared<QElapsedTimer>();
+        window->start();
+        connect(stall, &QTimer::timeout, reply, [refuse, transfer, limits, window, before = qint64(0)]() mutable {
+            // A tick that comes late means this thread was busy and could not
+            // read: that window says nothing of the server, so it is not judged.
+            const bool late = window->restart() > limits.stallMs + limits.stallMs / 10 + 250;
+            if (!late && transfer->received - before < limits.stallBytes) return refuse(Failure::timedOut, kStalled);
+            before = transfer->received;
+        });
+        stall->start(limits.stallMs);
+    }
 
     connect(reply, &QNetworkReply::redirected, reply, [this, reply, refuse](const QUrl& target) {
         if (isAllowed(target)) {

@@ -38,6 +38,10 @@ public:
     struct Limits {
         int timeoutMs = 15'000;
         qint64 maxBodyBytes = 1 << 20;
+        // When set, a request that gets fewer than `stallBytes` in any
+        // `stallMs` (in which this thread was free to read) ends as timed out.
+        int stallMs = 0;
+        qint64 stallBytes = 0;
     };
 
     static PinnedSession& shared();
@@ -62,7 +66,7 @@ public:
     void get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done, Limits limits);
     void get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done);
     // Sends a GET whose body, whatever the status, is written to the file at
-    // `path` (replaced) instead of the response; `progress` gets the bytes so
+    // `path` (replaced) instead of the response, as it came (never decoded); `progress` gets the bytes so
     // far and the announced total (-1 when none was announced).
     void download(const QUrl& url, const QString& path, const QObject* receiver,
                   std::function<void(qint64 done, qint64 total)> progress, std::function<void(const Response&)> done,

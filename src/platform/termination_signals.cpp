@@ -25,7 +25,11 @@ void quitOnTerminationSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char buffer[16];
         while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {}
+        // quit() closes the windows first, and a dialog that refuses to close
+        // (an alert with no cancel button) makes it give up; exit() then ends
+        // every event loop, a modal dialog's too, and the quit goes on.
         QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

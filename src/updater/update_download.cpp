@@ -26,8 +26,13 @@ namespace vantle {
 namespace {
 
 constexpr qint64 kMinimumZipBytes = 1'400'000;
-constexpr qint64 kMaximumZipBytes = qint64(1) << 30;
+constexpr qint64 kMaximumZipBytes = qint64(64) << 20;
 constexpr int kDownloadTimeoutMs = 15 * 60 * 1000;
+// A download slower than this is stalled: a trickle would otherwise hold the
+// panel for the whole timeout of each address in turn.
+constexpr int kStallWindowMs = 20'000;
+constexpr qint64 kStallBytes = 16 * 1024;
+int stallWindowMs = kStallWindowMs;
 
 QString page() { return UpdateChecker::productPageText(); }
 
@@ -56,6 +61,26 @@ void offMain(std::function<Result()> work, std::function<void(Result)> then) {
     });
 }
 
+// The package being downloaded, if any: a quit meanwhile leaves none behind.
+void noteDownloadUnderWay(const QString& path) {
+    static QString underWay;
+    static const bool removedAtQuit = [] {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                         [] {
+                             if (!underWay.isEmpty()) QFile::remove(underWay);
+                         });
+        return true;
+    }();
+    Q_UNUSED(removedAtQuit);
+    underWay = path;
+}
+
+// Whatever a run wrote, gone; for pool threads, as a tree can be large.
+void discard(const Run& run) {
+    QFile::remove(run->zipPath);
+    TreeRemoval::remove(run->extractFolder);
+}
+
 void finish(const Run& run, const std::optional<QString>& failure) {
     if (UpdatePresenter* shown = presenter()) shown->closeProgressPanel();
     if (!failure) {
@@ -81,13 +106,22 @@ void installBundle(const Run& run, const QString& bundle) {
     const QString destination = UpdateInstaller::installDestination();
     if (!UpdateInstaller::isAllowedInstallDestination(destination)) {
         UpdateInstaller::appendUpdateLog(QStringLiteral("Refusing install destination: ") + destination);
-        return fail(run, BundleInstallation::refusedDestinationText());
+        return offMain<bool>(
+            [run] {
+                discard(run);
+                return true;
+            },
+            [run](bool) { fail(run, BundleInstallation::refusedDestinationText()); });
     }
     UpdateInstaller::appendUpdateLog(QStringLiteral("Installing to ") + destination +
                                      QStringLiteral(" (running from ") +
                                      UpdateInstaller::runningBundlePath().value_or(QStringLiteral("no bundle")) + u')');
     offMain<BundleInstallation::Outcome>(
-        [bundle, destination] { return BundleInstallation::installStagedApp(bundle, destination); },
+        [run, bundle, destination] {
+            BundleInstallation::Outcome outcome = BundleInstallation::installStagedApp(bundle, destination);
+            discard(run);
+            return outcome;
+        },
         [run, destination](BundleInstallation::Outcome outcome) {
             if (outcome.failure) {
                 UpdateInstaller::appendUpdateLog(QStringLiteral("Install failed: ") + *outcome.failure);
@@ -111,19 +145,23 @@ void extractAndVerify(const Run& run) {
     };
     offMain<Checked>(
         [run]() -> Checked {
-            if (const std::optional<QString> detail = UpdateInstaller::extractZip(run->zipPath, run->extractFolder)) {
+            const std::optional<QString> detail = UpdateInstaller::extractZip(run->zipPath, run->extractFolder);
+            QFile::remove(run->zipPath);
+            if (detail) {
                 UpdateInstaller::appendUpdateLog(QStringLiteral("Extract failed: ") + *detail);
+                discard(run);
                 return {QStringLiteral("Could not extract ") + run->zip + QStringLiteral(": ") + *detail, {}};
             }
             const std::optional<QString> bundle = UpdateInstaller::findExtractedApp(run->extractFolder);
             if (!bundle) {
                 UpdateInstaller::appendUpdateLog(QStringLiteral("Vantle.app missing after extract"));
+                discard(run);
                 return {QStringLiteral("Vantle.app not found inside ") + run->zip +
                             QStringLiteral(". Download manually from ") + page() + u'.',
                         {}};
             }
             if (const std::optional<QString> failure = UpdateInstaller::verifyStagedApp(*bundle)) {
-                TreeRemoval::remove(run->extractFolder);
+                discard(run);
                 return {failure, {}};
             }
             return {std::nullopt, *bundle};
@@ -139,13 +177,10 @@ void checkDownload(const Run& run) {
                                                           : std::optional<QString>();
     offMain<std::optional<QString>>(
         [run, expected]() -> std::optional<QString> {
-            if (const std::optional<QString> failure = UpdateInstaller::checkDownloadedFile(run->zipPath, run->zip))
-                return failure;
-            if (const std::optional<QString> failure = UpdateInstaller::verifyZipHash(run->zipPath, expected)) {
-                QFile::remove(run->zipPath);
-                return failure;
-            }
-            return std::nullopt;
+            std::optional<QString> failure = UpdateInstaller::checkDownloadedFile(run->zipPath, run->zip);
+            if (!failure) failure = UpdateInstaller::verifyZipHash(run->zipPath, expected);
+            if (failure) discard(run);
+            return failure;
         },
         [run](std::optional<QString> failure) {
             if (failure) return fail(run, *failure);
@@ -158,6 +193,7 @@ void attemptDownload(const Run& run) {
     const QUrl url = run->candidates.at(run->attempt);
     UpdateInstaller::appendUpdateLog(QStringLiteral("Downloading from ") + url.toString());
     const QString version = run->version;
+    noteDownloadUnderWay(run->zipPath);
     UpdateChecker::session().download(
         url, run->zipPath, QCoreApplication::instance(),
         [version](qint64 done, qint64 total) {
@@ -165,6 +201,7 @@ void attemptDownload(const Run& run) {
                 shown->setProgress(done, total, UpdateInstaller::progressDetail(done, total, version));
         },
         [run](const PinnedSession::Response& response) {
+            noteDownloadUnderWay({});
             // Only a whole answer of 200 counts: no status (no answer) is a failure.
             if (response.failure == PinnedSession::Failure::none && response.httpStatus == 200)
                 return checkDownload(run);
@@ -186,10 +223,14 @@ void attemptDownload(const Run& run) {
                           QStringLiteral(" for ") + run->zip + QStringLiteral(". Download the App ZIP manually from ") +
                           page() + u'.');
         },
-        PinnedSession::Limits{kDownloadTimeoutMs, kMaximumZipBytes});
+        PinnedSession::Limits{kDownloadTimeoutMs, kMaximumZipBytes, stallWindowMs, kStallBytes});
 }
 
 }  // namespace
+
+void UpdateInstaller::setStallWindowForTesting(int milliseconds) {
+    stallWindowMs = milliseconds > 0 ? milliseconds : kStallWindowMs;
+}
 
 QList<QUrl> UpdateInstaller::downloadCandidates(const QString& zipName, const QString& version) {
     const QString zip = QString::fromUtf8(QUrl::toPercentEncoding(zipName));
@@ -280,14 +321,21 @@ void UpdateInstaller::install(const QString& version) {
                 return fail(run,
                             QStringLiteral("The update server named an invalid update package. Refusing to install."));
             }
-            const QString folder = temporaryFolder();
+            const QString folder = downloadFolder();
             run->zipPath = folder + QStringLiteral("/Vantle-update.zip");
             run->extractFolder = folder + QStringLiteral("/Vantle-update-extract");
-            QFile::remove(run->zipPath);
-            TreeRemoval::remove(run->extractFolder);
             appendUpdateLog(QStringLiteral("Resolved zip: ") + run->zip);
             run->candidates = downloadCandidates(run->zip, run->version);
-            attemptDownload(run);
+            // What an ended program left, here or where earlier versions worked.
+            const QString legacy = temporaryFolder();
+            offMain<bool>(
+                [run, legacy] {
+                    discard(run);
+                    QFile::remove(legacy + QStringLiteral("/Vantle-update.zip"));
+                    TreeRemoval::remove(legacy + QStringLiteral("/Vantle-update-extract"));
+                    return true;
+                },
+                [run](bool) { attemptDownload(run); });
         });
 }
 

@@ -17,12 +17,14 @@ public:
     UpdateInstaller() = delete;
 
     // Where the update log and the result file live ($XDG_STATE_HOME/kElvas),
-    // the staging folder ($XDG_CACHE_HOME/kElvas/update-staging) and the
-    // private 0700 temporary folder of the downloads and helper scripts.
+    // the staging folder ($XDG_CACHE_HOME/kElvas/update-staging), the 0700
+    // folder of the download and its extraction ($XDG_CACHE_HOME/kElvas/update-download)
+    // and the private 0700 temporary folder of the helper scripts.
     static QString updateLogPath();
     static QString updateLogDisplayPath();
     static QString updateResultPath();
     static QString stagingFolder();
+    static QString downloadFolder();
     static QString temporaryFolder();
 
     // One line, "[" ISO 8601 UTC "] " message, appended with a single write.
@@ -46,16 +48,19 @@ public:
     // A ZIP entry name that may be extracted: relative, no "..", no empty,
     // "." or backslash part, no control character.
     static bool isSafeZipEntryName(const QString& name);
-    // What one archive may hold: entries, and bytes once expanded.
+    // What one archive may hold: entries, bytes once expanded, and those
+    // bytes per byte of the archive. A program of a few MB needs far less.
     struct ZipLimits {
         qint64 entries = 100'000;
-        qint64 bytes = qint64(2) << 30;
+        qint64 bytes = qint64(96) << 20;
+        qint64 ratio = 50;
     };
     // None on success, else why it failed. Entries that are links, special,
-    // absolute, climb out of the folder or come twice, too many entries or
-    // declared sizes past the limit refuse the whole archive before anything
-    // is written; an archive that expands past its declared sizes stops at the
-    // limit. A failed extraction leaves nothing in `folder`, which must not exist.
+    // absolute, climb out of the folder or come twice, too many entries, or
+    // sizes summed from the listing past the limits (alone, and against the
+    // archive's own size) refuse the whole archive before anything is written;
+    // an archive that expands past its declared sizes stops at the limit. A
+    // failed extraction leaves nothing in `folder`, which must not exist.
     static std::optional<QString> extractZip(const QString& zipPath, const QString& folder);
     static std::optional<QString> extractZip(const QString& zipPath, const QString& folder, const ZipLimits& limits);
     // The first folder named "Vantle.app" or "kElvas.app", links never followed.
@@ -87,6 +92,8 @@ public:
     // and the bundle the program counts as running from.
     static void setSystemRoot(const QString& root);
     static void setRunningBundleForTesting(const std::optional<QString>& bundle);
+    // Tests: how long a download may go with too little progress (0: as shipped).
+    static void setStallWindowForTesting(int milliseconds);
 };
 
 }  // namespace vantle

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cerrno>
@@ -32,6 +33,16 @@ QString UpdateInstaller::updateLogDisplayPath() { return platform::Paths::forDis
 QString UpdateInstaller::updateResultPath() { return stateFolder() + QStringLiteral("/update-result.txt"); }
 QString UpdateInstaller::stagingFolder() {
     return platform::Paths::cacheHome() + QStringLiteral("/kElvas/update-staging");
+}
+
+QString UpdateInstaller::downloadFolder() {
+    // On disk, not in the runtime folder (memory on most desktops): a package
+    // and what it expands to are far larger than a script.
+    const QString folder = platform::Paths::cacheHome() + QStringLiteral("/kElvas/update-download");
+    QDir().mkpath(QFileInfo(folder).path());
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST) ::chmod(name.constData(), 0700);
+    return folder;
 }
 
 QString UpdateInstaller::temporaryFolder() {

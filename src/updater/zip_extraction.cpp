@@ -116,7 +116,8 @@ struct ZipItem {
 };
 
 // Every entry checked, nothing written yet: the entries, or why the archive is refused.
-std::optional<QString> checkZipEntries(zip_t* archive, const UpdateInstaller::ZipLimits& limits, QList<ZipItem>& entries) {
+std::optional<QString> checkZipEntries(zip_t* archive, qint64 archiveBytes, const UpdateInstaller::ZipLimits& limits,
+                                       QList<ZipItem>& entries) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0 || count > limits.entries) return QStringLiteral("too many entries");
     QSet<QString> names;
@@ -144,6 +145,8 @@ std::optional<QString> checkZipEntries(zip_t* archive, const UpdateInstaller::Zi
         const bool executable = mode && (*mode & 0111);
         entries.append({name, folderEntry, mode_t(folderEntry || executable ? 0755 : 0644)});
     }
+    if (declared > std::max<qint64>(archiveBytes, 1) * limits.ratio)
+        return QStringLiteral("archive expands too far for its size");
     return std::nullopt;
 }
 
@@ -181,7 +184,8 @@ std::optional<QString> UpdateInstaller::extractZip(const QString& zipPath, const
         return text;
     }
     QList<ZipItem> entries;
-    if (std::optional<QString> failure = checkZipEntries(archive.get(), limits, entries)) return failure;
+    const qint64 archiveBytes = QFileInfo(zipPath).size();
+    if (std::optional<QString> failure = checkZipEntries(archive.get(), archiveBytes, limits, entries)) return failure;
     if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0) return QStringLiteral("cannot create ") + folder;
     std::optional<QString> failure = writeZipEntries(archive.get(), entries, folder, limits.bytes);
     if (failure) TreeRemoval::remove(folder);

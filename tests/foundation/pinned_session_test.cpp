@@ -5,7 +5,9 @@
 #include "support/loopback_https.h"
 #include "support/test_certificate_authority.h"
 
+#include <QFile>
 #include <QSslSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,70 @@ TEST_F(PinnedSessionTest, ServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(response->errorText, "The request timed out.");
     EXPECT_FALSE(response->body);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// Downloads a file and runs the event loop until its answer arrives.
+std::optional<PinnedSession::Response> download(PinnedSession& session, const QUrl& url, const QString& path,
+                                                PinnedSession::Limits limits) {
+    QObject receiver;
+    std::optional<PinnedSession::Response> result;
+    session.download(
+        url, path, &receiver, nullptr, [&](const PinnedSession::Response& r) { result = r; }, limits);
+    test::spinUntil([&] { return result.has_value(); }, 90'000);
+    return result;
+}
+
+// An encoded file is saved as it came, never grown by decoding.
+TEST_F(PinnedSessionTest, ADownloadIsSavedAsItCame) {
+    // 32 KiB of zeros, gzipped.
+    const QByteArray gzipped = QByteArray::fromBase64(
+        "H4sIAP+CI2sC/+3BAQEAAACAkP6v7ggKAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAABim/B8BAIAAAA==");
+    HttpsTestServer server(identity);
+    server.setHandler([&](const HttpsTestServer::Request&) {
+        return HttpsTestServer::Response{200, {{"Content-Encoding", "gzip"}}, gzipped};
+    });
+    PinnedSession session({kLocal}, test::trustingOnly(authority));
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/file";
+
+    const auto response = download(session, server.url("/file"), path, {15'000, 1 << 20});
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->failure, Failure::none);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), gzipped);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].headers.value("accept-encoding"), "identity");
+}
+
+// A transfer too slow for its limits ends early; one fast enough, however
+// long its body, goes on.
+TEST_F(PinnedSessionTest, ATransferWithTooLittleProgressEndsAsStalled) {
+    const struct {
+        const char* name;
+        HttpsTestServer::Response answer;
+        Failure expected;
+    } cases[] = {
+        {"a byte every 50 ms", HttpsTestServer::Response{200, {}, QByteArray(4096, 'x'), true, true, 50},
+         Failure::timedOut},
+        {"no answer", HttpsTestServer::Response::silent(), Failure::timedOut},
+        {"the whole body at once", HttpsTestServer::Response{200, {}, QByteArray(4096, 'x')}, Failure::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsTestServer server(identity);
+        server.setHandler([&](const HttpsTestServer::Request&) { return c.answer; });
+        PinnedSession session({kLocal}, test::trustingOnly(authority));
+        QTemporaryDir folder;
+        // A quick window with a small need: only a trickle or silence falls
+        // short. The deadline is only a failsafe.
+        PinnedSession::Limits limits{60'000, 1 << 20, 3000, 1024};
+        if (c.expected == Failure::none) limits.stallMs = 10'000;
+        const auto response = download(session, server.url("/file"), folder.path() + "/file", limits);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->failure, c.expected);
+        EXPECT_EQ(response->errorText, c.expected == Failure::none ? "" : "The transfer stalled.");
+    }
 }
 
 TEST_F(PinnedSessionTest, AnswerIsDroppedWhenTheReceiverIsGone) {

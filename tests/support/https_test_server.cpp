@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace vantle::test {
 
@@ -95,8 +96,21 @@ void HttpsTestServer::answer(QSslSocket* socket, const Response& response) {
     if (response.sendsLength) head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    socket->write(response.body);
-    socket->disconnectFromHost();
+    if (response.trickleMs <= 0) {
+        socket->write(response.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    auto* trickle = new QTimer(socket);
+    QObject::connect(trickle, &QTimer::timeout, socket, [socket, trickle, body = response.body, sent = qsizetype(0)]() mutable {
+        if (sent == body.size()) {
+            trickle->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(sent++, 1));
+    });
+    trickle->start(response.trickleMs);
 }
 
 }  // namespace vantle::test

@@ -34,6 +34,7 @@ public:
         QByteArray body;
         bool answers = true;      // false: read the request, then say nothing, ever
         bool sendsLength = true;  // false: the body ends when the connection closes
+        int trickleMs = 0;        // above 0: the body goes out a byte at a time, this far apart
 
         static Response json(const QByteArray& body, int status = 200);
         static Response html(const QByteArray& body, int status);

@@ -288,6 +288,7 @@ TEST_F(BundleChecksTest, ExtractionKeepsToItsLimitsAndLeavesNothingWhenItStops) 
         QString failure;
     } cases[] = {
         {"expands past the limit", bomb, {10, 1 << 20}, "archive expands beyond its limit"},
+        {"expands too far for its size", bomb, {10, 8 << 20}, "archive expands too far for its size"},
         {"one byte past the limit", small, {3, 199}, "archive expands beyond its limit"},
         {"one entry too many", small, {2, 1 << 20}, "too many entries"},
         {"a fifo", {{"Vantle.app/fifo", {}, ZipEntry::Kind::special, S_IFIFO | 0644}}, {}, "special entry \"Vantle.app/fifo\""},

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -22,6 +23,15 @@ using test::HttpsTestServer;
 using test::ZipEntry;
 
 const QString kNew = QStringLiteral("v1.9.0-experimental");
+
+QByteArray gzipped(const QByteArray& bytes) {
+    QProcess gzip;
+    gzip.start("gzip", {"-c"});
+    gzip.write(bytes);
+    gzip.closeWriteChannel();
+    gzip.waitForFinished(60'000);
+    return gzip.readAllStandardOutput();
+}
 
 // A system install of the running version under a temporary root, and a
 // signed update of it on the loopback host: the admin path, with the helper
@@ -39,6 +49,7 @@ protected:
     }
     void TearDown() override {
         UpdateInstaller::setRunningBundleForTesting(std::nullopt);
+        UpdateInstaller::setStallWindowForTesting(0);
         test::UpdateHostTest::TearDown();
     }
 
@@ -64,13 +75,54 @@ protected:
     }
     QString installedVersion() const { return test::runBundle(installed); }
 
+    // A package the host serves, and the failure shown for it (any download
+    // error when empty).
+    struct Refusal {
+        const char* what;
+        std::function<void()> serveIt;
+        QString failure;
+    };
+    // Each refused, the installed program kept, nothing left behind.
+    void expectRefused(const QList<Refusal>& cases) {
+        for (const Refusal& c : cases) {
+            files.clear();
+            presenter.alerts.clear();
+            presenter.panelEvents.clear();
+            c.serveIt();
+            const std::optional<QString> failure = install();
+            UpdateInstaller::setStallWindowForTesting(0);
+            ASSERT_TRUE(failure) << c.what;
+            if (!c.failure.isEmpty()) {
+                EXPECT_EQ(*failure, c.failure) << c.what << ": " << failure->toStdString();
+            } else {
+                EXPECT_TRUE(failure->startsWith("Could not download Vantle-exp.zip: "))
+                    << c.what << ": " << failure->toStdString();
+            }
+            EXPECT_EQ(installedVersion(), "v1.5.8") << c.what;
+            EXPECT_EQ(presenter.quits, 0) << c.what;
+            EXPECT_EQ(leftovers(), QStringList()) << c.what << ": " << leftovers().join(' ').toStdString();
+        }
+    }
+    // What a run left in the download folder, and in the runtime folder where earlier versions worked.
+    static QStringList leftovers() {
+        const auto namesIn = [](const QString& folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        return namesIn(UpdateInstaller::downloadFolder()) + namesIn(UpdateInstaller::temporaryFolder());
+    }
+
     QString installed;
     QTemporaryDir update;
 };
 
 TEST_F(InstallPipelineTest, ASignedUpdateReplacesTheInstalledBundleAndTheNextLaunchFindsItDone) {
+    // What an ended program left, here and where earlier versions worked, goes too.
+    test::writeFile(UpdateInstaller::downloadFolder() + "/Vantle-update-extract/Vantle.app/old", "old");
+    test::writeFile(UpdateInstaller::temporaryFolder() + "/Vantle-update-extract/zeros", QByteArray(4096, '\0'));
+    test::writeFile(UpdateInstaller::temporaryFolder() + "/Vantle-update.zip", "PK");
     publish(test::zipOf(updateEntries()));
     EXPECT_EQ(install(), std::nullopt);
+    EXPECT_EQ(leftovers(), QStringList());
     EXPECT_EQ(installedVersion(), kNew);
     EXPECT_EQ(BundleSignature::verify(installed), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(installed)));
@@ -128,11 +180,7 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
     QList<ZipEntry> linked = updateEntries();
     linked.append({"Vantle.app/Contents/Resources/passwd", "/etc/passwd", ZipEntry::Kind::link, 0777});
 
-    const struct {
-        const char* what;
-        std::function<void()> serveIt;
-        QString failure;
-    } cases[] = {
+    expectRefused({
         {"wrong hash", [&] { publish(good, QByteArray(64, 'a')); },
          "Update package failed integrity check (SHA-256 mismatch). Refusing to install. Re-download from " + page +
              "."},
@@ -175,24 +223,49 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
              files.remove("/vantle/Vantle-exp.zip");
          },
          "Server returned HTTP 404 for Vantle-exp.zip. Download the App ZIP manually from " + page + "."},
-    };
-    for (const auto& c : cases) {
-        files.clear();
-        presenter.alerts.clear();
-        presenter.panelEvents.clear();
-        c.serveIt();
-        const std::optional<QString> failure = install();
-        ASSERT_TRUE(failure) << c.what;
-        if (!c.failure.isEmpty()) {
-            EXPECT_EQ(*failure, c.failure) << c.what;
-        } else {
-            EXPECT_TRUE(failure->startsWith("Could not download Vantle-exp.zip: "))
-                << c.what << ": " << failure->toStdString();
-        }
-        EXPECT_EQ(installedVersion(), "v1.5.8") << c.what;
-        EXPECT_EQ(presenter.quits, 0) << c.what;
-    }
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(UpdateInstaller::temporaryFolder()).path() + "/escaped"));
+    });
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(UpdateInstaller::downloadFolder()).path() + "/escaped"));
+}
+
+// What a hostile host sends is refused early: nothing large is written, and
+// whatever was written is gone afterwards.
+TEST_F(InstallPipelineTest, OversizedStalledOrEncodedPackagesAreRefusedAndLeaveNothing) {
+    const QByteArray good = test::zipOf(updateEntries());
+    const QString page = UpdateChecker::productPageText();
+    // No bundle: a padding large enough for the size check, and what a bomb adds.
+    QByteArray noise(1'500'000, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QList<ZipEntry> noBundle{{"padding.bin", noise}};
+    QList<ZipEntry> bomb = noBundle;
+    const QByteArray zeros(50 << 20, '\0');
+    for (const char* name : {"zeros-1", "zeros-2"}) bomb.append({name, zeros, ZipEntry::Kind::file, 0644, true});
+
+    expectRefused({
+        {"no bundle", [&] { publish(test::zipOf(noBundle)); },
+         "Vantle.app not found inside Vantle-exp.zip. Download manually from " + page + "."},
+        {"a bomb", [&] { publish(test::zipOf(bomb)); },
+         "Could not extract Vantle-exp.zip: archive expands beyond its limit"},
+        {"larger than a package can be",
+         [&] {
+             publish(good);
+             serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {}, QByteArray((64 << 20) + 1, 'P')});
+         },
+         "Could not download Vantle-exp.zip: The answer is larger than allowed."},
+        {"trickled",
+         [&] {
+             publish(good);
+             serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {}, good, true, true, 100});
+             UpdateInstaller::setStallWindowForTesting(3000);
+         },
+         "Could not download Vantle-exp.zip: The transfer stalled."},
+        {"gzip-encoded",
+         [&] {
+             publish(good);
+             serve("/vantle/Vantle-exp.zip",
+                   HttpsTestServer::Response{200, {{"Content-Encoding", "gzip"}}, gzipped(good)});
+         },
+         "Downloaded file is not a valid ZIP archive. Try again or use the website."},
+    });
 }
 
 TEST(DownloadChecks, TheFileMustBeAZipOfSomeSizeWithThePublishedDigest) {
