@@ -97,7 +97,7 @@ QUrl SpeedTestRun::downURL(qint64 bytes) const {
     return url;
 }
 
-QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
+QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body, qint64 answerBytes) {
     QNetworkRequest request(url);
     request.setSslConfiguration(m_tls);
     request.setHeader(QNetworkRequest::UserAgentHeader, PinnedSession::userAgent());
@@ -106,8 +106,12 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // The figure is of bytes on the wire: an answer packed by the server stays packed.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setTransferTimeout(m_timing.idleLimitMs);
     m_received = 0;
+    m_answerBytes = answerBytes;
+    m_answeredAt.reset();
     m_sent = 0;
     m_timedOut = false;
     m_clock.start();
@@ -118,10 +122,8 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
     } else {
         reply = m_manager->get(request);
     }
-    // Counted and dropped as it comes: a download is a figure, not data to keep.
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        while (reply->bytesAvailable() > 0) m_received += reply->skip(reply->bytesAvailable());
-    });
+    reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { take(reply); });
     // Qt reports (0, 0) once the request is over: keep the most that left.
     connect(reply, &QNetworkReply::uploadProgress, this,
             [this](qint64 sent, qint64) { m_sent = std::max(m_sent, sent); });
@@ -130,8 +132,39 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
     return reply;
 }
 
+// Counted and dropped as it comes: a download is a figure, not data to keep.
+// A server that sends more than was asked is not read on: the figure is of
+// the bytes asked for, in the time they took.
+void SpeedTestRun::take(QNetworkReply* reply) {
+    if (reply != m_reply || m_answeredAt) return;
+    while (m_received < m_answerBytes && reply->bytesAvailable() > 0) {
+        const qint64 skipped = reply->skip(std::min(reply->bytesAvailable(), m_answerBytes - m_received));
+        if (skipped <= 0) break;
+        m_received += skipped;
+    }
+    if (m_received < m_answerBytes || reply->isFinished()) return;
+    m_answeredAt = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    // An answer of just that length ends by itself, and its connection serves the next request.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() == m_received) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, reply] {
+            if (reply != m_reply) return;
+            Reply answered = replyOf(reply);
+            m_reply = nullptr;
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+            m_limit->stop();
+            m_ticks->stop();
+            conclude(std::move(answered));
+        },
+        Qt::QueuedConnection);
+}
+
 void SpeedTestRun::startProbe() {
-    send(downURL(kProbeBytes), nullptr);
+    send(downURL(kProbeBytes), nullptr, kProbeBytes);
     m_limit->disconnect(this);
     // A probe that does not answer in time is given up, and the stage goes on.
     connect(m_limit, &QTimer::timeout, this, [this] {
@@ -173,7 +206,7 @@ void SpeedTestRun::startDownload() {
     }
     m_stage = Stage::download;
     m_report(DownloadStageBegan{});
-    send(downURL(kDownloadBytes), nullptr);
+    send(downURL(kDownloadBytes), nullptr, kDownloadBytes);
     m_limit->disconnect(this);
     connect(m_limit, &QTimer::timeout, this, [this] {
         m_timedOut = true;
@@ -192,7 +225,7 @@ void SpeedTestRun::startUpload() {
     m_stage = Stage::upload;
     m_report(UploadStageBegan{});
     m_uploadBody = QByteArray(kUploadBytes, 'Z');
-    send(m_base.resolved(QUrl(QStringLiteral("/__up"))), &m_uploadBody);
+    send(m_base.resolved(QUrl(QStringLiteral("/__up"))), &m_uploadBody, kUploadAnswerBytes);
     m_limit->disconnect(this);
     connect(m_limit, &QTimer::timeout, this, [this] {
         m_timedOut = true;
@@ -225,21 +258,25 @@ SpeedTestRun::Reply SpeedTestRun::replyOf(QNetworkReply* reply) const {
     r.transportError = m_timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
     r.bytesReceived = m_received;
     r.bytesSent = m_sent;
-    r.seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    r.seconds = m_answeredAt.value_or(static_cast<double>(m_clock.nsecsElapsed()) / 1e9);
     return r;
 }
 
 void SpeedTestRun::requestEnded() {
     QNetworkReply* finished = m_reply;
     if (!finished) return;
+    // What is still buffered counts too.
+    take(finished);
     m_reply = nullptr;
     m_limit->stop();
     m_ticks->stop();
-    // What is still buffered counts too.
-    if (finished->bytesAvailable() > 0) m_received += finished->skip(finished->bytesAvailable());
     Reply reply = replyOf(finished);
     finished->disconnect(this);
     finished->deleteLater();
+    conclude(std::move(reply));
+}
+
+void SpeedTestRun::conclude(Reply reply) {
     if (isCancelled()) {
         end(Cancelled{});
         return;

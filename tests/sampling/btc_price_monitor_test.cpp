@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantle {
 namespace {
@@ -37,6 +38,9 @@ TEST(BTCPriceMonitorAnswer, ReadsOnlyTheExpectedShape) {
         {"extra members are ignored", R"({"ethereum":{"usd":1},"bitcoin":{"usd":3,"eur":2}})", 3.0, std::nullopt},
         {"price as a string", R"({"bitcoin":{"usd":"67234.12","usd_24h_change":1}})", std::nullopt, std::nullopt},
         {"price null", R"({"bitcoin":{"usd":null}})", std::nullopt, std::nullopt},
+        {"price negative", R"({"bitcoin":{"usd":-64000,"usd_24h_change":1}})", std::nullopt, std::nullopt},
+        {"price zero", R"({"bitcoin":{"usd":0}})", std::nullopt, std::nullopt},
+        {"price below a cent", R"({"bitcoin":{"usd":0.001}})", 0.001, std::nullopt},
         {"price out of range", R"({"bitcoin":{"usd":1e999}})", std::nullopt, std::nullopt},
         {"no usd", R"({"bitcoin":{"eur":61000}})", std::nullopt, std::nullopt},
         {"bitcoin not an object", R"({"bitcoin":67234.12})", std::nullopt, std::nullopt},
@@ -208,6 +212,38 @@ TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
     monitor->fetch();
     ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD() == 70000.0; }));
     EXPECT_FALSE(monitor->change24h());
+}
+
+// Answers are taken one after another (one question open at a time), so
+// once the last one shows every one before it was read, and none showed.
+TEST_F(BTCPriceMonitorTest, ErrorPagesAndImpossiblePricesKeepTheLastPrice) {
+    auto monitor = makeMonitor();
+    monitor->fetch();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
+    QList<double> shown;
+    QObject::connect(monitor.get(), &BTCPriceMonitor::priceUSDChanged, [&] { shown << *monitor->priceUSD(); });
+    const std::pair<const char*, HttpsTestServer::Response> refused[] = {
+        {"a price on a 500", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 500)},
+        {"a price on a 404", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 404)},
+        {"a price on a redirect", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 302)},
+        {"a negative price", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":-64000}})")},
+    };
+    const std::pair<const char*, HttpsTestServer::Response> last{
+        "the next good answer", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})")};
+    std::vector<std::pair<const char*, HttpsTestServer::Response>> answers(std::begin(refused), std::end(refused));
+    answers.push_back(last);
+    for (const auto& [name, response] : answers) {
+        SCOPED_TRACE(name);
+        next = response;
+        const qsizetype before = requestCount();
+        // Asked once the answer before has been read.
+        ASSERT_TRUE(test::spinUntil([&] {
+            monitor->fetch();
+            return requestCount() > before;
+        }));
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QList<double>{70000});
 }
 
 TEST_F(BTCPriceMonitorTest, RefusedServerCertificateChangesNothing) {

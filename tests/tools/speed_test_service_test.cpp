@@ -4,11 +4,14 @@
 #include "support/loopback_https.h"
 #include "support/speed_test_server.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace vantle {
@@ -172,6 +175,76 @@ TEST(SpeedTestService, FailuresNameTheStageAndKeepWhatWasMeasuredBefore) {
             EXPECT_LE(t.service->progress(), 0.72);
         }
     }
+}
+
+// A host that packs its answer or never ends it is measured on what crossed
+// the wire, up to the bytes asked for.
+TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsked) {
+    struct Case {
+        const char* name;
+        SpeedTestServer::Behaviour behaviour;
+        Phase phase;
+        QString error;
+    };
+    const Case cases[] = {
+        // 12 MB of zeros packed to kilobytes: too few bytes came to say a rate.
+        {"packed download", {.bytesPerSecond = 50'000, .gzipDownload = true}, Phase::failed, "Download too small"},
+        // The asked bytes are measured; the rest of the answer is not read.
+        {"endless answers", {.endlessAnswers = true}, Phase::done, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSpeedTest t(c.behaviour, {.idleLimitMs = 30'000, .transferLimitMs = 30'000});
+        ASSERT_TRUE(t.runToEnd());
+        EXPECT_EQ(t.server.lastAcceptEncoding(), "identity");
+        ASSERT_EQ(t.service->phase(), c.phase) << t.service->lastError().value_or("").toStdString();
+        EXPECT_EQ(t.service->lastError().value_or(""), c.error);
+        EXPECT_EQ(t.service->downloadMbps().has_value(), c.phase == Phase::done);
+        EXPECT_EQ(t.service->uploadMbps().has_value(), c.phase == Phase::done);
+        // Both answers together: what was asked and what the buffers on the way held.
+        EXPECT_LT(t.server.bodyBytesWritten(), 2 * SpeedTestRun::kDownloadBytes);
+    }
+}
+
+// Holds the calling thread until the server has written `most` bytes or has
+// been held back (nothing more written for a second); returns what it wrote.
+qint64 holdUntilTheServerStops(const SpeedTestServer& server, qint64 most) {
+    QDeadlineTimer failsafe(60'000);
+    qint64 written = server.bodyBytesWritten();
+    auto since = std::chrono::steady_clock::now();
+    while (written < most && !failsafe.hasExpired() && std::chrono::steady_clock::now() - since < std::chrono::seconds(1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (server.bodyBytesWritten() != written) {
+            written = server.bodyBytesWritten();
+            since = std::chrono::steady_clock::now();
+        }
+    }
+    return written;
+}
+
+// While the run's thread does not take the answer, the network layer holds
+// only a little of it: the server waits rather than the memory filling up.
+TEST(SpeedTestRun, AnAnswerNotTakenWaitsOnTheWire) {
+    test::TestCertificateAuthority authority;
+    SpeedTestServer server{authority.issue({QStringLiteral("localhost")})};
+    server.setBehaviour({.bytesPerSecond = 4'000'000, .endlessAnswers = true});
+    qint64 writtenWhileHeld = -1;
+    std::optional<double> download;
+    bool ended = false;
+    SpeedTestRun run(server.baseURL(), test::trustingOnly(authority), {},
+                     std::make_shared<std::atomic<bool>>(false), [&](const SpeedTestRun::Event& event) {
+                         if (std::holds_alternative<SpeedTestRun::DownloadTick>(event) && writtenWhileHeld < 0) {
+                             writtenWhileHeld = holdUntilTheServerStops(server, SpeedTestRun::kDownloadBytes);
+                         }
+                         if (const auto* measured = std::get_if<SpeedTestRun::Download>(&event)) {
+                             download = measured->mbps;
+                         }
+                     });
+    run.start([&] { ended = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return ended; }, 120'000));
+    EXPECT_GT(writtenWhileHeld, 0);
+    EXPECT_LT(writtenWhileHeld, SpeedTestRun::kDownloadBytes);
+    EXPECT_TRUE(download.has_value());
 }
 
 TEST(SpeedTestService, CancelEndsTheTransferAndNothingOfTheRunFollows) {
