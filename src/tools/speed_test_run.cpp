@@ -114,6 +114,7 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body, qint6
     m_answeredAt.reset();
     m_sent = 0;
     m_timedOut = false;
+    m_unsized = false;
     m_clock.start();
     QNetworkReply* reply;
     if (body) {
@@ -122,8 +123,17 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body, qint6
     } else {
         reply = m_manager->get(request);
     }
-    reply->setReadBufferSize(kReadBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { take(reply); });
+    // Qt hands over an answer that states no length (neither a length nor
+    // chunks) only whole, at its end, and holds all of it meanwhile: such an
+    // answer is refused at its head.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply != m_reply || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
+        if (reply->header(QNetworkRequest::ContentLengthHeader).isValid()) return;
+        if (reply->rawHeader(QByteArrayLiteral("Transfer-Encoding")).toLower().contains("chunked")) return;
+        m_unsized = true;
+        reply->abort();
+    });
     // Qt reports (0, 0) once the request is over: keep the most that left.
     connect(reply, &QNetworkReply::uploadProgress, this,
             [this](qint64 sent, qint64) { m_sent = std::max(m_sent, sent); });
@@ -137,12 +147,17 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body, qint6
 // the bytes asked for, in the time they took.
 void SpeedTestRun::take(QNetworkReply* reply) {
     if (reply != m_reply || m_answeredAt) return;
-    while (m_received < m_answerBytes && reply->bytesAvailable() > 0) {
-        const qint64 skipped = reply->skip(std::min(reply->bytesAvailable(), m_answerBytes - m_received));
-        if (skipped <= 0) break;
-        m_received += skipped;
+    char scratch[16 * 1024];
+    while (m_received < m_answerBytes) {
+        const qint64 got = reply->read(scratch, std::min<qint64>(sizeof scratch, m_answerBytes - m_received));
+        if (got <= 0) break;
+        m_received += got;
     }
     if (m_received < m_answerBytes || reply->isFinished()) return;
+    answered(reply);
+}
+
+void SpeedTestRun::answered(QNetworkReply* reply) {
     m_answeredAt = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
     // An answer of just that length ends by itself, and its connection serves the next request.
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -255,7 +270,9 @@ SpeedTestRun::Reply SpeedTestRun::replyOf(QNetworkReply* reply) const {
     Reply r;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) r.httpStatus = status.toInt();
-    r.transportError = m_timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
+    r.transportError = m_timedOut  ? QStringLiteral("The request timed out.")
+                       : m_unsized ? QStringLiteral("The answer did not say its length.")
+                                   : reply->errorString();
     r.bytesReceived = m_received;
     r.bytesSent = m_sent;
     r.seconds = m_answeredAt.value_or(static_cast<double>(m_clock.nsecsElapsed()) / 1e9);
@@ -281,7 +298,7 @@ void SpeedTestRun::conclude(Reply reply) {
         end(Cancelled{});
         return;
     }
-    if (m_timedOut) reply.httpStatus.reset();
+    if (m_timedOut || m_unsized) reply.httpStatus.reset();
     switch (m_stage) {
     case Stage::latency: probeEnded(probeAnswered(reply), reply.seconds); return;
     case Stage::download: {

@@ -33,8 +33,6 @@ public:
     static constexpr qint64 kUploadBytes = 4'000'000;
     // The upload's answer says only that the body arrived; more of it is not read.
     static constexpr qint64 kUploadAnswerBytes = 64 * 1024;
-    // What the network layer may hold unread of an answer.
-    static constexpr qint64 kReadBufferBytes = 256 * 1024;
     // Fewer bytes than this make no download figure.
     static constexpr qint64 kMinimumDownloadBytes = 100'001;
     static constexpr double kMinimumSeconds = 0.05;
@@ -116,6 +114,8 @@ private:
     void startUpload();
     QNetworkReply* send(const QUrl& url, const QByteArray* body, qint64 answerBytes);
     void take(QNetworkReply* reply);
+    // The bytes asked for are in: the answer is timed here and cut off.
+    void answered(QNetworkReply* reply);
     void tick();
     void requestEnded();
     void conclude(Reply reply);
@@ -147,6 +147,7 @@ private:
     std::optional<double> m_answeredAt;
     qint64 m_sent = 0;
     bool m_timedOut = false;
+    bool m_unsized = false;  // the answer stated no length, and was refused
     QByteArray m_uploadBody;
     bool m_over = false;
 };

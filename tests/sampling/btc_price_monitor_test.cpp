@@ -11,8 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace vantle {
 namespace {
@@ -83,6 +81,15 @@ protected:
             PinnedSession::Limits{deadlineMs, BTCPriceMonitor::kAnswerLimits.maxBodyBytes});
     }
     qsizetype requestCount() const { return loopback.server.requests().size(); }
+    // One question is open at a time: asks once the one before has ended (a
+    // silent one at its deadline), so answers are read in the order asked.
+    bool askOnceTheLastHasEnded(BTCPriceMonitor& monitor) {
+        const qsizetype before = requestCount();
+        return test::spinUntil([&] {
+            monitor.fetch();
+            return requestCount() > before;
+        });
+    }
 
     test::LoopbackHttps loopback;
     HttpsTestServer::Response next = HttpsTestServer::Response::json(kAnswer);
@@ -194,53 +201,38 @@ TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
     for (const auto& [name, response] : failures) {
         SCOPED_TRACE(name);
         next = response;
-        const qsizetype before = requestCount();
-        monitor->fetch();
-        ASSERT_TRUE(test::spinUntil([&] { return requestCount() > before; }));
-        if (name == std::string("never answers")) {
-            ASSERT_TRUE(test::spinPastTimersDueWithin(test::kRunOutDeadlineMs));
-        } else {
-            test::spinFor(100);
-        }
+        ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
         EXPECT_EQ(monitor->priceUSD(), 67234.12);
         EXPECT_EQ(monitor->change24h(), -1.8427);
     }
-    EXPECT_EQ(priceNotices.count(), 0);
 
-    // The next good answer publishes again, a missing change included.
+    // The next good answer publishes again, a missing change included; it is
+    // the first that did since the failures.
     next = HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})");
-    monitor->fetch();
+    ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
     ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD() == 70000.0; }));
     EXPECT_FALSE(monitor->change24h());
+    EXPECT_EQ(priceNotices.count(), 1);
 }
 
-// Answers are taken one after another (one question open at a time), so
-// once the last one shows every one before it was read, and none showed.
+// Once the last answer shows, every one before it was read, and none showed.
 TEST_F(BTCPriceMonitorTest, ErrorPagesAndImpossiblePricesKeepTheLastPrice) {
     auto monitor = makeMonitor();
     monitor->fetch();
     ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
     QList<double> shown;
     QObject::connect(monitor.get(), &BTCPriceMonitor::priceUSDChanged, [&] { shown << *monitor->priceUSD(); });
-    const std::pair<const char*, HttpsTestServer::Response> refused[] = {
+    const std::pair<const char*, HttpsTestServer::Response> answers[] = {
         {"a price on a 500", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 500)},
         {"a price on a 404", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 404)},
         {"a price on a redirect", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 302)},
         {"a negative price", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":-64000}})")},
+        {"the next good answer", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})")},
     };
-    const std::pair<const char*, HttpsTestServer::Response> last{
-        "the next good answer", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})")};
-    std::vector<std::pair<const char*, HttpsTestServer::Response>> answers(std::begin(refused), std::end(refused));
-    answers.push_back(last);
     for (const auto& [name, response] : answers) {
         SCOPED_TRACE(name);
         next = response;
-        const qsizetype before = requestCount();
-        // Asked once the answer before has been read.
-        ASSERT_TRUE(test::spinUntil([&] {
-            monitor->fetch();
-            return requestCount() > before;
-        }));
+        ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
     }
     ASSERT_TRUE(test::spinUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QList<double>{70000});

@@ -319,7 +319,8 @@ TEST_F(WeatherServiceTest, ACachedTemperatureOutOfRangeIsNotShown) {
     lookUp(*service, "Home");
     EXPECT_EQ(service->snapshot(), kZurichRain);
     EXPECT_EQ(paths().size(), 4) << "asked again rather than shown";
-    EXPECT_EQ(defaults().dictionaryValue(WeatherService::cacheKey("Home")).value("temp"), 21.3);
+    EXPECT_EQ(defaults().dictionaryValue(WeatherService::cacheKey("Home")),
+              (QJsonObject{{"city", "Zürich"}, {"temp", 21.3}, {"cond", "Rain"}}));
 }
 
 TEST_F(WeatherServiceTest, MissingCityIsYourLocation) {

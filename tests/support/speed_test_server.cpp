@@ -144,14 +144,18 @@ private:
             status = m_behaviour.downloadStatus;
             bytes = m_behaviour.downloadBytes >= 0 ? m_behaviour.downloadBytes : m_asked;
             if (m_behaviour.gzipDownload) packed = gzipOfZeros(bytes);
-            endless = m_behaviour.endlessAnswers;
+            endless = m_behaviour.endlessAnswers || m_behaviour.unsizedDownload;
         } else if (m_path == "/__up" && m_method == "POST") {
             status = m_behaviour.uploadStatus;
             endless = m_behaviour.endlessAnswers;
         }
         if (status < 200 || status > 299) bytes = std::min<qint64>(bytes, 16);
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/octet-stream\r\n";
-        if (endless) {
+        m_chunked = endless && !m_behaviour.unsizedDownload;
+        if (m_chunked) {
+            head += "Transfer-Encoding: chunked\r\n";
+            bytes = std::numeric_limits<qint64>::max();
+        } else if (endless) {
             head += "Connection: close\r\n";
             bytes = std::numeric_limits<qint64>::max();
         } else if (!packed.isEmpty()) {
@@ -185,7 +189,9 @@ private:
             // A packed body goes out as it is; the filler, piece after piece.
             const qint64 offset = m_packed.isEmpty() ? 0 : m_sent;
             const qint64 piece = std::min({give, kChunk, static_cast<qint64>(block.size()) - offset});
+            if (m_chunked) m_socket->write(QByteArray::number(piece, 16) + "\r\n");
             m_socket->write(block.constData() + offset, piece);
+            if (m_chunked) m_socket->write("\r\n");
             m_server->m_bodyBytes += piece;
             give -= piece;
             m_sendLeft -= piece;
@@ -214,6 +220,7 @@ private:
     qint64 m_sendLeft = 0;
     qint64 m_sent = 0;
     QByteArray m_packed;  // the packed body being sent, if any
+    bool m_chunked = false;
 };
 
 void SpeedTestServer::Listener::incomingConnection(qintptr descriptor) {

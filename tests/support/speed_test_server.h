@@ -34,9 +34,12 @@ public:
         // The download packed with gzip whatever the request accepts, as a
         // hostile host may: the bytes on the wire are the packed ones.
         bool gzipDownload = false;
-        // Answers to the download and the upload that never end: no length,
-        // bytes for as long as the connection is read.
+        // Answers to the download and the upload that never end: chunks for
+        // as long as the connection is read.
         bool endlessAnswers = false;
+        // A download without end that says no length at all: its end would be
+        // the connection's.
+        bool unsizedDownload = false;
     };
 
     explicit SpeedTestServer(const TestCertificateAuthority::Identity& identity);

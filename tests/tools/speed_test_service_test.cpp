@@ -4,14 +4,11 @@
 #include "support/loopback_https.h"
 #include "support/speed_test_server.h"
 
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace vantle {
@@ -190,7 +187,10 @@ TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsk
         // 12 MB of zeros packed to kilobytes: too few bytes came to say a rate.
         {"packed download", {.bytesPerSecond = 50'000, .gzipDownload = true}, Phase::failed, "Download too small"},
         // The asked bytes are measured; the rest of the answer is not read.
-        {"endless answers", {.endlessAnswers = true}, Phase::done, {}},
+        {"endless answers", {.bytesPerSecond = 8'000'000, .endlessAnswers = true}, Phase::done, {}},
+        // An answer that would end only with its connection is not read at all.
+        {"endless download of no length", {.bytesPerSecond = 8'000'000, .unsizedDownload = true}, Phase::failed,
+         "The answer did not say its length."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,47 +204,6 @@ TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsk
         // Both answers together: what was asked and what the buffers on the way held.
         EXPECT_LT(t.server.bodyBytesWritten(), 2 * SpeedTestRun::kDownloadBytes);
     }
-}
-
-// Holds the calling thread until the server has written `most` bytes or has
-// been held back (nothing more written for a second); returns what it wrote.
-qint64 holdUntilTheServerStops(const SpeedTestServer& server, qint64 most) {
-    QDeadlineTimer failsafe(60'000);
-    qint64 written = server.bodyBytesWritten();
-    auto since = std::chrono::steady_clock::now();
-    while (written < most && !failsafe.hasExpired() && std::chrono::steady_clock::now() - since < std::chrono::seconds(1)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (server.bodyBytesWritten() != written) {
-            written = server.bodyBytesWritten();
-            since = std::chrono::steady_clock::now();
-        }
-    }
-    return written;
-}
-
-// While the run's thread does not take the answer, the network layer holds
-// only a little of it: the server waits rather than the memory filling up.
-TEST(SpeedTestRun, AnAnswerNotTakenWaitsOnTheWire) {
-    test::TestCertificateAuthority authority;
-    SpeedTestServer server{authority.issue({QStringLiteral("localhost")})};
-    server.setBehaviour({.bytesPerSecond = 4'000'000, .endlessAnswers = true});
-    qint64 writtenWhileHeld = -1;
-    std::optional<double> download;
-    bool ended = false;
-    SpeedTestRun run(server.baseURL(), test::trustingOnly(authority), {},
-                     std::make_shared<std::atomic<bool>>(false), [&](const SpeedTestRun::Event& event) {
-                         if (std::holds_alternative<SpeedTestRun::DownloadTick>(event) && writtenWhileHeld < 0) {
-                             writtenWhileHeld = holdUntilTheServerStops(server, SpeedTestRun::kDownloadBytes);
-                         }
-                         if (const auto* measured = std::get_if<SpeedTestRun::Download>(&event)) {
-                             download = measured->mbps;
-                         }
-                     });
-    run.start([&] { ended = true; });
-    ASSERT_TRUE(test::spinUntil([&] { return ended; }, 120'000));
-    EXPECT_GT(writtenWhileHeld, 0);
-    EXPECT_LT(writtenWhileHeld, SpeedTestRun::kDownloadBytes);
-    EXPECT_TRUE(download.has_value());
 }
 
 TEST(SpeedTestService, CancelEndsTheTransferAndNothingOfTheRunFollows) {
