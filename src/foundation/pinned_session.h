@@ -34,6 +34,8 @@ public:
         std::optional<QByteArray> body;
         // What went wrong, in words for people; empty for an HTTP answer.
         QString errorText;
+        // A success status: only then is the body the data asked for, not an error page.
+        bool succeeded() const { return failure == Failure::none && httpStatus >= 200 && httpStatus <= 299; }
     };
     struct Limits {
         int timeoutMs = 15'000;

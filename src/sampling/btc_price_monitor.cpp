@@ -38,7 +38,8 @@ std::optional<BTCPriceMonitor::Quote> BTCPriceMonitor::parseAnswer(const QByteAr
     const QJsonValue bitcoin = answer->value(QLatin1String("bitcoin"));
     if (!bitcoin.isObject()) return std::nullopt;
     const std::optional<double> price = json_reading::finiteNumber(bitcoin.toObject().value(QLatin1String("usd")));
-    if (!price) return std::nullopt;
+    // No price is nothing or less: a host that says so is broken or lying.
+    if (!price || !(*price > 0)) return std::nullopt;
     return Quote{*price, json_reading::finiteNumber(bitcoin.toObject().value(QLatin1String("usd_24h_change")))};
 }
 
@@ -65,7 +66,7 @@ void BTCPriceMonitor::fetch() {
         m_url, this,
         [this](const PinnedSession::Response& response) {
             m_asking = false;
-            if (!response.body) return;
+            if (!response.succeeded() || !response.body) return;
             if (const std::optional<Quote> quote = parseAnswer(*response.body)) apply(*quote);
         },
         m_limits);

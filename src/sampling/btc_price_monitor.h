@@ -14,8 +14,8 @@ class QTimer;
 namespace vantle {
 
 // The Bitcoin price in US dollars and its 24-hour change, asked of the price
-// service at start and every 30 s while started. A failed request changes
-// nothing; while one is under way (up to its deadline) the next is not asked.
+// service at start and every 30 s while started. A failed request (an error
+// status included) changes nothing; while one is under way (up to its deadline) the next is not asked.
 class BTCPriceMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<double> priceUSD READ priceUSD NOTIFY priceUSDChanged)
@@ -39,7 +39,8 @@ public:
 
     // The simple-price request on the public price API.
     static QUrl defaultURL();
-    // The quote in an answer body; none when the body is not the expected shape.
+    // The quote in an answer body; none when the body is not the expected
+    // shape or the price is not a positive number.
     static std::optional<Quote> parseAnswer(const QByteArray& body);
 
     // Main thread. Starting a started monitor does nothing; stopping keeps the values.

@@ -111,9 +111,11 @@ void NetworkMonitor::publishUnavailable() {
 
 void NetworkMonitor::publish(const NetworkSnapshot& next) {
     const bool available = next.isAvailable;
+    const bool joinedAnother = next.wifiSSID != m_snapshot.wifiSSID;
     m_snapshot = next;
     // Every reading is announced at each pass, also when unchanged: followers
-    // take an announcement as a pass.
+    // take an announcement as a pass. The network name is the exception: its
+    // followers look the weather up again, and a pass is no new network.
     Q_EMIT interfaceNameChanged();
     Q_EMIT downloadMbpsChanged();
     Q_EMIT uploadMbpsChanged();
@@ -122,7 +124,7 @@ void NetworkMonitor::publish(const NetworkSnapshot& next) {
     // the histories as they were.
     if (available) {
         Q_EMIT localIPChanged();
-        Q_EMIT wifiSSIDChanged();
+        if (joinedAnother) Q_EMIT wifiSSIDChanged();
     }
     if (available && MonitorActivity::isUIVisible()) {
         m_downloadRing.append(next.downloadMbps);

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <charconv>
 
 namespace vantle {
@@ -77,6 +78,13 @@ void WeatherService::fetchLocation(const QString& networkKey, bool enabled) {
             return;
         }
     }
+    if (networkKey != m_lastNetworkKey) {
+        m_retryAt.reset();
+        m_retryDelay = std::chrono::seconds(0);
+    } else if (m_retryAt && m_now() < *m_retryAt) {
+        // A host that keeps failing is not asked at every showing or network pass.
+        return;
+    }
     m_lastNetworkKey = networkKey;
     setIsLoading(true);
     ask(onService(m_endpoints.location, QStringLiteral("/json/")),
@@ -84,6 +92,7 @@ void WeatherService::fetchLocation(const QString& networkKey, bool enabled) {
             const std::optional<Location> location = body ? parseLocation(*body) : std::nullopt;
             if (!location) {
                 setIsLoading(false);
+                lookupFailed(networkKey);
                 return;
             }
             fetchWeather(location->city, networkKey, location->latitude, location->longitude);
@@ -95,7 +104,14 @@ void WeatherService::fetchWeather(const QString& city, const QString& networkKey
         [this, city, networkKey](const std::optional<QByteArray>& body) {
             const std::optional<Snapshot> result = body ? parseForecast(*body, city) : std::nullopt;
             setIsLoading(false);
-            if (!result) return;
+            if (!result) {
+                lookupFailed(networkKey);
+                return;
+            }
+            if (networkKey == m_lastNetworkKey) {
+                m_retryAt.reset();
+                m_retryDelay = std::chrono::seconds(0);
+            }
             setSnapshot(result);
             m_lastFetch = m_now();
             cacheSetting(networkKey)
@@ -112,7 +128,8 @@ void WeatherService::ask(const QUrl& url, std::function<void(const std::optional
     m_session.get(
         url, this,
         [this, generation, handle = std::move(handle)](const PinnedSession::Response& response) {
-            if (generation == m_generation) handle(response.body);
+            // An error page is no answer, whatever it holds.
+            if (generation == m_generation) handle(response.succeeded() ? response.body : std::nullopt);
         },
         m_limits);
 }
@@ -175,7 +192,7 @@ std::optional<WeatherService::Snapshot> WeatherService::parseForecast(const QByt
     if (!current.isObject()) return std::nullopt;
     const std::optional<double> temperature = json_reading::finiteNumber(
         current.toObject().value(QLatin1String("temperature_2m")));
-    if (!temperature) return std::nullopt;
+    if (!temperature || !isEarthlyTemperature(*temperature)) return std::nullopt;
     const qint64 code = json_reading::wholeNumber(current.toObject().value(QLatin1String("weather_code"))).value_or(0);
     return Snapshot{city, *temperature, conditionText(code)};
 }
@@ -186,8 +203,22 @@ std::optional<WeatherService::Snapshot> WeatherService::cachedSnapshot(const QSt
     const QJsonValue city = entry->value(QLatin1String("city"));
     const std::optional<double> temperature = json_reading::finiteNumber(entry->value(QLatin1String("temp")));
     const QJsonValue condition = entry->value(QLatin1String("cond"));
-    if (!city.isString() || !temperature || !condition.isString()) return std::nullopt;
+    // An entry an older build wrote from a broken host is not shown either.
+    if (!city.isString() || !temperature || !isEarthlyTemperature(*temperature) || !condition.isString()) {
+        return std::nullopt;
+    }
     return Snapshot{city.toString(), *temperature, condition.toString()};
+}
+
+bool WeatherService::isEarthlyTemperature(double celsius) {
+    return celsius >= kLowestTemperatureC && celsius <= kHighestTemperatureC;
+}
+
+void WeatherService::lookupFailed(const QString& networkKey) {
+    // A lookup of a network left meanwhile says nothing of the one now.
+    if (networkKey != m_lastNetworkKey) return;
+    m_retryDelay = m_retryDelay.count() == 0 ? kFirstRetryDelay : std::min(2 * m_retryDelay, std::chrono::duration_cast<std::chrono::seconds>(cacheTTL));
+    m_retryAt = m_now() + m_retryDelay;
 }
 
 void WeatherService::setSnapshot(const std::optional<Snapshot>& snapshot) {

@@ -16,7 +16,8 @@ namespace vantle {
 // The outdoor weather where the machine is: the position from an
 // IP-geolocation service, the current temperature and weather code there from
 // the forecast service. Fetched on request only; a result is reused for 30
-// minutes while the network stays the same. Failures are silent.
+// minutes while the network stays the same. Failures are silent, and asked
+// again only after a growing delay.
 class WeatherService : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<vantle::WeatherService::Snapshot> snapshot READ snapshot NOTIFY snapshotChanged)
@@ -41,6 +42,12 @@ public:
     };
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds cacheTTL{1800};
+    // A failed lookup is asked again no sooner than this, then twice as long
+    // after each failure, up to the cache's life.
+    static constexpr std::chrono::seconds kFirstRetryDelay{30};
+    // What the Earth has seen, and a margin: a forecast outside is refused.
+    static constexpr double kLowestTemperatureC = -100;
+    static constexpr double kHighestTemperatureC = 70;
     // Each answer (a location, the current weather) is under a kilobyte.
     static constexpr PinnedSession::Limits kAnswerLimits{15'000, 16 * 1024};
 
@@ -69,6 +76,7 @@ public:
     static QUrl forecastURL(const QUrl& service, double latitude, double longitude);
     static std::optional<Location> parseLocation(const QByteArray& body);
     static std::optional<Snapshot> parseForecast(const QByteArray& body, const QString& city);
+    static bool isEarthlyTemperature(double celsius);
 
     const std::optional<Snapshot>& snapshot() const { return m_snapshot; }
     bool isLoading() const { return m_isLoading; }
@@ -85,11 +93,15 @@ private:
     void setSnapshot(const std::optional<Snapshot>& snapshot);
     void setIsLoading(bool loading);
     std::optional<Snapshot> cachedSnapshot(const QString& networkKey) const;
+    void lookupFailed(const QString& networkKey);
 
     std::optional<Snapshot> m_snapshot;
     bool m_isLoading = false;
     QString m_lastNetworkKey;
     std::optional<Clock::time_point> m_lastFetch;
+    // After failed lookups of the last network: not asked again before then.
+    std::optional<Clock::time_point> m_retryAt;
+    std::chrono::seconds m_retryDelay{0};
     // Lookups started under an older generation were called off; their answers are dropped.
     quint64 m_generation = 0;
 

@@ -97,7 +97,7 @@ QUrl SpeedTestRun::downURL(qint64 bytes) const {
     return url;
 }
 
-QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
+QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body, qint64 answerBytes) {
     QNetworkRequest request(url);
     request.setSslConfiguration(m_tls);
     request.setHeader(QNetworkRequest::UserAgentHeader, PinnedSession::userAgent());
@@ -106,10 +106,15 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // The figure is of bytes on the wire: an answer packed by the server stays packed.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setTransferTimeout(m_timing.idleLimitMs);
     m_received = 0;
+    m_answerBytes = answerBytes;
+    m_answeredAt.reset();
     m_sent = 0;
     m_timedOut = false;
+    m_unsized = false;
     m_clock.start();
     QNetworkReply* reply;
     if (body) {
@@ -118,9 +123,16 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
     } else {
         reply = m_manager->get(request);
     }
-    // Counted and dropped as it comes: a download is a figure, not data to keep.
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        while (reply->bytesAvailable() > 0) m_received += reply->skip(reply->bytesAvailable());
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { take(reply); });
+    // Qt hands over an answer that states no length (neither a length nor
+    // chunks) only whole, at its end, and holds all of it meanwhile: such an
+    // answer is refused at its head.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply != m_reply || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
+        if (reply->header(QNetworkRequest::ContentLengthHeader).isValid()) return;
+        if (reply->rawHeader(QByteArrayLiteral("Transfer-Encoding")).toLower().contains("chunked")) return;
+        m_unsized = true;
+        reply->abort();
     });
     // Qt reports (0, 0) once the request is over: keep the most that left.
     connect(reply, &QNetworkReply::uploadProgress, this,
@@ -130,8 +142,44 @@ QNetworkReply* SpeedTestRun::send(const QUrl& url, const QByteArray* body) {
     return reply;
 }
 
+// Counted and dropped as it comes: a download is a figure, not data to keep.
+// A server that sends more than was asked is not read on: the figure is of
+// the bytes asked for, in the time they took.
+void SpeedTestRun::take(QNetworkReply* reply) {
+    if (reply != m_reply || m_answeredAt) return;
+    char scratch[16 * 1024];
+    while (m_received < m_answerBytes) {
+        const qint64 got = reply->read(scratch, std::min<qint64>(sizeof scratch, m_answerBytes - m_received));
+        if (got <= 0) break;
+        m_received += got;
+    }
+    if (m_received < m_answerBytes || reply->isFinished()) return;
+    answered(reply);
+}
+
+void SpeedTestRun::answered(QNetworkReply* reply) {
+    m_answeredAt = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    // An answer of just that length ends by itself, and its connection serves the next request.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() == m_received) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, reply] {
+            if (reply != m_reply) return;
+            Reply answered = replyOf(reply);
+            m_reply = nullptr;
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+            m_limit->stop();
+            m_ticks->stop();
+            conclude(std::move(answered));
+        },
+        Qt::QueuedConnection);
+}
+
 void SpeedTestRun::startProbe() {
-    send(downURL(kProbeBytes), nullptr);
+    send(downURL(kProbeBytes), nullptr, kProbeBytes);
     m_limit->disconnect(this);
     // A probe that does not answer in time is given up, and the stage goes on.
     connect(m_limit, &QTimer::timeout, this, [this] {
@@ -173,7 +221,7 @@ void SpeedTestRun::startDownload() {
     }
     m_stage = Stage::download;
     m_report(DownloadStageBegan{});
-    send(downURL(kDownloadBytes), nullptr);
+    send(downURL(kDownloadBytes), nullptr, kDownloadBytes);
     m_limit->disconnect(this);
     connect(m_limit, &QTimer::timeout, this, [this] {
         m_timedOut = true;
@@ -192,7 +240,7 @@ void SpeedTestRun::startUpload() {
     m_stage = Stage::upload;
     m_report(UploadStageBegan{});
     m_uploadBody = QByteArray(kUploadBytes, 'Z');
-    send(m_base.resolved(QUrl(QStringLiteral("/__up"))), &m_uploadBody);
+    send(m_base.resolved(QUrl(QStringLiteral("/__up"))), &m_uploadBody, kUploadAnswerBytes);
     m_limit->disconnect(this);
     connect(m_limit, &QTimer::timeout, this, [this] {
         m_timedOut = true;
@@ -222,29 +270,35 @@ SpeedTestRun::Reply SpeedTestRun::replyOf(QNetworkReply* reply) const {
     Reply r;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) r.httpStatus = status.toInt();
-    r.transportError = m_timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
+    r.transportError = m_timedOut  ? QStringLiteral("The request timed out.")
+                       : m_unsized ? QStringLiteral("The answer did not say its length.")
+                                   : reply->errorString();
     r.bytesReceived = m_received;
     r.bytesSent = m_sent;
-    r.seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    r.seconds = m_answeredAt.value_or(static_cast<double>(m_clock.nsecsElapsed()) / 1e9);
     return r;
 }
 
 void SpeedTestRun::requestEnded() {
     QNetworkReply* finished = m_reply;
     if (!finished) return;
+    // What is still buffered counts too.
+    take(finished);
     m_reply = nullptr;
     m_limit->stop();
     m_ticks->stop();
-    // What is still buffered counts too.
-    if (finished->bytesAvailable() > 0) m_received += finished->skip(finished->bytesAvailable());
     Reply reply = replyOf(finished);
     finished->disconnect(this);
     finished->deleteLater();
+    conclude(std::move(reply));
+}
+
+void SpeedTestRun::conclude(Reply reply) {
     if (isCancelled()) {
         end(Cancelled{});
         return;
     }
-    if (m_timedOut) reply.httpStatus.reset();
+    if (m_timedOut || m_unsized) reply.httpStatus.reset();
     switch (m_stage) {
     case Stage::latency: probeEnded(probeAnswered(reply), reply.seconds); return;
     case Stage::download: {

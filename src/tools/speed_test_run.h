@@ -31,6 +31,8 @@ public:
     static constexpr qint64 kProbeBytes = 1000;
     static constexpr qint64 kDownloadBytes = 12'000'000;
     static constexpr qint64 kUploadBytes = 4'000'000;
+    // The upload's answer says only that the body arrived; more of it is not read.
+    static constexpr qint64 kUploadAnswerBytes = 64 * 1024;
     // Fewer bytes than this make no download figure.
     static constexpr qint64 kMinimumDownloadBytes = 100'001;
     static constexpr double kMinimumSeconds = 0.05;
@@ -110,9 +112,13 @@ private:
     void probeEnded(bool answered, double seconds);
     void startDownload();
     void startUpload();
-    QNetworkReply* send(const QUrl& url, const QByteArray* body);
+    QNetworkReply* send(const QUrl& url, const QByteArray* body, qint64 answerBytes);
+    void take(QNetworkReply* reply);
+    // The bytes asked for are in: the answer is timed here and cut off.
+    void answered(QNetworkReply* reply);
     void tick();
     void requestEnded();
+    void conclude(Reply reply);
     Reply replyOf(QNetworkReply* reply) const;
     void fail(const QString& message);
     void end(const Event& last);
@@ -136,8 +142,12 @@ private:
     int m_probe = 0;
     std::vector<double> m_samples;
     qint64 m_received = 0;
+    // The answer's bytes asked for: once they are in, the request is over.
+    qint64 m_answerBytes = 0;
+    std::optional<double> m_answeredAt;
     qint64 m_sent = 0;
     bool m_timedOut = false;
+    bool m_unsized = false;  // the answer stated no length, and was refused
     QByteArray m_uploadBody;
     bool m_over = false;
 };

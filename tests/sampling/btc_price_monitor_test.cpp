@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace vantle {
 namespace {
@@ -37,6 +36,9 @@ TEST(BTCPriceMonitorAnswer, ReadsOnlyTheExpectedShape) {
         {"extra members are ignored", R"({"ethereum":{"usd":1},"bitcoin":{"usd":3,"eur":2}})", 3.0, std::nullopt},
         {"price as a string", R"({"bitcoin":{"usd":"67234.12","usd_24h_change":1}})", std::nullopt, std::nullopt},
         {"price null", R"({"bitcoin":{"usd":null}})", std::nullopt, std::nullopt},
+        {"price negative", R"({"bitcoin":{"usd":-64000,"usd_24h_change":1}})", std::nullopt, std::nullopt},
+        {"price zero", R"({"bitcoin":{"usd":0}})", std::nullopt, std::nullopt},
+        {"price below a cent", R"({"bitcoin":{"usd":0.001}})", 0.001, std::nullopt},
         {"price out of range", R"({"bitcoin":{"usd":1e999}})", std::nullopt, std::nullopt},
         {"no usd", R"({"bitcoin":{"eur":61000}})", std::nullopt, std::nullopt},
         {"bitcoin not an object", R"({"bitcoin":67234.12})", std::nullopt, std::nullopt},
@@ -79,6 +81,15 @@ protected:
             PinnedSession::Limits{deadlineMs, BTCPriceMonitor::kAnswerLimits.maxBodyBytes});
     }
     qsizetype requestCount() const { return loopback.server.requests().size(); }
+    // One question is open at a time: asks once the one before has ended (a
+    // silent one at its deadline), so answers are read in the order asked.
+    bool askOnceTheLastHasEnded(BTCPriceMonitor& monitor) {
+        const qsizetype before = requestCount();
+        return test::spinUntil([&] {
+            monitor.fetch();
+            return requestCount() > before;
+        });
+    }
 
     test::LoopbackHttps loopback;
     HttpsTestServer::Response next = HttpsTestServer::Response::json(kAnswer);
@@ -190,24 +201,41 @@ TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
     for (const auto& [name, response] : failures) {
         SCOPED_TRACE(name);
         next = response;
-        const qsizetype before = requestCount();
-        monitor->fetch();
-        ASSERT_TRUE(test::spinUntil([&] { return requestCount() > before; }));
-        if (name == std::string("never answers")) {
-            ASSERT_TRUE(test::spinPastTimersDueWithin(test::kRunOutDeadlineMs));
-        } else {
-            test::spinFor(100);
-        }
+        ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
         EXPECT_EQ(monitor->priceUSD(), 67234.12);
         EXPECT_EQ(monitor->change24h(), -1.8427);
     }
-    EXPECT_EQ(priceNotices.count(), 0);
 
-    // The next good answer publishes again, a missing change included.
+    // The next good answer publishes again, a missing change included; it is
+    // the first that did since the failures.
     next = HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})");
-    monitor->fetch();
+    ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
     ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD() == 70000.0; }));
     EXPECT_FALSE(monitor->change24h());
+    EXPECT_EQ(priceNotices.count(), 1);
+}
+
+// Once the last answer shows, every one before it was read, and none showed.
+TEST_F(BTCPriceMonitorTest, ErrorPagesAndImpossiblePricesKeepTheLastPrice) {
+    auto monitor = makeMonitor();
+    monitor->fetch();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
+    QList<double> shown;
+    QObject::connect(monitor.get(), &BTCPriceMonitor::priceUSDChanged, [&] { shown << *monitor->priceUSD(); });
+    const std::pair<const char*, HttpsTestServer::Response> answers[] = {
+        {"a price on a 500", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 500)},
+        {"a price on a 404", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 404)},
+        {"a price on a redirect", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 302)},
+        {"a negative price", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":-64000}})")},
+        {"the next good answer", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})")},
+    };
+    for (const auto& [name, response] : answers) {
+        SCOPED_TRACE(name);
+        next = response;
+        ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QList<double>{70000});
 }
 
 TEST_F(BTCPriceMonitorTest, RefusedServerCertificateChangesNothing) {

@@ -80,6 +80,22 @@ TEST_F(NetworkMonitorPass, FirstPassFindsTheInterfaceWithZeroRates) {
     EXPECT_EQ(monitor.localIP(), "—") << "the fixture's interface has no address on this machine";
 }
 
+// Its followers look the weather up again: a pass on the same network is no change.
+TEST_F(NetworkMonitorPass, TheNetworkNameIsAnnouncedOnlyWhenItChanges) {
+    NetworkMonitor monitor(tree.root());
+    QSignalSpy names(&monitor, &NetworkMonitor::wifiSSIDChanged);
+    QSignalSpy snapshots(&monitor, &NetworkMonitor::snapshotChanged);
+    for (int tick = 0; tick < 9; ++tick) pass(monitor, std::chrono::seconds(tick));
+    EXPECT_EQ(snapshots.count(), 9);
+    EXPECT_EQ(names.count(), 1) << "from none to the first network only";
+    EXPECT_EQ(monitor.wifiSSID(), "Home Net");
+    // Another network is found at the next lookup, on the 8th pass from the last.
+    networkManager.setJoined(kWifi, "Office");
+    for (int tick = 9; tick < 17; ++tick) pass(monitor, std::chrono::seconds(tick));
+    EXPECT_EQ(monitor.wifiSSID(), "Office");
+    EXPECT_EQ(names.count(), 2);
+}
+
 TEST_F(NetworkMonitorPass, RatesAreDecimalMegabitsOverTheInterval) {
     NetworkMonitor monitor(tree.root());
     setCounters(kWifi, 1'000'000, 500'000);

@@ -93,6 +93,12 @@ TEST(WeatherServiceAnswers, ForecastNeedsTheCurrentTemperatureAsANumber) {
          Snapshot{"Bern", 1, "Clear"}},
         {"weather code as a string", R"({"current":{"temperature_2m":1,"weather_code":"95"}})",
          Snapshot{"Bern", 1, "Clear"}},
+        // What the Earth has seen, and a little more, is a temperature; beyond is a broken host.
+        {"coldest on record", R"({"current":{"temperature_2m":-89.2}})", Snapshot{"Bern", -89.2, "Clear"}},
+        {"hottest on record", R"({"current":{"temperature_2m":56.7}})", Snapshot{"Bern", 56.7, "Clear"}},
+        {"all but zero", R"({"current":{"temperature_2m":1e-300}})", Snapshot{"Bern", 1e-300, "Clear"}},
+        {"colder than anywhere", R"({"current":{"temperature_2m":-500}})", std::nullopt},
+        {"hotter than anywhere", R"({"current":{"temperature_2m":1e300}})", std::nullopt},
         {"temperature as a string", R"({"current":{"temperature_2m":"21.3","weather_code":61}})", std::nullopt},
         {"temperature null", R"({"current":{"temperature_2m":null}})", std::nullopt},
         {"no current", R"({"latitude":47.36,"longitude":8.54})", std::nullopt},
@@ -257,8 +263,64 @@ TEST_F(WeatherServiceTest, ALookupStillUnderWayIsNotAskedAgain) {
     for (int shown = 0; shown < 3; ++shown) service->fetchLocation("Home", true);
     ASSERT_TRUE(test::spinUntil([&] { return !service->isLoading(); }));
     EXPECT_EQ(paths(), QList<QByteArray>{"/json/"});
+    now += WeatherService::kFirstRetryDelay;
     service->fetchLocation("Home", true);
     EXPECT_TRUE(test::spinUntil([&] { return paths().size() == 2; }));
+}
+
+// A host that keeps failing is asked again after 30 s, then twice as long
+// after each failure, up to the half hour a good answer is kept; a good
+// answer or another network asks at once again.
+TEST_F(WeatherServiceTest, AFailedLookupIsAskedAgainOnlyAfterAGrowingDelay) {
+    location = HttpsTestServer::Response::json(kLocationAnswer, 500);
+    auto service = makeService();
+    lookUp(*service, "Home");
+    ASSERT_EQ(paths().size(), 1);
+    const std::chrono::seconds delays[] = {30s, 60s, 120s, 240s, 480s, 960s, 1800s, 1800s};
+    for (const std::chrono::seconds delay : delays) {
+        SCOPED_TRACE(delay.count());
+        now += delay - 1s;
+        // Held back: it does not even start loading.
+        service->fetchLocation("Home", true);
+        EXPECT_FALSE(service->isLoading());
+        now += 1s;
+        const qsizetype before = paths().size();
+        service->fetchLocation("Home", true);
+        EXPECT_TRUE(service->isLoading());
+        ASSERT_TRUE(test::spinUntil([&] { return !service->isLoading(); }));
+        EXPECT_EQ(paths().size(), before + 1);
+    }
+    // Another network is no retry.
+    service->fetchLocation("Office", true);
+    EXPECT_TRUE(service->isLoading());
+    ASSERT_TRUE(test::spinUntil([&] { return !service->isLoading(); }));
+
+    // Back home after 30 s the lookup succeeds, and the next failure waits 30 s again.
+    now += 30s;
+    location = HttpsTestServer::Response::json(kLocationAnswer);
+    lookUp(*service, "Home");
+    ASSERT_EQ(service->snapshot(), kZurichRain);
+    location = HttpsTestServer::Response::json(kLocationAnswer, 500);
+    now += WeatherService::cacheTTL;
+    lookUp(*service, "Home");
+    now += 30s;
+    service->fetchLocation("Home", true);
+    EXPECT_TRUE(service->isLoading());
+    ASSERT_TRUE(test::spinUntil([&] { return !service->isLoading(); }));
+}
+
+TEST_F(WeatherServiceTest, ACachedTemperatureOutOfRangeIsNotShown) {
+    auto service = makeService();
+    lookUp(*service, "Home");
+    ASSERT_EQ(service->snapshot(), kZurichRain);
+    // Written by a build that took whatever came.
+    defaults().setDictionary(WeatherService::cacheKey("Home"), {{"city", "Mars"}, {"temp", -500}, {"cond", "Clear"}});
+    now += 60s;
+    lookUp(*service, "Home");
+    EXPECT_EQ(service->snapshot(), kZurichRain);
+    EXPECT_EQ(paths().size(), 4) << "asked again rather than shown";
+    EXPECT_EQ(defaults().dictionaryValue(WeatherService::cacheKey("Home")),
+              (QJsonObject{{"city", "Zürich"}, {"temp", 21.3}, {"cond", "Rain"}}));
 }
 
 TEST_F(WeatherServiceTest, MissingCityIsYourLocation) {
@@ -306,6 +368,13 @@ TEST_F(WeatherServiceTest, FailuresEndLoadingAndKeepTheLastSnapshot) {
         {"forecast number as a string", goodLocation,
          HttpsTestServer::Response::json(R"({"current":{"temperature_2m":"21.3"}})"), both},
         {"forecast error page", goodLocation, HttpsTestServer::Response::html("<h1>Bad Gateway</h1>", 502), both},
+        // An error status says the body is no answer, however well it reads.
+        {"location of a 500", HttpsTestServer::Response::json(kLocationAnswer, 500), goodForecast, {"/json/"}},
+        {"forecast of a 503", goodLocation, HttpsTestServer::Response::json(kForecastAnswer, 503), both},
+        {"forecast of -500 °C", goodLocation, HttpsTestServer::Response::json(R"({"current":{"temperature_2m":-500}})"),
+         both},
+        {"forecast of 1e300 °C", goodLocation,
+         HttpsTestServer::Response::json(R"({"current":{"temperature_2m":1e300}})"), both},
         {"forecast never answers", goodLocation, HttpsTestServer::Response::silent(), both},
         {"forecast 10 MB", goodLocation, huge, both},
     };

@@ -8,8 +8,11 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vantle::test {
 
@@ -18,6 +21,32 @@ namespace {
 constexpr qint64 kChunk = 64 * 1024;
 // Written but not yet taken by the kernel: enough to catch up after a stall.
 constexpr qint64 kMostUnsent = 1024 * 1024;
+
+// `bytes` zeros, gzip-packed: a few kilobytes for megabytes.
+QByteArray gzipOfZeros(qint64 bytes) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(kChunk, '\0');
+    QByteArray packed;
+    char out[kChunk];
+    qint64 left = bytes;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 piece = std::min(left, kChunk);
+        left -= piece;
+        flush = left > 0 ? Z_NO_FLUSH : Z_FINISH;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = static_cast<uInt>(piece);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            packed.append(out, static_cast<qsizetype>(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return packed;
+}
 
 }  // namespace
 
@@ -75,6 +104,7 @@ private:
             const QByteArray name = line.left(colon).trimmed().toLower();
             if (name == "content-length") m_bodyLeft = line.mid(colon + 1).trimmed().toLongLong();
             if (name == "user-agent") m_server->noteUserAgent(line.mid(colon + 1).trimmed());
+            if (name == "accept-encoding") m_server->noteAcceptEncoding(line.mid(colon + 1).trimmed());
         }
         m_buffer = m_buffer.mid(end + 4);
         m_bodySize = m_bodyLeft;
@@ -103,6 +133,8 @@ private:
     void answer() {
         int status = 404;
         qint64 bytes = 0;
+        QByteArray packed;
+        bool endless = false;
         if (m_path == "/__down" && m_asked <= 1000) {
             const int probe = m_server->m_probes++;
             if (m_behaviour.answeredProbes >= 0 && probe >= m_behaviour.answeredProbes) return;  // silent from now on
@@ -111,14 +143,29 @@ private:
         } else if (m_path == "/__down") {
             status = m_behaviour.downloadStatus;
             bytes = m_behaviour.downloadBytes >= 0 ? m_behaviour.downloadBytes : m_asked;
+            if (m_behaviour.gzipDownload) packed = gzipOfZeros(bytes);
+            endless = m_behaviour.endlessAnswers || m_behaviour.unsizedDownload;
         } else if (m_path == "/__up" && m_method == "POST") {
             status = m_behaviour.uploadStatus;
+            endless = m_behaviour.endlessAnswers;
         }
         if (status < 200 || status > 299) bytes = std::min<qint64>(bytes, 16);
-        m_socket->write("HTTP/1.1 " + QByteArray::number(status) +
-                        " Status\r\nContent-Type: application/octet-stream\r\n"
-                        "Content-Length: " +
-                        QByteArray::number(bytes) + "\r\n\r\n");
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/octet-stream\r\n";
+        m_chunked = endless && !m_behaviour.unsizedDownload;
+        if (m_chunked) {
+            head += "Transfer-Encoding: chunked\r\n";
+            bytes = std::numeric_limits<qint64>::max();
+        } else if (endless) {
+            head += "Connection: close\r\n";
+            bytes = std::numeric_limits<qint64>::max();
+        } else if (!packed.isEmpty()) {
+            head += "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(packed.size()) + "\r\n";
+            bytes = packed.size();
+        } else {
+            head += "Content-Length: " + QByteArray::number(bytes) + "\r\n";
+        }
+        m_socket->write(head + "\r\n");
+        m_packed = packed;
         m_sendLeft = bytes;
         m_sent = 0;
         m_clock.start();
@@ -130,7 +177,8 @@ private:
     // Writes what the clock allows by now, so a late wake-up sends more.
     void send() {
         if (m_state != State::sending) return;
-        static const QByteArray block(kChunk, 'x');
+        static const QByteArray filler(kChunk, 'x');
+        const QByteArray& block = m_packed.isEmpty() ? filler : m_packed;
         const double seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
         const qint64 allowed = m_behaviour.bytesPerSecond > 0
                                    ? static_cast<qint64>(m_behaviour.bytesPerSecond * seconds) - m_sent
@@ -138,8 +186,13 @@ private:
         // Whole pieces only: many tiny writes would measure the reader's wake-ups, not the rate.
         qint64 give = allowed >= m_sendLeft ? m_sendLeft : allowed / kChunk * kChunk;
         while (give > 0 && m_socket->bytesToWrite() < kMostUnsent) {
-            const qint64 piece = std::min(give, kChunk);
-            m_socket->write(block.constData(), piece);
+            // A packed body goes out as it is; the filler, piece after piece.
+            const qint64 offset = m_packed.isEmpty() ? 0 : m_sent;
+            const qint64 piece = std::min({give, kChunk, static_cast<qint64>(block.size()) - offset});
+            if (m_chunked) m_socket->write(QByteArray::number(piece, 16) + "\r\n");
+            m_socket->write(block.constData() + offset, piece);
+            if (m_chunked) m_socket->write("\r\n");
+            m_server->m_bodyBytes += piece;
             give -= piece;
             m_sendLeft -= piece;
             m_sent += piece;
@@ -166,6 +219,8 @@ private:
     qint64 m_bodyLeft = 0;
     qint64 m_sendLeft = 0;
     qint64 m_sent = 0;
+    QByteArray m_packed;  // the packed body being sent, if any
+    bool m_chunked = false;
 };
 
 void SpeedTestServer::Listener::incomingConnection(qintptr descriptor) {
@@ -227,6 +282,16 @@ SpeedTestServer::Behaviour SpeedTestServer::behaviour() const {
 void SpeedTestServer::noteUserAgent(const QByteArray& userAgent) {
     QMutexLocker lock(&m_mutex);
     m_userAgent = userAgent;
+}
+
+void SpeedTestServer::noteAcceptEncoding(const QByteArray& acceptEncoding) {
+    QMutexLocker lock(&m_mutex);
+    m_acceptEncoding = acceptEncoding;
+}
+
+QByteArray SpeedTestServer::lastAcceptEncoding() const {
+    QMutexLocker lock(&m_mutex);
+    return m_acceptEncoding;
 }
 
 QByteArray SpeedTestServer::lastUserAgent() const {

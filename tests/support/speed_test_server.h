@@ -15,7 +15,8 @@ namespace vantle::test {
 // A loopback HTTPS stand-in for the speed-test service: "/__down?bytes=N"
 // sends N bytes, "/__up" takes a body, both at the rate the test sets, each
 // answer after the latency the test sets. HTTP/1.1 with keep-alive, as the
-// real service; listens on 127.0.0.1 only.
+// real service; listens on 127.0.0.1 only. It can also answer as a hostile
+// host would (packed or endless bodies).
 //
 // It serves from a thread of its own, so its pace does not depend on how
 // often the test's main loop gets to run; it keeps pace by a clock and
@@ -30,6 +31,15 @@ public:
         int downloadStatus = 200;   // "/__down" of more
         qint64 downloadBytes = -1;  // sent instead of what was asked; -1: as asked
         int uploadStatus = 200;
+        // The download packed with gzip whatever the request accepts, as a
+        // hostile host may: the bytes on the wire are the packed ones.
+        bool gzipDownload = false;
+        // Answers to the download and the upload that never end: chunks for
+        // as long as the connection is read.
+        bool endlessAnswers = false;
+        // A download without end that says no length at all: its end would be
+        // the connection's.
+        bool unsizedDownload = false;
     };
 
     explicit SpeedTestServer(const TestCertificateAuthority::Identity& identity);
@@ -45,6 +55,9 @@ public:
     int probes() const { return m_probes.load(); }
     qint64 uploadBytesReceived() const { return m_uploadBytes.load(); }
     QByteArray lastUserAgent() const;
+    QByteArray lastAcceptEncoding() const;
+    // Bytes of answer bodies handed to the connection so far (on the wire or about to be).
+    qint64 bodyBytesWritten() const { return m_bodyBytes.load(); }
 
 private:
     class Listener;
@@ -52,11 +65,14 @@ private:
 
     Behaviour behaviour() const;
     void noteUserAgent(const QByteArray& userAgent);
+    void noteAcceptEncoding(const QByteArray& acceptEncoding);
 
     QSslConfiguration m_tls;
     mutable QMutex m_mutex;
     Behaviour m_behaviour;
     QByteArray m_userAgent;
+    QByteArray m_acceptEncoding;
+    std::atomic<qint64> m_bodyBytes{0};
     std::atomic<int> m_probes{0};
     std::atomic<qint64> m_uploadBytes{0};
     quint16 m_port = 0;

@@ -174,6 +174,38 @@ TEST(SpeedTestService, FailuresNameTheStageAndKeepWhatWasMeasuredBefore) {
     }
 }
 
+// A host that packs its answer or never ends it is measured on what crossed
+// the wire, up to the bytes asked for.
+TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsked) {
+    struct Case {
+        const char* name;
+        SpeedTestServer::Behaviour behaviour;
+        Phase phase;
+        QString error;
+    };
+    const Case cases[] = {
+        // 12 MB of zeros packed to kilobytes: too few bytes came to say a rate.
+        {"packed download", {.bytesPerSecond = 50'000, .gzipDownload = true}, Phase::failed, "Download too small"},
+        // The asked bytes are measured; the rest of the answer is not read.
+        {"endless answers", {.bytesPerSecond = 8'000'000, .endlessAnswers = true}, Phase::done, {}},
+        // An answer that would end only with its connection is not read at all.
+        {"endless download of no length", {.bytesPerSecond = 8'000'000, .unsizedDownload = true}, Phase::failed,
+         "The answer did not say its length."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSpeedTest t(c.behaviour, {.idleLimitMs = 30'000, .transferLimitMs = 30'000});
+        ASSERT_TRUE(t.runToEnd());
+        EXPECT_EQ(t.server.lastAcceptEncoding(), "identity");
+        ASSERT_EQ(t.service->phase(), c.phase) << t.service->lastError().value_or("").toStdString();
+        EXPECT_EQ(t.service->lastError().value_or(""), c.error);
+        EXPECT_EQ(t.service->downloadMbps().has_value(), c.phase == Phase::done);
+        EXPECT_EQ(t.service->uploadMbps().has_value(), c.phase == Phase::done);
+        // Both answers together: what was asked and what the buffers on the way held.
+        EXPECT_LT(t.server.bodyBytesWritten(), 2 * SpeedTestRun::kDownloadBytes);
+    }
+}
+
 TEST(SpeedTestService, CancelEndsTheTransferAndNothingOfTheRunFollows) {
     LoopbackSpeedTest t({.bytesPerSecond = 1'000'000});
     t.service->start();
