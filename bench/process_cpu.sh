@@ -99,3 +99,11 @@ start_session_bus() {
   session_bus="unix:path=$1/bus"
   pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$session_bus")")
 }
+
+# Ends the helpers in the caller's `pids` (SIGTERM, then reaped) and empties it.
+stop_helpers() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  pids=()
+}

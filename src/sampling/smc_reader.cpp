@@ -41,15 +41,22 @@ SMCReader& SMCReader::shared() {
 SMCReader::SMCReader(const QString& root)
     : SMCReader(Opener([root] { return platform::SysfsSmcUserClient::open(root); })) {}
 
-SMCReader::SMCReader(Opener opener) : m_opener(std::move(opener)) {}
+SMCReader::SMCReader(Opener opener, Clock clock) : m_opener(std::move(opener)), m_clock(std::move(clock)) {}
 
 bool SMCReader::open() {
     if (VantlePlatform::isMacOS26OrLater()) return isOpen();
     const std::lock_guard lock(m_connectionLock);
     if (m_isOpen) return true;
+    const auto now = m_clock();
+    if (m_nextOpenAttempt && now < *m_nextOpenAttempt) return false;
     m_client = m_opener();
     m_isOpen = m_client != nullptr;
-    if (m_isOpen) m_conn = g_nextConnection++;
+    if (m_isOpen) {
+        m_conn = g_nextConnection++;
+    } else {
+        m_nextOpenAttempt = now + m_retryDelay;
+        m_retryDelay = std::min(m_retryDelay * 2, kLongestRetryDelay);
+    }
     return m_isOpen;
 }
 
