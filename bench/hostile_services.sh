@@ -13,7 +13,8 @@
 #   power-supplies: 5,000 USB power supplies.
 # The CPU cases give the program's own CPU share (all its threads, from
 # schedstat) over VANTLE_HOSTILE_SECONDS (30) after VANTLE_HOSTILE_SETTLE (20).
-# Builds nothing; the program comes from BUILD_DIR (default build/), the
+# The program sees a /sys/class of the case's own (hwmon, thermal and
+# power_supply only). Builds nothing; the program comes from BUILD_DIR (default build/), the
 # stand-ins from HELPER_DIR (default BUILD_DIR), so an older program can be
 # measured with today's stand-ins. Needs root (namespaces, mounts).
 #   bench/hostile_services.sh [BUILD_DIR [HELPER_DIR]] [CASE ...]
@@ -74,17 +75,19 @@ fail() {
 
 figure() { printf 'hostile_%s_%s: %s %s\n' "${case_name//-/_}" "$1" "$2" "$3"; }
 
-# An empty folder over a sysfs folder; with a KIND, the tree `sysfs_tree` writes.
-cover() {
-  local target="$1" tree="$sandbox/tree${#mounted[@]}"
-  mkdir -p "$tree"
-  if [[ $# -gt 1 ]]; then python3 -c "$sysfs_tree" "$2" "$tree"; fi
-  mount --bind "$tree" "$target"
-  mounted+=("$target")
+# A /sys/class of the case's own over the machine's: its hwmon, thermal and
+# power_supply folders empty, or the one KIND names holding the tree that
+# `sysfs_tree` writes (hwmon or power_supply).
+cover_classes() {
+  local classes="$sandbox/class"
+  mkdir -p "$classes"/{hwmon,thermal,power_supply}
+  if [[ $# -gt 0 ]]; then python3 -c "$sysfs_tree" "$1" "$classes/$1"; fi
+  mount --bind "$classes" /sys/class
+  mounted+=(/sys/class)
 }
 
 # hwmon: 1,000 coretemp chips of 100 inputs whose labels name no package or
-# core; supplies: 5,000 USB supplies, offline.
+# core; power_supply: 5,000 USB supplies, offline.
 sysfs_tree='
 import os, sys
 kind, root = sys.argv[1], sys.argv[2]
@@ -127,16 +130,12 @@ run_case() {
   system_bus="$session_bus"
   session_bus="$session"
   # The machine's own sensors and supplies would not be the case's.
-  cover /sys/class/power_supply
-  cover /sys/class/thermal
-  [[ -d /sys/class/hwmon ]] && cover /sys/class/hwmon
   case "$case_name" in
-    upower-quit) start_stand_in upower 60 silent ;;
-    upower-3000) start_stand_in upower 3000 answering ;;
-    profile-flood) start_stand_in profile-flood "$flood_rate" ;;
-    hwmon-unmapped) [[ -d /sys/class/hwmon ]] || fail "no /sys/class/hwmon to cover"; umount /sys/class/hwmon
-                    cover /sys/class/hwmon hwmon ;;
-    power-supplies) umount /sys/class/power_supply; cover /sys/class/power_supply supplies ;;
+    upower-quit) cover_classes; start_stand_in upower 60 silent ;;
+    upower-3000) cover_classes; start_stand_in upower 3000 answering ;;
+    profile-flood) cover_classes; start_stand_in profile-flood "$flood_rate" ;;
+    hwmon-unmapped) cover_classes hwmon ;;
+    power-supplies) cover_classes power_supply ;;
     *) fail "unknown case $case_name ($all_cases)" ;;
   esac
 

@@ -42,14 +42,14 @@ TEST(SerialQueue, RunsWorkInOrderOnItsOwnNamedThread) {
 // Work stuck on a service that never answers does not hold up quitting.
 TEST(SerialQueue, StoppingAtQuitWaitsForStuckWorkOnlyUntilTheDeadline) {
     VANTLE_RUN_IN_OWN_PROCESS();
-    // Never destroyed, like the shared queues: its thread may outlive the stop.
-    auto* stuck = new SerialQueue("kelvas.test.stuck");
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> started{false};
-    stuck->async([released, &started] {
+    SerialQueue stuck("kelvas.test.stuck");
+    stuck.async([released, &started] {
         started = true;
-        released.wait();
+        // Released by the test; the limit only keeps a failed test from hanging.
+        released.wait_for(std::chrono::seconds(60));
     });
     ASSERT_TRUE(test::spinUntil([&] { return started.load(); }));
     auto stopping = std::async(std::launch::async, [] { return stopLiveQueues(std::chrono::milliseconds(100)); });
