@@ -119,6 +119,11 @@ start_stand_in() {
   fail "the stand-in did not come up: $(cat "$sandbox/stand_in.log")"
 }
 
+# The profile changes the flooding stand-in has sent so far (0 without one).
+changes_sent() {
+  if [[ -f "$sandbox/stand_in.log" ]]; then awk '/^sent/ { n = $2 } END { print n + 0 }' "$sandbox/stand_in.log"; else echo 0; fi
+}
+
 run_case() {
   sandbox="$(mktemp -d)"
   mkdir -p "$sandbox/session" "$sandbox/system"
@@ -156,11 +161,11 @@ run_case() {
   else
     local ns_start t_start ns_end t_end sent_start sent_end
     ns_start="$(cpu_ns "$pid")"; t_start="$(now_ns)"
-    sent_start="$(awk '/^sent/ { n = $2 } END { print n + 0 }' "$sandbox/stand_in.log")"
+    sent_start="$(changes_sent)"
     sleep "$seconds"
     kill -0 "$pid" 2>/dev/null || fail "the program exited during the run"
     ns_end="$(cpu_ns "$pid")"; t_end="$(now_ns)"
-    sent_end="$(awk '/^sent/ { n = $2 } END { print n + 0 }' "$sandbox/stand_in.log")"
+    sent_end="$(changes_sent)"
     figure cpu_share "$(awk -v c="$(( ns_end - ns_start ))" -v w="$(( t_end - t_start ))" \
       'BEGIN { printf "%.2f", c / w * 100 }')" percent
     if [[ "$case_name" == profile-flood ]]; then
