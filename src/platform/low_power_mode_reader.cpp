@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vantle::platform {
 
 namespace {
@@ -59,14 +61,19 @@ void LowPowerModeReader::follow(size_t index, bool on) {
 }
 
 // A daemon that floods its changes is heard once per pause: meanwhile the bus
-// routes none of its signals here, and one Get after it catches up.
+// routes none of its signals here, and one Get after it catches up. Each
+// change heard within a pause's length of listening again doubles the pause:
+// every time it listens again, the flood's backlog reaches this process.
 void LowPowerModeReader::pause(size_t index) {
     if (m_paused[index]) return;
     m_paused[index] = true;
+    const bool stillFlooding = m_listening[index].isValid() && m_listening[index].elapsed() < m_pauseMs[index];
+    m_pauseMs[index] = stillFlooding ? std::min(m_pauseMs[index] * 2, kLongestPauseMs) : kPauseMs;
     follow(index, false);
-    QTimer::singleShot(kPauseMs, this, [this, index] {
+    QTimer::singleShot(m_pauseMs[index], this, [this, index] {
         m_paused[index] = false;
         follow(index, true);
+        m_listening[index].start();
         fetch(index);
     });
 }
