@@ -1,6 +1,7 @@
 #include "sampling/smc_reader.h"
 
 #include "foundation/vantle_platform.h"
+#include "platform/smc_key_map.h"
 #include "platform/sysfs_smc_user_client.h"
 #include "sampling/monitor_activity.h"
 
@@ -39,9 +40,11 @@ SMCReader& SMCReader::shared() {
 }
 
 SMCReader::SMCReader(const QString& root)
-    : SMCReader(Opener([root] { return platform::SysfsSmcUserClient::open(root); })) {}
+    : SMCReader(Opener([root] { return platform::SysfsSmcUserClient::open(root); }), std::chrono::steady_clock::now,
+                [root] { return platform::SmcKeyMap::sensorFolders(root); }) {}
 
-SMCReader::SMCReader(Opener opener, Clock clock) : m_opener(std::move(opener)), m_clock(std::move(clock)) {}
+SMCReader::SMCReader(Opener opener, Clock clock, Listing listing)
+    : m_opener(std::move(opener)), m_clock(std::move(clock)), m_listing(std::move(listing)) {}
 
 bool SMCReader::open() {
     if (VantlePlatform::isMacOS26OrLater()) return isOpen();
@@ -49,11 +52,16 @@ bool SMCReader::open() {
     if (m_isOpen) return true;
     const auto now = m_clock();
     if (m_nextOpenAttempt && now < *m_nextOpenAttempt) return false;
-    m_client = m_opener();
-    m_isOpen = m_client != nullptr;
+    // Taken before opening, so a change during the walk counts next time.
+    QStringList listing = m_listing ? m_listing() : QStringList();
+    if (!m_nextOpenAttempt || !m_listing || listing != m_listingAtFailure) {
+        m_client = m_opener();
+        m_isOpen = m_client != nullptr;
+    }
     if (m_isOpen) {
         m_conn = g_nextConnection++;
     } else {
+        m_listingAtFailure = std::move(listing);
         m_nextOpenAttempt = now + m_retryDelay;
         m_retryDelay = std::min(m_retryDelay * 2, kLongestRetryDelay);
     }

@@ -31,11 +31,14 @@ public:
     // Opens a user client; none when there is no SMC to open.
     using Opener = std::function<std::unique_ptr<platform::SmcUserClient>()>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // What the machine's sensors look like from outside (a folder listing);
+    // an open that failed is tried again only once it changes.
+    using Listing = std::function<QStringList()>;
 
     static SMCReader& shared();
     // The SMC of the machine under `root` (fixture trees in tests).
     explicit SMCReader(const QString& root);
-    explicit SMCReader(Opener opener, Clock clock = std::chrono::steady_clock::now);
+    explicit SMCReader(Opener opener, Clock clock = std::chrono::steady_clock::now, Listing listing = {});
 
     // (key, °C) of every resolved temperature key whose value is plausible
     // (12...115 °C), in the order the keys were found; cached for
@@ -45,8 +48,9 @@ public:
     // Opens the connection unless it is open or the platform bars the SMC;
     // true when open. A failed open is tried again no sooner than
     // kFirstRetryDelay later, the wait doubling with each failure up to
-    // kLongestRetryDelay: opening walks every sensor of the machine, and one
-    // without a sensor that maps may have a great many.
+    // kLongestRetryDelay, and only if the listing changed since: opening walks
+    // the sensors of the machine, and one without a sensor that maps may have
+    // a great many.
     bool open();
     static constexpr std::chrono::seconds kFirstRetryDelay{5};
     static constexpr std::chrono::seconds kLongestRetryDelay{600};
@@ -89,6 +93,7 @@ private:
 
     const Opener m_opener;
     const Clock m_clock;
+    const Listing m_listing;
 
     mutable std::mutex m_connectionLock;  // the connection and every call on it
     std::unique_ptr<platform::SmcUserClient> m_client;
@@ -96,6 +101,7 @@ private:
     bool m_isOpen = false;
     std::optional<std::chrono::steady_clock::time_point> m_nextOpenAttempt;
     std::chrono::seconds m_retryDelay = kFirstRetryDelay;
+    QStringList m_listingAtFailure;
 
     std::mutex m_cacheLock;  // everything below
     std::shared_ptr<const ResolvedKeys> m_resolvedTempKeys;

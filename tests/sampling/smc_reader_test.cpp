@@ -193,6 +193,40 @@ TEST_F(SMCReaderTest, TheWaitBetweenFailedOpensStopsGrowingAtItsLongest) {
     EXPECT_EQ(reader.conn(), 0u);
 }
 
+// A machine whose sensors mapped to nothing is walked again only once its
+// sensor folders change, however long it runs.
+TEST_F(SMCReaderTest, AFailedOpenIsTriedAgainOnlyOnceTheListingChanges) {
+    int opens = 0;
+    QStringList folders{"hwmon/hwmon0"};
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    SMCReader reader(
+        SMCReader::Opener([&]() -> std::unique_ptr<platform::SmcUserClient> {
+            ++opens;
+            if (!folders.contains("hwmon/hwmon2")) return nullptr;
+            auto fake = std::make_unique<FakeSmc>();
+            fake->keys = {{code("TC0P"), {code("sp78"), sp78(50)}}};
+            return fake;
+        }),
+        [&now] { return now; }, [&folders] { return folders; });
+    EXPECT_FALSE(reader.open());
+    // Each step: the listing from now on, then how many opens have been tried once the wait is over.
+    const std::pair<QStringList, int> steps[] = {
+        {{"hwmon/hwmon0"}, 1},
+        {{"hwmon/hwmon0"}, 1},
+        {{"hwmon/hwmon0", "hwmon/hwmon1"}, 2},
+        {{"hwmon/hwmon0", "hwmon/hwmon1"}, 2},
+        {{"hwmon/hwmon1"}, 3},
+        {{"hwmon/hwmon1", "hwmon/hwmon2"}, 4},
+    };
+    for (const auto& [listing, expectedOpens] : steps) {
+        SCOPED_TRACE(listing.join(' ').toStdString());
+        folders = listing;
+        now += SMCReader::kLongestRetryDelay;
+        EXPECT_EQ(reader.open(), expectedOpens == 4);
+        EXPECT_EQ(opens, expectedOpens);
+    }
+}
+
 TEST_F(SMCReaderTest, ANewerSystemNeverOpensTheSmc) {
     VantlePlatform::setIsMacOS26OrLater(true);
     bool opened = false;
