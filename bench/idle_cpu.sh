@@ -55,9 +55,7 @@ stop_setup() {
     wait "$pid" 2>/dev/null || true
   fi
   pid=""
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  pids=()
+  stop_started
   if [[ -n "$sandbox" ]]; then rm -rf "$sandbox"; fi
   sandbox=""
 }

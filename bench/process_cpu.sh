@@ -34,13 +34,14 @@ alive() {
 }
 
 # Ends what the caller started, the last started first (so no program sees
-# its X server or bus go), and waits for each: the caller's `pids`.
+# its X server or bus go), waits for each and empties the caller's `pids`.
 stop_started() {
   local i
   for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
     kill -TERM "${pids[$i]}" 2>/dev/null || true
     wait "${pids[$i]}" 2>/dev/null || true
   done
+  pids=()
 }
 
 # The emptied environment of a program with a throw-away home under SANDBOX

@@ -6,6 +6,9 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace vantle::platform {
 
@@ -40,11 +43,39 @@ LowPowerModeReader::LowPowerModeReader(const QString& root, QObject* parent)
     for (size_t i = 0; i < std::size(kServices); ++i) {
         const Service& service = kServices[i];
         watcher->addWatchedService(service.name);
-        bus.connect(service.name, service.path, kProperties, QStringLiteral("PropertiesChanged"), this,
-                    SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        follow(i, true);
         fetch(i);
     }
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &LowPowerModeReader::onOwnerChanged);
+}
+
+void LowPowerModeReader::follow(size_t index, bool on) {
+    const Service& service = kServices[index];
+    QDBusConnection bus = QDBusConnection::systemBus();
+    const char* slot = SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage));
+    if (on) {
+        bus.connect(service.name, service.path, kProperties, QStringLiteral("PropertiesChanged"), this, slot);
+    } else {
+        bus.disconnect(service.name, service.path, kProperties, QStringLiteral("PropertiesChanged"), this, slot);
+    }
+}
+
+// A daemon that floods its changes is heard once per pause: meanwhile the bus
+// routes none of its signals here, and one Get after it catches up. Each
+// change heard within a pause's length of listening again doubles the pause:
+// every time it listens again, the flood's backlog reaches this process.
+void LowPowerModeReader::pause(size_t index) {
+    if (m_paused[index]) return;
+    m_paused[index] = true;
+    const bool stillFlooding = m_listening[index].isValid() && m_listening[index].elapsed() < m_pauseMs[index];
+    m_pauseMs[index] = stillFlooding ? std::min(m_pauseMs[index] * 2, kLongestPauseMs) : kPauseMs;
+    follow(index, false);
+    QTimer::singleShot(m_pauseMs[index], this, [this, index] {
+        m_paused[index] = false;
+        follow(index, true);
+        m_listening[index].start();
+        fetch(index);
+    });
 }
 
 void LowPowerModeReader::fetch(size_t index) {
@@ -70,12 +101,16 @@ void LowPowerModeReader::onPropertiesChanged(const QString& interface, const QVa
                                              const QStringList& invalidated, const QDBusMessage& message) {
     for (size_t i = 0; i < std::size(kServices); ++i) {
         if (message.path() != kServices[i].path || interface != kServices[i].interface) continue;
+        if (m_paused[i]) continue;
         if (changed.contains(kActiveProfile)) {
             setProfile(i, changed.value(kActiveProfile).toString() == QLatin1String("power-saver") ? Profile::powerSaver
                                                                                                    : Profile::other);
         } else if (invalidated.contains(kActiveProfile)) {
             fetch(i);
+        } else {
+            continue;
         }
+        pause(i);
     }
 }
 

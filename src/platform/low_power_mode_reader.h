@@ -3,6 +3,7 @@
 #include "platform/proc_file.h"
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,10 @@ namespace vantle::platform {
 // ActiveProfile is "power-saver" (org.freedesktop.UPower.PowerProfiles, or the
 // older net.hadess.PowerProfiles) on the system bus; without the daemon, the
 // ACPI platform profile is "low-power"; else off. The daemon is followed
-// through its change signals, never polled, and never started by asking.
+// through its change signals, never polled, and never started by asking; after
+// a change its signals are not listened to for kPauseMs (doubling up to
+// kLongestPauseMs while changes keep coming), then it is asked once, so a
+// flood of changes costs one signal and one call per pause.
 class LowPowerModeReader : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +31,9 @@ public:
 
     // Safe from any thread.
     bool isEnabled();
+
+    static constexpr int kPauseMs = 1000;
+    static constexpr int kLongestPauseMs = 32000;
 
 Q_SIGNALS:
     // The daemon's profile changed (or the daemon came or went).
@@ -39,11 +46,16 @@ private Q_SLOTS:
 
 private:
     enum class Profile { unknown, powerSaver, other };
+    void follow(size_t service, bool on);
+    void pause(size_t service);
     void fetch(size_t service);
     void setProfile(size_t index, Profile profile);
 
     // Newest name first: it wins when both answer.
     std::array<std::atomic<Profile>, 2> m_profiles;
+    std::array<bool, 2> m_paused{};
+    std::array<int, 2> m_pauseMs{kPauseMs, kPauseMs};
+    std::array<QElapsedTimer, 2> m_listening;
     std::mutex m_fileLock;
     ProcFile m_platformProfile;
     const bool m_hasPlatformProfile;

@@ -4,9 +4,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 
 #include <cmath>
+#include <vector>
 
 namespace vantle::platform {
 
@@ -32,27 +34,45 @@ std::optional<QDBusArgument> container(const QDBusMessage& reply, const char* si
     return argument;
 }
 
-std::optional<QDBusMessage> call(const QDBusConnection& bus, const QDBusMessage& message) {
-    const QDBusMessage reply = bus.call(message, QDBus::Block, PowerSourceReader::kCallTimeoutMs);
+std::optional<QDBusMessage> replyOf(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     return reply;
 }
 
-std::optional<QVariantMap> deviceProperties(const QDBusConnection& bus, const QString& path) {
+// Sent at once, waited for later: a daemon that never answers costs one
+// timeout for all the calls in flight, not one per call.
+QDBusPendingCall send(const QDBusConnection& bus, const QDBusMessage& message) {
+    return bus.asyncCall(message, PowerSourceReader::kCallTimeoutMs);
+}
+
+std::optional<QDBusMessage> wait(QDBusPendingCall& call) {
+    call.waitForFinished();
+    return replyOf(call.reply());
+}
+
+QDBusPendingCall askDeviceProperties(const QDBusConnection& bus, const QString& path) {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kPropertiesInterface,
                                                           QStringLiteral("GetAll"));
     message << kDeviceInterface;
-    const auto reply = call(bus, message);
+    return send(bus, message);
+}
+
+std::optional<QVariantMap> deviceProperties(QDBusPendingCall& call) {
+    const auto reply = wait(call);
     if (!reply) return std::nullopt;
     const auto properties = container(*reply, "a{sv}");
     if (!properties) return std::nullopt;
     return qdbus_cast<QVariantMap>(*properties);
 }
 
-std::optional<bool> onBattery(const QDBusConnection& bus) {
+QDBusPendingCall askOnBattery(const QDBusConnection& bus) {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kPropertiesInterface, QStringLiteral("Get"));
     message << kService << QStringLiteral("OnBattery");
-    const auto reply = call(bus, message);
+    return send(bus, message);
+}
+
+std::optional<bool> onBattery(QDBusPendingCall& call) {
+    const auto reply = wait(call);
     if (!reply) return std::nullopt;
     const QVariant value = reply->arguments().first().value<QDBusVariant>().variant();
     if (value.typeId() != QMetaType::Bool) return std::nullopt;
@@ -103,22 +123,29 @@ QVariantMap description(const QString& path, const QVariantMap& device, uint typ
 std::optional<QList<QVariantMap>> PowerSourceReader::copyDescriptions() {
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return std::nullopt;
-    const auto devices = call(
-        bus, QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("EnumerateDevices")));
+    QDBusPendingCall listing =
+        send(bus, QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("EnumerateDevices")));
+    const auto devices = wait(listing);
     if (!devices) return std::nullopt;
     const auto list = container(*devices, "ao");
     if (!list) return std::nullopt;
-    const QList<QDBusObjectPath> paths = qdbus_cast<QList<QDBusObjectPath>>(*list);
-    const std::optional<bool> daemonOnBattery = onBattery(bus);
+    QList<QDBusObjectPath> paths = qdbus_cast<QList<QDBusObjectPath>>(*list);
+    if (paths.size() > kMaxDevices) paths.resize(kMaxDevices);
+
+    QDBusPendingCall daemonState = askOnBattery(bus);
+    std::vector<QDBusPendingCall> calls;
+    calls.reserve(paths.size());
+    for (const QDBusObjectPath& path : paths) calls.push_back(askDeviceProperties(bus, path.path()));
+    const std::optional<bool> daemonOnBattery = onBattery(daemonState);
 
     QList<QVariantMap> sources;
-    for (const QDBusObjectPath& path : paths) {
-        const auto device = deviceProperties(bus, path.path());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const auto device = deviceProperties(calls[size_t(i)]);
         if (!device) continue;
         const uint type = device->value("Type").toUInt();
         const bool systemBattery = type == kTypeBattery && device->value("PowerSupply").toBool();
         if (!systemBattery && type != kTypeUps) continue;
-        sources.append(description(path.path(), *device, type, daemonOnBattery));
+        sources.append(description(paths[i].path(), *device, type, daemonOnBattery));
     }
     return sources;
 }

@@ -3,6 +3,7 @@
 #include "platform/wake_sharing.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <cmath>
@@ -13,26 +14,12 @@ namespace vantle::platform {
 
 namespace {
 
-// Queue threads never outlive the application object: when it goes away, every
-// queue still alive (shared instances are never destroyed) is stopped and joined.
 std::mutex liveQueuesMutex;
 std::set<QThread*> liveQueues;
 
-void stopLiveQueues() {
-    std::set<QThread*> threads;
-    {
-        std::lock_guard lock(liveQueuesMutex);
-        threads.swap(liveQueues);
-    }
-    for (QThread* thread : threads) {
-        thread->quit();
-        thread->wait();
-    }
-}
-
 void registerQueue(QThread* thread) {
     static std::once_flag once;
-    std::call_once(once, [] { qAddPostRoutine(stopLiveQueues); });
+    std::call_once(once, [] { qAddPostRoutine([] { stopLiveQueues(std::chrono::milliseconds(kQuitWaitMs)); }); });
     std::lock_guard lock(liveQueuesMutex);
     liveQueues.insert(thread);
 }
@@ -43,6 +30,21 @@ void unregisterQueue(QThread* thread) {
 }
 
 }  // namespace
+
+bool stopLiveQueues(std::chrono::milliseconds limit) {
+    std::set<QThread*> threads;
+    {
+        std::lock_guard lock(liveQueuesMutex);
+        threads.swap(liveQueues);
+    }
+    for (QThread* thread : threads) thread->quit();
+    // One deadline for all: work stuck on a service that never answers must not
+    // hold up quitting; such a thread is left to end with the process.
+    const QDeadlineTimer deadline(limit);
+    bool allStopped = true;
+    for (QThread* thread : threads) allStopped = thread->wait(deadline) && allStopped;
+    return allStopped;
+}
 
 SerialQueue::SerialQueue(const QString& label, QThread::Priority priority)
     : m_label(label), m_context(new QObject), m_chores(new WakeChores(&m_thread)) {

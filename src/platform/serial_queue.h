@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -60,6 +61,13 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::shared_ptr<QObject*> m_timer;  // the QTimer, owned by the queue's thread
 };
+
+// Queue threads never outlive the application object: when it goes away,
+// every queue still alive (shared instances are never destroyed) is stopped
+// and joined, waiting at most `limit` in all; false when a thread was still
+// busy then (it is left to end with the process).
+bool stopLiveQueues(std::chrono::milliseconds limit);
+inline constexpr int kQuitWaitMs = 2000;
 
 // Runs `work` on the main thread, after what is already queued there.
 void onMain(std::function<void()> work);

@@ -223,6 +223,8 @@ std::optional<QVariantMap> SmartBatteryReader::read() {
         ::closedir(listing);
     }
     std::sort(names.begin(), names.end());
+    // Every supply looked at costs opens on each poll; machines have a handful.
+    if (names.size() > kMaxSupplies) names.resize(kMaxSupplies);
 
     std::optional<std::string> battery;
     bool externalSupplySeen = false;

@@ -13,8 +13,8 @@ namespace vantle::platform {
 // registry's units (mAh, mV, mA, minutes, hundredths of °C). Numbers are
 // qint64, flags bool, nested dictionaries QVariantMap.
 //
-// A refresh lists the supplies once and reads each attribute file at most
-// once. Implausible values (negative capacities, a design capacity of 0, a
+// A refresh lists the supplies once, looks at no more than kMaxSupplies of
+// them, and reads each attribute file at most once. Implausible values (negative capacities, a design capacity of 0, a
 // cycle count in the millions) are left out rather than passed on.
 class SmartBatteryReader {
 public:
@@ -26,6 +26,8 @@ public:
     int filesReadLastTime() const { return m_filesRead; }
 
     static constexpr long long kMaxPlausibleCycleCount = 100000;
+    // Supplies looked at per read, the first by name.
+    static constexpr size_t kMaxSupplies = 32;
 
 private:
     const QString m_classDir;

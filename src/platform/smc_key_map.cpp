@@ -1,5 +1,6 @@
 #include "platform/smc_key_map.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -29,9 +30,8 @@ std::optional<QString> readText(const QString& path) {
 
 // The entries of `dir` named `<prefix>N<suffix>` (N a number) that are
 // directories or, with `wantDirectories` false, anything else; with their N,
-// ascending (temp2 before temp10). Read with readdir: on a machine without
-// sensors the whole discovery runs again on every sensor sample, and Qt's
-// filtered listing compiles a pattern each time.
+// ascending (temp2 before temp10). Read with readdir: a chip may have
+// thousands of files, and Qt's filtered listing compiles a pattern each time.
 std::vector<std::pair<int, QString>> numberedEntries(const QString& dir, QStringView prefix, QStringView suffix,
                                                      bool wantDirectories) {
     std::vector<std::pair<int, QString>> found;
@@ -192,7 +192,9 @@ std::vector<SmcKeyMap::Source> hwmonKeys(const QString& root) {
     QSet<QString> filledFamilies;
     int gpuCount = 0;
     int fanCount = 0;
+    int inputsLeft = SmcKeyMap::kMostInputs;
     for (const QString& dir : numberedDirs(root + "/sys/class/hwmon", "hwmon")) {
+        if (inputsLeft <= 0) break;
         // Older drivers keep name and sensors on the parent device.
         HwmonChip chip{QString(), dir};
         if (const auto name = readText(dir + "/name")) {
@@ -202,7 +204,9 @@ std::vector<SmcKeyMap::Source> hwmonKeys(const QString& root) {
         } else {
             continue;  // no telling what it measures
         }
-        const std::vector<int> temps = numberedFiles(chip.dir, "temp", "_input");
+        std::vector<int> temps = numberedFiles(chip.dir, "temp", "_input");
+        if (std::cmp_greater(temps.size(), inputsLeft)) temps.resize(inputsLeft);
+        inputsLeft -= static_cast<int>(temps.size());
         std::vector<QString> labels;
         bool hasTdie = false;
         for (const int n : temps) {
@@ -219,7 +223,7 @@ std::vector<SmcKeyMap::Source> hwmonKeys(const QString& root) {
             sources.push_back({*key, kTemperatureType, QString("%1/temp%2_input").arg(chip.dir).arg(temps[i]), 1000});
         }
         for (const int n : numberedFiles(chip.dir, "fan", "_input")) {
-            if (fanCount >= kIndexDigits.size()) break;
+            if (fanCount >= kIndexDigits.size() || inputsLeft-- <= 0) break;
             const QChar index = kIndexDigits[fanCount++];
             for (const auto& [file, suffix] : {std::pair{"input", "Ac"}, {"min", "Mn"}, {"max", "Mx"}}) {
                 const QString path = QString("%1/fan%2_%3").arg(chip.dir).arg(n).arg(file);
@@ -229,6 +233,7 @@ std::vector<SmcKeyMap::Source> hwmonKeys(const QString& root) {
         }
     }
     for (const QString& dir : numberedDirs(root + "/sys/class/thermal", "thermal_zone")) {
+        if (inputsLeft-- <= 0) break;
         const auto type = readText(dir + "/type");
         if (!type || !QFileInfo::exists(dir + "/temp")) continue;
         const Slot slot = familyOf(*type);
@@ -244,6 +249,16 @@ std::vector<SmcKeyMap::Source> SmcKeyMap::discover(const QString& root) {
     std::vector<Source> sources = appleSmcKeys(root);
     if (!sources.empty()) return sources;
     return hwmonKeys(root);
+}
+
+QStringList SmcKeyMap::sensorFolders(const QString& root) {
+    const auto filter = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    QStringList entries;
+    for (const QString& folder : {QStringLiteral("hwmon"), QStringLiteral("thermal")}) {
+        for (const QString& name : QDir(root + "/sys/class/" + folder).entryList(filter, QDir::Name))
+            entries << folder + "/" + name;
+    }
+    return entries;
 }
 
 }  // namespace vantle::platform

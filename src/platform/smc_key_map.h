@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -30,6 +31,14 @@ public:
     // The keys of the machine under `root`, in the order they were found;
     // empty when it offers no sensor at all.
     static std::vector<Source> discover(const QString& root);
+    // Temperature and fan inputs and thermal zones one discovery looks at, in
+    // all: far past a real machine's, whose key families hold 62 keys each,
+    // while a hostile tree of 100,000 inputs would cost seconds each time.
+    static constexpr int kMostInputs = 4096;
+
+    // The entries of the hwmon and thermal class folders, sorted: a discovery
+    // that found nothing finds nothing new until these change.
+    static QStringList sensorFolders(const QString& root);
 };
 
 }  // namespace vantle::platform

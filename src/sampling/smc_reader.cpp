@@ -1,6 +1,7 @@
 #include "sampling/smc_reader.h"
 
 #include "foundation/vantle_platform.h"
+#include "platform/smc_key_map.h"
 #include "platform/sysfs_smc_user_client.h"
 #include "sampling/monitor_activity.h"
 
@@ -39,17 +40,31 @@ SMCReader& SMCReader::shared() {
 }
 
 SMCReader::SMCReader(const QString& root)
-    : SMCReader(Opener([root] { return platform::SysfsSmcUserClient::open(root); })) {}
+    : SMCReader(Opener([root] { return platform::SysfsSmcUserClient::open(root); }), std::chrono::steady_clock::now,
+                [root] { return platform::SmcKeyMap::sensorFolders(root); }) {}
 
-SMCReader::SMCReader(Opener opener) : m_opener(std::move(opener)) {}
+SMCReader::SMCReader(Opener opener, Clock clock, Listing listing)
+    : m_opener(std::move(opener)), m_clock(std::move(clock)), m_listing(std::move(listing)) {}
 
 bool SMCReader::open() {
     if (VantlePlatform::isMacOS26OrLater()) return isOpen();
     const std::lock_guard lock(m_connectionLock);
     if (m_isOpen) return true;
-    m_client = m_opener();
-    m_isOpen = m_client != nullptr;
-    if (m_isOpen) m_conn = g_nextConnection++;
+    const auto now = m_clock();
+    if (m_nextOpenAttempt && now < *m_nextOpenAttempt) return false;
+    // Taken before opening, so a change during the walk counts next time.
+    QStringList listing = m_listing ? m_listing() : QStringList();
+    if (!m_nextOpenAttempt || !m_listing || listing != m_listingAtFailure) {
+        m_client = m_opener();
+        m_isOpen = m_client != nullptr;
+    }
+    if (m_isOpen) {
+        m_conn = g_nextConnection++;
+    } else {
+        m_listingAtFailure = std::move(listing);
+        m_nextOpenAttempt = now + m_retryDelay;
+        m_retryDelay = std::min(m_retryDelay * 2, kLongestRetryDelay);
+    }
     return m_isOpen;
 }
 

@@ -30,11 +30,15 @@ public:
     };
     // Opens a user client; none when there is no SMC to open.
     using Opener = std::function<std::unique_ptr<platform::SmcUserClient>()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // What the machine's sensors look like from outside (a folder listing);
+    // an open that failed is tried again only once it changes.
+    using Listing = std::function<QStringList()>;
 
     static SMCReader& shared();
     // The SMC of the machine under `root` (fixture trees in tests).
     explicit SMCReader(const QString& root);
-    explicit SMCReader(Opener opener);
+    explicit SMCReader(Opener opener, Clock clock = std::chrono::steady_clock::now, Listing listing = {});
 
     // (key, °C) of every resolved temperature key whose value is plausible
     // (12...115 °C), in the order the keys were found; cached for
@@ -42,8 +46,14 @@ public:
     std::vector<KeyedTemperature> keyedTemperatures();
 
     // Opens the connection unless it is open or the platform bars the SMC;
-    // true when open. A failed open is tried again at the next call.
+    // true when open. A failed open is tried again no sooner than
+    // kFirstRetryDelay later, the wait doubling with each failure up to
+    // kLongestRetryDelay, and only if the listing changed since: opening walks
+    // the sensors of the machine, and one without a sensor that maps may have
+    // a great many.
     bool open();
+    static constexpr std::chrono::seconds kFirstRetryDelay{5};
+    static constexpr std::chrono::seconds kLongestRetryDelay{600};
     bool isOpen() const;
     // The open connection's number (0 until opened); stays the same once open.
     std::uint32_t conn() const;
@@ -82,11 +92,16 @@ private:
                                                 std::uint32_t dataSize = 0, std::uint32_t data32 = 0);
 
     const Opener m_opener;
+    const Clock m_clock;
+    const Listing m_listing;
 
     mutable std::mutex m_connectionLock;  // the connection and every call on it
     std::unique_ptr<platform::SmcUserClient> m_client;
     std::uint32_t m_conn = 0;
     bool m_isOpen = false;
+    std::optional<std::chrono::steady_clock::time_point> m_nextOpenAttempt;
+    std::chrono::seconds m_retryDelay = kFirstRetryDelay;
+    QStringList m_listingAtFailure;
 
     std::mutex m_cacheLock;  // everything below
     std::shared_ptr<const ResolvedKeys> m_resolvedTempKeys;

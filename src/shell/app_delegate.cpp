@@ -120,11 +120,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         weak->m_statusItem->pipeline().refreshStatusItem();
     });
     CPUMonitor& cpu = CPUMonitor::shared();
+    // The refresh pipeline watches the published flag and re-renders once per burst.
     m_powerModeObserver = connect(&cpu.lowPowerModeReader(), &platform::LowPowerModeReader::changed, this,
-                                  [this, &cpu] {
-                                      cpu.publishLowPowerMode(cpu.lowPowerModeReader().isEnabled());
-                                      if (m_statusItem) m_statusItem->pipeline().refreshStatusItem();
-                                  });
+                                  [&cpu] { cpu.publishLowPowerMode(cpu.lowPowerModeReader().isEnabled()); });
 
     m_hotkeyMonitor = std::make_unique<platform::GlobalHotKey>(
         kKeysymO, platform::GlobalHotKey::Alt | platform::GlobalHotKey::Shift);

@@ -95,6 +95,26 @@ TEST_F(UPowerSources, ADaemonAnsweringErrorsGivesNothing) {
     EXPECT_EQ(PowerSourceReader::copyDescriptions(), std::nullopt);
 }
 
+// A daemon stuck on its devices holds a refresh (and so quitting) for one
+// timeout, not one per device: the calls are in flight together, and only so many.
+TEST_F(UPowerSources, DevicesAreAskedAboutAllAtOnceAndOnlySoMany) {
+    const int asked = PowerSourceReader::kMaxDevices;
+    QList<QVariantMap> devices;
+    for (int i = 0; i < 60; ++i) devices.append(FakeUPower::battery(40 + i % 50, kDischarging, 0, 0, 0, 0));
+    upower().setDevices(devices);
+    upower().answerDevicesTogether(asked);
+    const auto sources = PowerSourceReader::copyDescriptions();
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(sources->size(), asked);
+    EXPECT_EQ(upower().deviceRequests(), asked);
+
+    upower().setSilentDevices(true);
+    const auto silent = PowerSourceReader::copyDescriptions();
+    ASSERT_TRUE(silent);
+    EXPECT_TRUE(silent->isEmpty());
+    EXPECT_EQ(upower().deviceRequests(), 2 * asked);
+}
+
 TEST_F(BatteryTest, NoUPowerOnTheBusGivesNothing) { EXPECT_EQ(PowerSourceReader::copyDescriptions(), std::nullopt); }
 
 }  // namespace

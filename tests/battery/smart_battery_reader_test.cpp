@@ -106,6 +106,23 @@ TEST(SysfsReader, ABatteryRemovedBetweenTwoReadsIsGone) {
     EXPECT_EQ(reader.read(), std::nullopt);
 }
 
+// A machine listing thousands of supplies costs no more than a few per read.
+TEST(SysfsReader, LooksAtABoundedNumberOfSupplies) {
+    FixtureTree tree("battery/sysfs/discharging");
+    SmartBatteryReader reader(tree.root());
+    ASSERT_TRUE(reader.read());
+    const int usual = reader.filesReadLastTime();
+    for (int i = 0; i < 300; ++i) {
+        const QString supply = QString("sys/class/power_supply/ucsi-source-psy-%1/").arg(i, 4, 10, QChar('0'));
+        tree.write(supply + "type", "USB\n");
+        tree.write(supply + "online", "0\n");
+    }
+    const auto entry = reader.read();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->value("CurrentCapacity"), n(76));
+    EXPECT_LE(reader.filesReadLastTime(), usual + 2 * int(SmartBatteryReader::kMaxSupplies));
+}
+
 // Counts the opens of every file in the watched folders, as the kernel sees them.
 class OpenCounter {
 public:

@@ -6,6 +6,8 @@
 #include "support/own_process.h"
 #include "support/private_bus.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace vantle::platform {
@@ -73,6 +75,24 @@ TEST_F(LowPowerMode, TheNewerNameWinsWhenBothAnswer) {
     newer.setActiveProfile("power-saver");
     older.setActiveProfile("balanced");
     EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+}
+
+// A daemon flipping its profile thousands of times is heard a few times, and
+// its last word still counts.
+TEST_F(LowPowerMode, AFloodOfChangesIsHeardOncePerPauseAndTheLastOneHolds) {
+    FakePowerProfiles daemon(bus.address(), FakePowerProfiles::Name::upower, "power-saver");
+    ASSERT_TRUE(daemon.isRunning());
+    LowPowerModeReader reader(tree.root());
+    ASSERT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+    QSignalSpy changes(&reader, &LowPowerModeReader::changed);
+    constexpr int kFlood = 2000;
+    for (int i = 0; i < kFlood; ++i) daemon.setActiveProfile(i % 2 == 0 ? "balanced" : "power-saver");
+    // The flood ends on power saving; what is heard first says otherwise.
+    EXPECT_TRUE(test::spinUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); }));
+    ASSERT_TRUE(test::spinPastTimersDueWithin(LowPowerModeReader::kPauseMs));
+    EXPECT_LE(changes.count(), 4);
+    EXPECT_TRUE(reader.isEnabled());
 }
 
 }  // namespace

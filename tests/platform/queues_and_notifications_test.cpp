@@ -3,6 +3,7 @@
 #include "platform/serial_queue.h"
 
 #include "support/event_loop.h"
+#include "support/own_process.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <vector>
 
 namespace vantle::platform {
@@ -35,6 +37,26 @@ TEST(SerialQueue, RunsWorkInOrderOnItsOwnNamedThread) {
     bool ranInline = false;
     queue.sync([&] { queue.sync([&] { ranInline = queue.isCurrent(); }); });
     EXPECT_TRUE(ranInline);
+}
+
+// Work stuck on a service that never answers does not hold up quitting.
+TEST(SerialQueue, StoppingAtQuitWaitsForStuckWorkOnlyUntilTheDeadline) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    SerialQueue stuck("kelvas.test.stuck");
+    stuck.async([released, &started] {
+        started = true;
+        // Released by the test; the limit only keeps a failed test from hanging.
+        released.wait_for(std::chrono::seconds(60));
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return started.load(); }));
+    auto stopping = std::async(std::launch::async, [] { return stopLiveQueues(std::chrono::milliseconds(100)); });
+    const bool returned = stopping.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(stopping.get());
 }
 
 TEST(TimerSource, FiresOneIntervalAfterStartAndNeverAfterCancel) {

@@ -135,6 +135,47 @@ TEST_F(SensorTree, OddTreesMapSafely) {
     EXPECT_EQ(found[18].path, root() + "/sys/class/thermal/thermal_zone2/temp");
 }
 
+// Inputs past the count one discovery looks at are left out, the last found first.
+TEST(SmcKeyMap, ADiscoveryLooksAtABoundedNumberOfInputs) {
+    constexpr int kMost = SmcKeyMap::kMostInputs;
+    // Each case: how many coretemp inputs without a label (nothing maps) come
+    // ahead of the package, a fan and a thermal zone; then the keys found.
+    const std::pair<int, QStringList> cases[] = {
+        {kMost - 3, {"TC0P", "F0Ac", "TA0P"}},
+        {kMost - 2, {"TC0P", "F0Ac"}},
+        {kMost - 1, {"TC0P"}},
+        {kMost, {}},
+    };
+    for (const auto& [unmapped, expected] : cases) {
+        SCOPED_TRACE(unmapped);
+        test::FixtureTree tree;
+        const QString chip = "sys/class/hwmon/hwmon0/";
+        tree.write(chip + "name", "coretemp\n");
+        for (int n = 1; n <= unmapped; ++n) tree.write(chip + QString("temp%1_input").arg(n), "40000\n");
+        tree.write(chip + QString("temp%1_label").arg(unmapped + 1), "Package id 0\n");
+        tree.write(chip + QString("temp%1_input").arg(unmapped + 1), "50000\n");
+        tree.write(chip + "fan1_input", "1200\n");
+        tree.write("sys/class/thermal/thermal_zone0/type", "acpitz\n");
+        tree.write("sys/class/thermal/thermal_zone0/temp", "30000\n");
+        QStringList keys;
+        for (const auto& source : SmcKeyMap::discover(tree.root())) keys << source.key;
+        EXPECT_EQ(keys.join(" ").toStdString(), expected.join(" ").toStdString());
+    }
+}
+
+// The listing changes with the chips and zones, not with the files inside them.
+TEST_F(SensorTree, TheSensorFoldersListChipsAndZonesOnly) {
+    write("sys/class/hwmon/hwmon0/name", "coretemp\n");
+    const QStringList before = SmcKeyMap::sensorFolders(root());
+    EXPECT_EQ(before, QStringList{"hwmon/hwmon0"});
+    write("sys/class/hwmon/hwmon0/temp1_input", "40000\n");
+    EXPECT_EQ(SmcKeyMap::sensorFolders(root()), before);
+    write("sys/class/thermal/thermal_zone0/type", "acpitz\n");
+    write("sys/class/hwmon/hwmon1/name", "nvme\n");
+    EXPECT_EQ(SmcKeyMap::sensorFolders(root()),
+              (QStringList{"hwmon/hwmon0", "hwmon/hwmon1", "thermal/thermal_zone0"}));
+}
+
 SMCKeyData commandFor(SMCCommand command, const QString& key = QString(), std::uint32_t dataSize = 0,
                       std::uint32_t data32 = 0) {
     SMCKeyData input;

@@ -138,24 +138,93 @@ TEST_F(SMCReaderTest, AnSmcThatCountsNoKeysIsProbedByTheKnownListOnly) {
     EXPECT_EQ(reader.keyedTemperatures(), expected);
 }
 
-TEST_F(SMCReaderTest, AFailedFirstOpenIsTriedAgainAndAnOpenConnectionStays) {
+// Opening walks every sensor of the machine: one whose sensors map to nothing
+// is walked again only after a wait that doubles with each failure.
+TEST_F(SMCReaderTest, AFailedOpenIsTriedAgainAfterAGrowingWaitAndAnOpenConnectionStays) {
+    using std::chrono::seconds;
     int opens = 0;
-    SMCReader reader(SMCReader::Opener([&opens]() -> std::unique_ptr<platform::SmcUserClient> {
-        if (++opens == 1) return nullptr;
-        auto fake = std::make_unique<FakeSmc>();
-        fake->keys = {{code("TC0P"), {code("sp78"), sp78(50)}}};
-        return fake;
-    }));
-    EXPECT_TRUE(reader.keyedTemperatures().empty());
-    EXPECT_FALSE(reader.isOpen());
-    EXPECT_EQ(reader.conn(), 0u);
-
-    EXPECT_EQ(reader.keyedTemperatures().size(), 1u);
+    int failuresLeft = 3;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    SMCReader reader(
+        SMCReader::Opener([&]() -> std::unique_ptr<platform::SmcUserClient> {
+            ++opens;
+            if (failuresLeft-- > 0) return nullptr;
+            auto fake = std::make_unique<FakeSmc>();
+            fake->keys = {{code("TC0P"), {code("sp78"), sp78(50)}}};
+            return fake;
+        }),
+        [&now] { return now; });
+    // Each step: how far the clock moves, then how many opens have been tried after a read.
+    const std::pair<seconds, int> steps[] = {
+        {seconds(0), 1},  {seconds(0), 1},  {SMCReader::kFirstRetryDelay - seconds(1), 1},
+        {seconds(1), 2},  {seconds(9), 2},  {seconds(1), 3},
+        {seconds(19), 3}, {seconds(1), 4},
+    };
+    for (const auto& [step, expectedOpens] : steps) {
+        now += step;
+        const bool opened = !reader.keyedTemperatures().empty();
+        EXPECT_EQ(opens, expectedOpens);
+        EXPECT_EQ(opened, expectedOpens == 4);
+    }
     const std::uint32_t conn = reader.conn();
     EXPECT_NE(conn, 0u);
-    for (int i = 0; i < 3; ++i) reader.keyedTemperatures();
-    EXPECT_EQ(opens, 2);
+    for (int i = 0; i < 3; ++i) {
+        now += seconds(700);
+        reader.keyedTemperatures();
+    }
+    EXPECT_EQ(opens, 4);
     EXPECT_EQ(reader.conn(), conn);
+}
+
+TEST_F(SMCReaderTest, TheWaitBetweenFailedOpensStopsGrowingAtItsLongest) {
+    int opens = 0;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    SMCReader reader(SMCReader::Opener([&opens]() -> std::unique_ptr<platform::SmcUserClient> {
+                         ++opens;
+                         return nullptr;
+                     }),
+                     [&now] { return now; });
+    for (int i = 0; i < 40; ++i) {
+        reader.open();
+        now += SMCReader::kLongestRetryDelay;
+    }
+    EXPECT_GE(opens, 30);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(reader.conn(), 0u);
+}
+
+// A machine whose sensors mapped to nothing is walked again only once its
+// sensor folders change, however long it runs.
+TEST_F(SMCReaderTest, AFailedOpenIsTriedAgainOnlyOnceTheListingChanges) {
+    int opens = 0;
+    QStringList folders{"hwmon/hwmon0"};
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    SMCReader reader(
+        SMCReader::Opener([&]() -> std::unique_ptr<platform::SmcUserClient> {
+            ++opens;
+            if (!folders.contains("hwmon/hwmon2")) return nullptr;
+            auto fake = std::make_unique<FakeSmc>();
+            fake->keys = {{code("TC0P"), {code("sp78"), sp78(50)}}};
+            return fake;
+        }),
+        [&now] { return now; }, [&folders] { return folders; });
+    EXPECT_FALSE(reader.open());
+    // Each step: the listing from now on, then how many opens have been tried once the wait is over.
+    const std::pair<QStringList, int> steps[] = {
+        {{"hwmon/hwmon0"}, 1},
+        {{"hwmon/hwmon0"}, 1},
+        {{"hwmon/hwmon0", "hwmon/hwmon1"}, 2},
+        {{"hwmon/hwmon0", "hwmon/hwmon1"}, 2},
+        {{"hwmon/hwmon1"}, 3},
+        {{"hwmon/hwmon1", "hwmon/hwmon2"}, 4},
+    };
+    for (const auto& [listing, expectedOpens] : steps) {
+        SCOPED_TRACE(listing.join(' ').toStdString());
+        folders = listing;
+        now += SMCReader::kLongestRetryDelay;
+        EXPECT_EQ(reader.open(), expectedOpens == 4);
+        EXPECT_EQ(opens, expectedOpens);
+    }
 }
 
 TEST_F(SMCReaderTest, ANewerSystemNeverOpensTheSmc) {

@@ -38,17 +38,33 @@ public:
             return answer(message.createReply(QVariant::fromValue(QDBusVariant(*m_owner.m_onBattery))));
         }
         if (path.startsWith(kUPowerDevices) && message.member() == QLatin1String("GetAll")) {
-            bool ok = false;
-            const int index = path.mid(kUPowerDevices.size()).toInt(&ok);
-            if (ok && index >= 0 && index < m_owner.m_devices.size()) {
-                return answer(message.createReply(QVariant::fromValue(m_owner.m_devices[index])));
+            ++m_owner.m_deviceRequests;
+            if (m_owner.m_silentDevices) return true;
+            if (m_owner.m_answerTogether > 0) {
+                m_held.append({message, connection});
+                if (m_held.size() < m_owner.m_answerTogether) return true;
+                for (const auto& [held, heldOn] : std::as_const(m_held))
+                    FakeServiceHost::reply(heldOn, deviceReply(held));
+                m_held.clear();
+                return true;
             }
+            return answer(deviceReply(message));
         }
         return answer(message.createErrorReply(QDBusError::UnknownMethod, "Unknown method"));
     }
 
 private:
+    // Called with the owner's mutex held.
+    QDBusMessage deviceReply(const QDBusMessage& message) const {
+        bool ok = false;
+        const int index = message.path().mid(kUPowerDevices.size()).toInt(&ok);
+        if (ok && index >= 0 && index < m_owner.m_devices.size())
+            return message.createReply(QVariant::fromValue(m_owner.m_devices[index]));
+        return message.createErrorReply(QDBusError::UnknownObject, "No such device");
+    }
+
     FakeUPower& m_owner;
+    QList<std::pair<QDBusMessage, QDBusConnection>> m_held;
 };
 
 FakeUPower::FakeUPower(const QString& busAddress) {
@@ -72,6 +88,21 @@ void FakeUPower::setOnBattery(std::optional<bool> onBattery) {
 void FakeUPower::setFailing(bool failing) {
     QMutexLocker lock(&m_mutex);
     m_failing = failing;
+}
+
+void FakeUPower::setSilentDevices(bool silent) {
+    QMutexLocker lock(&m_mutex);
+    m_silentDevices = silent;
+}
+
+void FakeUPower::answerDevicesTogether(int count) {
+    QMutexLocker lock(&m_mutex);
+    m_answerTogether = count;
+}
+
+int FakeUPower::deviceRequests() {
+    QMutexLocker lock(&m_mutex);
+    return m_deviceRequests;
 }
 
 QVariantMap FakeUPower::battery(double percentage, uint state, qint64 timeToEmpty, qint64 timeToFull, double energyRate,

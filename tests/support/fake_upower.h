@@ -27,6 +27,13 @@ public:
     void setOnBattery(std::optional<bool> onBattery);
     // Every call answered with an error (a daemon that is there but broken).
     void setFailing(bool failing);
+    // Devices' GetAll never answered (a daemon stuck on a device).
+    void setSilentDevices(bool silent);
+    // Devices' GetAll held until `count` of them wait, then all answered: only
+    // a reader with that many calls in flight at once gets its answers in time.
+    void answerDevicesTogether(int count);
+    // GetAll calls received so far.
+    int deviceRequests();
 
     // A laptop battery as UPower describes it.
     static QVariantMap battery(double percentage, uint state, qint64 timeToEmpty, qint64 timeToFull, double energyRate,
@@ -39,6 +46,9 @@ private:
     QList<QVariantMap> m_devices;
     std::optional<bool> m_onBattery = false;
     bool m_failing = false;
+    bool m_silentDevices = false;
+    int m_answerTogether = 0;
+    int m_deviceRequests = 0;
     std::unique_ptr<FakeServiceHost> m_host;
 };
 
