@@ -3,6 +3,7 @@
 #include "tools/duel_handshake.h"
 #include "tools/duel_line_reader.h"
 #include "tools/duel_message.h"
+#include "tools/duel_peer_connection.h"
 
 #include "support/event_loop.h"
 
@@ -424,6 +425,53 @@ TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
     }
 }
 
+// A call again queued before the join ended, or before a new join began,
+// stays unmade: only the join under way calls, with its own key.
+TEST(StressDuelService, AJoinersCallAgainDiesWithItsJoin) {
+    const struct {
+        const char* name;
+        bool joinsAgain;
+    } cases[] = {{"reset", false}, {"joined again", true}};
+    const DuelRoomKey key = DuelRoomKey::derive("ABC234");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeHost host(key, HandMadeHost::FirstCall::cutAtOnce);
+        Machine machine;
+        StressDuelService joiner(machine.inputs(), quick(host.server.serverPort()));
+        joiner.join("ABC234");
+        DuelPeerConnection* call = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (call = joiner.findChild<DuelPeerConnection*>()) != nullptr; }));
+        // Held, so the new join's key cannot come before the old call again is due.
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        QSemaphore held;
+        const int threads = pool.maxThreadCount();
+        bool cut = false;
+        // After the service's own handler, which queued the call again.
+        QObject::connect(call, &DuelPeerConnection::cutShort, &joiner, [&] {
+            cut = true;
+            for (int i = 0; i < threads; ++i) pool.start([&held] { held.acquire(); });
+            if (c.joinsAgain) {
+                joiner.join("ABC234");
+            } else {
+                joiner.reset();
+            }
+        });
+        ASSERT_TRUE(test::spinUntil([&] { return cut; }));
+        ASSERT_TRUE(test::spinPastTimersDueWithin(StressDuelService::kCallAgainMs));
+        EXPECT_EQ(host.calls, 1);
+        held.release(threads);
+        pool.waitForDone();
+        if (c.joinsAgain) {
+            EXPECT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
+            EXPECT_EQ(host.calls, 2);
+        } else {
+            ASSERT_TRUE(test::drainMainThread());
+            EXPECT_EQ(joiner.phase(), DuelPhase::idle);
+            EXPECT_EQ(host.calls, 1);
+        }
+    }
+}
+
 TEST(StressDuelService, RefusesResultsNoRaceCanGive) {
     Host host;
     ASSERT_TRUE(host.start());
@@ -689,8 +737,15 @@ TEST(StressDuelService, TheRoomsKeyIsMadeOffTheMainThreadAndAResetDropsIt) {
     EXPECT_EQ(host.service.phase(), DuelPhase::idle);
     EXPECT_EQ(host.service.listeningPort(), 0);
     EXPECT_EQ(host.service.statusText(), "Idle");
-    // Once a thread is free, the room opens.
-    ASSERT_TRUE(host.start());
+
+    // Made on the pool: once the pool is done, opening the room is all that
+    // is left for the main loop. A key made there would queue the opening
+    // behind the drain's marker.
+    host.service.host();
+    pool.waitForDone();
+    ASSERT_TRUE(test::drainMainThread());
+    EXPECT_NE(host.service.listeningPort(), 0);
+    EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
 
     // A join looks once its key is made.
     Machine machine;
