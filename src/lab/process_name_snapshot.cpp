@@ -24,13 +24,15 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
     platform::ProcessStat process;
     while (names.size() < kMaxProcesses && reader.nextEntry(entry)) {
         auto known = m_known.constFind(entry.pid);
-        if (known == m_known.cend() || known->inode != entry.inode) {
+        const bool fresh = known == m_known.cend() || known->inode != entry.inode;
+        if (fresh || !known->settled) {
             // A process that exits between the listing and this read is skipped.
             if (!reader.readEntry(process)) continue;
             ++m_processesRead;
             known = m_known.insert(
-                entry.pid, Known{entry.inode,
-                                 QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size()))});
+                entry.pid,
+                Known{entry.inode, QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size())),
+                      !fresh});
         }
         names.append(known->name);
         seen.insert(entry.pid, *known);

@@ -24,11 +24,14 @@ class SerialQueue;
 // the polite peer scan them. The table is walked on a low-priority queue and
 // the names handed to the main thread; the scans share a walk younger than
 // `kMaxAge` (a little below the shortest scan period), and asking when the
-// newest is older starts the next one. A process's name is read once,
-// when its pid first shows with its folder, so a walk costs little more than
-// listing the table. The walk and its hand-over wait for wakeups the queue
-// and the main thread have anyway, for at most `walkWithin`: the shared
-// snapshot walks on the CPU monitor's queue, which wakes for every sample.
+// newest is older starts the next one. A process's name is read when its
+// pid first shows with its folder and once more on the next walk, then no
+// more, so a walk costs little more than listing the table: a fork shows
+// under its parent's name until it execs (a compiler's driver starting
+// cc1, on a busy machine well after the fork). The walk and its hand-over
+// wait for wakeups the queue and the main thread have anyway, for at most
+// `walkWithin`: the shared snapshot walks on the CPU monitor's queue, which
+// wakes for every sample.
 class ProcessNameSnapshot : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +55,7 @@ public:
         struct Known {
             std::uint64_t inode = 0;
             QString name;
+            bool settled = false;  // read again on a later walk
         };
         QString m_root;
         QHash<int, Known> m_known;

@@ -111,18 +111,23 @@ TEST(ProcessNameSnapshot, WalksAtTheWakeupsOfAQueueItShares) {
     EXPECT_EQ(snapshot.names(), QStringList{"cc1plus"});
 }
 
-TEST(ProcessNameSnapshot, ReadsAProcessOnlyWhenItsPidFirstShowsWithItsFolder) {
+TEST(ProcessNameSnapshot, ReadsAProcessOnTheFirstTwoWalksItShowsInWithItsFolder) {
     test::ProcessTableFixture table;
-    table.add(10, "cc1plus");
+    table.add(10, "cc");
     table.add(11, "ld");
     ProcessNameSnapshot::Walker walker(table.root());
     EXPECT_EQ(walker.walk()->size(), 2);
     EXPECT_EQ(walker.processesRead(), 2u);
 
-    // The same process under the same folder is not read again.
+    // A fork first shows under its parent's name: the next walk finds what it ran.
+    table.add(10, "cc1plus");
+    EXPECT_TRUE(walker.walk()->contains("cc1plus"));
+    EXPECT_EQ(walker.processesRead(), 4u);
+
+    // Then the same process under the same folder is not read again.
     table.add(10, "renamed");
     EXPECT_TRUE(walker.walk()->contains("cc1plus"));
-    EXPECT_EQ(walker.processesRead(), 2u);
+    EXPECT_EQ(walker.processesRead(), 4u);
 
     // A new process under a reused pid has a folder of its own; the old one
     // is kept aside, so its inode cannot be handed on.
@@ -134,7 +139,7 @@ TEST(ProcessNameSnapshot, ReadsAProcessOnlyWhenItsPidFirstShowsWithItsFolder) {
     EXPECT_TRUE(names->contains("clang"));
     EXPECT_FALSE(names->contains("cc1plus"));
     EXPECT_TRUE(names->contains("make"));
-    EXPECT_EQ(walker.processesRead(), 4u);
+    EXPECT_EQ(walker.processesRead(), 6u);
 }
 
 TEST(ProcessNameSnapshot, TheScansFindTheirProgramsInAFixtureTable) {
