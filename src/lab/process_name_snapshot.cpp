@@ -14,7 +14,7 @@ namespace vantle {
 
 ProcessNameSnapshot::Walker::Walker(QString root) : m_root(std::move(root)) {}
 
-std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
+std::optional<QStringList> ProcessNameSnapshot::Walker::walk(Clock::time_point now) {
     platform::ProcessTableReader reader(m_root);
     if (!reader.begin()) return std::nullopt;
     QStringList names;
@@ -29,10 +29,11 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
             // A process that exits between the listing and this read is skipped.
             if (!reader.readEntry(process)) continue;
             ++m_processesRead;
+            const Clock::time_point firstSeen = fresh ? now : known->firstSeen;
             known = m_known.insert(
                 entry.pid,
                 Known{entry.inode, QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size())),
-                      !fresh});
+                      firstSeen, now - firstSeen >= kSettleAfter});
         }
         names.append(known->name);
         seen.insert(entry.pid, *known);

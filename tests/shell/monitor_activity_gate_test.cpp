@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -390,7 +391,15 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
         if (walks >= 2) scannedSince = true;
     });
     ASSERT_TRUE(test::spinUntil([&] { return scannedSince; }, 120'000)) << "the detector's own timer scans";
-    EXPECT_TRUE(detector.matchedNames().contains("cc1")) << detector.matchedNames().join(' ').toStdString();
+    EXPECT_TRUE(detector.matchedNames().contains("cc1"))
+        << "matched " << detector.matchedNames().join(' ').toStdString() << "; walked "
+        << ProcessNameSnapshot::shared()
+               .names()
+               .value_or(QStringList())
+               .filter(QRegularExpression("^cc"))
+               .join(' ')
+               .toStdString()
+        << "; ours " << descendantNames().join(' ').toStdString();
     detector.stop();
 
     // The rest on the detector's own clock, over the build's own processes only.
