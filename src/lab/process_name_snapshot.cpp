@@ -14,7 +14,7 @@ namespace vantle {
 
 ProcessNameSnapshot::Walker::Walker(QString root) : m_root(std::move(root)) {}
 
-std::optional<QStringList> ProcessNameSnapshot::Walker::walk(Clock::time_point now) {
+std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
     platform::ProcessTableReader reader(m_root);
     if (!reader.begin()) return std::nullopt;
     QStringList names;
@@ -24,16 +24,13 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk(Clock::time_point n
     platform::ProcessStat process;
     while (names.size() < kMaxProcesses && reader.nextEntry(entry)) {
         auto known = m_known.constFind(entry.pid);
-        const bool fresh = known == m_known.cend() || known->inode != entry.inode;
-        if (fresh || !known->settled) {
+        if (known == m_known.cend() || known->inode != entry.inode) {
             // A process that exits between the listing and this read is skipped.
             if (!reader.readEntry(process)) continue;
             ++m_processesRead;
-            const Clock::time_point firstSeen = fresh ? now : known->firstSeen;
             known = m_known.insert(
-                entry.pid,
-                Known{entry.inode, QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size())),
-                      firstSeen, now - firstSeen >= kSettleAfter});
+                entry.pid, Known{entry.inode,
+                                 QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size()))});
         }
         names.append(known->name);
         seen.insert(entry.pid, *known);

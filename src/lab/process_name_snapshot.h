@@ -24,22 +24,17 @@ class SerialQueue;
 // the polite peer scan them. The table is walked on a low-priority queue and
 // the names handed to the main thread; the scans share a walk younger than
 // `kMaxAge` (a little below the shortest scan period), and asking when the
-// newest is older starts the next one. A process's name is read on every
-// walk until `kSettleAfter` has passed since its pid first showed with its
-// folder, then no more, so a walk costs little more than listing the table:
-// a fork shows under its parent's name until it execs (a compiler's driver
-// starting cc1, on a busy machine seconds after the fork). The walk and its
-// hand-over wait for wakeups the queue and the main thread have anyway, for
-// at most `walkWithin`: the shared snapshot walks on the CPU monitor's
-// queue, which wakes for every sample.
+// newest is older starts the next one. A process's name is read once,
+// when its pid first shows with its folder, so a walk costs little more than
+// listing the table. The walk and its hand-over wait for wakeups the queue
+// and the main thread have anyway, for at most `walkWithin`: the shared
+// snapshot walks on the CPU monitor's queue, which wakes for every sample.
 class ProcessNameSnapshot : public QObject {
     Q_OBJECT
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kMaxAge{3500};
     static constexpr int kMaxProcesses = 4096;
-    // Far longer than a fork takes to exec, however busy the machine.
-    static constexpr std::chrono::seconds kSettleAfter{30};
     // Longer than the CPU monitor's sampling interval while nothing is shown.
     static constexpr std::chrono::milliseconds kWalkWithin{2000};
 
@@ -49,7 +44,7 @@ public:
         explicit Walker(QString root);
         // The names of the table now; none when it cannot be listed or lists
         // no process.
-        std::optional<QStringList> walk(Clock::time_point now = Clock::now());
+        std::optional<QStringList> walk();
         // How many processes were read since creation (the rest came from memory).
         quint64 processesRead() const { return m_processesRead; }
 
@@ -57,8 +52,6 @@ public:
         struct Known {
             std::uint64_t inode = 0;
             QString name;
-            Clock::time_point firstSeen;
-            bool settled = false;  // read once `kSettleAfter` had passed
         };
         QString m_root;
         QHash<int, Known> m_known;

@@ -111,40 +111,30 @@ TEST(ProcessNameSnapshot, WalksAtTheWakeupsOfAQueueItShares) {
     EXPECT_EQ(snapshot.names(), QStringList{"cc1plus"});
 }
 
-TEST(ProcessNameSnapshot, ReadsAProcessUntilItHasShownWithItsFolderForAWhile) {
-    using Clock = ProcessNameSnapshot::Clock;
-    const Clock::time_point t0 = Clock::now();
+TEST(ProcessNameSnapshot, ReadsAProcessOnlyWhenItsPidFirstShowsWithItsFolder) {
     test::ProcessTableFixture table;
-    table.add(10, "cc");
+    table.add(10, "cc1plus");
     table.add(11, "ld");
     ProcessNameSnapshot::Walker walker(table.root());
-    EXPECT_EQ(walker.walk(t0)->size(), 2);
+    EXPECT_EQ(walker.walk()->size(), 2);
     EXPECT_EQ(walker.processesRead(), 2u);
 
-    // A fork first shows under its parent's name: a later walk finds what it
-    // ran, however long it took to get there.
-    table.add(10, "cc1plus");
-    EXPECT_TRUE(walker.walk(t0 + ProcessNameSnapshot::kSettleAfter - 1s)->contains("cc1plus"));
-    EXPECT_EQ(walker.processesRead(), 4u);
-    EXPECT_TRUE(walker.walk(t0 + ProcessNameSnapshot::kSettleAfter)->contains("cc1plus"));
-    EXPECT_EQ(walker.processesRead(), 6u);
-
-    // Then the same process under the same folder is not read again.
+    // The same process under the same folder is not read again.
     table.add(10, "renamed");
-    EXPECT_TRUE(walker.walk(t0 + ProcessNameSnapshot::kSettleAfter + 1s)->contains("cc1plus"));
-    EXPECT_EQ(walker.processesRead(), 6u);
+    EXPECT_TRUE(walker.walk()->contains("cc1plus"));
+    EXPECT_EQ(walker.processesRead(), 2u);
 
     // A new process under a reused pid has a folder of its own; the old one
     // is kept aside, so its inode cannot be handed on.
     ASSERT_TRUE(QDir(table.root()).rename("proc/10", "gone-10"));
     table.add(10, "clang");
     table.add(12, "make");
-    const std::optional<QStringList> names = walker.walk(t0 + ProcessNameSnapshot::kSettleAfter + 2s);
+    const std::optional<QStringList> names = walker.walk();
     ASSERT_TRUE(names);
     EXPECT_TRUE(names->contains("clang"));
     EXPECT_FALSE(names->contains("cc1plus"));
     EXPECT_TRUE(names->contains("make"));
-    EXPECT_EQ(walker.processesRead(), 8u);
+    EXPECT_EQ(walker.processesRead(), 4u);
 }
 
 TEST(ProcessNameSnapshot, TheScansFindTheirProgramsInAFixtureTable) {
