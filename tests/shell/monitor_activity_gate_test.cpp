@@ -393,6 +393,7 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
     ASSERT_TRUE(test::spinUntil([&] { return scannedSince; }, 120'000)) << "the detector's own timer scans";
     EXPECT_TRUE(detector.matchedNames().contains("cc1"))
         << "matched " << detector.matchedNames().join(' ').toStdString() << "; walked "
+        << ProcessNameSnapshot::shared().names().value_or(QStringList()).size() << " processes, "
         << ProcessNameSnapshot::shared()
                .names()
                .value_or(QStringList())
