@@ -160,7 +160,8 @@ struct SilentCaller {
 // code answers with one of its own making. It may hang up on its first call
 // at once, before its hello, or once it has the joiner's proof.
 struct HandMadeHost {
-    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof };
+    // answeredLate: the proof's answer waits in lateAnswer for the test to send.
+    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof, answeredLate };
     explicit HandMadeHost(std::optional<DuelRoomKey> key = std::nullopt, FirstCall first = FirstCall::answered) {
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, [this, key, first] {
@@ -172,10 +173,11 @@ struct HandMadeHost {
             }
             if (calls == 1 && first == FirstCall::unanswered) return;
             const bool cutAfterProof = calls == 1 && first == FirstCall::cutAfterProof;
+            const bool answersLate = calls == 1 && first == FirstCall::answeredLate;
             handshake = std::make_unique<DuelHandshake>(key.value_or(DuelRoomKey::derive("ZZZZZZ")),
                                                         DuelHandshake::Role::host);
             socket->write(handshake->helloLine());
-            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket = socket, key, cutAfterProof] {
+            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket = socket, key, cutAfterProof, answersLate] {
                 for (const QByteArray& line : reader.append(socket->readAll())) {
                     heard += line;
                     const auto message = DuelMessage::parse(line);
@@ -189,8 +191,13 @@ struct HandMadeHost {
                             return;
                         }
                         const auto reply = handshake->receiveProof(proof->mac);
-                        socket->write(key && reply ? *reply
-                                                   : DuelMessage::proofLine(QByteArray(DuelMessage::kProofBytes, 'x')));
+                        const QByteArray answer =
+                            key && reply ? *reply : DuelMessage::proofLine(QByteArray(DuelMessage::kProofBytes, 'x'));
+                        if (answersLate) {
+                            lateAnswer = answer;
+                            return;
+                        }
+                        socket->write(answer);
                     }
                 }
             });
@@ -203,6 +210,7 @@ struct HandMadeHost {
     DuelLineReader reader;
     int calls = 0;
     QByteArray heard;
+    QByteArray lateAnswer;
     bool answered = false;
     bool dropped = false;
 };
@@ -423,6 +431,23 @@ TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
         EXPECT_EQ(host.calls, 1);
         EXPECT_EQ(joiner.statusText(), "Timed out waiting for peer (firewall / different LAN?)");
     }
+}
+
+// A busy host may race on the joiner's proof before its answer goes out: a
+// joiner that gave up on it then would leave the host racing nobody.
+TEST(StressDuelService, AJoinerWaitsPastTheHellosTimeForTheAnswerToItsProof) {
+    HandMadeHost host(DuelRoomKey::derive("ABC234"), HandMadeHost::FirstCall::answeredLate);
+    Machine machine;
+    auto setup = quick(host.server.serverPort());
+    setup.helloLimitMs = 300;
+    StressDuelService joiner(machine.inputs(), setup);
+    joiner.join("ABC234");
+    ASSERT_TRUE(test::spinUntil([&] { return !host.lateAnswer.isEmpty(); }));
+    ASSERT_TRUE(test::spinPastTimersDueWithin(setup.helloLimitMs));
+    host.socket->write(host.lateAnswer);
+    EXPECT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
+    EXPECT_EQ(host.calls, 1);
+    EXPECT_FALSE(host.dropped);
 }
 
 // A call again queued before the join ended, or before a new join began,
