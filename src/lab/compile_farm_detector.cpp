@@ -127,6 +127,7 @@ void CompileFarmDetector::tick() {
         // A walk that comes in after a stop is no tick of the detector's.
         if (!isStarted()) return;
         tickAt(QDateTime::currentDateTimeUtc(), names.value_or(QStringList()), CPUMonitor::shared().temperature());
+        Q_EMIT scanned();
     });
 }
 

@@ -77,6 +77,8 @@ Q_SIGNALS:
     // A build was confirmed or ended, its cool-down ended, or the mode went
     // off: the monitors are to be re-timed (the boost is already published).
     void samplingReplanNeeded();
+    // A tick of the timer has taken in the process table it asked for.
+    void scanned();
 
 private:
     CompileFarmDetector();

@@ -6,6 +6,7 @@
 #include "sampling/cpu_monitor.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <atomic>
 #include <mutex>
@@ -18,10 +19,14 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
     platform::ProcessTableReader reader(m_root);
     if (!reader.begin()) return std::nullopt;
     QStringList names;
+    QSet<QString> named;
     QHash<int, Known> seen;
     seen.reserve(m_known.size());
     platform::ProcessEntry entry;
     platform::ProcessStat process;
+    // Each name once: a busy machine runs thousands of processes of a few
+    // hundred names, and a cap on processes would cut off the newest, a
+    // build just started among them.
     while (names.size() < kMaxProcesses && reader.nextEntry(entry)) {
         auto known = m_known.constFind(entry.pid);
         if (known == m_known.cend() || known->inode != entry.inode) {
@@ -32,7 +37,10 @@ std::optional<QStringList> ProcessNameSnapshot::Walker::walk() {
                 entry.pid, Known{entry.inode,
                                  QString::fromUtf8(process.name.data(), static_cast<qsizetype>(process.name.size()))});
         }
-        names.append(known->name);
+        if (!named.contains(known->name)) {
+            named.insert(known->name);
+            names.append(known->name);
+        }
         seen.insert(entry.pid, *known);
     }
     // Only the living are remembered.

@@ -20,7 +20,7 @@ class SerialQueue;
 }
 
 // The names of the running processes in the order the process table lists
-// them (at most 4096), as the compile-farm detector, the meeting cloak and
+// them, each once (at most 4096 names), as the compile-farm detector, the meeting cloak and
 // the polite peer scan them. The table is walked on a low-priority queue and
 // the names handed to the main thread; the scans share a walk younger than
 // `kMaxAge` (a little below the shortest scan period), and asking when the

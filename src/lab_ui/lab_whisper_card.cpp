@@ -20,9 +20,6 @@ namespace {
 const QList<WhisperSensitivity> kSensitivities{WhisperSensitivity::chill, WhisperSensitivity::normal,
                                                WhisperSensitivity::paranoid};
 
-// The stored text as it is: one that is none of the three selects no segment.
-QString storedSensitivity() { return SettingsKeys::whisperSensitivity.storedText(); }
-
 }  // namespace
 
 int LabWhisperCard::segmentFor(const QString& storedRaw) {
@@ -52,7 +49,7 @@ LabWhisperCard::LabWhisperCard(LabCardHost& host, QWidget* parent)
     pickerRow->addWidget(m_pickerTitle);
     m_picker = new SegmentedPicker({QStringLiteral("Chill"), QStringLiteral("Normal"), QStringLiteral("Paranoid")},
                                    this);
-    m_picker->setCurrentIndex(segmentFor(storedSensitivity()));
+    m_picker->setCurrentIndex(segmentFor(SettingsKeys::whisperSensitivity.storedText()));
     pickerRow->addWidget(m_picker, 1);
     rows->addLayout(pickerRow);
     m_status = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary, this);
@@ -65,8 +62,8 @@ LabWhisperCard::LabWhisperCard(LabCardHost& host, QWidget* parent)
         m_host.refreshWhisperStatus();
     });
     SettingsKeys::whisperMode.onChange(this, [this] { whisperChanged(); });
-    SettingsKeys::whisperSensitivity.onChange(this,
-                                              [this] { m_picker->setCurrentIndex(segmentFor(storedSensitivity())); });
+    SettingsKeys::whisperSensitivity.onChange(
+        this, [this] { m_picker->setCurrentIndex(segmentFor(SettingsKeys::whisperSensitivity.storedText())); });
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this,
             &LabWhisperCard::applyLanguage);
     applyLanguage();

@@ -22,7 +22,7 @@ namespace {
 
 const QList<MenuBarLayout> kLayouts{MenuBarLayout::combined, MenuBarLayout::inline_, MenuBarLayout::minimal};
 const QList<WhisperSensitivity> kSensitivityChoices{WhisperSensitivity::chill, WhisperSensitivity::normal,
-                                               WhisperSensitivity::paranoid};
+                                                    WhisperSensitivity::paranoid};
 
 QString slotTitle(MenuBarSlot slot) { return SettingsPage::text(titleKey(slot)); }
 
@@ -32,16 +32,6 @@ int storedLayoutIndex() {
 }
 
 }  // namespace
-
-QString SettingsMenubarSection::readWhisperSensitivity() { return SettingsKeys::whisperSensitivity.storedText(); }
-
-void SettingsMenubarSection::writeWhisperSensitivity(WhisperSensitivity sensitivity) {
-    SettingsKeys::whisperSensitivity.set(sensitivity);
-}
-
-bool SettingsMenubarSection::readWhisperMode() { return SettingsKeys::whisperMode.value(); }
-
-void SettingsMenubarSection::writeWhisperMode(bool on) { SettingsKeys::whisperMode.set(on); }
 
 QList<MenuBarSlot> SettingsMenubarSection::enabledSlots() {
     const QList<MenuBarSlot> offered = menuBarSlotOfferedCases();
@@ -110,11 +100,13 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
     if (BuildChannel::isPrerelease()) {
         addDivider();
         addHeader(text("menubar.whisper"));
-        m_whisper = addSwitch(text("menubar.whisper.toggle"), readWhisperMode(), [](bool on) { writeWhisperMode(on); });
+        m_whisper = addSwitch(text("menubar.whisper.toggle"), SettingsKeys::whisperMode.value(),
+                              [](bool on) { SettingsKeys::whisperMode.set(on); });
         addHint(text("menubar.whisper.hint"));
         addText(text("menubar.whisper.sensitivity"), FontRole::caption, QFont::Normal, RoleLabel::Tone::secondary);
-        m_sensitivity = addSegmented({"Chill", "Normal", "Paranoid"}, -1,
-                                     [](int index) { writeWhisperSensitivity(kSensitivityChoices.value(index)); });
+        m_sensitivity = addSegmented({"Chill", "Normal", "Paranoid"}, -1, [](int index) {
+            SettingsKeys::whisperSensitivity.set(kSensitivityChoices.value(index));
+        });
     }
     m_reset = addPlainButton(QStringLiteral("Reset menubar defaults"), [this] {
         UICustomizationStore::shared().resetMenubarSettings();
@@ -152,8 +144,9 @@ void SettingsMenubarSection::refresh() {
     m_preview->setText(previewText());
     m_preview->setColor(ui.accentColor());
     if (m_whisper) {
-        m_whisper->setChecked(readWhisperMode());
-        const auto sensitivity = whisperSensitivityFromRawValue(readWhisperSensitivity());
+        m_whisper->setChecked(SettingsKeys::whisperMode.value());
+        // As stored: a text that is none of the three selects no segment.
+        const auto sensitivity = whisperSensitivityFromRawValue(SettingsKeys::whisperSensitivity.storedText());
         m_sensitivity->setCurrentIndex(sensitivity ? int(kSensitivityChoices.indexOf(*sensitivity)) : -1);
     }
 }

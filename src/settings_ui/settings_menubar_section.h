@@ -1,7 +1,6 @@
 #pragma once
 
 #include "settings/menu_bar_slot.h"
-#include "settings/whisper_sensitivity.h"
 #include "settings_ui/settings_page.h"
 
 #include <QAbstractButton>
@@ -21,13 +20,6 @@ class SettingsMenubarSection : public SettingsPage {
     Q_OBJECT
 public:
     explicit SettingsMenubarSection(QWidget* parent = nullptr);
-
-    // The whisper bindings, shared with the Lab tab. The sensitivity comes
-    // back as stored, "normal" when nothing is.
-    static QString readWhisperSensitivity();
-    static void writeWhisperSensitivity(WhisperSensitivity sensitivity);
-    static bool readWhisperMode();
-    static void writeWhisperMode(bool on);
 
     // The enabled slots in the saved order, and the offered ones not saved.
     static QList<MenuBarSlot> enabledSlots();

@@ -16,12 +16,8 @@ DuelPeerConnection::DuelPeerConnection(QTcpSocket* socket, const DuelRoomKey& ke
     m_helloLimit.setInterval(helloLimitMs);
     connect(&m_helloLimit, &QTimer::timeout, this, [this] {
         // A peer that said nothing in time judged nothing of ours either.
-        if (m_proofSent) {
-            reject();
-        } else {
-            cancel();
-            Q_EMIT cutShort();
-        }
+        cancel();
+        Q_EMIT cutShort();
     });
     connect(m_socket, &QTcpSocket::connected, this, &DuelPeerConnection::connected);
     connect(m_socket, &QTcpSocket::readyRead, this, &DuelPeerConnection::readLines);
@@ -120,6 +116,10 @@ void DuelPeerConnection::readLines() {
             if (!reply->isEmpty()) {
                 m_socket->write(*reply);
                 m_proofSent = true;
+                // The host may take our proof and race: giving up on a slow
+                // answer now would leave it racing a peer that hung up. Its
+                // answer or its hang-up decides; the join's own limit bounds the wait.
+                m_helloLimit.stop();
             }
         } else if (const auto* proof = std::get_if<DuelMessage::Proof>(&*message)) {
             const auto reply = m_handshake.receiveProof(proof->mac);

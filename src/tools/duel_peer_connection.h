@@ -13,7 +13,8 @@ namespace vantle {
 
 // One TCP connection to a duel peer: the hello and its proof first, then the
 // results. A peer that sends anything else before its proof holds, or a
-// proof that does not, or says nothing in time, is dropped.
+// proof that does not, or says nothing in time, is dropped; a joiner whose
+// proof went out waits for the answer.
 class DuelPeerConnection : public QObject {
     Q_OBJECT
 public:

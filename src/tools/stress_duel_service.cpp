@@ -30,9 +30,6 @@ namespace {
 // than its own: a host that floods from its own network only pushes itself
 // out. A caller whose hello came is being checked and keeps its place.
 constexpr std::size_t kMaxPending = 64;
-// A joiner whose host hung up before its proof went out calls again this
-// much later, until the join's time is up.
-constexpr int kCallAgainMs = 100;
 
 void log(const QString& message) { DeveloperModeStore::shared().log(QStringLiteral("duel: ") + message, "app"); }
 

@@ -51,6 +51,9 @@ public:
     static inline const QString codeAlphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     static constexpr int codeLength = 6;
     static constexpr double raceSeconds = 8.0;
+    // A joiner whose host hung up before its proof went out calls again this
+    // much later, until the join's time is up.
+    static constexpr int kCallAgainMs = 100;
 
     // What the duel reads and drives of the rest of the program; the shared
     // service uses the CPU monitor, the stress tester, the benchmark runner,

@@ -27,9 +27,13 @@ public:
     static QString downloadFolder();
     static QString temporaryFolder();
 
-    // One line, "[" ISO 8601 UTC "] " message, appended with a single write.
+    // Each line of the message as a line of its own, "[" ISO 8601 UTC "] "
+    // and the line cut to `kMaxUpdateLogLineChars`, at most
+    // `kMaxUpdateLogEntryLines` of them (then a last line "…"), appended with a
+    // single write.
     static void appendUpdateLog(const QString& message);
     static constexpr qsizetype kMaxUpdateLogLineChars = 1000;
+    static constexpr qsizetype kMaxUpdateLogEntryLines = 8;
 
     // The pipeline for a release tag; ends in the installed step or "Update Failed".
     static void install(const QString& version);

@@ -57,15 +57,20 @@ QString UpdateInstaller::temporaryFolder() {
 
 void UpdateInstaller::appendUpdateLog(const QString& message) {
     QDir().mkpath(stateFolder());
-    // Lines carry the manifest's names and tags and the helper's words: cut
-    // to a length a person reads, however long a server made them.
-    const QByteArray line = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] " +
-                            OutsideText::cut(message, kMaxUpdateLogLineChars).toUtf8() + '\n';
-    // One write per line with O_APPEND: lines from the app and the helper never interleave.
+    const QByteArray stamp = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] ";
+    // Lines carry the manifest's names and tags and the helper's words: each
+    // stamped as the update script stamps its own, and cut to a length a
+    // person reads, however long a server or the helper made them.
+    const QList<QStringView> lines = QStringView(message).split(u'\n');
+    QByteArray entry;
+    for (qsizetype i = 0; i < lines.size() && i < kMaxUpdateLogEntryLines; ++i)
+        entry += stamp + OutsideText::cut(lines[i].toString(), kMaxUpdateLogLineChars, 1).toUtf8() + '\n';
+    if (lines.size() > kMaxUpdateLogEntryLines) entry += stamp + "\xE2\x80\xA6\n";
+    // One write with O_APPEND: lines from the app and the script never interleave.
     const int fd = ::open(QFile::encodeName(updateLogPath()).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    [[maybe_unused]] const ssize_t written = ::write(fd, entry.constData(), size_t(entry.size()));
     ::close(fd);
 }
 

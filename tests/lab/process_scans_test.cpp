@@ -111,6 +111,17 @@ TEST(ProcessNameSnapshot, WalksAtTheWakeupsOfAQueueItShares) {
     EXPECT_EQ(snapshot.names(), QStringList{"cc1plus"});
 }
 
+// More processes than the walk keeps names: a build started last is still seen.
+TEST(ProcessNameSnapshot, AMachineOfMoreProcessesThanTheCapStillShowsItsNewest) {
+    test::ProcessTableFixture table;
+    for (int pid = 1; pid <= ProcessNameSnapshot::kMaxProcesses + 10; ++pid) table.add(pid, "bash");
+    table.add(ProcessNameSnapshot::kMaxProcesses + 100, "cc1");
+    const std::optional<QStringList> names = ProcessNameSnapshot::read(table.root());
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->size(), 2);
+    EXPECT_TRUE(names->contains("cc1"));
+}
+
 TEST(ProcessNameSnapshot, ReadsAProcessOnlyWhenItsPidFirstShowsWithItsFolder) {
     test::ProcessTableFixture table;
     table.add(10, "cc1plus");

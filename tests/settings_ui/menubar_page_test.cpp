@@ -113,11 +113,11 @@ TEST_F(MenubarPageTest, PresetsRestoreAndResetKeepTheirHighlightAndWhatTheyLeave
     EXPECT_EQ(page.layoutPicker()->currentIndex(), -1);
 }
 
-TEST_F(MenubarPageTest, WhisperBindingsReadAndWriteTheirKeysAsStored) {
-    EXPECT_EQ(SettingsMenubarSection::readWhisperSensitivity(), "normal");
-    EXPECT_FALSE(SettingsMenubarSection::readWhisperMode());
+TEST_F(MenubarPageTest, WhisperControlsReadAndWriteTheirKeysAsStored) {
+    EXPECT_EQ(SettingsKeys::whisperSensitivity.storedText(), "normal");
+    EXPECT_FALSE(SettingsKeys::whisperMode.value());
     platform::UserDefaults::shared().setString(SettingsKeys::whisperSensitivity, "loud");
-    EXPECT_EQ(SettingsMenubarSection::readWhisperSensitivity(), "loud") << "returned unchanged";
+    EXPECT_EQ(SettingsKeys::whisperSensitivity.storedText(), "loud") << "returned unchanged";
 
     SettingsMenubarSection page;
     ASSERT_NE(page.whisperSwitch(), nullptr) << "this build is a prerelease";

@@ -212,10 +212,10 @@ TEST_F(SettingsAcrossRestart, WhatTheMenubarPageSetsComesBack) {
          },
          [] { return rawValue(ui().menubarClick()); }, rawValue(MenubarClickBehavior::mainWindow)},
         {"whisper mode", [](Page& page) { click(page.whisperSwitch()); },
-         [] { return shown(SettingsMenubarSection::readWhisperMode()); }, shown(true)},
+         [] { return shown(SettingsKeys::whisperMode.value()); }, shown(true)},
         // Chill, normal, paranoid.
         {"whisper sensitivity", [](Page& page) { press(page.sensitivityPicker(), 2); },
-         [] { return SettingsMenubarSection::readWhisperSensitivity(); }, rawValue(WhisperSensitivity::paranoid)},
+         [] { return SettingsKeys::whisperSensitivity.storedText(); }, rawValue(WhisperSensitivity::paranoid)},
     });
 }
 

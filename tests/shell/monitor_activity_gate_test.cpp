@@ -6,6 +6,7 @@
 #include "lab/build_ledger.h"
 #include "lab/compile_farm_detector.h"
 #include "lab/polite_peer.h"
+#include "lab/process_name_snapshot.h"
 #include "platform/notification_center.h"
 #include "platform/process_table_reader.h"
 #include "sampling/btc_price_monitor.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -379,9 +381,26 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
         ASSERT_TRUE(build.back()->started());
     }
     ASSERT_TRUE(test::spinUntil([] { return descendantNames().contains("cc1"); }));
-    EXPECT_TRUE(test::spinUntil([&] { return detector.matchedNames().contains("cc1"); },
-                                static_cast<int>(CompileFarmDetector::kTickInterval.count()) + 1000))
-        << "within one scan period";
+    // The first walk to come in may have started before the compilers did;
+    // the second started after it, so the detector's next scan reads them.
+    int walks = 0;
+    bool scannedSince = false;
+    QObject watch;
+    QObject::connect(&ProcessNameSnapshot::shared(), &ProcessNameSnapshot::namesChanged, &watch, [&] { ++walks; });
+    QObject::connect(&detector, &CompileFarmDetector::scanned, &watch, [&] {
+        if (walks >= 2) scannedSince = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return scannedSince; }, 120'000)) << "the detector's own timer scans";
+    EXPECT_TRUE(detector.matchedNames().contains("cc1"))
+        << "matched " << detector.matchedNames().join(' ').toStdString() << "; walked "
+        << ProcessNameSnapshot::shared().names().value_or(QStringList()).size() << " processes, "
+        << ProcessNameSnapshot::shared()
+               .names()
+               .value_or(QStringList())
+               .filter(QRegularExpression("^cc"))
+               .join(' ')
+               .toStdString()
+        << "; ours " << descendantNames().join(' ').toStdString();
     detector.stop();
 
     // The rest on the detector's own clock, over the build's own processes only.

@@ -15,6 +15,8 @@
 # each against a fresh host: try-<n>/ holds each one's outputs, and a line
 # "try <n> <joiner's phase> <milliseconds the join and race took>" goes to
 # stdout per try.
+# The joiner under the flood gives up after DUEL_JOIN_LIMIT_MS (10000, what
+# bench/duel_flood.sh holds it to; the test leaves a loaded machine more).
 # The flood: DUEL_FLOODERS processes (1; bench/duel_flood.sh runs 4), each
 # DUEL_FLOOD_RATE silent calls a second (3000) held 1 s, from 10.231.0.10 to
 # .209 in turn, on one core with the host. Exit 77 with the reason on stderr when namespaces cannot be made.
@@ -24,6 +26,7 @@ work="$2"
 tries="${3:-}"
 flooders="${DUEL_FLOODERS:-1}"
 flood_rate="${DUEL_FLOOD_RATE:-3000}"
+join_limit_ms="${DUEL_JOIN_LIMIT_MS:-10000}"
 mkdir -p "$work"
 
 skip() { echo "$1" >&2; exit 77; }
@@ -195,7 +198,7 @@ flood_and_join() {
   done
   local started
   started=$(date +%s%N)
-  run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 --join-limit-ms 10000 \
+  run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 --join-limit-ms "$join_limit_ms" \
     >"$out/b.out" 2>"$out/b.err" || true
   join_ms=$((($(date +%s%N) - started) / 1000000))
   stop_flood

@@ -3,6 +3,7 @@
 #include "tools/duel_handshake.h"
 #include "tools/duel_line_reader.h"
 #include "tools/duel_message.h"
+#include "tools/duel_peer_connection.h"
 
 #include "support/event_loop.h"
 
@@ -159,7 +160,8 @@ struct SilentCaller {
 // code answers with one of its own making. It may hang up on its first call
 // at once, before its hello, or once it has the joiner's proof.
 struct HandMadeHost {
-    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof };
+    // answeredLate: the proof's answer waits in lateAnswer for the test to send.
+    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof, answeredLate };
     explicit HandMadeHost(std::optional<DuelRoomKey> key = std::nullopt, FirstCall first = FirstCall::answered) {
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, [this, key, first] {
@@ -171,10 +173,11 @@ struct HandMadeHost {
             }
             if (calls == 1 && first == FirstCall::unanswered) return;
             const bool cutAfterProof = calls == 1 && first == FirstCall::cutAfterProof;
+            const bool answersLate = calls == 1 && first == FirstCall::answeredLate;
             handshake = std::make_unique<DuelHandshake>(key.value_or(DuelRoomKey::derive("ZZZZZZ")),
                                                         DuelHandshake::Role::host);
             socket->write(handshake->helloLine());
-            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket = socket, key, cutAfterProof] {
+            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket = socket, key, cutAfterProof, answersLate] {
                 for (const QByteArray& line : reader.append(socket->readAll())) {
                     heard += line;
                     const auto message = DuelMessage::parse(line);
@@ -188,8 +191,13 @@ struct HandMadeHost {
                             return;
                         }
                         const auto reply = handshake->receiveProof(proof->mac);
-                        socket->write(key && reply ? *reply
-                                                   : DuelMessage::proofLine(QByteArray(DuelMessage::kProofBytes, 'x')));
+                        const QByteArray answer =
+                            key && reply ? *reply : DuelMessage::proofLine(QByteArray(DuelMessage::kProofBytes, 'x'));
+                        if (answersLate) {
+                            lateAnswer = answer;
+                            return;
+                        }
+                        socket->write(answer);
                     }
                 }
             });
@@ -202,6 +210,7 @@ struct HandMadeHost {
     DuelLineReader reader;
     int calls = 0;
     QByteArray heard;
+    QByteArray lateAnswer;
     bool answered = false;
     bool dropped = false;
 };
@@ -421,6 +430,70 @@ TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
         EXPECT_TRUE(host.answered);
         EXPECT_EQ(host.calls, 1);
         EXPECT_EQ(joiner.statusText(), "Timed out waiting for peer (firewall / different LAN?)");
+    }
+}
+
+// A busy host may race on the joiner's proof before its answer goes out: a
+// joiner that gave up on it then would leave the host racing nobody.
+TEST(StressDuelService, AJoinerWaitsPastTheHellosTimeForTheAnswerToItsProof) {
+    HandMadeHost host(DuelRoomKey::derive("ABC234"), HandMadeHost::FirstCall::answeredLate);
+    Machine machine;
+    auto setup = quick(host.server.serverPort());
+    setup.helloLimitMs = 300;
+    StressDuelService joiner(machine.inputs(), setup);
+    joiner.join("ABC234");
+    ASSERT_TRUE(test::spinUntil([&] { return !host.lateAnswer.isEmpty(); }));
+    ASSERT_TRUE(test::spinPastTimersDueWithin(setup.helloLimitMs));
+    host.socket->write(host.lateAnswer);
+    EXPECT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
+    EXPECT_EQ(host.calls, 1);
+    EXPECT_FALSE(host.dropped);
+}
+
+// A call again queued before the join ended, or before a new join began,
+// stays unmade: only the join under way calls, with its own key.
+TEST(StressDuelService, AJoinersCallAgainDiesWithItsJoin) {
+    const struct {
+        const char* name;
+        bool joinsAgain;
+    } cases[] = {{"reset", false}, {"joined again", true}};
+    const DuelRoomKey key = DuelRoomKey::derive("ABC234");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeHost host(key, HandMadeHost::FirstCall::cutAtOnce);
+        Machine machine;
+        StressDuelService joiner(machine.inputs(), quick(host.server.serverPort()));
+        joiner.join("ABC234");
+        DuelPeerConnection* call = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (call = joiner.findChild<DuelPeerConnection*>()) != nullptr; }));
+        // Held, so the new join's key cannot come before the old call again is due.
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        QSemaphore held;
+        const int threads = pool.maxThreadCount();
+        bool cut = false;
+        // After the service's own handler, which queued the call again.
+        QObject::connect(call, &DuelPeerConnection::cutShort, &joiner, [&] {
+            cut = true;
+            for (int i = 0; i < threads; ++i) pool.start([&held] { held.acquire(); });
+            if (c.joinsAgain) {
+                joiner.join("ABC234");
+            } else {
+                joiner.reset();
+            }
+        });
+        ASSERT_TRUE(test::spinUntil([&] { return cut; }));
+        ASSERT_TRUE(test::spinPastTimersDueWithin(StressDuelService::kCallAgainMs));
+        EXPECT_EQ(host.calls, 1);
+        held.release(threads);
+        pool.waitForDone();
+        if (c.joinsAgain) {
+            EXPECT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
+            EXPECT_EQ(host.calls, 2);
+        } else {
+            ASSERT_TRUE(test::drainMainThread());
+            EXPECT_EQ(joiner.phase(), DuelPhase::idle);
+            EXPECT_EQ(host.calls, 1);
+        }
     }
 }
 
@@ -689,8 +762,15 @@ TEST(StressDuelService, TheRoomsKeyIsMadeOffTheMainThreadAndAResetDropsIt) {
     EXPECT_EQ(host.service.phase(), DuelPhase::idle);
     EXPECT_EQ(host.service.listeningPort(), 0);
     EXPECT_EQ(host.service.statusText(), "Idle");
-    // Once a thread is free, the room opens.
-    ASSERT_TRUE(host.start());
+
+    // Made on the pool: once the pool is done, opening the room is all that
+    // is left for the main loop. A key made there would queue the opening
+    // behind the drain's marker.
+    host.service.host();
+    pool.waitForDone();
+    ASSERT_TRUE(test::drainMainThread());
+    EXPECT_NE(host.service.listeningPort(), 0);
+    EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
 
     // A join looks once its key is made.
     Machine machine;

@@ -164,6 +164,46 @@ TEST_F(InstallPipelineTest, TheAdministratorsInstallRunsTheInstalledBundlesHelpe
     EXPECT_EQ(installedVersion(), kNew);
 }
 
+// What the administrator's install said when it failed lands in the update
+// log as the update script logs the helper: each line stamped and cut.
+TEST_F(InstallPipelineTest, AFailedAdministratorsInstallLogsEachLineStampedAndCut) {
+    const QString launcher = update.path() + "/pkexec";
+    test::writeFile(launcher,
+                    "#!/bin/sh\nprintf 'helper: could not swap\\n' >&2\n"
+                    "head -c 1500 /dev/zero | tr '\\0' h >&2\n"
+                    "for n in 1 2 3 4 5 6 7 8 9 10; do printf '\\nmore %s' \"$n\" >&2; done\nexit 1\n");
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    BundleInstallation::setPrivilegeRunner({launcher});
+    const qsizetype before = test::readFile(UpdateInstaller::updateLogPath()).size();
+
+    publish(test::zipOf(updateEntries()));
+    const std::optional<QString> failure = install();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith("Could not replace Vantle in /opt")) << failure->toStdString();
+    EXPECT_EQ(installedVersion(), "v1.5.8");
+
+    const QString logged = QString::fromUtf8(test::readFile(UpdateInstaller::updateLogPath()).mid(before));
+    QStringList words;
+    for (const QString& line : logged.split(u'\n', Qt::SkipEmptyParts)) {
+        ASSERT_TRUE(line.startsWith(u'[') && line.indexOf("] ") == 21) << line.left(40).toStdString();
+        words.append(line.mid(23));
+    }
+    const QString ellipsis(u'\u2026');
+    const qsizetype max = UpdateInstaller::kMaxUpdateLogLineChars;
+    const QStringList failed{"Admin install failed (status 1): helper: could not swap",
+                             QString(max - 1, u'h') + ellipsis,
+                             "more 1",
+                             "more 2",
+                             "more 3",
+                             "more 4",
+                             "more 5",
+                             "more 6",
+                             ellipsis};
+    const qsizetype at = words.indexOf(failed.first());
+    ASSERT_GE(at, 0) << logged.toStdString();
+    EXPECT_EQ(words.mid(at, failed.size()), failed);
+}
+
 TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgramStays) {
     const QByteArray good = test::zipOf(updateEntries());
     const QString page = UpdateChecker::productPageText();
