@@ -564,6 +564,43 @@ TEST_F(ProviderRoundTripTest, RepliesPastWhatAHistoryHoldsPushTheOldestOutAndSay
     EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>()), model.messages());
 }
 
+// A session longer than the history's count: what the history no longer
+// keeps leaves the transcript, and each request carries only what it keeps.
+TEST_F(ProviderRoundTripTest, ALongSessionKeepsAndSendsNoMoreThanItsHistory) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    QList<QStringList> sent;
+    bench.answerChats([&sent](const ProviderStandIn::Request& request) {
+        QStringList texts;
+        for (const QJsonValue& message : request.json().value("messages").toArray()) {
+            texts.append(message.toObject().value("content").toString());
+        }
+        sent.append(texts);
+        return ProviderStandIn::whole(Wire::ollama, "Answer " + QString::number(sent.size()));
+    });
+    AIChatModel model(bench.network());
+    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::ollama));
+    QList<ChatMessage> full;
+    for (int i = 0; i < AIChatStore::kMaxMessages; ++i) {
+        full.append(ChatMessage{.role = i % 2 ? "model" : "user", .text = "Earlier " + QString::number(i)});
+    }
+    model.setMessages(full);
+    for (const char* question : {"One", "Two"}) {
+        SCOPED_TRACE(question);
+        model.setInputText(question);
+        model.send();
+        ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+        const QList<ChatMessage> stored = AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>());
+        ASSERT_EQ(stored.size(), AIChatStore::kMaxMessages);
+        EXPECT_EQ(model.messages(), stored);
+        // The request: the history as it now stands, but for the reply.
+        QStringList kept;
+        for (const ChatMessage& message : stored.first(stored.size() - 1)) kept.append(message.text);
+        EXPECT_EQ(sent.last(), kept);
+        EXPECT_TRUE(model.historyNotice().isEmpty());
+    }
+    EXPECT_EQ(model.messages().first().text, "Earlier 4");
+}
+
 // The program ends where the model's next queued work would run: quit is
 // announced, and that work never comes.
 class QuitBeforeTheNextCall : public QObject {
