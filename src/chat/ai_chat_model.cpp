@@ -131,11 +131,11 @@ void AIChatModel::saveHistory(const QList<ChatMessage>& messages, AIProvider pro
     const AIChatStore::Saved saved = AIChatStore::save(storedForm(messages, provider), provider);
     if (provider != m_selectedProvider) return;
     noteHistoryError(saved.error);
-    // Nothing written: the transcript stays whole while the notice says why.
-    if (saved.error) return;
     // What the history no longer keeps, by count or by size, goes from the
     // transcript too: it would be gone after a restart, and meanwhile it
-    // holds memory and would go out with every request.
+    // holds memory and would go out with every request. The count holds
+    // even when nothing could be written (no keyring, a full disk), or a
+    // session without a history would grow without end.
     const qsizetype keptByCount = std::min<qsizetype>(messages.size(), AIChatStore::kMaxMessages);
     const qsizetype dropped = std::min(m_messages.size(), messages.size() - keptByCount + saved.leftOut);
     if (dropped == 0) return;
