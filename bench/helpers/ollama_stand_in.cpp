@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
         if (request.path != "/api/chat") return ProviderStandIn::html("<h1>Not Found</h1>", 404);
         // The question was saved before it was sent: the next write is the reply's.
         const int number = ++replies;
+        // Kept, 300 long requests would hold gigabytes here.
+        ollama.forgetRequests();
         if (shape == QLatin1String("long-session")) {
             const qsizetype messages = request.json().value(QLatin1String("messages")).toArray().size();
             std::printf("request %d bytes %lld messages %lld history %lld\n", number,
