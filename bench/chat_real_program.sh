@@ -14,6 +14,10 @@
 #     window resized; a third start is sent SIGTERM one second after the
 #     click on the Chat tab.
 #   words: 5 replies of 15 MiB of ordinary words.
+#   long-session: 300 replies of 250,000 characters of ordinary words in one
+#     session; the stand-in tells each request's size and message count and
+#     the size of the history saved before it; VmRSS once the 200th and the
+#     300th replies are saved.
 #   hung-tests: Ollama's connection test and LM Studio's (the stand-in takes
 #     127.0.0.1:1234 too) are answered with a head and then one byte every
 #     3 s, never ending, while Ollama's replies are short. The program stays
@@ -25,7 +29,7 @@
 # thread) sent after the action is answered within 0.1 s, twice in a row.
 # Builds nothing; takes the build folder (default build/; a Release build
 # measures what users get).
-#   bench/chat_real_program.sh [BUILD_DIR] short-lines|words|hung-tests
+#   bench/chat_real_program.sh [BUILD_DIR] short-lines|words|long-session|hung-tests
 set -euo pipefail
 script="$(realpath "$0")"
 cd "$(dirname "$script")/.."
@@ -53,10 +57,12 @@ if [[ $# -eq 2 ]]; then
   shift
 fi
 case_name="${1:-}"
-if [[ "$case_name" != short-lines && "$case_name" != words && "$case_name" != hung-tests ]]; then
-  echo "usage: bench/chat_real_program.sh [BUILD_DIR] short-lines|words|hung-tests" >&2
-  exit 2
-fi
+case "$case_name" in
+  short-lines | words | long-session | hung-tests) ;;
+  *)
+    echo "usage: bench/chat_real_program.sh [BUILD_DIR] short-lines|words|long-session|hung-tests" >&2
+    exit 2 ;;
+esac
 program="$build_dir/vantle"
 stand_in="$build_dir/bench/ollama_stand_in"
 panel="$build_dir/bench/status_notifier_panel"
@@ -184,6 +190,7 @@ response_to() {
 }
 
 rss_max=0
+rss_marks_seen=()
 sample_rss() {
   local rss
   rss="$(memory_mb "$pid" VmRSS)"
@@ -269,15 +276,40 @@ if [[ "$case_name" == hung-tests ]]; then
   exit
 fi
 replies=100
-if [[ "$case_name" == words ]]; then replies=5; fi
+rss_marks=(70 100)
+case "$case_name" in
+  words) replies=5; rss_marks=() ;;
+  long-session) replies=300; rss_marks=(200 300) ;;
+esac
 began="$(now_ns)"
 for (( n = 1; n <= replies; n++ )); do
   send_message "$n" || fail "the reply was not saved"
-  if [[ "$case_name" == short-lines ]] && (( n == 70 || n == 100 )); then
-    figure "rss_after_$n" "$(memory_mb "$pid" VmRSS)" MB
-  fi
+  for mark in "${rss_marks[@]}"; do
+    if (( n == mark )); then
+      rss_at_mark="$(memory_mb "$pid" VmRSS)"
+      figure "rss_after_$n" "$rss_at_mark" MB
+      rss_marks_seen+=("$rss_at_mark")
+    fi
+  done
 done
 figure replies_seconds "$(seconds_since "$began")" s
+if [[ "$case_name" == long-session ]]; then
+  # Each request beside the history saved just before it (the question in it).
+  awk '$1 == "request" {
+      if ($4 > bytes) bytes = $4
+      if ($6 > messages) messages = $6
+      if ($8 > history) history = $8
+      if ($4 > $8) over++
+    }
+    END {
+      printf "chat_real_long_session_request_bytes_max: %.1f MB\n", bytes / 1048576
+      printf "chat_real_long_session_history_bytes_max: %.1f MB\n", history / 1048576
+      printf "chat_real_long_session_request_messages_max: %d count\n", messages
+      printf "chat_real_long_session_requests_over_history: %d count\n", over + 0
+    }' "$sandbox/ollama.log"
+  figure rss_growth_200_to_300 \
+    "$(awk -v a="${rss_marks_seen[0]}" -v b="${rss_marks_seen[1]}" 'BEGIN { printf "%.1f", (b - a) * 100 / a }')" %
+fi
 # What stays once the last reply is over and the loop has had a turn.
 sleep 2
 sample_rss
@@ -285,7 +317,7 @@ figure rss_max_sampled "$rss_max" MB
 figure rss_after "$(memory_mb "$pid" VmRSS)" MB
 figure peak_rss "$(memory_mb "$pid" VmHWM)" MB
 stop_program
-if [[ "$case_name" == words ]]; then exit 0; fi
+if [[ "$case_name" != short-lines ]]; then exit 0; fi
 
 # A start on that history, on the Monitor tab: the Chat tab opened by a
 # click, Monitor again and Chat again, the window made larger.

@@ -1,5 +1,5 @@
 // The chat transcript as the main window shows it (800 × 600, offscreen).
-// Over a 2,000-message history: the time from building the view to its first
+// Over the longest history the chat keeps (200 messages): the time from building the view to its first
 // frame, and the time of one frame while scrolling through it 40 points at a
 // time. Over 100 questions answered by 104,856 characters each, of one-letter
 // lines (what a hostile local server can fill a history with) and of words:
@@ -8,6 +8,7 @@
 #include "bench_report.h"
 
 #include "chat/ai_chat_model.h"
+#include "chat/ai_chat_store.h"
 #include "chat_ui/chat_transcript.h"
 #include "ui_kit/application_style.h"
 
@@ -23,7 +24,8 @@ using namespace vantle;
 
 namespace {
 
-constexpr int kMessages = 2000;
+// As many as the chat keeps: past them the oldest leave the transcript.
+constexpr int kMessages = AIChatStore::kMaxMessages;
 constexpr int kOpenings = 15;
 constexpr int kLongQuestions = 100;
 constexpr int kLongReplyChars = 104'856;
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    bench::printFigure("chat_open_2000_messages", open.median() / 1e6, "ms", 2);
+    bench::printFigure("chat_open_200_messages", open.median() / 1e6, "ms", 2);
     bench::printFigure("chat_scroll_frame", scroll.median() / 1e6, "ms", 3);
     bench::printFigure("chat_scroll_frames", double(scroll.size()), "count", 0);
     const QString lines = QStringLiteral("a\n").repeated(kLongReplyChars / 2);

@@ -3,8 +3,12 @@
 // whole with one reply, and enabling the server for the program (its "local"
 // mark in the keyring of $DBUS_SESSION_BUS_ADDRESS). Run it with the
 // program's data folders, so it finds the history the program writes.
-//   ollama_stand_in short-lines|words|hung-tests
-// short-lines and words: one long reply of that shape. hung-tests: a short
+//   ollama_stand_in short-lines|words|long-session|hung-tests
+// short-lines, words and long-session: one long reply of that shape. For
+// long-session it also prints "request N bytes B messages M history H" for
+// each chat request: its body's size and message count, and the size of the
+// history file the program saved (with the question) before sending it.
+// hung-tests: a short
 // reply, while Ollama's connection test (/api/tags) and LM Studio's (on its
 // own port, 127.0.0.1:1234, enabled too) get a head and then one byte every
 // 3 s, never ending.
@@ -21,6 +25,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QHostAddress>
 #include <QTimer>
 
@@ -43,14 +49,17 @@ constexpr int kTrickleMs = 3000;
 constexpr qsizetype kShortLinesChars = 104'856;
 // 15 MiB of ordinary words.
 constexpr qsizetype kWordsChars = 15LL << 20;
+// A long answer, many times over in one session.
+constexpr qsizetype kLongSessionChars = 250'000;
 constexpr int kPollMs = 20;
 
 QString replyText(const QString& shape) {
     if (shape == QLatin1String("hung-tests")) return QStringLiteral("The fan is quiet and the processor idle.");
     if (shape == QLatin1String("short-lines")) return QStringLiteral("a\n").repeated(kShortLinesChars / 2);
+    const qsizetype chars = shape == QLatin1String("long-session") ? kLongSessionChars : kWordsChars;
     const QString sentence = QStringLiteral(
         "The fan spins faster when the processor is busy, and the battery drains a little quicker on warm days. ");
-    return sentence.repeated(kWordsChars / sentence.size() + 1).left(kWordsChars);
+    return sentence.repeated(chars / sentence.size() + 1).left(chars);
 }
 
 // What tells one write of the history file from the next: it is replaced whole.
@@ -83,8 +92,8 @@ int main(int argc, char** argv) {
     platform::quitOnTerminationSignals();
     const QString shape = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (shape != QLatin1String("short-lines") && shape != QLatin1String("words") &&
-        shape != QLatin1String("hung-tests")) {
-        std::fprintf(stderr, "usage: ollama_stand_in short-lines|words|hung-tests\n");
+        shape != QLatin1String("long-session") && shape != QLatin1String("hung-tests")) {
+        std::fprintf(stderr, "usage: ollama_stand_in short-lines|words|long-session|hung-tests\n");
         return 2;
     }
     const bool hungTests = shape == QLatin1String("hung-tests");
@@ -119,6 +128,14 @@ int main(int argc, char** argv) {
         if (request.path != "/api/chat") return ProviderStandIn::html("<h1>Not Found</h1>", 404);
         // The question was saved before it was sent: the next write is the reply's.
         const int number = ++replies;
+        // Kept, 300 long requests would hold gigabytes here.
+        ollama.forgetRequests();
+        if (shape == QLatin1String("long-session")) {
+            const qsizetype messages = request.json().value(QLatin1String("messages")).toArray().size();
+            std::printf("request %d bytes %lld messages %lld history %lld\n", number,
+                        static_cast<long long>(request.body.size()), static_cast<long long>(messages),
+                        static_cast<long long>(QFileInfo(history).size()));
+        }
         auto* watch = new QTimer(&app);
         QObject::connect(watch, &QTimer::timeout, watch, [=, before = markOf(history)]() mutable {
             const FileMark now = markOf(history);

@@ -131,13 +131,18 @@ void AIChatModel::saveHistory(const QList<ChatMessage>& messages, AIProvider pro
     const AIChatStore::Saved saved = AIChatStore::save(storedForm(messages, provider), provider);
     if (provider != m_selectedProvider) return;
     noteHistoryError(saved.error);
-    if (saved.leftOut == 0) return;
-    // What is no longer saved goes from the transcript too: it would be
-    // gone after a restart, and it holds memory meanwhile.
+    // What the history no longer keeps, by count or by size, goes from the
+    // transcript too: it would be gone after a restart, and meanwhile it
+    // holds memory and would go out with every request. The count holds
+    // even when nothing could be written (no keyring, a full disk), or a
+    // session without a history would grow without end.
     const qsizetype keptByCount = std::min<qsizetype>(messages.size(), AIChatStore::kMaxMessages);
-    m_messages.remove(0, std::min(m_messages.size(), messages.size() - keptByCount + saved.leftOut));
+    const qsizetype dropped = std::min(m_messages.size(), messages.size() - keptByCount + saved.leftOut);
+    if (dropped == 0) return;
+    m_messages.remove(0, dropped);
     Q_EMIT messagesChanged();
-    setHistoryNotice(ChatStorageNotice::forLeftOut(provider, saved.leftOut));
+    // Only a cut for size is news: the count is the history's known length.
+    if (saved.leftOut > 0) setHistoryNotice(ChatStorageNotice::forLeftOut(provider, saved.leftOut));
 }
 
 AIChatModel::~AIChatModel() {

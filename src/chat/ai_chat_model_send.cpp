@@ -51,7 +51,7 @@ void AIChatModel::send() {
         messages.append(placeholder);
         setMessages(messages);
         beginReply(provider, placeholder.id);
-        hostedReply(provider, messages);
+        hostedReply(provider, m_messages);
         return;
     }
     case AIProviderKind::localServer:
@@ -76,12 +76,14 @@ void AIChatModel::send() {
     setInputText(QString());
     QList<ChatMessage> messages = m_messages;
     messages.append(ChatMessage{.role = QStringLiteral("user"), .text = text});
-    const QList<ChatMessage> snapshot = messages;
     const ChatMessage placeholder{.role = QStringLiteral("model")};
     messages.append(placeholder);
     // The question and its placeholder in one write.
     setMessages(messages);
     beginReply(provider, placeholder.id);
+    // Taken once the save has cut the transcript: the request carries what the history keeps.
+    QList<ChatMessage> snapshot = m_messages;
+    snapshot.removeIf([&placeholder](const ChatMessage& message) { return message.id == placeholder.id; });
     providerReply(provider, key, snapshot);
 }
 

@@ -199,6 +199,12 @@ TEST_F(AIChatModelTest, WithoutAKeyringTheChatSaysSoAndStoresNothing) {
     model.setMessages({line("unsaved")});
     EXPECT_TRUE(model.historyNotice().contains("no keyring"));
     EXPECT_FALSE(QFile::exists(AIChatStore::historyPath(AIProvider::openai)));
+    // Unsaved, a session still keeps no more than a history would.
+    QList<ChatMessage> longer;
+    for (int i = 0; i <= AIChatStore::kMaxMessages; ++i) longer.append(line(QByteArray::number(i).constData()));
+    model.setMessages(longer);
+    EXPECT_EQ(model.messages(), longer.sliced(1));
+    EXPECT_TRUE(model.historyNotice().contains("no keyring"));
 
     ASSERT_TRUE(keyring.start());
     for (const QString& account : {QString(AIKeychain::kBundleAccount), QString("OpenAI")}) {

@@ -7,7 +7,9 @@
 #include "support/own_process.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -562,6 +564,52 @@ TEST_F(ProviderRoundTripTest, RepliesPastWhatAHistoryHoldsPushTheOldestOutAndSay
     EXPECT_EQ(model.messages().first().text, "Two");
     EXPECT_LE(QFileInfo(AIChatStore::historyPath(AIProvider::ollama)).size(), AIChatStore::kMaxWrittenBytes);
     EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>()), model.messages());
+}
+
+// A session longer than the history's count, its history saved or not (the
+// chat folder cannot be made): what the history no longer keeps leaves the
+// transcript, and each request carries only what it keeps.
+TEST_F(ProviderRoundTripTest, ALongSessionKeepsAndSendsNoMoreThanItsHistory) {
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::ollama));
+    QList<QStringList> sent;
+    bench.answerChats([&sent](const ProviderStandIn::Request& request) {
+        QStringList texts;
+        for (const QJsonValue& message : request.json().value("messages").toArray()) {
+            texts.append(message.toObject().value("content").toString());
+        }
+        sent.append(texts);
+        return ProviderStandIn::whole(Wire::ollama, "Answer " + QString::number(sent.size()));
+    });
+    QList<ChatMessage> full;
+    for (int i = 0; i < AIChatStore::kMaxMessages; ++i) {
+        full.append(ChatMessage{.role = i % 2 ? "model" : "user", .text = "Earlier " + QString::number(i)});
+    }
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "not saved");
+        const QString folder = AIChatStore::historyFolder();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        if (!saved) ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+        AIChatModel model(bench.network());
+        ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::ollama));
+        model.setMessages(full);
+        for (const char* question : {"One", "Two"}) {
+            SCOPED_TRACE(question);
+            model.setInputText(question);
+            model.send();
+            ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+            const QList<ChatMessage> kept = model.messages();
+            ASSERT_EQ(kept.size(), AIChatStore::kMaxMessages);
+            EXPECT_EQ(kept.last().text, "Answer " + QString::number(sent.size()));
+            if (saved) EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value.value_or(QList<ChatMessage>()), kept);
+            // The request: the history as it now stands, but for the reply.
+            QStringList asked;
+            for (const ChatMessage& message : kept.first(kept.size() - 1)) asked.append(message.text);
+            EXPECT_EQ(sent.last(), asked);
+            EXPECT_EQ(model.historyNotice().isEmpty(), saved);
+        }
+        EXPECT_EQ(model.messages().first().text, "Earlier 4");
+        if (!saved) ASSERT_TRUE(QFile::remove(folder));
+    }
 }
 
 // The program ends where the model's next queued work would run: quit is

@@ -1,6 +1,7 @@
 #include "chat_ui/chat_transcript.h"
 
 #include "chat/ai_chat_model.h"
+#include "chat/ai_chat_store.h"
 #include "chat_ui/chat_text_layout.h"
 #include "chat_ui/vantle_cursor.h"
 #include "support/event_loop.h"
@@ -163,7 +164,8 @@ TEST_F(ChatTranscriptTest, RepliesCarryTheNameOfTheProviderShownNow) {
 // repaints only that row, the rest keep their layouts.
 TEST_F(ChatTranscriptTest, AChunkLaysOutAndRepaintsOnlyItsOwnRow) {
     QList<ChatMessage> history;
-    for (int i = 0; i < 200; ++i)
+    // As long as the chat keeps, the growing reply included.
+    for (int i = 0; i + 1 < AIChatStore::kMaxMessages; ++i)
         history.append(i % 2 ? reply("An answer that fills a line or two.") : user("A question"));
     const ChatMessage growing = reply("Part one");
     history.append(growing);

@@ -63,6 +63,9 @@ public:
     // The server's base address: https://localhost:port or http://127.0.0.1:port.
     QUrl base() const;
     const QList<Request>& requests() const { return m_requests; }
+    // For a long run that reads each request as it comes: those seen so far
+    // (tens of MB each) are let go.
+    void forgetRequests() { m_requests.clear(); }
     // Replies waiting before a part go on.
     void resume();
     int waiting() const { return static_cast<int>(m_waiting.size()); }
