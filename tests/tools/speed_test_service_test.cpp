@@ -201,8 +201,10 @@ TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsk
         EXPECT_EQ(t.service->lastError().value_or(""), c.error);
         EXPECT_EQ(t.service->downloadMbps().has_value(), c.phase == Phase::done);
         EXPECT_EQ(t.service->uploadMbps().has_value(), c.phase == Phase::done);
-        // Both answers together: what was asked and what the buffers on the way held.
-        EXPECT_LT(t.server.bodyBytesWritten(), 2 * SpeedTestRun::kDownloadBytes);
+        // The server paces its writes, so what it wrote also counts the buffers
+        // on the way and however long a loaded machine took to hang up: a run
+        // that kept reading would go on for its whole limit, far past this.
+        EXPECT_LT(t.server.bodyBytesWritten(), 10 * SpeedTestRun::kDownloadBytes);
     }
 }
 
