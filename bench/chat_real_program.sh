@@ -219,14 +219,15 @@ send_message() {
 }
 
 # The program's open TCP connections to PORT on this machine: its sockets
-# (/proc/PID/fd) whose remote port in /proc/PID/net/tcp and tcp6 is PORT.
+# (/proc/PID/fd) whose remote port in /proc/PID/net/tcp and tcp6 is PORT,
+# each once: a table read while sockets come and go may list one twice.
 connections_to() {
   local port
   port="$(printf '%04X' "$1")"
   find "/proc/$pid/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | sed 's/^socket:\[\(.*\)\]$/\1/' |
     awk -v port="$port" '
       FILENAME == "-" { own[$1]; next }
-      FNR > 1 { split($3, remote, ":"); if (remote[2] == port && ($10 in own)) n++ }
+      FNR > 1 { split($3, remote, ":"); if (remote[2] == port && ($10 in own) && !($10 in seen)) { seen[$10]; n++ } }
       END { print n + 0 }' - "/proc/$pid/net/tcp" "/proc/$pid/net/tcp6"
 }
 
