@@ -9,6 +9,7 @@ MemoryInfoReader::MemoryInfoReader(const QString& root) : m_meminfo(root + "/pro
     const QDir block(root + "/sys/block");
     for (const QString& name : block.entryList({"zram*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         m_zram.emplace_back(block.filePath(name) + "/mm_stat");
+        m_zram.back().setKeptOpen(m_zram.size() <= ProcFile::kKeptOpenPerReader);
     }
 }
 

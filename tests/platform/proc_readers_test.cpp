@@ -5,9 +5,11 @@
 #include "platform/memory_pressure_reader.h"
 #include "support/build_paths.h"
 #include "support/file_bytes.h"
+#include "support/open_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,6 +173,29 @@ TEST(MemoryInfoReader, ReadsFixtureMachines) {
     EXPECT_EQ(small->swapUsedBytes(), 0u);
 
     EXPECT_FALSE(MemoryInfoReader(test::linuxFixturesDir() + "/no-such-machine").read());
+}
+
+// Hundreds of zram devices hold a few files, and every one is still added up.
+TEST(MemoryInfoReader, ManyZramDevicesHoldAFewFilesAndAreAllRead) {
+    constexpr int kDevices = 100;
+    QTemporaryDir root;
+    const auto write = [&root](const QString& path, const QByteArray& bytes) {
+        QDir(root.path()).mkpath(QFileInfo(root.path() + '/' + path).path());
+        QFile file(root.path() + '/' + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 500 kB\n");
+    for (int device = 0; device < kDevices; ++device) {
+        write(QString("sys/block/zram%1/mm_stat").arg(device), "0 0 4096 0 0 0 0 0 0\n");
+    }
+    MemoryInfoReader reader(root.path());
+    const auto info = reader.read();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->compressedBytes, kDevices * 4096u);
+    EXPECT_GT(test::openFilesUnder(root.path() + "/sys"), 0);
+    EXPECT_LE(test::openFilesUnder(root.path() + "/sys"), static_cast<int>(ProcFile::kKeptOpenPerReader));
+    EXPECT_EQ(reader.read()->compressedBytes, kDevices * 4096u);
 }
 
 TEST(MemoryPressureReader, LevelsAroundEachThreshold) {
