@@ -63,16 +63,20 @@ void ProgramSandbox::start(QProcess& program, const QStringList& wrapper) const 
     program.waitForStarted(5000);
 }
 
+// Only a failsafe: a sanitizer build starting on two loaded cores took past 20 s.
+constexpr int kLaunchFailsafeMs = 120'000;
+
 bool ProgramSandbox::startAndWaitForLaunch(QProcess& program, const QStringList& wrapper) const {
     start(program, wrapper);
-    return spinUntil([&] { return log().contains(kLaunchLine) || program.state() == QProcess::NotRunning; }, 20000) &&
+    return spinUntil([&] { return log().contains(kLaunchLine) || program.state() == QProcess::NotRunning; },
+                     kLaunchFailsafeMs) &&
            log().contains(kLaunchLine);
 }
 
 int ProgramSandbox::launchAgain(QByteArray* standardError) const {
     QProcess again;
     start(again);
-    const bool ended = again.waitForFinished(30000);
+    const bool ended = again.waitForFinished(kLaunchFailsafeMs);
     if (standardError) *standardError = again.readAllStandardError();
     return ended && again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
 }
