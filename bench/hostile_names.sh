@@ -8,7 +8,8 @@
 # on purpose, through ns_last_pid). Needs root.
 #   names: processes name themselves "AAAA\necho PWNED\n" (the busy one, first
 #     in Top processes (CPU)), U+202E "exe.dab" (which reads "bad.exe") and
-#     ESC "[31mred"; light and dark, the screen is saved (SHOTS/names-MODE.png)
+#     ESC "[31mred", and the network device with the default route is ESC
+#     "[31m" U+202E "0pne"; light and dark, the screen is saved (SHOTS/names-MODE.png)
 #     and "Why hot?" of the first row is clicked: the clipboard must name that
 #     process on one line, with no control character and no U+202A–U+202E or
 #     U+2066–U+2069.
@@ -32,6 +33,16 @@ if [[ -z "${VANTLE_NAMES_BENCH_NS:-}" ]]; then
 fi
 ip link set lo up
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+# Anyone who may make a network device names it (a veth pair here): ESC
+# "[31m", U+202E, "0pne". The default route goes through it, so the network
+# row shows it; a sysfs of this namespace gives its counters.
+odd_link=$'\e[31m\xe2\x80\xae0pne'
+ip link add name "$odd_link" type veth peer name peer0
+ip link set dev peer0 up
+ip link set dev "$odd_link" up
+ip addr add 192.0.2.1/24 dev "$odd_link"
+ip route add default via 192.0.2.254 dev "$odd_link" onlink
+mount -t sysfs sysfs /sys
 
 fail() {
   echo "hostile_names: $*" >&2
@@ -231,7 +242,11 @@ names_case() {
   for _ in 1 2 3 4; do x click 5; done
   sleep 1
   see grab "$shots/names-list-$mode.png"
-  for _ in 1 2 3 4; do x click 4; done
+  # At the end of the page, the network row.
+  for _ in $(seq 30); do x click 5; done
+  sleep 1
+  see grab "$shots/names-network-$mode.png"
+  for _ in $(seq 34); do x click 4; done
   sleep 1
   first_row || fail "no process row after scrolling back"
   x mousemove "$why_x" "$why_y" click 1

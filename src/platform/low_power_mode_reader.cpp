@@ -78,6 +78,14 @@ void LowPowerModeReader::pause(size_t index) {
     });
 }
 
+int LowPowerModeReader::pauseMs() const {
+    int longest = 0;
+    for (size_t i = 0; i < std::size(kServices); ++i) {
+        if (m_paused[i]) longest = std::max(longest, m_pauseMs[i]);
+    }
+    return longest;
+}
+
 void LowPowerModeReader::fetch(size_t index) {
     const Service& service = kServices[index];
     QDBusMessage get = QDBusMessage::createMethodCall(service.name, service.path, kProperties, QStringLiteral("Get"));

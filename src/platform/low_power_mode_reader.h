@@ -34,6 +34,9 @@ public:
 
     static constexpr int kPauseMs = 1000;
     static constexpr int kLongestPauseMs = 32000;
+    // The pause under way (the longer one when both names flood); 0 while
+    // every change is listened to.
+    int pauseMs() const;
 
 Q_SIGNALS:
     // The daemon's profile changed (or the daemon came or went).

@@ -41,7 +41,9 @@ void NetworkMonitor::sampleAt(Clock::time_point now) {
     const QString iface = *m_cachedIface;
 
     NetworkSnapshot sample;
-    sample.interfaceName = iface;
+    // Anyone who may make a device names it (a tunnel, a veth pair): the files
+    // are read under the name as it is, it is shown only in the shown form.
+    sample.interfaceName = VisibleText::name(iface);
     sample.isAvailable = true;
     const auto counters = m_counters.read(iface);
     if (!counters) {

@@ -8,7 +8,7 @@ namespace vantle {
 // property that publishes it (histories aside: they follow the UI's
 // visibility). Starts as the monitor's readings before its first pass.
 struct NetworkSnapshot {
-    QString interfaceName = QStringLiteral("—");
+    QString interfaceName = QStringLiteral("—");  // as VisibleText::name shows it
     double downloadMbps = 0;
     double uploadMbps = 0;
     bool isAvailable = false;

@@ -6,6 +6,7 @@
 #include "support/own_process.h"
 #include "support/private_bus.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,40 @@ TEST_F(LowPowerMode, AFloodOfChangesIsHeardOncePerPauseAndTheLastOneHolds) {
     ASSERT_TRUE(test::spinPastTimersDueWithin(LowPowerModeReader::kPauseMs));
     EXPECT_LE(changes.count(), 4);
     EXPECT_TRUE(reader.isEnabled());
+}
+
+// Listening again lets the flood's backlog in: while it goes on, each pause is
+// twice the last; once the daemon has been quiet for a pause, the next change
+// gets the first pause again.
+TEST_F(LowPowerMode, APauseDoublesWhileTheFloodGoesOnAndStartsOverAfterQuiet) {
+    FakePowerProfiles daemon(bus.address(), FakePowerProfiles::Name::upower, "balanced");
+    ASSERT_TRUE(daemon.isRunning());
+    LowPowerModeReader reader(tree.root());
+    EXPECT_EQ(reader.pauseMs(), 0);
+    int sent = 0;
+    QList<int> pauses;
+    const bool doubled = test::spinUntil(
+        [&] {
+            daemon.setActiveProfile(++sent % 2 == 0 ? "balanced" : "power-saver");
+            if (reader.pauseMs() != 0 && (pauses.isEmpty() || pauses.last() != reader.pauseMs())) {
+                pauses.append(reader.pauseMs());
+            }
+            return pauses.size() == 3;
+        },
+        120000);
+    ASSERT_TRUE(doubled) << "pauses seen: " << pauses.size();
+    EXPECT_EQ(pauses, QList<int>({LowPowerModeReader::kPauseMs, 2 * LowPowerModeReader::kPauseMs,
+                                  4 * LowPowerModeReader::kPauseMs}));
+
+    // The flood ends: the reader listens again, and hears nothing for a pause's length.
+    ASSERT_TRUE(test::spinUntil([&] { return reader.pauseMs() == 0; }, 60000));
+    QElapsedTimer quiet;
+    quiet.start();
+    ASSERT_TRUE(test::spinUntil([&] { return quiet.elapsed() > pauses.last(); }, 60000));
+    daemon.setActiveProfile("power-saver");
+    ASSERT_TRUE(test::spinUntil([&] { return reader.pauseMs() != 0; }));
+    EXPECT_EQ(reader.pauseMs(), LowPowerModeReader::kPauseMs);
+    EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); })) << "the last word holds";
 }
 
 }  // namespace

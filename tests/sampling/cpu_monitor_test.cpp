@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -181,6 +182,20 @@ TEST_F(CPUMonitorTick, PublishesMemoryDiskLoadAveragesAndUptime) {
     EXPECT_GT(monitor.diskTotalGB(), 0);
     EXPECT_NEAR(monitor.diskUsedGB() + monitor.diskFreeGB(), monitor.diskTotalGB(), 1e-6);
     EXPECT_FALSE(monitor.diskVolumeName().isEmpty());
+}
+
+// Whoever mounts or formats a disk names it: the home folder's volume, named
+// by its mount point, with a line break and a turn of direction in the name.
+TEST_F(CPUMonitorTick, TheVolumeNameIsShownOnOneLineWithNothingTurned) {
+    const QString home = machine.root() + QString::fromUtf8("/mnt/\xe2\x80\xae" "exe.dab\nrm");
+    ASSERT_TRUE(QDir().mkpath(home));
+    // As the kernel writes it: blanks and line breaks in octal.
+    QByteArray mountPoint = QFileInfo(home).canonicalFilePath().toUtf8();
+    mountPoint.replace("\n", "\\012");
+    machine.write("proc/self/mountinfo", "36 25 8:1 / " + mountPoint + " rw,relatime - ext4 /dev/no-such-disk rw\n");
+    CPUMonitor monitor(machine.root(), home);
+    tickAndPublish(monitor);
+    EXPECT_EQ(monitor.diskVolumeName(), "\\u{202E}exe.dab\\nrm");
 }
 
 TEST_F(CPUMonitorTick, ReadingsThatDidNotMoveAreNotAnnouncedAgain) {

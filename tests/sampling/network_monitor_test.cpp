@@ -191,6 +191,21 @@ TEST_F(NetworkMonitorPass, ANetworkNameIsShownAsTextWhateverItsBytes) {
     EXPECT_EQ(monitor.wifiSSID(), "");
 }
 
+TEST_F(NetworkMonitorPass, AnInterfaceNameIsShownAsTextAndReadAsItIs) {
+    // Any user may make a device and name it: an escape and a turn of direction.
+    const QString odd = QString::fromUtf8("\x1b[31m\xe2\x80\xae" "0pne");
+    tree.write("proc/net/route",
+               "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" + odd.toUtf8() +
+                   "\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
+    setCounters(odd, 1'000'000, 0);
+    NetworkMonitor monitor(tree.root());
+    pass(monitor, 0s);
+    EXPECT_EQ(monitor.interfaceName(), "\\u{001B}[31m\\u{202E}0pne");
+    setCounters(odd, 1'125'000, 0);
+    pass(monitor, 1s);
+    EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 1.0) << "its counters are read under the name as it is";
+}
+
 TEST_F(NetworkMonitorPass, HistoriesGrowOnlyWhileVisibleAndSized) {
     NetworkMonitor monitor(tree.root());
     setCounters(kWifi, 1'000'000, 1'000'000);
