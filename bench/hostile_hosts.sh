@@ -3,13 +3,13 @@
 # broken or hostile servers would (bench/helpers/hostile_web_host on
 # 127.0.0.1:443), in network and mount namespaces of its own: the hosts'
 # names lead to loopback, the only authority trusted is the stand-in's
-# throw-away one, and the default route goes over loopback (the program's
-# network is "wired-lo"). On a private Xvfb, with a session bus, a stand-in
-# panel and a throw-away home. Cases:
+# throw-away one, and the default route goes over one end of a veth pair
+# (the program's network is "wired-eth0"). On a private Xvfb, with a session
+# bus, a stand-in panel and a throw-away home. Cases:
 #   gzip-download: the speed test on the Lab tab, started by pressing its
 #     button as a screen reader does (bench/helpers/accessible_reader); the
-#     download comes gzip-packed (12 MB of zeros, a few KB) at 1,000 bytes a
-#     second on the wire. Figures: the download rate the card shows (or the
+#     download comes gzip-packed (8 MB of zeros in a few KB) at 1,000 bytes
+#     a second on the wire. Figures: the download rate the card shows (or the
 #     run's failure), the most the wire carried, their ratio.
 #   endless-download: the download (and the upload's answer) never ends,
 #     sent as fast as it is read. Figures: seconds from the bytes asked for
@@ -20,8 +20,9 @@
 #     forecast is a 502 error page. Figure: weather requests (location and
 #     forecast) in the 60 s from the first.
 #   negative-price, price-on-500: the status item shows the price slot, the
-#     panel open on Monitor; the host answers -64000, or 12000 on a 500. Reads the item's label every
-#     0.5 s for 45 s; figure: the labels that showed a price.
+#     panel shown once; the host answers -64000, or 12000 on a 500. Reads
+#     the item's label every 0.5 s for 45 s; figure: the labels that showed
+#     a price.
 #   temperatures: as forecast-refused, but the forecasts are -500, 1e300 and
 #     1e-300 °C in turn, for 100 s; then SIGTERM (settings saved). Figure:
 #     temperatures outside -100…+70 °C in the weather cache it wrote.
