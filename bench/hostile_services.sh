@@ -22,12 +22,8 @@ set -euo pipefail
 script="$(realpath "$0")"
 cd "$(dirname "$script")/.."
 
-if [[ -z "${VANTLE_HOSTILE_NS:-}" ]]; then
-  unshare --net --mount true 2>/dev/null || { echo "hostile_services: needs root for its namespaces" >&2; exit 2; }
-  VANTLE_HOSTILE_NS=1 exec unshare --net --mount --propagation private -- "$script" "$@"
-fi
-ip link set lo up
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+source bench/private_network.sh
+enter_private_network hostile_services "$script" "$@"
 
 all_cases="upower-quit upower-3000 profile-flood hwmon-unmapped power-supplies"
 build_dir="build"

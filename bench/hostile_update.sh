@@ -39,11 +39,8 @@ for tool in Xvfb xdotool dbus-daemon openssl python3 unshare; do
   command -v "$tool" >/dev/null || { echo "hostile_update: $tool is missing" >&2; exit 2; }
 done
 
-if [[ -z "${VANTLE_UPDATE_BENCH_NETNS:-}" ]]; then
-  VANTLE_UPDATE_BENCH_NETNS=1 exec unshare --net --mount --propagation private -- "$script" "$@"
-fi
-ip link set lo up
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+source bench/private_network.sh
+enter_private_network hostile_update "$script" "$@"
 
 fail() {
   echo "hostile_update: $*" >&2
@@ -52,20 +49,14 @@ fail() {
 
 source bench/process_cpu.sh
 
-pids=()
-pid=""
-sandbox="$(mktemp -d)"
-home="$sandbox/home"
-# The program first, killed (a quit that hangs is what some cases measure), then what serves it.
-trap '[[ -z "$pid" ]] || kill -KILL "$pid" 2>/dev/null; stop_started; rm -rf "$sandbox"' EXIT
-trap "exit 143" TERM INT
+open_sandbox
 
 figure() { printf '%s: %s %s\n' "hostile_update_${case_name}_$1" "$2" "$3"; }
 seconds_since() { awk -v from="$1" -v to="$(now_ns)" 'BEGIN { printf "%.1f", (to - from) / 1e9 }'; }
 
 # The private authority, the only one trusted here, and the hosts' certificate.
 tls="$sandbox/tls"
-mkdir -p "$tls/certs"
+mkdir -p "$tls"
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=bench-ca \
   -keyout "$tls/ca.key" -out "$tls/ca.pem" 2>/dev/null
 openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=vantle.app \
@@ -73,11 +64,8 @@ openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=vantle.
 printf 'subjectAltName=DNS:vantle.app,DNS:www.vantle.app,DNS:vantle.github.io\n' >"$tls/ext"
 openssl x509 -req -in "$tls/host.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial -days 2 \
   -extfile "$tls/ext" -out "$tls/host.pem" 2>/dev/null
-cp "$tls/ca.pem" "$tls/certs/ca-certificates.crt"
-cp "$tls/ca.pem" "$tls/certs/$(openssl x509 -hash -noout -in "$tls/ca.pem").0"
-mount --bind "$tls/certs" /etc/ssl/certs
-printf '127.0.0.1 localhost vantle.app www.vantle.app vantle.github.io\n' >"$sandbox/hosts"
-mount --bind "$sandbox/hosts" /etc/hosts
+trust_only "$sandbox" "$tls/ca.pem"
+lead_to_loopback "$sandbox" vantle.app www.vantle.app vantle.github.io
 
 # The bomb is made once and kept between runs (it takes a while to deflate).
 package_cache="${XDG_CACHE_HOME:-$HOME/.cache}/vantle-bench"
@@ -93,7 +81,7 @@ mkdir -p "$sandbox/bus"
 start_session_bus "$sandbox/bus"
 x() { DISPLAY="$xvfb_display" xdotool "$@"; }
 # The program's visible windows titled "Vantle" (its strip and its alerts), one id a line.
-vantle_windows() { x search --onlyvisible --pid "$pid" --name '^Vantle$' 2>/dev/null | sort || true; }
+vantle_windows() { x search --all --onlyvisible --pid "$pid" --name '^Vantle$' 2>/dev/null | sort || true; }
 # Waits up to SECONDS for a window titled "Vantle" not among KNOWN; prints its id.
 new_window() {
   local known="$1" seconds="$2" id
@@ -132,7 +120,6 @@ for _ in $(seq 300); do [[ -n "$(vantle_windows)" ]] && break; sleep 0.1; done
 known="$(vantle_windows)"
 [[ -n "$known" ]] || fail "the program showed no window: $(tail -n 20 "$home/stderr.log")"
 available="$(new_window "$known" 90)" || fail "no update alert: $(cat "$sandbox/host.log")"
-known="$(printf '%s\n%s\n' "$known" "$available")"
 
 if [[ "$case_name" == available ]]; then
   figure sigterm_exit_seconds "$(terminate)" s
@@ -145,21 +132,26 @@ x key Return
 from="$(now_ns)"
 peak=0
 failed=""
-panel_seen=""
+# The failure alert is the first window beside the strip once the update
+# alert has gone or the progress panel has shown and closed again (X may
+# give it the update alert's id).
+left_alert=""
 limit=120
 [[ "$case_name" == trickle ]] && limit="${VANTLE_TRICKLE_WAIT:-150}"
-for _ in $(seq $(( limit * 5 ))); do
+deadline=$(( from + limit * 1000000000 ))
+while (( $(now_ns) < deadline )); do
   held="$(held_bytes)"
   (( held > peak )) && peak="$held"
   alive "$pid" || fail "the program ended: $(tail -n 20 "$home/stderr.log")"
-  # The failure alert comes once the progress panel has closed.
-  if [[ -n "$(x search --onlyvisible --pid "$pid" --name '^Vantle Update$' 2>/dev/null)" ]]; then
-    panel_seen=1
-  elif [[ -n "$panel_seen" ]]; then
-    for id in $(vantle_windows); do
-      grep -qx "$id" <<<"$known" || failed="$id"
-    done
-    [[ -n "$failed" ]] && break
+  beside=""
+  for id in $(vantle_windows); do
+    grep -qx "$id" <<<"$known" || beside="$id"
+  done
+  if [[ -n "$(x search --all --onlyvisible --pid "$pid" --name '^Vantle Update$' 2>/dev/null)" || -z "$beside" ]]; then
+    left_alert=1
+  elif [[ -n "$left_alert" ]]; then
+    failed="$beside"
+    break
   fi
   sleep 0.2
 done

@@ -238,7 +238,7 @@ void SpeedTestServer::Listener::incomingConnection(qintptr descriptor) {
     socket->startServerEncryption();
 }
 
-SpeedTestServer::SpeedTestServer(const TestCertificateAuthority::Identity& identity)
+SpeedTestServer::SpeedTestServer(const TestCertificateAuthority::Identity& identity, quint16 port)
     : m_tls(QSslConfiguration::defaultConfiguration()) {
     m_tls.setLocalCertificate(identity.certificate);
     m_tls.setPrivateKey(identity.key);
@@ -249,8 +249,8 @@ SpeedTestServer::SpeedTestServer(const TestCertificateAuthority::Identity& ident
     m_thread.start();
     QMetaObject::invokeMethod(
         m_listener,
-        [this] {
-            m_listener->listen(QHostAddress::LocalHost);
+        [this, port] {
+            m_listener->listen(QHostAddress::LocalHost, port);
             m_port = m_listener->serverPort();
         },
         Qt::BlockingQueuedConnection);

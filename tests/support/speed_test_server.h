@@ -42,7 +42,8 @@ public:
         bool unsizedDownload = false;
     };
 
-    explicit SpeedTestServer(const TestCertificateAuthority::Identity& identity);
+    // `port` 0: any free one.
+    explicit SpeedTestServer(const TestCertificateAuthority::Identity& identity, quint16 port = 0);
     ~SpeedTestServer();
     SpeedTestServer(const SpeedTestServer&) = delete;
     SpeedTestServer& operator=(const SpeedTestServer&) = delete;
