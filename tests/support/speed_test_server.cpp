@@ -73,7 +73,12 @@ public:
         m_answer.setTimerType(Qt::PreciseTimer);
         connect(&m_answer, &QTimer::timeout, this, &Connection::answer);
         connect(m_socket, &QSslSocket::readyRead, this, &Connection::read);
+        // Plain bytes are taken when they are encrypted, encrypted ones when
+        // the kernel takes them: room may come from either.
         connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
+            if (m_state == State::sending) send();
+        });
+        connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {
             if (m_state == State::sending) send();
         });
     }
@@ -135,6 +140,7 @@ private:
         qint64 bytes = 0;
         QByteArray packed;
         bool endless = false;
+        m_download = false;
         if (m_path == "/__down" && m_asked <= 1000) {
             const int probe = m_server->m_probes++;
             if (m_behaviour.answeredProbes >= 0 && probe >= m_behaviour.answeredProbes) return;  // silent from now on
@@ -142,6 +148,7 @@ private:
             bytes = m_asked;
         } else if (m_path == "/__down") {
             status = m_behaviour.downloadStatus;
+            m_download = true;
             bytes = m_behaviour.downloadBytes >= 0 ? m_behaviour.downloadBytes : m_asked;
             if (m_behaviour.gzipDownload) packed = gzipOfZeros(bytes);
             endless = m_behaviour.endlessAnswers || m_behaviour.unsizedDownload;
@@ -185,7 +192,9 @@ private:
                                    : m_sendLeft;
         // Whole pieces only: many tiny writes would measure the reader's wake-ups, not the rate.
         qint64 give = allowed >= m_sendLeft ? m_sendLeft : allowed / kChunk * kChunk;
-        while (give > 0 && m_socket->bytesToWrite() < kMostUnsent) {
+        // Counted encrypted too: by the plain count alone the socket would
+        // encrypt a flood into memory, faster than the kernel takes it.
+        while (give > 0 && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kMostUnsent) {
             // A packed body goes out as it is; the filler, piece after piece.
             const qint64 offset = m_packed.isEmpty() ? 0 : m_sent;
             const qint64 piece = std::min({give, kChunk, static_cast<qint64>(block.size()) - offset});
@@ -193,6 +202,7 @@ private:
             m_socket->write(block.constData() + offset, piece);
             if (m_chunked) m_socket->write("\r\n");
             m_server->m_bodyBytes += piece;
+            if (m_download) m_server->m_downloadBytes += piece;
             give -= piece;
             m_sendLeft -= piece;
             m_sent += piece;
@@ -221,6 +231,7 @@ private:
     qint64 m_sent = 0;
     QByteArray m_packed;  // the packed body being sent, if any
     bool m_chunked = false;
+    bool m_download = false;  // the answer under way is a download's
 };
 
 void SpeedTestServer::Listener::incomingConnection(qintptr descriptor) {

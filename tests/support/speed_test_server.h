@@ -59,6 +59,8 @@ public:
     QByteArray lastAcceptEncoding() const;
     // Bytes of answer bodies handed to the connection so far (on the wire or about to be).
     qint64 bodyBytesWritten() const { return m_bodyBytes.load(); }
+    // Of those, the downloads' (answers to "/__down" of more than a probe's bytes).
+    qint64 downloadBytesWritten() const { return m_downloadBytes.load(); }
 
 private:
     class Listener;
@@ -74,6 +76,7 @@ private:
     QByteArray m_userAgent;
     QByteArray m_acceptEncoding;
     std::atomic<qint64> m_bodyBytes{0};
+    std::atomic<qint64> m_downloadBytes{0};
     std::atomic<int> m_probes{0};
     std::atomic<qint64> m_uploadBytes{0};
     quint16 m_port = 0;

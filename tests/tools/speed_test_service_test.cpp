@@ -186,8 +186,10 @@ TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsk
     const Case cases[] = {
         // 12 MB of zeros packed to kilobytes: too few bytes came to say a rate.
         {"packed download", {.bytesPerSecond = 50'000, .gzipDownload = true}, Phase::failed, "Download too small"},
-        // The asked bytes are measured; the rest of the answer is not read.
+        // The asked bytes are measured; the rest of the answer is not read,
+        // at a pace this thread keeps up with and at the fastest the connection goes.
         {"endless answers", {.bytesPerSecond = 8'000'000, .endlessAnswers = true}, Phase::done, {}},
+        {"endless answers without pause", {.endlessAnswers = true}, Phase::done, {}},
         // An answer that would end only with its connection is not read at all.
         {"endless download of no length", {.bytesPerSecond = 8'000'000, .unsizedDownload = true}, Phase::failed,
          "The answer did not say its length."},
@@ -201,9 +203,9 @@ TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsk
         EXPECT_EQ(t.service->lastError().value_or(""), c.error);
         EXPECT_EQ(t.service->downloadMbps().has_value(), c.phase == Phase::done);
         EXPECT_EQ(t.service->uploadMbps().has_value(), c.phase == Phase::done);
-        // The server paces its writes, so what it wrote also counts the buffers
-        // on the way and however long a loaded machine took to hang up: a run
-        // that kept reading would go on for its whole limit, far past this.
+        // What the server wrote also counts the buffers on the way; a run that
+        // kept reading would go on for its whole limit, far past these.
+        EXPECT_LE(t.server.downloadBytesWritten(), 2 * SpeedTestRun::kDownloadBytes);
         EXPECT_LT(t.server.bodyBytesWritten(), 10 * SpeedTestRun::kDownloadBytes);
     }
 }
