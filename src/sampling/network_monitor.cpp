@@ -113,7 +113,11 @@ void NetworkMonitor::publishUnavailable() {
 
 void NetworkMonitor::publish(const NetworkSnapshot& next) {
     const bool available = next.isAvailable;
-    const bool joinedAnother = next.wifiSSID != m_snapshot.wifiSSID;
+    // A network is known by its name or, without one (wired), by its interface.
+    const auto networkOf = [](const NetworkSnapshot& snapshot) {
+        return snapshot.wifiSSID.isEmpty() ? snapshot.interfaceName : snapshot.wifiSSID;
+    };
+    const bool joinedAnother = networkOf(next) != networkOf(m_snapshot);
     m_snapshot = next;
     // Every reading is announced at each pass, also when unchanged: followers
     // take an announcement as a pass. The network name is the exception: its

@@ -96,6 +96,18 @@ TEST_F(NetworkMonitorPass, TheNetworkNameIsAnnouncedOnlyWhenItChanges) {
     EXPECT_EQ(names.count(), 2);
 }
 
+// A network without a name (wired) is its interface: its followers hear of it
+// once, or they would never look its weather up.
+TEST_F(NetworkMonitorPass, ANetworkWithoutANameIsAnnouncedOnceByItsInterface) {
+    networkManager.setNotJoined(kWifi);
+    NetworkMonitor monitor(tree.root());
+    QSignalSpy names(&monitor, &NetworkMonitor::wifiSSIDChanged);
+    for (int tick = 0; tick < 9; ++tick) pass(monitor, std::chrono::seconds(tick));
+    EXPECT_EQ(monitor.wifiSSID(), "");
+    EXPECT_EQ(monitor.interfaceName(), "wlp0s20f3");
+    EXPECT_EQ(names.count(), 1);
+}
+
 TEST_F(NetworkMonitorPass, RatesAreDecimalMegabitsOverTheInterval) {
     NetworkMonitor monitor(tree.root());
     setCounters(kWifi, 1'000'000, 500'000);
