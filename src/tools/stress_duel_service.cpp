@@ -163,6 +163,11 @@ void StressDuelService::teardown() {
         m_droppedCallers = 0;
         m_turnedAwayCallers = 0;
     }
+    if (m_refusedCallers > 0) {
+        log(QStringLiteral("turned away %1 callers from outside the local networks, gone or after the peer")
+                .arg(m_refusedCallers));
+        m_refusedCallers = 0;
+    }
     if (m_callsAgain > 0) {
         log(QStringLiteral("called again %1 times: the host hung up before the proof").arg(m_callsAgain));
         m_callsAgain = 0;
@@ -237,7 +242,7 @@ void StressDuelService::acceptConnections() {
         QTcpSocket* socket = m_listener->nextPendingConnection();
         const QHostAddress from = unmapped(socket->peerAddress());
         if (m_connection || m_phase != Phase::hosting || !isLocalPeer(from)) {
-            log(QStringLiteral("turned away a connection from ") + from.toString());
+            ++m_refusedCallers;
             socket->abort();
             socket->deleteLater();
             continue;
@@ -341,6 +346,7 @@ void StressDuelService::tryLocalhost() {
 
 void StressDuelService::found(const QHostAddress& address, quint16 port) {
     if (m_phase != Phase::joining || m_connection) return;
+    log(QStringLiteral("found the room at ") + address.toString() + QLatin1Char(':') + QString::number(port));
     connectTo(address, port, false);
 }
 
@@ -387,7 +393,10 @@ DuelPeerConnection* StressDuelService::attach(QTcpSocket* socket, const QHostAdd
                           QStringLiteral(" was not confirmed by the peer — check the code"));
         }
     });
-    connect(connection, &DuelPeerConnection::cutShort, this, forget);
+    connect(connection, &DuelPeerConnection::cutShort, this, [forget, connection, isHost] {
+        if (isHost && connection->peerSaidHello()) log(QStringLiteral("a caller's proof did not come in time"));
+        forget();
+    });
     connect(connection, &DuelPeerConnection::failed, this,
             [this, connection, forget, isHost, quietFailure](const QString& why) {
                 if (connection != m_connection) {
@@ -425,6 +434,7 @@ void StressDuelService::verified(DuelPeerConnection* connection, bool isHost) {
         m_localFallback.stop();
     }
     m_joinLimit.stop();
+    log(isHost ? QStringLiteral("a caller proved the room code") : QStringLiteral("the host answered our proof"));
     setStatusText(isHost ? QStringLiteral("Peer connected — racing…") : QStringLiteral("Connected — racing…"));
     startRace();
 }

@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <vector>
 
 namespace vantle::test {
 
@@ -42,6 +44,14 @@ public:
         bool unsizedDownload = false;
     };
 
+    // An answered request, when the server had its head and when it handed
+    // the answer's last byte to the connection.
+    struct Exchange {
+        QByteArray path;
+        std::chrono::steady_clock::time_point headIn;
+        std::chrono::steady_clock::time_point answerOut;
+    };
+
     explicit SpeedTestServer(const TestCertificateAuthority::Identity& identity);
     ~SpeedTestServer();
     SpeedTestServer(const SpeedTestServer&) = delete;
@@ -58,6 +68,8 @@ public:
     QByteArray lastAcceptEncoding() const;
     // Bytes of answer bodies handed to the connection so far (on the wire or about to be).
     qint64 bodyBytesWritten() const { return m_bodyBytes.load(); }
+    // Every answer sent to its end, in the order they ended.
+    std::vector<Exchange> exchanges() const;
 
 private:
     class Listener;
@@ -66,12 +78,14 @@ private:
     Behaviour behaviour() const;
     void noteUserAgent(const QByteArray& userAgent);
     void noteAcceptEncoding(const QByteArray& acceptEncoding);
+    void noteExchange(Exchange exchange);
 
     QSslConfiguration m_tls;
     mutable QMutex m_mutex;
     Behaviour m_behaviour;
     QByteArray m_userAgent;
     QByteArray m_acceptEncoding;
+    std::vector<Exchange> m_exchanges;
     std::atomic<qint64> m_bodyBytes{0};
     std::atomic<int> m_probes{0};
     std::atomic<qint64> m_uploadBytes{0};
