@@ -501,6 +501,7 @@ TEST(StressDuelService, AJoinersCallAgainDiesWithItsJoin) {
         joiner.join("ABC234");
         DuelPeerConnection* call = nullptr;
         ASSERT_TRUE(test::spinUntil([&] { return (call = joiner.findChild<DuelPeerConnection*>()) != nullptr; }));
+        const QPointer<DuelPeerConnection> firstCall = call;
         // Held, so the new join's key cannot come before the old call again is due.
         QThreadPool& pool = *QThreadPool::globalInstance();
         QSemaphore held;
@@ -518,6 +519,9 @@ TEST(StressDuelService, AJoinersCallAgainDiesWithItsJoin) {
         });
         ASSERT_TRUE(test::spinUntil([&] { return cut; }));
         ASSERT_TRUE(test::spinPastTimersDueWithin(StressDuelService::kCallAgainMs));
+        // A call made now would be the joiner's one connection: the new join's key is held.
+        ASSERT_TRUE(test::spinUntil([&] { return firstCall.isNull(); }));
+        EXPECT_EQ(joiner.findChild<DuelPeerConnection*>(), nullptr);
         EXPECT_EQ(host.calls, 1);
         held.release(threads);
         pool.waitForDone();
