@@ -164,7 +164,7 @@ void StressDuelService::teardown() {
         m_turnedAwayCallers = 0;
     }
     if (m_refusedCallers > 0) {
-        log(QStringLiteral("turned away %1 callers from outside the local networks, gone or after the peer")
+        log(QStringLiteral("turned away %1 callers: gone, from outside the local networks or after the peer")
                 .arg(m_refusedCallers));
         m_refusedCallers = 0;
     }
@@ -393,10 +393,7 @@ DuelPeerConnection* StressDuelService::attach(QTcpSocket* socket, const QHostAdd
                           QStringLiteral(" was not confirmed by the peer — check the code"));
         }
     });
-    connect(connection, &DuelPeerConnection::cutShort, this, [forget, connection, isHost] {
-        if (isHost && connection->peerSaidHello()) log(QStringLiteral("a caller's proof did not come in time"));
-        forget();
-    });
+    connect(connection, &DuelPeerConnection::cutShort, this, forget);
     connect(connection, &DuelPeerConnection::failed, this,
             [this, connection, forget, isHost, quietFailure](const QString& why) {
                 if (connection != m_connection) {
