@@ -34,7 +34,14 @@ DuelPeerConnection::DuelPeerConnection(QTcpSocket* socket, const DuelRoomKey& ke
             Q_EMIT cutShort();
         }
     });
-    if (m_socket->state() == QAbstractSocket::ConnectedState) connected();
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        connected();
+    } else {
+        // A host whose queue of calls is full drops our call unanswered, and
+        // the system tries again only after longer and longer waits: a new
+        // call gets in sooner.
+        m_helloLimit.start();
+    }
 }
 
 DuelPeerConnection::~DuelPeerConnection() { cancel(); }

@@ -38,9 +38,10 @@ Q_SIGNALS:
     void verified();
     // The hello failed, on either side: the peer is gone, nothing of it was used.
     void rejected();
-    // The peer hung up, or let the hello's time run out, before our proof
-    // went out: it judged nothing of ours (a host making room drops callers
-    // that have not said hello; a flooded host may not answer in time).
+    // The peer did not take the call, hung up, or let the hello's time run
+    // out, each in the hello's time and before our proof went out: it judged
+    // nothing of ours (a host making room drops callers that have not said
+    // hello; a flooded host may not take a call or answer in time).
     void cutShort();
     void resultReceived(const DuelResultPayload& result);
     // The connection could not be made, or ended after the proof, with the

@@ -163,6 +163,11 @@ void StressDuelService::teardown() {
         m_droppedCallers = 0;
         m_turnedAwayCallers = 0;
     }
+    if (m_refusedCallers > 0) {
+        log(QStringLiteral("turned away %1 callers: gone, from outside the local networks or after the peer")
+                .arg(m_refusedCallers));
+        m_refusedCallers = 0;
+    }
     if (m_callsAgain > 0) {
         log(QStringLiteral("called again %1 times: the host hung up before the proof").arg(m_callsAgain));
         m_callsAgain = 0;
@@ -237,7 +242,7 @@ void StressDuelService::acceptConnections() {
         QTcpSocket* socket = m_listener->nextPendingConnection();
         const QHostAddress from = unmapped(socket->peerAddress());
         if (m_connection || m_phase != Phase::hosting || !isLocalPeer(from)) {
-            log(QStringLiteral("turned away a connection from ") + from.toString());
+            ++m_refusedCallers;
             socket->abort();
             socket->deleteLater();
             continue;
@@ -341,6 +346,7 @@ void StressDuelService::tryLocalhost() {
 
 void StressDuelService::found(const QHostAddress& address, quint16 port) {
     if (m_phase != Phase::joining || m_connection) return;
+    log(QStringLiteral("found the room at ") + address.toString() + QLatin1Char(':') + QString::number(port));
     connectTo(address, port, false);
 }
 
@@ -425,6 +431,7 @@ void StressDuelService::verified(DuelPeerConnection* connection, bool isHost) {
         m_localFallback.stop();
     }
     m_joinLimit.stop();
+    log(isHost ? QStringLiteral("a caller proved the room code") : QStringLiteral("the host answered our proof"));
     setStatusText(isHost ? QStringLiteral("Peer connected — racing…") : QStringLiteral("Connected — racing…"));
     startRace();
 }

@@ -184,10 +184,12 @@ private:
     // Connections still proving themselves, oldest first, and the one peer that did.
     std::vector<Pending> m_pending;
     DuelPeerConnection* m_connection = nullptr;
-    // Callers dropped or turned away to make room, and calls a joiner made
-    // again, told to the log once per room.
+    // Callers dropped or turned away to make room, callers turned away at the
+    // door (a flood would otherwise write a line each), and calls a joiner
+    // made again, told to the log once per room.
     int m_droppedCallers = 0;
     int m_turnedAwayCallers = 0;
+    int m_refusedCallers = 0;
     int m_callsAgain = 0;
 
     QTimer m_localFallback;

@@ -39,6 +39,8 @@ holders=()
 flood_pids=()
 cleanup() {
   stop_flood
+  # The host runs under a shell of its own.
+  if [ -n "${host_pid:-}" ]; then pkill -P "$host_pid" 2>/dev/null || true; fi
   for pid in "${holders[@]}"; do
     # The daemons in the namespace first, then the process that holds it.
     nsenter -t "$pid" -n -m -u sh -c 'avahi-daemon -k 2>/dev/null; [ -f /run/dbus/pid ] && kill "$(cat /run/dbus/pid)" 2>/dev/null; true' || true
@@ -152,21 +154,33 @@ wait_avahi() {
 wait_avahi "$a"
 wait_avahi "$b"
 
+# Each side keeps its own log (<state>/Vantle/kelvas.log); with $pin set,
+# the peer runs on that core from its start.
 run_peer() {
-  local pid="$1"
-  shift
-  nsenter -t "$pid" -n -m -u env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen HOME="$work" \
-    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
+  local pid="$1" state="$2"
+  shift 2
+  ${pin:+taskset -c "$pin"} nsenter -t "$pid" -n -m -u env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen HOME="$work" \
+    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$state" \
     XDG_CACHE_HOME="$work/cache" "$peer" "$@"
 }
 
-# The host, the flooders and nothing else share one core: the last.
-core=$(($(nproc) - 1))
+# A join that did not end in a verdict: both sides' logs, on stderr.
+tell_logs_unless_done() {
+  local out="$1" side
+  grep -qx 'phase done' "$out/a.out" 2>/dev/null && grep -qx 'phase done' "$out/b.out" 2>/dev/null && return 0
+  for side in a b; do
+    echo "--- $side: $(tr '\n' ' ' <"$out/$side.out" 2>/dev/null)" >&2
+    cat "$out/state-$side/Vantle/kelvas.log" >&2 2>/dev/null || echo "(no log)" >&2
+  done
+}
+
+# The host, the flooders and nothing else share one core: the last this
+# script may run on.
+core="$(taskset -c -p $$ | sed 's/.*: //' | tr ',' '\n' | tail -n 1 | sed 's/.*-//')"
 start_host() {
   local out="$1"
-  run_peer "$a" host --temp 50 --usage 80 >"$out/a.out" 2>"$out/a.err" &
+  pin="$core" run_peer "$a" "$out/state-a" host --temp 50 --usage 80 >"$out/a.out" 2>"$out/a.err" &
   host_pid=$!
-  taskset -a -p -c "$core" "$host_pid" >/dev/null
   code=""
   for _ in $(seq 400); do
     code="$(sed -n 's/^code //p' "$out/a.out" 2>/dev/null | head -n 1)"
@@ -198,12 +212,14 @@ flood_and_join() {
   done
   local started
   started=$(date +%s%N)
-  run_peer "$b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 --join-limit-ms "$join_limit_ms" \
+  run_peer "$b" "$out/state-b" join "$(printf '%s' "$code" | tr 'A-Z' 'a-z')" --temp 60 --usage 60 --join-limit-ms "$join_limit_ms" \
     >"$out/b.out" 2>"$out/b.err" || true
   join_ms=$((($(date +%s%N) - started) / 1000000))
   stop_flood
   wait "$host_pid" || true
+  host_pid=""
   cat "$out"/flood*.out >"$out/flood.out"
+  tell_logs_unless_done "$out"
 }
 
 if [ -n "$tries" ]; then
@@ -222,12 +238,12 @@ start_host "$work"
 # A code one character off: no room of that name exists.
 wrong="$(printf '%s' "$code" | sed 's/^./Z/')"
 [ "$wrong" = "$code" ] && wrong="$(printf '%s' "$code" | sed 's/^./Y/')"
-run_peer "$b" join "$wrong" --temp 60 --usage 60 --join-limit-ms 4000 >"$work/b-wrong.out" 2>"$work/b-wrong.err" || true
+run_peer "$b" "$work/state-wrong" join "$wrong" --temp 60 --usage 60 --join-limit-ms 4000 >"$work/b-wrong.out" 2>"$work/b-wrong.err" || true
 
 # A caller from outside the private ranges is turned away before the hello.
 nsenter -t "$b" -n bash -c 'exec 3<>/dev/tcp/198.51.100.1/7382 && timeout 20 cat <&3' >"$work/stranger.out" 2>/dev/null || true
 echo ended >"$work/stranger.end"
 
-run_peer "$b" browse "$code" 41 >"$work/browse.out" 2>"$work/browse.err" || true
+run_peer "$b" "$work/state-browse" browse "$code" 41 >"$work/browse.out" 2>"$work/browse.err" || true
 
 flood_and_join "$work"

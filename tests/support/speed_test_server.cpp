@@ -112,6 +112,7 @@ private:
             if (name == "accept-encoding") m_server->noteAcceptEncoding(line.mid(colon + 1).trimmed());
         }
         m_buffer = m_buffer.mid(end + 4);
+        m_headIn = std::chrono::steady_clock::now();
         m_bodySize = m_bodyLeft;
         m_clock.start();
         m_state = State::receiving;
@@ -209,6 +210,7 @@ private:
         }
         if (m_sendLeft > 0) return;
 
+        m_server->noteExchange({m_path, m_headIn, std::chrono::steady_clock::now()});
         m_pump.stop();
         m_state = State::head;
         read();
@@ -224,6 +226,7 @@ private:
     QByteArray m_buffer;
     QByteArray m_method;
     QByteArray m_path;
+    std::chrono::steady_clock::time_point m_headIn;
     qint64 m_asked = 0;
     qint64 m_bodySize = 0;
     qint64 m_bodyLeft = 0;
@@ -298,6 +301,16 @@ void SpeedTestServer::noteUserAgent(const QByteArray& userAgent) {
 void SpeedTestServer::noteAcceptEncoding(const QByteArray& acceptEncoding) {
     QMutexLocker lock(&m_mutex);
     m_acceptEncoding = acceptEncoding;
+}
+
+void SpeedTestServer::noteExchange(Exchange exchange) {
+    QMutexLocker lock(&m_mutex);
+    m_exchanges.push_back(std::move(exchange));
+}
+
+std::vector<SpeedTestServer::Exchange> SpeedTestServer::exchanges() const {
+    QMutexLocker lock(&m_mutex);
+    return m_exchanges;
 }
 
 QByteArray SpeedTestServer::lastAcceptEncoding() const {

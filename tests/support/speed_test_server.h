@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <vector>
 
 namespace vantle::test {
 
@@ -42,6 +44,14 @@ public:
         bool unsizedDownload = false;
     };
 
+    // An answered request, when the server had its head and when it handed
+    // the answer's last byte to the connection.
+    struct Exchange {
+        QByteArray path;
+        std::chrono::steady_clock::time_point headIn;
+        std::chrono::steady_clock::time_point answerOut;
+    };
+
     // `port` 0: any free one.
     explicit SpeedTestServer(const TestCertificateAuthority::Identity& identity, quint16 port = 0);
     ~SpeedTestServer();
@@ -61,6 +71,8 @@ public:
     qint64 bodyBytesWritten() const { return m_bodyBytes.load(); }
     // Of those, the downloads' (answers to "/__down" of more than a probe's bytes).
     qint64 downloadBytesWritten() const { return m_downloadBytes.load(); }
+    // Every answer sent to its end, in the order they ended.
+    std::vector<Exchange> exchanges() const;
 
 private:
     class Listener;
@@ -69,12 +81,14 @@ private:
     Behaviour behaviour() const;
     void noteUserAgent(const QByteArray& userAgent);
     void noteAcceptEncoding(const QByteArray& acceptEncoding);
+    void noteExchange(Exchange exchange);
 
     QSslConfiguration m_tls;
     mutable QMutex m_mutex;
     Behaviour m_behaviour;
     QByteArray m_userAgent;
     QByteArray m_acceptEncoding;
+    std::vector<Exchange> m_exchanges;
     std::atomic<qint64> m_bodyBytes{0};
     std::atomic<qint64> m_downloadBytes{0};
     std::atomic<int> m_probes{0};

@@ -50,6 +50,8 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     const auto browse = peerOutput(work.path() + "/browse.out");
     const auto flood = peerOutput(work.path() + "/flood.out");
     SCOPED_TRACE(("host: " + host.value("status") + " / joiner: " + joiner.value("status")).toStdString());
+    // Both peers' logs when the join ended in no verdict.
+    SCOPED_TRACE(errors.toStdString());
 
     // A code one character off finds no room and starts no load.
     EXPECT_EQ(wrong.value("phase"), "failed");

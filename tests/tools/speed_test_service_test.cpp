@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -105,29 +108,68 @@ TEST(SpeedTestService, StartsReadyWithNothingMeasured) {
     EXPECT_EQ(SpeedTestService::defaultBaseURL(), QUrl("https://speed.cloudflare.com"));
 }
 
-TEST(SpeedTestService, FiguresMatchTheRateAndLatencyTheServerWasSetTo) {
-    // 2.5 MB/s is 20 Mbps; every answer waits 1 s, as a far server's would,
-    // so a transfer's figure is its bits over its bytes' time plus that wait.
-    // A busy machine wakes a probe up to 100 ms late now and then; at 300 ms
-    // that alone pushed the jitter past 10 %, at 1 s it stays well inside.
-    constexpr double kBytesPerSecond = 2'500'000;
-    constexpr int kLatencyMs = 1000;
-    const auto expectedMbps = [&](qint64 bytes) {
-        return static_cast<double>(bytes) * 8 / (static_cast<double>(bytes) / kBytesPerSecond + kLatencyMs / 1000.0) /
-               1e6;
-    };
-    LoopbackSpeedTest t({.bytesPerSecond = kBytesPerSecond, .latencyMs = kLatencyMs});
+// A figure is only as true as the times it is made of; the stand-in's record
+// brackets each of them. A request's time is at least the server's, from the
+// request's head in to its answer's last byte out, and at most the time from
+// the answer before it going out to the next request coming in (the run's end
+// for the last). A busy machine widens the bracket, it never moves a true
+// figure out of it.
+TEST(SpeedTestService, FiguresAreTheBytesOverTheTimesTheServerRecorded) {
+    using Clock = std::chrono::steady_clock;
+    // 2.5 MB/s, every answer after 250 ms: as a far server would.
+    LoopbackSpeedTest t({.bytesPerSecond = 2'500'000, .latencyMs = 250});
     ASSERT_TRUE(t.runToEnd());
+    const Clock::time_point runEnded = Clock::now();
     ASSERT_EQ(t.service->phase(), Phase::done) << t.service->lastError().value_or("").toStdString();
     EXPECT_EQ(t.phases, (std::vector<Phase>{Phase::ping, Phase::ping, Phase::download, Phase::upload, Phase::done}));
-    EXPECT_NEAR(*t.service->pingMs(), kLatencyMs, kLatencyMs * 0.1);
-    EXPECT_LT(*t.service->jitterMs(), kLatencyMs * 0.1);
-    const double download = expectedMbps(SpeedTestRun::kDownloadBytes);
-    const double upload = expectedMbps(SpeedTestRun::kUploadBytes);
-    EXPECT_NEAR(*t.service->downloadMbps(), download, download * 0.1);
-    EXPECT_NEAR(*t.service->uploadMbps(), upload, upload * 0.1);
+
+    const std::vector<SpeedTestServer::Exchange> exchanges = t.server.exchanges();
+    constexpr std::size_t kDownload = SpeedTestRun::kProbes;
+    constexpr std::size_t kUpload = kDownload + 1;
+    ASSERT_EQ(exchanges.size(), kUpload + 1);
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    struct Bracket {
+        double least;
+        double most;
+    };
+    const auto bracket = [&](std::size_t i) {
+        const Clock::time_point nextIn = i + 1 < exchanges.size() ? exchanges[i + 1].headIn : runEnded;
+        return Bracket{seconds(exchanges[i].answerOut - exchanges[i].headIn),
+                       seconds(nextIn - exchanges[i - 1].answerOut)};
+    };
+
+    // The first probe warms the connection up and is not counted.
+    double leastSum = 0;
+    double mostSum = 0;
+    double leastOfAll = std::numeric_limits<double>::max();
+    double mostOfAll = 0;
+    for (std::size_t i = 1; i < kDownload; ++i) {
+        EXPECT_EQ(exchanges[i].path, "/__down");
+        const Bracket probe = bracket(i);
+        leastSum += probe.least * 1000;
+        mostSum += probe.most * 1000;
+        leastOfAll = std::min(leastOfAll, probe.least * 1000);
+        mostOfAll = std::max(mostOfAll, probe.most * 1000);
+    }
+    const double counted = SpeedTestRun::kProbes - 1;
+    EXPECT_GE(*t.service->pingMs(), leastSum / counted);
+    EXPECT_LE(*t.service->pingMs(), mostSum / counted);
+    // A spread of round trips is at most half their range.
+    EXPECT_GE(*t.service->jitterMs(), 0);
+    EXPECT_LE(*t.service->jitterMs(), (mostOfAll - leastOfAll) / 2);
+
+    const auto expectMbpsIn = [](double mbps, qint64 bytes, const Bracket& time) {
+        const double megabits = static_cast<double>(bytes) * 8 / 1e6;
+        EXPECT_GE(mbps, megabits / time.most);
+        EXPECT_LE(mbps, megabits / time.least);
+    };
+    EXPECT_EQ(exchanges[kDownload].path, "/__down");
+    expectMbpsIn(*t.service->downloadMbps(), SpeedTestRun::kDownloadBytes, bracket(kDownload));
+    EXPECT_EQ(exchanges[kUpload].path, "/__up");
+    expectMbpsIn(*t.service->uploadMbps(), SpeedTestRun::kUploadBytes, bracket(kUpload));
+
     EXPECT_EQ(t.server.uploadBytesReceived(), SpeedTestRun::kUploadBytes);
-    EXPECT_EQ(t.server.probes(), 6);
+    EXPECT_EQ(t.server.probes(), SpeedTestRun::kProbes);
     EXPECT_EQ(t.server.lastUserAgent(), "kElvas/v1.5.8");
     EXPECT_EQ(t.service->statusText(), "Done");
     EXPECT_EQ(t.service->progress(), 1.0);

@@ -8,6 +8,7 @@
 #include "support/event_loop.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -158,14 +159,29 @@ struct SilentCaller {
 // A host written by hand: one that knows the room's key answers a joiner's
 // proof with its own; one that copied a room's announced name but not its
 // code answers with one of its own making. It may hang up on its first call
-// at once, before its hello, or once it has the joiner's proof.
+// at once, before its hello, or once it has the joiner's proof, or not take
+// calls until told to.
 struct HandMadeHost {
     // answeredLate: the proof's answer waits in lateAnswer for the test to send.
-    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof, answeredLate };
+    // untaken: its queue of calls is full (of calls it does not count), so
+    // the system drops a caller's first try unanswered, until takeCalls().
+    enum class FirstCall { answered, cutAtOnce, unanswered, cutAfterProof, answeredLate, untaken };
     explicit HandMadeHost(std::optional<DuelRoomKey> key = std::nullopt, FirstCall first = FirstCall::answered) {
+        if (first == FirstCall::untaken) server.setListenBacklogSize(1);
         server.listen(QHostAddress::LocalHost);
+        if (first == FirstCall::untaken) {
+            server.pauseAccepting();
+            // The system queues one call more than the backlog.
+            for (QTcpSocket& filler : fillers) {
+                filler.connectToHost(QHostAddress::LocalHost, server.serverPort());
+                filler.waitForConnected(20'000);
+            }
+        }
         QObject::connect(&server, &QTcpServer::newConnection, [this, key, first] {
             socket = server.nextPendingConnection();
+            for (const QTcpSocket& filler : fillers) {
+                if (socket->peerPort() == filler.localPort()) return;
+            }
             ++calls;
             if (calls == 1 && first == FirstCall::cutAtOnce) {
                 socket->abort();
@@ -204,7 +220,9 @@ struct HandMadeHost {
             QObject::connect(socket, &QTcpSocket::disconnected, [this] { dropped = true; });
         });
     }
+    void takeCalls() { server.resumeAccepting(); }
     QTcpServer server;
+    QTcpSocket fillers[2];
     QTcpSocket* socket = nullptr;
     std::unique_ptr<DuelHandshake> handshake;
     DuelLineReader reader;
@@ -402,34 +420,51 @@ TEST(StressDuelService, AJoinerDropsAHostThatCannotProveTheCode) {
 }
 
 // A host making room under a flood may drop a caller before its hello came,
-// or be too busy to answer in time: the joiner calls again. One that hangs
-// up on the joiner's proof turned the code down, and is not called again.
+// or be too busy to take the call or answer in time: the joiner calls again.
+// One that hangs up on the joiner's proof turned the code down, and is not
+// called again.
 TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
     const DuelRoomKey key = DuelRoomKey::derive("ABC234");
-    for (const auto first : {HandMadeHost::FirstCall::cutAtOnce, HandMadeHost::FirstCall::unanswered}) {
-        SCOPED_TRACE(first == HandMadeHost::FirstCall::cutAtOnce ? "hung up at once" : "said nothing in time");
-        HandMadeHost host(key, first);
+    const struct {
+        const char* name;
+        HandMadeHost::FirstCall first;
+        int calls;  // the host took
+    } cases[] = {
+        {"hung up at once", HandMadeHost::FirstCall::cutAtOnce, 2},
+        {"said nothing in time", HandMadeHost::FirstCall::unanswered, 2},
+        {"took no call in time", HandMadeHost::FirstCall::untaken, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeHost host(key, c.first);
         Machine machine;
         auto setup = quick(host.server.serverPort());
         setup.helloLimitMs = 300;
         StressDuelService joiner(machine.inputs(), setup);
         joiner.join("ABC234");
+        if (c.first == HandMadeHost::FirstCall::untaken) {
+            // The system would try the first call again only seconds later: the joiner lets it go.
+            QPointer<DuelPeerConnection> call;
+            ASSERT_TRUE(test::spinUntil([&] { return (call = joiner.findChild<DuelPeerConnection*>()) != nullptr; }));
+            ASSERT_TRUE(test::spinUntil([&] { return call.isNull(); }));
+            host.takeCalls();
+        }
         ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
-        EXPECT_EQ(host.calls, 2);
+        EXPECT_EQ(host.calls, c.calls);
     }
     {
         SCOPED_TRACE("hung up on the proof");
         HandMadeHost host(key, HandMadeHost::FirstCall::cutAfterProof);
         Machine machine;
-        auto setup = quick(host.server.serverPort());
-        // Time for the room key and the handshake on a loaded machine; the wait after the refusal runs it out.
-        setup.joinLimitMs = 3000;
-        StressDuelService joiner(machine.inputs(), setup);
+        StressDuelService joiner(machine.inputs(), quick(host.server.serverPort()));
         joiner.join("ABC234");
-        ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::failed; }));
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return joiner.statusText() == "Room ABC234 was not confirmed by the peer — check the code"; }));
         EXPECT_TRUE(host.answered);
+        // A call again would be due by now.
+        ASSERT_TRUE(test::spinPastTimersDueWithin(StressDuelService::kCallAgainMs));
         EXPECT_EQ(host.calls, 1);
-        EXPECT_EQ(joiner.statusText(), "Timed out waiting for peer (firewall / different LAN?)");
+        EXPECT_EQ(joiner.phase(), DuelPhase::joining);
     }
 }
 
@@ -466,6 +501,7 @@ TEST(StressDuelService, AJoinersCallAgainDiesWithItsJoin) {
         joiner.join("ABC234");
         DuelPeerConnection* call = nullptr;
         ASSERT_TRUE(test::spinUntil([&] { return (call = joiner.findChild<DuelPeerConnection*>()) != nullptr; }));
+        const QPointer<DuelPeerConnection> firstCall = call;
         // Held, so the new join's key cannot come before the old call again is due.
         QThreadPool& pool = *QThreadPool::globalInstance();
         QSemaphore held;
@@ -483,6 +519,9 @@ TEST(StressDuelService, AJoinersCallAgainDiesWithItsJoin) {
         });
         ASSERT_TRUE(test::spinUntil([&] { return cut; }));
         ASSERT_TRUE(test::spinPastTimersDueWithin(StressDuelService::kCallAgainMs));
+        // A call made now would be the joiner's one connection: the new join's key is held.
+        ASSERT_TRUE(test::spinUntil([&] { return firstCall.isNull(); }));
+        EXPECT_EQ(joiner.findChild<DuelPeerConnection*>(), nullptr);
         EXPECT_EQ(host.calls, 1);
         held.release(threads);
         pool.waitForDone();

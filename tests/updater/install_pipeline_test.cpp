@@ -204,10 +204,10 @@ TEST_F(InstallPipelineTest, AFailedAdministratorsInstallLogsEachLineStampedAndCu
     EXPECT_EQ(words.mid(at, failed.size()), failed);
 }
 
-TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgramStays) {
-    const QByteArray good = test::zipOf(updateEntries());
+// Each case downloads, checks and unpacks a whole package: the cases come in
+// groups, a test each, so that none runs long on a loaded machine.
+TEST_F(InstallPipelineTest, APackageWithoutItsDigestOrSignatureIsRefusedAndTheInstalledProgramStays) {
     const QString page = UpdateChecker::productPageText();
-
     test::SigningKey stranger = test::SigningKey::generate();
     QTemporaryDir other;
     test::makeBundle(other.path() + "/Vantle.app", kNew);
@@ -215,23 +215,37 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
     QTemporaryDir plain;
     test::makeBundle(plain.path() + "/Vantle.app", kNew);
 
-    QList<ZipEntry> slip = updateEntries();
-    slip.prepend({"Vantle.app/../../../escaped", "x"});
-    QList<ZipEntry> linked = updateEntries();
-    linked.append({"Vantle.app/Contents/Resources/passwd", "/etc/passwd", ZipEntry::Kind::link, 0777});
-
     expectRefused({
-        {"wrong hash", [&] { publish(good, QByteArray(64, 'a')); },
+        {"wrong hash", [&] { publish(test::zipOf(updateEntries()), QByteArray(64, 'a')); },
          "Update package failed integrity check (SHA-256 mismatch). Refusing to install. Re-download from " + page +
              "."},
         {"bad signature", [&] { publish(test::zipOf(test::entriesOf(other.path() + "/Vantle.app", "Vantle.app/"))); },
          "Staged app failed code signature verification. Refusing to install. Re-download from " + page + "."},
         {"unsigned", [&] { publish(test::zipOf(test::entriesOf(plain.path() + "/Vantle.app", "Vantle.app/"))); },
          "Staged app failed code signature verification. Refusing to install. Re-download from " + page + "."},
+    });
+}
+
+TEST_F(InstallPipelineTest, APackageWithAnEntryOutsideItsFolderOrALinkIsRefusedAndTheInstalledProgramStays) {
+    QList<ZipEntry> slip = updateEntries();
+    slip.prepend({"Vantle.app/../../../escaped", "x"});
+    QList<ZipEntry> linked = updateEntries();
+    linked.append({"Vantle.app/Contents/Resources/passwd", "/etc/passwd", ZipEntry::Kind::link, 0777});
+
+    expectRefused({
         {"zip-slip entry", [&] { publish(test::zipOf(slip)); },
          "Could not extract Vantle-exp.zip: unsafe entry name \"Vantle.app/../../../escaped\""},
         {"symlink entry", [&] { publish(test::zipOf(linked)); },
          "Could not extract Vantle-exp.zip: link entry \"Vantle.app/Contents/Resources/passwd\""},
+    });
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(UpdateInstaller::downloadFolder()).path() + "/escaped"));
+}
+
+TEST_F(InstallPipelineTest, ADownloadThatIsNotThePackageIsRefusedAndTheInstalledProgramStays) {
+    const QByteArray good = test::zipOf(updateEntries());
+    const QString page = UpdateChecker::productPageText();
+
+    expectRefused({
         {"HTML page",
          [&] {
              publish(good);
@@ -264,7 +278,6 @@ TEST_F(InstallPipelineTest, EveryTamperedDownloadIsRefusedAndTheInstalledProgram
          },
          "Server returned HTTP 404 for Vantle-exp.zip. Download the App ZIP manually from " + page + "."},
     });
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(UpdateInstaller::downloadFolder()).path() + "/escaped"));
 }
 
 // What a hostile host sends is refused early: nothing large is written, and
