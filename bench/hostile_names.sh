@@ -8,8 +8,9 @@
 # on purpose, through ns_last_pid). Needs root.
 #   names: processes name themselves "AAAA\necho PWNED\n" (the busy one, first
 #     in Top processes (CPU)), U+202E "exe.dab" (which reads "bad.exe") and
-#     ESC "[31mred", and the network device with the default route is ESC
-#     "[31m" U+202E "0pne"; light and dark, the screen is saved (SHOTS/names-MODE.png)
+#     ESC "[31mred", the network device with the default route is ESC
+#     "[31m" U+202E "0pne", and the Wi-Fi network it joined is ESC "[31m"
+#     U+202E "krowten"; light and dark, the screen is saved (SHOTS/names-MODE.png)
 #     and "Why hot?" of the first row is clicked: the clipboard must name that
 #     process on one line, with no control character and no U+202A–U+202E or
 #     U+2066–U+2069.
@@ -43,6 +44,16 @@ ip link set dev "$odd_link" up
 ip addr add 192.0.2.1/24 dev "$odd_link"
 ip route add default via 192.0.2.254 dev "$odd_link" onlink
 mount -t sysfs sysfs /sys
+# A Wi-Fi network anyone nearby names: ESC "[31m", U+202E, "krowten". The
+# device looks wireless to the program (a "wireless" folder in its sysfs
+# entry, laid over here) and the stand-in NetworkManager on a private system
+# bus says it joined that network.
+odd_ssid=$'\e[31m\xe2\x80\xaekrowten'
+link_dir="$(realpath "/sys/class/net/$odd_link")"
+mount -t tmpfs tmpfs "$link_dir"
+mkdir -p "$link_dir/statistics" "$link_dir/wireless"
+echo 0 >"$link_dir/statistics/rx_bytes"
+echo 0 >"$link_dir/statistics/tx_bytes"
 
 fail() {
   echo "hostile_names: $*" >&2
@@ -55,7 +66,8 @@ shots="$(realpath -m "${3:-$build_dir/bench/hostile_names}")"
 program="$build_dir/vantle"
 reader="$helper_dir/bench/screen_reader"
 panel="$helper_dir/bench/status_notifier_panel"
-for file in "$program" "$reader" "$panel"; do
+stand_in="$helper_dir/bench/system_service_stand_in"
+for file in "$program" "$reader" "$panel" "$stand_in"; do
   [[ -x "$file" ]] || { echo "hostile_names: no program at $file (build it with scripts/build --program)" >&2; exit 2; }
 done
 for tool in Xvfb xdpyinfo xdotool dbus-daemon perl nsenter; do
@@ -79,13 +91,20 @@ trap "exit 143" TERM INT
 
 figure() { printf 'hostile_names_%s: %s %s\n' "$1" "$2" "$3"; }
 
-mkdir -p "$sandbox/bus"
+mkdir -p "$sandbox/bus" "$sandbox/system"
 start_xvfb "$sandbox" || fail "Xvfb did not come up"
+start_session_bus "$sandbox/system"
+system_bus="$session_bus"
+DBUS_SYSTEM_BUS_ADDRESS="$system_bus" QT_QPA_PLATFORM=offscreen "$stand_in" network-manager "$odd_link" "$odd_ssid" \
+  >"$sandbox/stand_in.log" 2>&1 &
+pids+=("$!")
 start_session_bus "$sandbox/bus"
 DBUS_SESSION_BUS_ADDRESS="$session_bus" QT_QPA_PLATFORM=offscreen "$panel" >"$sandbox/panel.log" 2>&1 &
 pids+=("$!")
 for _ in $(seq 200); do grep -qx ready "$sandbox/panel.log" 2>/dev/null && break; sleep 0.05; done
 grep -qx ready "$sandbox/panel.log" || fail "the stand-in panel did not come up: $(cat "$sandbox/panel.log")"
+for _ in $(seq 200); do grep -qx ready "$sandbox/stand_in.log" 2>/dev/null && break; sleep 0.05; done
+grep -qx ready "$sandbox/stand_in.log" || fail "the stand-in NetworkManager did not come up: $(cat "$sandbox/stand_in.log")"
 
 x() { DISPLAY="$xvfb_display" xdotool "$@"; }
 mkdir -p "$sandbox/run" && chmod 700 "$sandbox/run"
@@ -155,8 +174,8 @@ start_program() {
     "$1" >"$home/config/Vantle/defaults.json"
   printf '#!/bin/sh\nexec %s -t %s -p -m -- %s\n' "$(command -v nsenter)" "$holder" "$(realpath "$program")" >"$launcher"
   chmod +x "$launcher"
-  run_sandboxed "$home" "$launcher" DBUS_SESSION_BUS_ADDRESS="$session_bus" DISPLAY="$xvfb_display" \
-    QT_QPA_PLATFORM=xcb VANTLE_OPEN_TAB=Monitor
+  run_sandboxed "$home" "$launcher" DBUS_SESSION_BUS_ADDRESS="$session_bus" DBUS_SYSTEM_BUS_ADDRESS="$system_bus" \
+    DISPLAY="$xvfb_display" QT_QPA_PLATFORM=xcb VANTLE_OPEN_TAB=Monitor
   local launched="$!"
   program_log="$home/stderr.log"
   pid="$(first_child "$launched")" || fail "the program did not start: $(tail -n 20 "$program_log")"

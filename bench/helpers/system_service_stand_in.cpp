@@ -7,9 +7,13 @@
 //   system_service_stand_in profile-flood RATE
 //     power-profiles-daemon changing its ActiveProfile about RATE times a
 //     second; prints the changes sent, once a second.
+//   system_service_stand_in network-manager INTERFACE SSID
+//     NetworkManager with INTERFACE joined to a Wi-Fi network named SSID
+//     (its bytes as given).
 
 #include "platform/termination_signals.h"
 
+#include "support/fake_network_manager.h"
 #include "support/fake_power_profiles.h"
 #include "support/fake_upower.h"
 
@@ -25,7 +29,9 @@ using namespace vantle;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: system_service_stand_in upower COUNT silent|answering | profile-flood RATE\n");
+    std::fprintf(stderr,
+                 "usage: system_service_stand_in upower COUNT silent|answering | profile-flood RATE | "
+                 "network-manager INTERFACE SSID\n");
     return 2;
 }
 
@@ -40,6 +46,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<test::FakeUPower> upower;
     std::unique_ptr<test::FakePowerProfiles> profiles;
+    std::unique_ptr<test::FakeNetworkManager> networkManager;
     QElapsedTimer clock;
     qint64 sent = 0;
     QTimer flood;
@@ -67,6 +74,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
         report.start(1000);
+    } else if (args[0] == QLatin1String("network-manager") && args.size() == 3) {
+        networkManager = std::make_unique<test::FakeNetworkManager>(bus);
+        if (!networkManager->isRegistered()) return 1;
+        // The name as raw bytes: anyone nearby picks them.
+        networkManager->setJoined(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]));
     } else {
         return usage();
     }
