@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -319,6 +320,32 @@ TEST_F(InstallPipelineTest, OversizedStalledOrEncodedPackagesAreRefusedAndLeaveN
          },
          "Downloaded file is not a valid ZIP archive. Try again or use the website."},
     });
+}
+
+// A package and what it expands to are staged on disk: the runtime folder is
+// memory on most desktops, and a bomb written there fills it.
+TEST_F(InstallPipelineTest, APackageIsStagedInTheCacheNotTheRuntimeFolder) {
+    const QByteArray good = test::zipOf(updateEntries());
+    publish(good);
+    // Kept under way long enough to look, then ended by the stall check.
+    serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {}, good, true, true, 100});
+    UpdateInstaller::setStallWindowForTesting(3000);
+    const auto packagesUnder = [](const QString& folder) {
+        QStringList found;
+        QDirIterator it(folder, {"Vantle-update*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::CaseSensitive,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) found << it.next();
+        return found;
+    };
+    UpdateInstaller::install(kNew);
+    // Bytes have come: the package is open where it is staged.
+    ASSERT_TRUE(test::spinUntil([&] { return !presenter.progressTotals.isEmpty(); }, 60'000));
+    EXPECT_NE(packagesUnder(platform::Paths::cacheHome()).join(' ').toStdString(), "");
+    EXPECT_EQ(packagesUnder(runtime.path()).join(' ').toStdString(), "");
+    ASSERT_TRUE(test::spinUntil([&] { return presenter.panelEvents.contains("close"); }, 60'000));
+    test::drainMainThread();
+    EXPECT_EQ(presenter.messages(), QStringList({"Update Failed"}));
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 TEST(DownloadChecks, TheFileMustBeAZipOfSomeSizeWithThePublishedDigest) {
