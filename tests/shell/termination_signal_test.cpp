@@ -1,7 +1,9 @@
 // A session's logout sends SIGTERM: the program must quit through its event
 // loop, saving at quit, whatever modal dialog is open at the time.
 #include "platform/termination_signals.h"
+#include "platform/window_frame_autosave.h"
 #include "shell/kelvas_easter_egg.h"
+#include "support/defaults_sandbox.h"
 #include "updater_ui/update_alert_presenter.h"
 
 #include <QApplication>
@@ -99,6 +101,39 @@ TEST(TerminationSignal, QuitsWhateverModalDialogIsOpen) {
         EXPECT_EQ(quits, 1);
         closeDialogs();
     }
+}
+
+class TerminationSignalCloses : public test::DefaultsSandbox {};
+
+// With no dialog in the way, the quit first closes every window, and a window
+// saves its frame on its close event.
+TEST_F(TerminationSignalCloses, EveryWindowAndSavesItsFrame) {
+    platform::quitOnTerminationSignals();
+    QWidget window;
+    window.setGeometry(130, 150, 420, 310);
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    // Followed from here on only: nothing but its close saves it.
+    new platform::WindowFrameAutosave(&window, "Terminated");
+    const QString key = platform::WindowFrameAutosave::keyFor("Terminated");
+    ASSERT_FALSE(defaults().dataValue(key));
+
+    QObject context;
+    bool failsafe = false;
+    QTimer::singleShot(0, &context, [] { ::kill(::getpid(), SIGTERM); });
+    QTimer::singleShot(60'000, &context, [&] {
+        failsafe = true;
+        QCoreApplication::exit(1);
+    });
+    QApplication::exec();
+    ASSERT_FALSE(failsafe) << "SIGTERM did not end the event loop";
+
+    EXPECT_FALSE(window.isVisible());
+    const auto saved = defaults().dataValue(key);
+    ASSERT_TRUE(saved) << "the window's frame was not saved";
+    QWidget restored;
+    ASSERT_TRUE(restored.restoreGeometry(*saved));
+    EXPECT_EQ(restored.geometry(), window.geometry());
 }
 
 }  // namespace
