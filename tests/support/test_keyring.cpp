@@ -108,8 +108,10 @@ bool TestKeyring::launch(bool unlock) {
     m_daemon.setProgram("/usr/bin/gnome-keyring-daemon");
     m_daemon.setArguments(unlock ? QStringList{"--foreground", "--unlock", "--components=secrets"}
                                  : QStringList{"--foreground", "--components=secrets"});
-    // The daemon signals its whole process group when it ends: a group of its own.
-    m_daemon.setChildProcessModifier([] { setsid(); });
+    // The daemon signals its whole process group when it ends: a group of its
+    // own, but not a session of its own, whose new scheduling group a loaded
+    // machine may leave waiting for seconds.
+    m_daemon.setChildProcessModifier([] { setpgid(0, 0); });
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.setStandardOutputFile(QProcess::nullDevice());
     m_daemon.start();
