@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,17 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     EXPECT_EQ(joiner.value("peer"), "duel-a");
     EXPECT_EQ(host.value("load"), "1 1");
     EXPECT_EQ(joiner.value("load"), "1 1");
+
+    // The host's log tells of callers turned away at the door once, not a
+    // line each (a flood would fill it): the stranger at least.
+    QFile hostLog(work.path() + "/state-a/Vantle/kelvas.log");
+    ASSERT_TRUE(hostLog.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(hostLog.readAll());
+    const QRegularExpression atTheDoor(QStringLiteral("duel: turned away (\\d+) callers: gone"));
+    auto told = atTheDoor.globalMatch(logged);
+    ASSERT_TRUE(told.hasNext()) << logged.toStdString();
+    EXPECT_GE(told.next().captured(1).toInt(), 1);
+    EXPECT_FALSE(told.hasNext()) << logged.toStdString();
 }
 
 }  // namespace
