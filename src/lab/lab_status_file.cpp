@@ -104,7 +104,7 @@ bool LabStatusFile::write() { return writeTo(path(), document(gather())); }
 
 bool LabStatusFile::writeTo(const QString& path, const QJsonObject& document) {
     // For any program to read; written again every 30 s, so never waited on.
-    return platform::OwnFile::write(path, json_writing::pretty(document).toUtf8(), 0644, platform::OwnFile::Sync::no);
+    return platform::OwnFile::write(path, json_writing::pretty(document).toUtf8(), 0644, platform::OwnFile::Sync::no).ok();
 }
 
 }  // namespace vantle

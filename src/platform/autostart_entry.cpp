@@ -71,7 +71,7 @@ bool AutostartEntry::registerProgram(const QString& programPath) {
     if (!text) return false;
     // The desktop's folder, not ours: made when missing, its mode left alone.
     if (!QDir().mkpath(QFileInfo(filePath()).path())) return false;
-    return OwnFile::write(filePath(), text->toUtf8(), 0644);
+    return OwnFile::write(filePath(), text->toUtf8(), 0644).ok();
 }
 
 bool AutostartEntry::unregister() {

@@ -1,5 +1,7 @@
 #include "platform/own_file.h"
 
+#include "platform/system_error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +17,15 @@ namespace vantle::platform {
 
 namespace {
 
+// Unbuffered, so a write the disk has no room for fails here, not in a flush
+// nobody checks.
 bool writeAll(int fd, QByteArrayView bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
         if (written < 0 && errno == EINTR) continue;
+        // No progress without an error still means no room.
+        if (written == 0) errno = ENOSPC;
         if (written <= 0) return false;
         done += written;
     }
@@ -43,7 +49,7 @@ bool OwnFile::makeFolder(const QString& folder, mode_t mode) {
     return set;
 }
 
-bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync) {
+OwnFile::Written OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync) {
     const QFileInfo place(path);
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary;
@@ -53,20 +59,20 @@ bool OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode, Sync
             place.absolutePath() + QStringLiteral("/.") + place.fileName() +
             QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return {systemError()};
     }
-    if (fd < 0) return false;
-    bool written = writeAll(fd, bytes) && (sync == Sync::no || ::fsync(fd) == 0);
-    written = ::close(fd) == 0 && written;
+    if (fd < 0) return {systemError()};
+    QString problem;
+    if (!writeAll(fd, bytes) || (sync == Sync::beforeRename && ::fsync(fd) != 0)) problem = systemError();
+    // A file system that delays its writes may report them only here.
+    if (::close(fd) != 0 && problem.isEmpty()) problem = systemError();
     // rename() replaces a link itself, and fails on a folder.
-    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    if (problem.isEmpty() && ::rename(temporary.constData(), target.constData()) != 0) problem = systemError();
+    if (!problem.isEmpty()) ::unlink(temporary.constData());
+    return {problem};
 }
 
-bool OwnFile::append(const QString& path, QByteArrayView bytes, mode_t mode) {
+OwnFile::Written OwnFile::append(const QString& path, QByteArrayView bytes, mode_t mode) {
     const QByteArray target = QFile::encodeName(path);
     // Non-blocking: opening a FIFO nobody reads fails at once instead of waiting.
     constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -75,14 +81,15 @@ bool OwnFile::append(const QString& path, QByteArrayView bytes, mode_t mode) {
     if (fd < 0) {
         // ELOOP: a link; ENXIO: a FIFO with no reader.
         if (errno == ELOOP || errno == ENXIO) return write(path, bytes, mode, Sync::no);
-        return false;
+        return {systemError()};
     }
     struct stat status {};
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    const bool written = regular && writeAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
+    QString problem;
+    if (regular && !writeAll(fd, bytes)) problem = systemError();
+    if (::close(fd) != 0 && problem.isEmpty()) problem = systemError();
     if (!regular) return write(path, bytes, mode, Sync::no);
-    return closed && written;
+    return {problem};
 }
 
 }  // namespace vantle::platform

@@ -7,14 +7,24 @@
 
 namespace vantle::platform {
 
-// A file the program writes for itself in a folder of its own (the Lab status
-// file, the chat histories): written whole beside its place and renamed onto
-// it, so a reader never sees half of it, and a link in its place is replaced,
-// never written through. Nothing outside the program's own folders changes
-// mode: a folder that is a link (a dotfiles manager's, say) is used as it is.
+// The one way the program replaces a file (its settings, the Lab status file,
+// the chat histories, an export the user asked for): written whole beside its
+// place, unbuffered, every byte's write checked, and only then renamed onto
+// it, so a full disk leaves the old file whole and a reader never sees half of
+// it. A link in its place is replaced, never written through. Nothing outside
+// the program's own folders changes mode: a folder that is a link (a dotfiles
+// manager's, say) is used as it is.
 class OwnFile {
 public:
     OwnFile() = delete;
+
+    // What a write came to: the file in its place, or why not ("No space left
+    // on device").
+    struct [[nodiscard]] Written {
+        QString problem;
+        bool ok() const { return problem.isEmpty(); }
+        explicit operator bool() const { return ok(); }
+    };
 
     // Makes `folder` and the missing folders above it. A real folder gets
     // `mode`; a link to one keeps its target's. False when no folder is there.
@@ -26,14 +36,14 @@ public:
 
     // Replaces whatever is at `path` (a file, a link) by a regular file of
     // `bytes` with `mode` less the umask. A folder there stays, and so does
-    // the old file when anything fails: false then, and nothing new is left.
-    static bool write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync = Sync::beforeRename);
+    // the old file when anything fails, and nothing new is left.
+    static Written write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync = Sync::beforeRename);
     // Adds `bytes` to the end of the regular file at `path`, made with `mode`
     // less the umask when there is none. A link, FIFO or device there is
     // replaced by a file of `bytes` alone, never written through nor waited
-    // on. False, and the file as it was, when it cannot be opened otherwise
-    // (no permission, a folder).
-    static bool append(const QString& path, QByteArrayView bytes, mode_t mode);
+    // on. The file as it was when it cannot be opened otherwise (no
+    // permission, a folder).
+    static Written append(const QString& path, QByteArrayView bytes, mode_t mode);
 };
 
 }  // namespace vantle::platform

@@ -1,10 +1,11 @@
 #include "platform/private_runtime_folder.h"
 
+#include "platform/system_error.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,6 @@ QString folderPath() {
     if (QDir::isAbsolutePath(runtime) && QDir(runtime).exists()) return runtime + QStringLiteral("/vantle");
     return QDir::tempPath() + QStringLiteral("/vantle-") + QString::number(::geteuid());
 }
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
 

@@ -1,15 +1,14 @@
 #include "platform/user_defaults.h"
 
 #include "platform/desktop_notifications.h"
+#include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/user_defaults_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cmath>
@@ -17,6 +16,9 @@
 namespace vantle::platform {
 
 namespace {
+
+// As a new file was made before: the user's own, for any of their programs to read.
+constexpr mode_t kFileMode = 0644;
 
 // Data and dates have no JSON type of their own; they are tagged objects.
 const QString kDataTag = QStringLiteral("$data");
@@ -261,13 +263,7 @@ QString UserDefaults::write(const QByteArray& bytes) {
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!QDir().mkpath(folder)) return QStringLiteral("the folder cannot be created");
-    return m_spare.lend([&]() -> QString {
-        QSaveFile file(m_filePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            return file.errorString();
-        }
-        return {};
-    });
+    return m_spare.lend([&] { return OwnFile::write(m_filePath, bytes, kFileMode).problem; });
 }
 
 }  // namespace vantle::platform

@@ -1,5 +1,6 @@
 #include "platform/user_defaults_file.h"
 
+#include "platform/system_error.h"
 #include "platform/untrusted_file.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <memory>
@@ -22,8 +22,6 @@ namespace vantle::platform {
 namespace {
 
 using State = UserDefaultsFile::Contents::State;
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 UserDefaultsFile::Contents unusable(const QString& problem) { return {State::unusable, {}, problem}; }
 

@@ -25,7 +25,8 @@ QString inLogsFolder(const QString& name) { return DeveloperModeStore::logsDirec
 void writeNoteIfAbsent() {
     const QString path = inLogsFolder(QStringLiteral("verbose.log"));
     if (QFileInfo::exists(path)) return;
-    platform::OwnFile::write(path, kNoteText, kLogFileMode);
+    // Only a pointer to the real log: without it nothing is lost.
+    static_cast<void>(platform::OwnFile::write(path, kNoteText, kLogFileMode));
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ void DeveloperModeStore::appendToLogFile(const QString& line) {
         QFile::rename(path, previous);
     }
     // An existing log that cannot be opened keeps its content; the line is lost.
-    platform::OwnFile::append(path, line.toUtf8(), kLogFileMode);
+    static_cast<void>(platform::OwnFile::append(path, line.toUtf8(), kLogFileMode));
     writeNoteIfAbsent();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/build_channel.h"
 #include "platform/notification_center.h"
+#include "platform/own_file.h"
 #include "platform/pasteboard.h"
 #include "platform/untrusted_file.h"
 #include "settings/developer_mode_store.h"
@@ -16,7 +17,6 @@
 #include "ui_kit/ui_metrics.h"
 
 #include <QPointer>
-#include <QSaveFile>
 
 namespace vantle {
 namespace {
@@ -181,9 +181,7 @@ void SettingsDeveloperSection::chooseImportFile() {
 }
 
 bool SettingsDeveloperSection::exportUIConfiguration(const QString& path) {
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(UICustomizationStore::shared().exportJSON().toUtf8()) >= 0 && file.commit();
+    const bool saved = platform::OwnFile::write(path, UICustomizationStore::shared().exportJSON().toUtf8(), 0644).ok();
     setNote(saved ? kSavedNote : kNotSavedNote, saved ? NoteTone::done : NoteTone::refused);
     return saved;
 }

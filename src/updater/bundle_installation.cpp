@@ -1,5 +1,6 @@
 #include "updater/bundle_installation.h"
 
+#include "platform/own_file.h"
 #include "platform/process_runner.h"
 #include "updater/signed_bundle_copy.h"
 #include "updater/tree_removal.h"
@@ -10,11 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -51,12 +50,6 @@ bool startScript(const QStringList& arguments) {
     return QProcess::startDetached(QStringLiteral("/bin/bash"), arguments);
 }
 
-bool writePrivateFile(const QString& path, const QByteArray& content) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 }  // namespace
 
 void BundleInstallation::setPrivilegeRunner(const QStringList& command) {
@@ -79,9 +72,9 @@ QString BundleInstallation::helperPath(const QString& bundle) {
 
 void BundleInstallation::writeResult(const QString& status, const QString& message) {
     QDir().mkpath(QFileInfo(UpdateInstaller::updateResultPath()).path());
-    QSaveFile file(UpdateInstaller::updateResultPath());
     const QByteArray line = (status + u'|' + message + u'\n').toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(line) == line.size()) file.commit();
+    // Read at the next start only; a result that cannot be written leaves the one before whole.
+    static_cast<void>(platform::OwnFile::write(UpdateInstaller::updateResultPath(), line, 0644));
 }
 
 QString BundleInstallation::applyScript() {
@@ -174,7 +167,7 @@ BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& 
     }
 
     const QString script = UpdateInstaller::temporaryFolder() + QStringLiteral("/kelvas-apply-update.sh");
-    if (!writePrivateFile(script, applyScript().toUtf8()))
+    if (!platform::OwnFile::write(script, applyScript().toUtf8(), 0700))
         return {QStringLiteral("Could not prepare the update helper script."), false};
     const QStringList arguments{script,
                                 staged,

@@ -1,5 +1,6 @@
 #include "updater/bundle_swap.h"
 
+#include "platform/system_error.h"
 #include "updater/bundle_signature.h"
 #include "updater/signed_bundle_copy.h"
 #include "updater/tree_removal.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
@@ -23,8 +23,6 @@ int renameAt2(const QString& from, const QString& to, unsigned flags) {
     return int(::syscall(SYS_renameat2, AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
                          QFile::encodeName(to).constData(), flags));
 }
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // What is at a path, never through a link; none when nothing is.
 std::optional<struct stat> entryAt(const QString& path) {
@@ -76,7 +74,7 @@ std::optional<QString> BundleSwap::install(const QString& staged, const QString&
     }
     notify(atStep, Step::verified);
     if (renameAt2(beside, target, old ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0)
-        return QStringLiteral("cannot put the bundle in place: ") + systemError();
+        return QStringLiteral("cannot put the bundle in place: ") + platform::systemError();
     notify(atStep, Step::exchanged);
 
     // What came out must be the folder checked above, what went in must verify;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree as it is and fails, naming file, line and
-# include, on includes the layer table does not allow.
+# include, on includes the layer table does not allow and on <QSaveFile>.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$here/scripts/check-layers"
@@ -42,6 +42,8 @@ expect 1 'relative/platform/reader.cpp:3: includes "../shell/app_delegate.h": a 
   "$(plant relative platform/reader.cpp '#include "../shell/app_delegate.h"')"
 expect 1 'folder stray is not in the layer table' \
   "$(plant stray stray/thing.cpp '#include "platform/queue.h"')"
+expect 1 'saver/settings/store.cpp:3: includes <QSaveFile>: replace a file with platform::OwnFile::write' \
+  "$(plant saver settings/store.cpp '#include <QSaveFile>')"
 # Allowed: downward, through the closure, and system headers.
 expect 0 "" "$(plant downward shell/view.cpp '#include "platform/queue.h"
 #include "sampling/cpu_monitor.h"

@@ -9,9 +9,13 @@
 
 #include "support/fifo_guard.h"
 #include "support/file_bytes.h"
+#include "support/full_disk.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <functional>
 #include <initializer_list>
@@ -63,6 +67,36 @@ TEST(OwnFile, AFailedWriteKeepsWhatWasThereAndLeavesNothingNew) {
     EXPECT_FALSE(OwnFile::write(dir.filePath("missing/status.json"), "ours", 0600));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList({"status.json"}));
+}
+
+// A buffered write that failed only at its flush once renamed an empty file
+// over the good one: a full disk must be reported, the old bytes left whole.
+TEST(OwnFile, AFullDiskIsReportedAndTheOldFileStaysWhole) {
+    QTemporaryDir dir;
+    test::FullDisk disk(dir.path());
+    if (!disk.isMounted()) GTEST_SKIP() << qPrintable(disk.problem());
+    const QString path = dir.filePath("defaults.json");
+    const QByteArray old = R"({"kelvas.kept":true})";
+    const QByteArray larger(64 * 1024, 'n');
+    for (const auto& [how, written] : std::initializer_list<std::pair<const char*, std::function<OwnFile::Written()>>>{
+             {"synced", [&] { return OwnFile::write(path, larger, 0644); }},
+             {"not synced", [&] { return OwnFile::write(path, larger, 0644, OwnFile::Sync::no); }},
+         }) {
+        SCOPED_TRACE(how);
+        disk.makeRoom();
+        writeFile(path, old);
+        ASSERT_TRUE(disk.fill());
+        const OwnFile::Written result = written();
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.problem, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({".filling", "defaults.json"}))
+            << "no temporary file is left beside it";
+    }
+    disk.makeRoom();
+    EXPECT_TRUE(OwnFile::write(path, larger, 0644).ok()) << "with room again, the same write lands";
+    EXPECT_EQ(readFile(path), larger);
 }
 
 TEST(OwnFile, AppendsToItsFileAndReplacesALinkOrAFifoInItsPlace) {

@@ -4,6 +4,7 @@
 #include "platform/user_defaults_file.h"
 #include "support/file_bytes.h"
 #include "support/event_loop.h"
+#include "support/full_disk.h"
 #include "support/own_process.h"
 #include "support/stalled_mount.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -138,6 +140,35 @@ TEST(UserDefaults, AFileOverTheSizeCapIsSetAsideUnread) {
     EXPECT_TRUE(defaults.keys().isEmpty());
     ASSERT_FALSE(defaults.setAsidePath().isEmpty());
     EXPECT_EQ(QFileInfo(defaults.setAsidePath()).size(), qint64(1) << 30);
+}
+
+TEST(UserDefaults, AFullDiskKeepsTheSavedSettingsTellsOnceAndSavesWhenThereIsRoom) {
+    QTemporaryDir dir;
+    test::FullDisk disk(dir.path());
+    if (!disk.isMounted()) GTEST_SKIP() << qPrintable(disk.problem());
+    const QString path = dir.path() + "/Vantle/defaults.json";
+    UserDefaults defaults(path);
+    QStringList told;
+    QObject::connect(&defaults, &UserDefaults::cannotSave, [&told](const QString& reason) { told << reason; });
+    defaults.setString("kelvas.kept", "saved before");
+    defaults.flush();
+    const QByteArray saved = readFile(path);
+    ASSERT_FALSE(saved.isEmpty());
+
+    ASSERT_TRUE(disk.fill());
+    for (const char* frame : {"10,10,800,600", "20,20,800,600"}) {
+        defaults.setString("kelvas.frame", frame);
+        defaults.flush();
+        EXPECT_EQ(readFile(path), saved) << "the file on disk is the one saved before, whole";
+    }
+    EXPECT_EQ(told, QStringList({QString::fromLocal8Bit(std::strerror(ENOSPC))})) << "told once, with the reason";
+    EXPECT_EQ(defaults.stringValue("kelvas.frame"), QString("20,20,800,600")) << "kept in memory";
+
+    disk.makeRoom();
+    defaults.flush();
+    UserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.stringValue("kelvas.kept"), QString("saved before"));
+    EXPECT_EQ(reloaded.stringValue("kelvas.frame"), QString("20,20,800,600")) << "what waited is written once there is room";
 }
 
 TEST(UserDefaults, AFileOnAStalledMountIsGivenUpOnInTimeAndNothingIsSaved) {

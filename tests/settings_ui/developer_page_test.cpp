@@ -10,6 +10,8 @@
 #include "ui_kit/settings_switch.h"
 
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
+#include "support/full_disk.h"
 #include "support/view_test_support.h"
 
 #include <QClipboard>
@@ -105,6 +107,19 @@ TEST_F(DeveloperPageTest, TheConfigurationGoesToAFileAndComesBack) {
     EXPECT_FALSE(page.importUIConfigurationFile(folder.filePath("none.json")));
     EXPECT_EQ(page.note(), "Not imported: the file does not exist");
     EXPECT_EQ(page.noteColor(), ThemePalette::orange());
+}
+
+TEST_F(DeveloperPageTest, AnExportOnAFullDiskSaysItWasNotSavedAndKeepsTheFileThere) {
+    QTemporaryDir folder;
+    test::FullDisk disk(folder.path());
+    if (!disk.isMounted()) GTEST_SKIP() << qPrintable(disk.problem());
+    const QString path = folder.filePath("ui.json");
+    test::writeFile(path, "{\"accent\":\"pink\"}");
+    ASSERT_TRUE(disk.fill());
+    SettingsDeveloperSection page;
+    EXPECT_FALSE(page.exportUIConfiguration(path));
+    EXPECT_EQ(page.note(), SettingsDeveloperSection::kNotSavedNote);
+    EXPECT_EQ(test::readFile(path), "{\"accent\":\"pink\"}");
 }
 
 // Opening a FIFO nobody writes to waited for a writer, holding the window.
