@@ -1,0 +1,204 @@
+#include "platform/service_call.h"
+
+#include "platform/bus_probe.h"
+
+#include "support/event_loop.h"
+#include "support/fake_service_host.h"
+#include "support/own_process.h"
+#include "support/private_bus.h"
+#include "support/silent_bus.h"
+
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+namespace vantle::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the users wait at most for a fallback, and the longest the
+// main thread may stop answering: neither depends on the limits under test.
+constexpr qint64 kFallbackWithinMs = 5000;
+constexpr qint64 kLongestStallMs = 1000;
+
+const QString kService = QStringLiteral("org.example.Answering");
+const QString kPath = QStringLiteral("/org/example/Answering");
+
+// Answers "Ping" with "pong", and never answers "Hang".
+class Answering : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("Ping")) {
+            return test::FakeServiceHost::reply(connection, message.createReply(QStringLiteral("pong")));
+        }
+        if (message.member() == QLatin1String("Hang")) {
+            message.setDelayedReply(true);
+            return true;
+        }
+        return false;
+    }
+};
+
+QDBusMessage call(const char* member) {
+    return QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.example.Answering"),
+                                         QString::fromLatin1(member));
+}
+
+// How long the main loop went without running, at most, while `until` waits.
+class StallWatch {
+public:
+    StallWatch() {
+        m_since.start();
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+        });
+        m_tick.start(20);
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QElapsedTimer m_since;
+    QTimer m_tick;
+    qint64 m_longest = 0;
+};
+
+struct Answered {
+    std::optional<QDBusMessage> reply;
+    qint64 afterMs = -1;
+};
+
+Answered sendAndWait(ServiceBus bus, const QDBusMessage& message, qint64& sendTookMs) {
+    QObject context;
+    Answered answered;
+    QElapsedTimer clock;
+    clock.start();
+    ServiceCall::send(bus, message, &context, [&](const QDBusMessage& reply) {
+        EXPECT_FALSE(answered.reply) << "answered once";
+        answered.reply = reply;
+        answered.afterMs = clock.elapsed();
+    });
+    sendTookMs = clock.elapsed();
+    test::spinUntil([&] { return answered.reply.has_value(); });
+    // A second answer (the deadline after the reply) would come here.
+    test::spinPastTimersDueWithin(ServiceCall::kTimeoutMs);
+    return answered;
+}
+
+TEST(BusProbe, TellsADaemonThatAnswersFromOneThatGoesQuiet) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus bus(test::PrivateBus::Kind::Session, test::PrivateBus::Activation::None);
+    ASSERT_TRUE(bus.isRunning());
+    test::SilentBus mute(test::SilentBus::Silence::beforeAuthentication);
+    test::SilentBus authenticatesOnly(test::SilentBus::Silence::afterAuthentication);
+    ASSERT_FALSE(mute.address().isEmpty());
+    const struct {
+        const char* what;
+        QString address;
+        BusProbe::Verdict verdict;
+    } cases[] = {
+        {"a real daemon", bus.address(), BusProbe::Verdict::answers},
+        {"never completes the handshake", mute.address(), BusProbe::Verdict::silent},
+        {"authenticates, never answers Hello", authenticatesOnly.address(), BusProbe::Verdict::silent},
+        {"no socket there", QStringLiteral("unix:path=/nonexistent/bus"), BusProbe::Verdict::silent},
+        {"not a Unix socket", QStringLiteral("tcp:host=localhost,port=1"), BusProbe::Verdict::unprobed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(BusProbe::probe(c.address, 300ms), c.verdict);
+        EXPECT_LT(clock.elapsed(), 3000);
+    }
+    EXPECT_EQ(mute.connectionsTaken(), 1);
+}
+
+class SilentSystemBus : public ::testing::TestWithParam<test::SilentBus::Silence> {};
+
+// Qt connects every bus on one thread and under one lock: a daemon that never
+// finished its handshake held the main thread, and every other bus with it.
+TEST_P(SilentSystemBus, AnswersWithAnErrorInTimeAndLeavesTheMainThreadAndTheSessionBusAlone) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::SilentBus silent(GetParam());
+    ASSERT_FALSE(silent.address().isEmpty());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", silent.address().toUtf8());
+    test::PrivateBus session(test::PrivateBus::Kind::Session, test::PrivateBus::Activation::None);
+    ASSERT_TRUE(session.isRunning());
+    test::FakeServiceHost answering(session.address(), kService, kPath, new Answering);
+    ASSERT_TRUE(answering.isRegistered());
+
+    StallWatch stalls;
+    bool connected = false;
+    QObject context;
+    ServiceCall::whenConnected(ServiceBus::system, &context, [&](QDBusConnection) { connected = true; });
+    qint64 sendTookMs = -1;
+    const Answered system = sendAndWait(ServiceBus::system, call("Ping"), sendTookMs);
+    EXPECT_LT(sendTookMs, 100);
+    ASSERT_TRUE(system.reply);
+    EXPECT_EQ(system.reply->type(), QDBusMessage::ErrorMessage);
+    EXPECT_LT(system.afterMs, kFallbackWithinMs);
+
+    const Answered onSession = sendAndWait(ServiceBus::session, call("Ping"), sendTookMs);
+    ASSERT_TRUE(onSession.reply);
+    EXPECT_EQ(onSession.reply->arguments().value(0).toString(), u"pong") << "the session bus works beside it";
+
+    // A monitor's queue may wait, but no longer.
+    QElapsedTimer clock;
+    clock.start();
+    QDBusMessage waited;
+    std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Ping")); }).join();
+    EXPECT_EQ(waited.type(), QDBusMessage::ErrorMessage);
+    EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
+
+    EXPECT_FALSE(connected);
+    EXPECT_LT(stalls.longestMs(), kLongestStallMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfterAuthentication, SilentSystemBus,
+                         ::testing::Values(test::SilentBus::Silence::beforeAuthentication,
+                                           test::SilentBus::Silence::afterAuthentication));
+
+TEST(ServiceCall, AnAnsweringServiceIsHeardAndASilentOneEndsInAnErrorInTime) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus system(test::PrivateBus::Kind::System, test::PrivateBus::Activation::None);
+    ASSERT_TRUE(system.isRunning());
+    test::FakeServiceHost answering(system.address(), kService, kPath, new Answering);
+    ASSERT_TRUE(answering.isRegistered());
+
+    std::optional<QDBusConnection> connection;
+    QObject context;
+    ServiceCall::whenConnected(ServiceBus::system, &context, [&](QDBusConnection made) { connection = made; });
+    ASSERT_TRUE(test::spinUntil([&] { return connection.has_value(); }));
+    EXPECT_TRUE(connection->isConnected());
+
+    qint64 sendTookMs = -1;
+    const Answered pinged = sendAndWait(ServiceBus::system, call("Ping"), sendTookMs);
+    ASSERT_TRUE(pinged.reply);
+    EXPECT_EQ(pinged.reply->arguments().value(0).toString(), u"pong");
+
+    StallWatch stalls;
+    const Answered hung = sendAndWait(ServiceBus::system, call("Hang"), sendTookMs);
+    ASSERT_TRUE(hung.reply);
+    EXPECT_EQ(hung.reply->type(), QDBusMessage::ErrorMessage);
+    EXPECT_LT(hung.afterMs, kFallbackWithinMs);
+    EXPECT_LT(stalls.longestMs(), kLongestStallMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    QDBusMessage waited;
+    std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Hang")); }).join();
+    EXPECT_EQ(waited.type(), QDBusMessage::ErrorMessage);
+    EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
+    std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Ping")); }).join();
+    EXPECT_EQ(waited.arguments().value(0).toString(), u"pong");
+}
+
+}  // namespace
+}  // namespace vantle::platform
