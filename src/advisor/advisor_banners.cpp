@@ -15,12 +15,12 @@ QString thermalCriticalBody(const QString& stateName, double temperature) {
            NumberText::fixed(temperature, 1) + QStringLiteral("°C.");
 }
 
-void notifyCriticalTemp(double temperature, double limit, const QDateTime& now) {
+void notifyCriticalTemp(double temperature, double limit, Clock::time_point now) {
     post(kCriticalTempIdentifier, QStringLiteral("Vantle — Critical Temperature"), criticalTempBody(temperature, limit),
          now);
 }
 
-void notifyThermalCritical(const QString& stateName, double temperature, const QDateTime& now) {
+void notifyThermalCritical(const QString& stateName, double temperature, Clock::time_point now) {
     post(kThermalCriticalIdentifier, QStringLiteral("Vantle — Thermal Critical"),
          thermalCriticalBody(stateName, temperature), now);
 }

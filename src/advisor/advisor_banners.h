@@ -2,7 +2,6 @@
 
 #include "foundation/advisor_notification_center.h"
 
-#include <QDateTime>
 #include <QString>
 
 namespace vantle {
@@ -11,10 +10,9 @@ namespace vantle {
 namespace AdvisorNotificationCenter {
 
 // "Vantle — Critical Temperature", posted as "kelvas.temp.critical".
-void notifyCriticalTemp(double temperature, double limit, const QDateTime& now = QDateTime::currentDateTimeUtc());
+void notifyCriticalTemp(double temperature, double limit, Clock::time_point now = Clock::now());
 // "Vantle — Thermal Critical", posted as "kelvas.thermal.critical".
-void notifyThermalCritical(const QString& stateName, double temperature,
-                           const QDateTime& now = QDateTime::currentDateTimeUtc());
+void notifyThermalCritical(const QString& stateName, double temperature, Clock::time_point now = Clock::now());
 QString criticalTempBody(double temperature, double limit);
 QString thermalCriticalBody(const QString& stateName, double temperature);
 

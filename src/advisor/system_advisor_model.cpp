@@ -104,18 +104,18 @@ void SystemAdvisorModel::evaluate() {
         setActiveWarnings({});
         return;
     }
-    evaluate(snapshot(), QDateTime::currentDateTimeUtc());
+    evaluate(snapshot(), Clock::now());
 }
 
-void SystemAdvisorModel::evaluate(const SystemSnapshot& snapshot, const QDateTime& now) {
+void SystemAdvisorModel::evaluate(const SystemSnapshot& snapshot, Clock::time_point now) {
     if (!m_thresholds.proactiveEnabled) {
         setActiveWarnings({});
         return;
     }
     const QList<AdvisorWarningKind> holding = AdvisorWarningRules::holding(snapshot, m_thresholds);
     for (const AdvisorWarningKind kind : holding) {
-        std::optional<QDateTime>& last = m_lastWarningPosted[static_cast<size_t>(kind)];
-        if (last && last->msecsTo(now) < kWarningCooldownSeconds * 1000) continue;
+        std::optional<Clock::time_point>& last = m_lastWarningPosted[static_cast<size_t>(kind)];
+        if (last && now - *last < kWarningCooldown) continue;
         const bool critical = AdvisorWarningRules::isCritical(kind);
         appendMessage(AdvisorWarningRules::role(kind), AdvisorWarningRules::text(kind, snapshot, m_thresholds),
                       critical);

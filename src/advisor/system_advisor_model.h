@@ -5,12 +5,12 @@
 #include "advisor/system_snapshot.h"
 #include "foundation/chat_message.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 class QTimer;
@@ -25,14 +25,16 @@ class NetworkMonitor;
 // The store behind the Advisor tab: its stored transcript, the composer's
 // text, the working copy of the user's thresholds and the proactive
 // monitoring, a 4 s evaluation on the main loop that writes each warning kind
-// at most once per 90 s and asks for banners on critical heat. Main thread only.
+// at most once per 90 s (on the monotonic clock, whatever the wall clock
+// does) and asks for banners on critical heat. Main thread only.
 class SystemAdvisorModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(vantle::AdvisorThresholds thresholds READ thresholds WRITE setThresholds NOTIFY thresholdsChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
 public:
     static constexpr int kEvaluationIntervalMs = 4000;
-    static constexpr int kWarningCooldownSeconds = 90;
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kWarningCooldown{90};
     static constexpr int kStoredMessageLimit = 120;
     static const QString kWelcomeIntro;
     static const QString kWelcomeHint;
@@ -69,7 +71,7 @@ public:
     // One evaluation of a fresh snapshot, now.
     void evaluate();
     // One evaluation of the given readings at the given time.
-    void evaluate(const SystemSnapshot& snapshot, const QDateTime& now);
+    void evaluate(const SystemSnapshot& snapshot, Clock::time_point now);
 
     // The Advisor tab was shown: greets once, then (re)starts the monitoring.
     void onAppear();
@@ -102,7 +104,7 @@ private:
     QString m_inputText;
     QList<AdvisorWarningKind> m_activeWarnings;
     // When a warning of each kind was last written; this run only.
-    std::array<std::optional<QDateTime>, 7> m_lastWarningPosted;
+    std::array<std::optional<Clock::time_point>, 7> m_lastWarningPosted;
     bool m_didWelcome = false;
     QTimer* m_evalTimer = nullptr;  // a child of the model
 };

@@ -113,8 +113,7 @@ void BatteryMonitor::apply(const Snapshot& snapshot) { apply(snapshot, Clock::no
 void BatteryMonitor::apply(const Snapshot& snapshot, TimePoint now) {
     const QString key = powerStateKey(snapshot);
     if (key != m_lastModeKey) {
-        m_powerStateSince = QDateTime::fromMSecsSinceEpoch(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(), Qt::UTC);
+        m_powerStateSince = now;
         Q_EMIT powerStateSinceChanged();
         m_lastModeKey = key;
     }
@@ -243,9 +242,13 @@ QString BatteryMonitor::timeEstimateText() const {
     return s.isOnAC ? QStringLiteral("On AC power") : QStringLiteral("Calculating...");
 }
 
+QDateTime BatteryMonitor::powerStateSince() const {
+    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_powerStateSince);
+    return QDateTime::currentDateTimeUtc().addMSecs(-age.count());
+}
+
 QString BatteryMonitor::powerStateDurationText(TimePoint now) const {
-    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const qint64 seconds = (nowMs - m_powerStateSince.toMSecsSinceEpoch()) / 1000;
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(now - m_powerStateSince).count();
     const int minutes = seconds > 0 ? int(std::min<qint64>(seconds / 60, 1'000'000'000)) : 0;
     if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
     return hoursAndMinutes("%d hr, %d min", minutes);

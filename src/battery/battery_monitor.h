@@ -72,7 +72,10 @@ class BatteryMonitor : public SamplingMonitor {
 public:
     using Snapshot = BatterySnapshot;
     using ParityReport = BatteryParityReport;
-    using Clock = std::chrono::system_clock;
+    // Every interval the monitor keeps (drain windows, histories, the power
+    // state's age, tool caches) is on the monotonic clock: a step of the wall
+    // clock neither empties nor freezes them.
+    using Clock = std::chrono::steady_clock;
     using TimePoint = Clock::time_point;
 
     // Where the readings come from; tests point these at fixture trees and fake tools.
@@ -210,7 +213,8 @@ public:
     std::optional<int> healthPercent() const { return m_snapshot.healthPercent; }
     const QList<double>& history12h() const { return m_history12h; }
     const QList<double>& powerHistory1h() const { return m_powerHistory1h; }
-    const QDateTime& powerStateSince() const { return m_powerStateSince; }
+    // The wall-clock date the power state's age reaches back to.
+    QDateTime powerStateSince() const;
     std::optional<int> chemicalSoC() const { return m_snapshot.chemicalSoC; }
     std::optional<int> rawMahLevelPercent() const { return m_snapshot.rawMahLevelPercent; }
     std::optional<int> rawCurrentMah() const { return m_snapshot.rawCurrentMah; }
@@ -282,7 +286,7 @@ private:
     bool m_parityRunning = false;
     QList<double> m_history12h;
     QList<double> m_powerHistory1h;
-    QDateTime m_powerStateSince = QDateTime::currentDateTimeUtc();
+    TimePoint m_powerStateSince = Clock::now();
 
     // Application state: main thread only.
     std::vector<std::pair<TimePoint, int>> m_historyPoints;

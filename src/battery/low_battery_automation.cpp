@@ -33,7 +33,8 @@ void LowBatteryAutomation::setMuteStressEnabled(bool value) { SettingsKeys::batt
 
 void LowBatteryAutomation::evaluate(const BatteryMonitor& monitor) { evaluate(monitor.snapshot(), secondsSince1970()); }
 
-void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now) {
+void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now,
+                                    AdvisorNotificationCenter::Clock::time_point monotonicNow) {
     const bool active = automationEnabled() && battery.isPresent && !battery.isOnAC && !battery.isCharging &&
                         battery.levelKnown;
     QPointer<LowBatteryAutomation> weak(this);
@@ -63,10 +64,15 @@ void LowBatteryAutomation::evaluate(const BatterySnapshot& battery, double now) 
     const bool critical = level <= 10;
     const Setting<double>& stamp = critical ? SettingsKeys::batteryLastNotify10 : SettingsKeys::batteryLastNotify20;
     const double spacing = critical ? 1800 : 3600;
+    if (stamp.value() > now) {
+        // Kept, it would hold every banner back for as long as the clock went back.
+        stamp.set(now);
+        return;
+    }
     if (now - stamp.value() <= spacing) return;
     // Stored before the banner goes out: a banner the poster drops still counts as sent.
     stamp.set(now);
-    postNotification(level, critical, QDateTime::fromMSecsSinceEpoch(qint64(now * 1000), Qt::UTC));
+    postNotification(level, critical, monotonicNow, QDateTime::fromMSecsSinceEpoch(qint64(now * 1000), Qt::UTC));
     DeveloperModeStore::shared().log((critical ? QStringLiteral("low battery critical notify level=")
                                                : QStringLiteral("low battery notify level=")) +
                                          QString::number(level),
@@ -80,19 +86,20 @@ void LowBatteryAutomation::setFlags(bool dim, bool mute) {
     Q_EMIT muteStressToolsChanged();
 }
 
-void LowBatteryAutomation::postNotification(int level, bool critical, const QDateTime& now) {
+void LowBatteryAutomation::postNotification(int level, bool critical, AdvisorNotificationCenter::Clock::time_point now,
+                                            const QDateTime& wallNow) {
     const QString percent = QString::number(level) + '%';
     if (critical) {
         AdvisorNotificationCenter::post(
             QStringLiteral("kelvas.battery.10"), QStringLiteral("Vantle — Critical Battery"),
             QStringLiteral("Battery at ") + percent +
                 QStringLiteral(". Plug in soon — stress tools muted and UI dimmed if enabled."),
-            now);
+            now, wallNow);
     } else {
         AdvisorNotificationCenter::post(
             QStringLiteral("kelvas.battery.20"), QStringLiteral("Vantle — Low Battery"),
             QStringLiteral("Battery at ") + percent + QStringLiteral(". Consider plugging in or enabling Power Saver."),
-            now);
+            now, wallNow);
     }
 }
 

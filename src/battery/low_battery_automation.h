@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battery/battery_snapshot.h"
+#include "foundation/advisor_notification_center.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -42,10 +43,17 @@ public:
     // banner, its time stamp and the log line happen before this returns.
     void evaluate(const BatteryMonitor& monitor);
     // Reads the presence, the charge state and the level; a level no source
-    // read (0 from a phantom battery) dims, mutes and warns nothing.
-    void evaluate(const BatterySnapshot& battery, double nowSecondsSince1970);
+    // read (0 from a phantom battery) dims, mutes and warns nothing. The
+    // stored times of the last banners outlive the run, so they are wall
+    // clock; one later than now (the clock went back) counts as now.
+    // `monotonicNow` is the poster's.
+    void evaluate(const BatterySnapshot& battery, double nowSecondsSince1970,
+                  AdvisorNotificationCenter::Clock::time_point monotonicNow = AdvisorNotificationCenter::Clock::now());
     // The banner texts, handed to the advisor's poster.
-    static void postNotification(int level, bool critical, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static void postNotification(
+        int level, bool critical,
+        AdvisorNotificationCenter::Clock::time_point now = AdvisorNotificationCenter::Clock::now(),
+        const QDateTime& wallNow = QDateTime::currentDateTimeUtc());
 
 Q_SIGNALS:
     void isLowPowerDimChanged();

@@ -8,18 +8,19 @@ namespace vantle::AdvisorNotificationCenter {
 
 namespace {
 // When each identifier was last accepted; this run only.
-QHash<QString, QDateTime>& lastPosted() {
-    static QHash<QString, QDateTime> table;
+QHash<QString, Clock::time_point>& lastPosted() {
+    static QHash<QString, Clock::time_point> table;
     return table;
 }
 }  // namespace
 
-void post(const QString& identifier, const QString& title, const QString& body, const QDateTime& now) {
+void post(const QString& identifier, const QString& title, const QString& body, Clock::time_point now,
+          const QDateTime& wallNow) {
     auto& table = lastPosted();
     const auto last = table.constFind(identifier);
-    if (last != table.constEnd() && last->msecsTo(now) < kMinimumSpacingSeconds * 1000) return;
+    if (last != table.constEnd() && now - *last < kMinimumSpacing) return;
     table.insert(identifier, now);
-    const QString requestIdentifier = identifier + '.' + QString::number(now.toSecsSinceEpoch());
+    const QString requestIdentifier = identifier + '.' + QString::number(wallNow.toSecsSinceEpoch());
     platform::DesktopNotifications::show({title, body, requestIdentifier}, kDeliveryDelayMs);
 }
 

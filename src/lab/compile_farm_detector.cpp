@@ -126,22 +126,24 @@ void CompileFarmDetector::tick() {
     ProcessNameSnapshot::shared().withNames(this, [this](const std::optional<QStringList>& names) {
         // A walk that comes in after a stop is no tick of the detector's.
         if (!isStarted()) return;
-        tickAt(QDateTime::currentDateTimeUtc(), names.value_or(QStringList()), CPUMonitor::shared().temperature());
+        tickAt(Clock::now(), QDateTime::currentDateTimeUtc(), names.value_or(QStringList()),
+               CPUMonitor::shared().temperature());
         Q_EMIT scanned();
     });
 }
 
-void CompileFarmDetector::tickAt(const QDateTime& now, const QStringList& processNames, double temperature) {
+void CompileFarmDetector::tickAt(Clock::time_point now, const QDateTime& wallNow, const QStringList& processNames,
+                                 double temperature) {
     if (!isEnabled()) return;
     const QStringList tools = buildToolNames(processNames);
     if (tools.isEmpty()) {
-        noToolsAt(now);
+        noToolsAt(now, wallNow);
     } else {
         toolsAt(now, tools, temperature);
     }
 }
 
-void CompileFarmDetector::noToolsAt(const QDateTime& now) {
+void CompileFarmDetector::noToolsAt(Clock::time_point now, const QDateTime& wallNow) {
     setMatchedNames({});
     if (!isBuilding()) {
         m_buildSince.reset();
@@ -153,29 +155,31 @@ void CompileFarmDetector::noToolsAt(const QDateTime& now) {
         return;
     }
     if (!m_clearSince) m_clearSince = now;
-    if (m_clearSince->secsTo(now) < kEndAfter.count()) return;
+    if (now - *m_clearSince < kEndAfter) return;
 
-    const QDateTime start = m_sessionStart.value_or(now.addSecs(-kAssumedLength.count()));
+    // The build's length as it was measured, back from the wall clock's now.
+    const auto length = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_sessionStart ? now - *m_sessionStart : Clock::duration(kAssumedLength));
+    const QDateTime start = wallNow.addMSecs(-length.count());
     const QStringList tools = m_sessionNames;
     const double peak = m_peakTempThisBuild;
     // The cool-down first, so the boost never lapses in between.
-    m_coolUntil = now.addSecs(kCoolDown.count());
+    m_coolUntil = now + kCoolDown;
     setCoolingDown(true);
     setBuilding(false);
     resetSession();
-    BuildLedger::shared().record(start, now, tools, peak);
+    BuildLedger::shared().record(start, wallNow, tools, peak);
     requestReplan();
     DeveloperModeStore::shared().log(QStringLiteral("compile farm boost end peak=%1°C tools=%2")
                                          .arg(NumberText::fixed(peak, 1), tools.join(QLatin1Char(','))),
                                      QStringLiteral("monitor"));
 }
 
-void CompileFarmDetector::toolsAt(const QDateTime& now, const QStringList& names, double temperature) {
+void CompileFarmDetector::toolsAt(Clock::time_point now, const QStringList& names, double temperature) {
     m_clearSince.reset();
     if (!m_buildSince) m_buildSince = now;
-    const qint64 elapsedMs = m_buildSince->msecsTo(now);
     const bool wasBuilding = isBuilding();
-    const bool confirmed = elapsedMs >= std::chrono::milliseconds(kConfirmAfter).count();
+    const bool confirmed = now - *m_buildSince >= kConfirmAfter;
     setMatchedNames(names);
     setBuilding(confirmed);
     if (!confirmed) return;

@@ -16,7 +16,10 @@ namespace vantle {
 // Notices that the machine is compiling: build tools seen for 15 s make a
 // build, 30 s without them end it, and a 180 s cool-down follows. A build and
 // its cool-down boost sampling; each finished build goes to the build ledger.
-// Main thread, but the flags are safe to read from any thread.
+// Those spans are on the monotonic clock, so a step of the wall clock neither
+// hides a build nor keeps a boost for as long as the step; only the ledger's
+// dates are wall clock. Main thread, but the flags are safe to read from any
+// thread.
 class CompileFarmDetector : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isBuilding READ isBuilding NOTIFY isBuildingChanged)
@@ -25,6 +28,7 @@ class CompileFarmDetector : public QObject {
     Q_PROPERTY(bool forceSpeaking READ forceSpeaking NOTIFY forceSpeakingChanged)
     Q_PROPERTY(double peakTempThisBuild READ peakTempThisBuild NOTIFY peakTempThisBuildChanged)
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kTickInterval{4000};
     static constexpr std::chrono::seconds kConfirmAfter{15};
     static constexpr std::chrono::seconds kEndAfter{30};
@@ -57,8 +61,9 @@ public:
     bool isStarted() const { return m_timer != nullptr; }
     // One detection step on the process table and the CPU temperature of now.
     void tick();
-    // One detection step at `now` over these process names and temperature.
-    void tickAt(const QDateTime& now, const QStringList& processNames, double temperature);
+    // One detection step at `now` (the wall clock reading `wallNow`) over these
+    // process names and temperature.
+    void tickAt(Clock::time_point now, const QDateTime& wallNow, const QStringList& processNames, double temperature);
     // After the user switched the mode: starts, or clears the build and its
     // session at once (no ledger entry, no log line).
     void applyPreference();
@@ -85,8 +90,8 @@ private:
     // Tells sampling whether a build boosts it.
     void publishBoost();
     void requestReplan();
-    void noToolsAt(const QDateTime& now);
-    void toolsAt(const QDateTime& now, const QStringList& names, double temperature);
+    void noToolsAt(Clock::time_point now, const QDateTime& wallNow);
+    void toolsAt(Clock::time_point now, const QStringList& names, double temperature);
     void setBuilding(bool building);
     void setCoolingDown(bool coolingDown);
     void setMatchedNames(const QStringList& names);
@@ -100,10 +105,10 @@ private:
     double m_peakTempThisBuild = 0;
 
     platform::SharedWakeTimer* m_timer = nullptr;
-    std::optional<QDateTime> m_buildSince;
-    std::optional<QDateTime> m_clearSince;
-    std::optional<QDateTime> m_coolUntil;  // none: the distant past
-    std::optional<QDateTime> m_sessionStart;
+    std::optional<Clock::time_point> m_buildSince;
+    std::optional<Clock::time_point> m_clearSince;
+    std::optional<Clock::time_point> m_coolUntil;  // none: the distant past
+    std::optional<Clock::time_point> m_sessionStart;
     QStringList m_sessionNames;
 };
 

@@ -7,6 +7,7 @@
 #include "settings/settings_keys.h"
 
 #include <QDate>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,12 @@ const QString kSamples = QStringLiteral("samples");
 Setting<double> figure(const QString& day, const QString& field) {
     return SettingsKeys::overnightFigure(day + QLatin1Char('.') + field);
 }
+
+Setting<qint64> sampleCount(const QString& day) {
+    return SettingsKeys::overnightSamples(day + QLatin1Char('.') + kSamples);
+}
+
+QDate dateOf(const QString& day) { return QDate::fromString(day, QStringLiteral("yyyy-MM-dd")); }
 
 // A stored figure that is not a finite number of this kind reads as 0.
 double storedFigure(const QString& day, const QString& field) {
@@ -45,25 +52,44 @@ QString OvernightWatchStore::dayKeyOf(const QDateTime& time) {
 
 QString OvernightWatchStore::key(const QString& day, const QString& field) { return figure(day, field).key(); }
 
-void OvernightWatchStore::pruneOldDays(const QDateTime& now) {
-    const QDate oldestKept = now.toLocalTime().date().addDays(-kRetentionDays);
+void OvernightWatchStore::pruneOldDays() {
+    // Counted among the stored days: a clock far ahead, or far behind, makes
+    // one day of its own at most, and never makes the real ones look old.
     const QString& prefix = SettingsKeys::overnightFigure.prefix();
     auto& defaults = platform::UserDefaults::shared();
+    QMap<QDate, QStringList> keysByDay;
     for (const QString& stored : defaults.keys()) {
         if (!stored.startsWith(prefix)) continue;
-        const QDate day = QDate::fromString(stored.mid(prefix.size(), 10), QStringLiteral("yyyy-MM-dd"));
+        const QDate day = dateOf(stored.mid(prefix.size(), 10));
         // Keys that name no day are not ours to judge.
-        if (day.isValid() && day < oldestKept) defaults.remove(stored);
+        if (day.isValid()) keysByDay[day].append(stored);
+    }
+    qsizetype surplus = keysByDay.size() - kRetentionDays;
+    for (auto day = keysByDay.cbegin(); surplus > 0; ++day, --surplus) {
+        for (const QString& stored : *day) defaults.remove(stored);
     }
 }
 
 void OvernightWatchStore::load(const QDateTime& now) {
-    m_dayKey = dayKeyOf(now);
+    enterDay(dayKeyOf(now));
+    pruneOldDays();
+}
+
+void OvernightWatchStore::enterDay(const QString& day) {
+    m_dayKey = day;
     Q_EMIT dayKeyChanged();
-    const qint64 samples = SettingsKeys::overnightSamples(m_dayKey + QLatin1Char('.') + kSamples).value();
-    assign(storedFigure(m_dayKey, kMaxTemp), storedFigure(m_dayKey, kMaxCPU), storedFigure(m_dayKey, kMinsWarn),
-           std::max<qint64>(samples, 0));
-    pruneOldDays(now);
+    const std::optional<qint64> samples = sampleCount(day).stored();
+    if (!samples) m_daysStartedHere.insert(day);
+    assign(storedFigure(day, kMaxTemp), storedFigure(day, kMaxCPU), storedFigure(day, kMinsWarn),
+           std::max<qint64>(samples.value_or(0), 0));
+}
+
+void OvernightWatchStore::foldIn(const QString& aheadDay, double maxTemp, double maxCPU, double minutes,
+                                 qint64 samples) {
+    assign(std::max(m_maxTemp, maxTemp), std::max(m_maxCPU, maxCPU), m_minutesAboveWarn + minutes, m_samples + samples);
+    for (const QString& field : {kMaxTemp, kMaxCPU, kMinsWarn}) figure(aheadDay, field).remove();
+    sampleCount(aheadDay).remove();
+    m_daysStartedHere.remove(aheadDay);
 }
 
 void OvernightWatchStore::start() {
@@ -86,10 +112,14 @@ void OvernightWatchStore::sample() {
 void OvernightWatchStore::sampleAt(const QDateTime& now, double temperature, double cpuLoad) {
     const QString today = dayKeyOf(now);
     if (today != m_dayKey) {
-        m_dayKey = today;
-        Q_EMIT dayKeyChanged();
-        assign(0, 0, 0, 0);
-        pruneOldDays(now);
+        const QString left = m_dayKey;
+        const double maxTemp = m_maxTemp, maxCPU = m_maxCPU, minutes = m_minutesAboveWarn;
+        const qint64 samples = m_samples;
+        enterDay(today);
+        if (dateOf(today) < dateOf(left) && m_daysStartedHere.contains(left)) {
+            foldIn(left, maxTemp, maxCPU, minutes, samples);
+        }
+        pruneOldDays();
     }
     // std::max keeps the figure when a reading is no number.
     assign(std::max(m_maxTemp, temperature), std::max(m_maxCPU, cpuLoad),
@@ -114,7 +144,7 @@ void OvernightWatchStore::store() const {
     figure(m_dayKey, kMaxTemp).set(m_maxTemp, later);
     figure(m_dayKey, kMaxCPU).set(m_maxCPU, later);
     figure(m_dayKey, kMinsWarn).set(m_minutesAboveWarn, later);
-    SettingsKeys::overnightSamples(m_dayKey + QLatin1Char('.') + kSamples).set(m_samples, later);
+    sampleCount(m_dayKey).set(m_samples, later);
 }
 
 QString OvernightWatchStore::morningReport() const {

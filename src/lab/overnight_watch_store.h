@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -12,8 +13,9 @@ namespace vantle {
 
 // The day's maximum temperature and load and its minutes at or above 80 °C,
 // sampled once a minute and stored per calendar day, so a relaunch on the
-// same day continues them. Days older than the retention window are
-// forgotten. Main thread.
+// same day, or a clock that comes back to it, continues them. Only the
+// newest stored days are kept, counted among the days stored, never back
+// from the clock's now. Main thread.
 class OvernightWatchStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(double maxTemp READ maxTemp NOTIFY maxTempChanged)
@@ -24,6 +26,7 @@ class OvernightWatchStore : public QObject {
 public:
     static constexpr double kWarnTemp = 80;
     static constexpr std::chrono::milliseconds kSampleInterval{60000};
+    // The number of stored days kept.
     static constexpr int kRetentionDays = 30;
 
     static OvernightWatchStore& shared();
@@ -50,8 +53,8 @@ public:
     static QString dayKeyOf(const QDateTime& time);
     // The key of one field word of a day.
     static QString key(const QString& day, const QString& field);
-    // Removes the stored days older than the retention window before `now`.
-    static void pruneOldDays(const QDateTime& now);
+    // Removes the stored days but the kRetentionDays newest.
+    static void pruneOldDays();
 
 Q_SIGNALS:
     void maxTempChanged();
@@ -63,6 +66,11 @@ Q_SIGNALS:
     void sampled();
 
 private:
+    // Makes `day` the current day with its stored figures (zeros for a new day).
+    void enterDay(const QString& day);
+    // The clock went back from a day this run started: what was counted there
+    // was counted ahead of the clock, so it joins the day the clock came back to.
+    void foldIn(const QString& aheadDay, double maxTemp, double maxCPU, double minutes, qint64 samples);
     void assign(double maxTemp, double maxCPU, double minutes, qint64 samples);
     void store() const;
 
@@ -71,6 +79,8 @@ private:
     double m_minutesAboveWarn = 0;
     qint64 m_samples = 0;
     QString m_dayKey;
+    // The days that had nothing stored when this run came to them.
+    QSet<QString> m_daysStartedHere;
     platform::SharedWakeTimer* m_timer = nullptr;
 };
 

@@ -5,12 +5,16 @@
 #include "sampling/thermal_weather.h"
 #include "settings/settings_keys.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <cmath>
 
 namespace vantle {
 
 namespace {
+
+QDate dayOf(const QString& text) { return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); }
 
 // A stored counter that is not a finite number of this kind reads as 0.
 double storedCounter(const Setting<double>& counter) {
@@ -61,12 +65,29 @@ void SOCBudgetStore::tick() {
 
 void SOCBudgetStore::rolloverIfNeeded(const QDateTime& now) {
     const QString today = dayText(now);
-    if (SettingsKeys::socBudgetDay.value() == today) return;
-    setUsed(0);
-    setHeat(0);
+    const QString stored = SettingsKeys::socBudgetDay.value();
+    if (stored == today) return;
+    const Counters current{m_usedWh, m_heatMinutes};
+    if (m_dayLeft && m_dayLeft->day == today) {
+        // Back to the day this run left: its counters again, and the other
+        // day's kept should the clock return there.
+        const std::optional<Counters> own = m_dayLeft->own;
+        m_dayLeft = DayLeft{stored, own ? std::optional(current) : std::nullopt};
+        if (own) setCounters(*own);
+    } else if (const QDate storedDate = dayOf(stored); !storedDate.isValid() || dayOf(today) > storedDate) {
+        m_dayLeft = DayLeft{stored, current};
+        setCounters({});
+    } else {
+        m_dayLeft = DayLeft{stored, std::nullopt};
+    }
     SettingsKeys::socBudgetDay.set(today);
-    SettingsKeys::socBudgetUsedWh.set(0);
-    SettingsKeys::socBudgetHeatMin.set(0);
+    SettingsKeys::socBudgetUsedWh.set(m_usedWh);
+    SettingsKeys::socBudgetHeatMin.set(m_heatMinutes);
+}
+
+void SOCBudgetStore::setCounters(const Counters& counters) {
+    setUsed(counters.usedWh);
+    setHeat(counters.heatMinutes);
 }
 
 void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot) {

@@ -6,13 +6,16 @@
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 
 namespace vantle {
 
 // The day's energy allowance for the processor package: the energy used
 // today and the minutes spent hot today, counted every 10 s against a goal.
-// The counters start from zero each calendar day and survive relaunches
-// within it. Main thread.
+// The counters start from zero each new calendar day and survive relaunches
+// within it. A date that goes back starts no day: the counters go on under
+// it, and a step of the clock undone within a run gives the day it left its
+// counters back. Main thread.
 class SOCBudgetStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(double goalWh READ goalWh NOTIFY goalWhChanged)
@@ -57,7 +60,19 @@ Q_SIGNALS:
     void ticked();
 
 private:
+    struct Counters {
+        double usedWh = 0;
+        double heatMinutes = 0;
+    };
+    // The day the counters last turned away from, in this run, with its own
+    // counters; none when they went along (the date went back).
+    struct DayLeft {
+        QString day;
+        std::optional<Counters> own;
+    };
+
     void rolloverIfNeeded(const QDateTime& now);
+    void setCounters(const Counters& counters);
     void setUsed(double wh);
     void setHeat(double minutes);
 
@@ -65,6 +80,7 @@ private:
     double m_usedWh = 0;
     double m_heatMinutes = 0;
     QDateTime m_lastTick;
+    std::optional<DayLeft> m_dayLeft;
     platform::SharedWakeTimer* m_timer = nullptr;
 };
 

@@ -22,7 +22,6 @@ constexpr int kChangelogTimeoutMs = 8'000;
 // changelog holds every release's notes.
 constexpr qint64 kMaxManifestBytes = 64 * 1024;
 constexpr qint64 kMaxChangelogBytes = 1 << 20;
-constexpr double kSnoozeHours = 24;
 
 // Tries each address in turn on the pinned session; the first answer of 200
 // whose body `accepts` takes ends it. Nothing falls back to a session without
@@ -219,7 +218,7 @@ void UpdateChecker::showUpdateAlert(const UpdateCandidates& candidates, const st
         if (pressed >= 0 && pressed < choices.size()) {
             requestInstall(tagOf(candidates, choices.at(pressed)));
         } else {
-            UpdateStatusStore::shared().snooze(candidates.newer, kSnoozeHours);
+            UpdateStatusStore::shared().snooze(candidates.newer, UpdateStatusStore::kSnoozeHours);
         }
     });
 }

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantle {
@@ -59,22 +60,27 @@ void UpdateStatusStore::setShowWhatsNewBanner(bool show) {
 
 QString UpdateStatusStore::lastCheckText(const std::optional<QDateTime>& at, const QDateTime& now) {
     if (!at) return QStringLiteral("Never checked");
-    return QStringLiteral("Checked ") + RelativeDateText::shortText(*at, now);
+    return QStringLiteral("Checked ") + RelativeDateText::shortText(std::min(*at, now), now);
 }
 
 void UpdateStatusStore::refreshLastCheckLabel() {
-    m_lastCheckLabel = lastCheckText(m_lastCheckAt, QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_lastCheckAt && *m_lastCheckAt > now) stampCheck(now);
+    m_lastCheckLabel = lastCheckText(m_lastCheckAt, now);
     Q_EMIT lastCheckLabelChanged();
 }
 
 void UpdateStatusStore::markChecked(const std::optional<QByteArray>& manifest) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    m_lastCheckAt = now;
-    SettingsKeys::updateLastCheckAt.set(double(now.toMSecsSinceEpoch()) / 1000.0);
+    stampCheck(QDateTime::currentDateTimeUtc());
     refreshLastCheckLabel();
     // One refresh for both checksums: a second would ask for the program's hash again.
     if (manifest) keepPublishedZipSha(*manifest);
     refreshChecksums();
+}
+
+void UpdateStatusStore::stampCheck(const QDateTime& at) {
+    m_lastCheckAt = at;
+    SettingsKeys::updateLastCheckAt.set(double(at.toMSecsSinceEpoch()) / 1000.0);
 }
 
 QString UpdateStatusStore::shortHash(const QString& hash) {
@@ -141,9 +147,12 @@ void UpdateStatusStore::snooze(const QStringList& versions, double hours) {
 }
 
 bool UpdateStatusStore::isSnoozed(const QStringList& versions) {
+    return isSnoozed(versions, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+}
+
+bool UpdateStatusStore::isSnoozed(const QStringList& versions, double now) {
     const double until = SettingsKeys::updateSnoozeUntil.value();
-    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (!(now < until)) return false;
+    if (!(now < until && until <= now + kSnoozeHours * 3600.0)) return false;
     const QStringList stored = SettingsKeys::updateSnoozeVersions.value();
     bool any = false;
     for (const QString& version : versions) {

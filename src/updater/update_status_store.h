@@ -22,6 +22,9 @@ class UpdateStatusStore : public QObject {
     Q_PROPERTY(QString remoteZipSha READ remoteZipSha NOTIFY remoteZipShaChanged)
     Q_PROPERTY(QString remoteZipShaShort READ remoteZipShaShort NOTIFY remoteZipShaShortChanged)
 public:
+    // How long "Later" holds an offered update back.
+    static constexpr double kSnoozeHours = 24;
+
     static UpdateStatusStore& shared();
     // A store as the shared one starts (tests).
     explicit UpdateStatusStore(QObject* parent = nullptr);
@@ -35,6 +38,8 @@ public:
     QString remoteZipSha() const { return m_remoteZipSha; }
     QString remoteZipShaShort() const { return m_remoteZipShaShort; }
 
+    // A check time later than now (the clock went back since) counts as now
+    // from here on.
     void refreshLastCheckLabel();
     // Stamps the check that just ran; the manifest it was answered with, when
     // it was, gives the published hash (no second fetch).
@@ -45,12 +50,15 @@ public:
     // file changed (another file, size or modification time).
     void refreshChecksums();
     void snooze(const QStringList& versions, double hours);
-    // Any thread: reads the user defaults only.
+    // Any thread: reads the user defaults only. An end further off than a
+    // snooze lasts was set under a clock running ahead: no snooze.
     static bool isSnoozed(const QStringList& versions);
+    static bool isSnoozed(const QStringList& versions, double nowSecondsSince1970);
     void loadWhatsNew();
     void applyWhatsNew(const std::optional<QString>& note);
 
-    // "Checked " and the time since `at`, in short units.
+    // "Checked " and the time since `at`, in short units; "Checked now" for a
+    // time to come.
     static QString lastCheckText(const std::optional<QDateTime>& at, const QDateTime& now);
     // The first 16 characters and "…"; "—" for nothing; a shorter text whole.
     static QString shortHash(const QString& hash);
@@ -70,6 +78,7 @@ Q_SIGNALS:
 
 private:
     void setInstalledBinarySha(const QString& sha);
+    void stampCheck(const QDateTime& at);
     // Stores the hash a manifest publishes for this build's channel, when well formed.
     void keepPublishedZipSha(const QByteArray& manifest);
 

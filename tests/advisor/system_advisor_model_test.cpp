@@ -78,7 +78,10 @@ namespace {
 
 using test::calmSnapshot;
 
-QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(1'900'000'000 + seconds, Qt::UTC); }
+// The model's clock, `seconds` on.
+SystemAdvisorModel::Clock::time_point at(qint64 seconds) {
+    return SystemAdvisorModel::Clock::time_point(std::chrono::seconds(seconds));
+}
 
 AdvisorThresholds quietThresholds() {
     AdvisorThresholds t;
@@ -195,10 +198,11 @@ TEST_F(AdvisorEvaluation, CriticalHeatReachesTheNotificationServer) {
     model.evaluate(s, at(1100));  // written again; the poster still holds the temperature banner back
     model.evaluate(s, at(1200));  // and now the thermal one
     ASSERT_TRUE(test::spinUntil([&] { return server.received().size() == 3; }));
-    QStringList ids;
-    for (const auto& n : server.received()) ids.append(n.hints.value("x-vantle-request-id").toString());
-    EXPECT_EQ(ids, (QStringList{"kelvas.temp.critical.1900001000", "kelvas.thermal.critical.1900001100",
-                                "kelvas.temp.critical.1900001200"}));
+    // Each request is named after the wall clock's seconds (the poster's own test holds the form).
+    QStringList kinds;
+    for (const auto& n : server.received())
+        kinds.append(n.hints.value("x-vantle-request-id").toString().section('.', 0, -2));
+    EXPECT_EQ(kinds, (QStringList{"kelvas.temp.critical", "kelvas.thermal.critical", "kelvas.temp.critical"}));
     EXPECT_EQ(server.received()[1].summary, "Vantle — Thermal Critical");
     EXPECT_EQ(server.received()[1].body, "Linux reports CRITICAL thermal pressure. CPU at 95.3°C.");
     EXPECT_EQ(model.messages().size(), 6);

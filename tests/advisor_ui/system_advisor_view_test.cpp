@@ -76,7 +76,7 @@ protected:
         AdvisorThresholds on = model->thresholds();
         on.proactiveEnabled = true;
         model->setThresholds(on);
-        model->evaluate(snapshot, QDateTime::fromSecsSinceEpoch(1'900'000'000 + second, Qt::UTC));
+        model->evaluate(snapshot, SystemAdvisorModel::Clock::time_point(std::chrono::seconds(second)));
         on.proactiveEnabled = false;
         model->setThresholds(on);
     }

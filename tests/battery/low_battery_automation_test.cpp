@@ -35,9 +35,11 @@ protected:
         ASSERT_TRUE(server->isRegistered());
     }
     LowBatteryAutomation& automation() { return LowBatteryAutomation::shared(); }
-    // Evaluates and lets the queued flag change land.
+    // Evaluates and lets the queued flag change land; the poster's monotonic
+    // clock moves with `now`.
     void evaluate(const Reading& reading, double now) {
-        automation().evaluate(reading, now);
+        using Clock = AdvisorNotificationCenter::Clock;
+        automation().evaluate(reading, now, Clock::time_point(std::chrono::milliseconds(qint64(now * 1000))));
         ASSERT_TRUE(test::drainMainThread());
     }
     std::optional<double> stamp(const QString& key) { return defaults().doubleValue(key); }
@@ -158,6 +160,29 @@ TEST_F(Automation, BannersReachTheServerOncePerHoldTime) {
     EXPECT_EQ(received[1].summary, "Vantle — Critical Battery");
     EXPECT_EQ(received[1].body, "Battery at 10%. Plug in soon — stress tools muted and UI dimmed if enabled.");
     EXPECT_EQ(received[2].body, "Battery at 8%. Plug in soon — stress tools muted and UI dimmed if enabled.");
+}
+
+// A stored time later than now (the wall clock went back since) counts as now:
+// the banner comes a whole spacing later, not after the clock caught up.
+TEST_F(Automation, AStoredTimeAheadOfTheClockCountsAsNow) {
+    const double now = 1'700'000'000;
+    const struct {
+        int level;
+        const char* key;
+        double spacing, ahead;
+    } cases[] = {{15, "kelvas.battery.lastNotify20", 3600, 86'400},
+                 {8, "kelvas.battery.lastNotify10", 1800, 365 * 86'400.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        clearDefaults();
+        defaults().setDouble(c.key, now + c.ahead);
+        evaluate(onBattery(c.level), now);
+        EXPECT_EQ(stamp(c.key), now);
+        evaluate(onBattery(c.level), now + c.spacing);
+        EXPECT_EQ(stamp(c.key), now) << "within the spacing";
+        evaluate(onBattery(c.level), now + c.spacing + 1);
+        EXPECT_EQ(stamp(c.key), now + c.spacing + 1) << "posted";
+    }
 }
 
 TEST_F(Automation, EachBannerIsLogged) {

@@ -21,7 +21,13 @@ protected:
         server = std::make_unique<FakeNotificationServer>(bus->address());
         ASSERT_TRUE(server->isRegistered());
     }
-    static QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(1'734'080'000 + seconds, Qt::UTC); }
+    using Clock = AdvisorNotificationCenter::Clock;
+    static QDateTime wallAt(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(1'734'080'000 + seconds, Qt::UTC); }
+    static Clock::time_point monotonicAt(qint64 seconds) { return Clock::time_point(std::chrono::seconds(seconds)); }
+    // Both clocks `seconds` on.
+    static void post(const QString& identifier, qint64 seconds) {
+        AdvisorNotificationCenter::post(identifier, "T", "B", monotonicAt(seconds), wallAt(seconds));
+    }
     QStringList receivedIds(int expected) {
         spinUntil([&] { return server->received().size() >= expected; });
         spinFor(300);
@@ -34,22 +40,47 @@ protected:
 };
 
 TEST_F(AdvisorBanners, OnePerIdentifierEvery120Seconds) {
-    AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", at(0));
-    AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", at(119));
-    AdvisorNotificationCenter::post("kelvas.thermal.critical", "T", "B", at(119));
-    AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", at(120));
+    post("kelvas.temp.critical", 0);
+    post("kelvas.temp.critical", 119);
+    post("kelvas.thermal.critical", 119);
+    post("kelvas.temp.critical", 120);
     EXPECT_EQ(receivedIds(3), (QStringList{"kelvas.temp.critical.1734080000", "kelvas.thermal.critical.1734080119",
                                            "kelvas.temp.critical.1734080120"}));
 }
 
 // A dropped call does not move the limit: 0 s, 100 s and 130 s post at 0 s and 130 s.
 TEST_F(AdvisorBanners, ADroppedCallDoesNotMoveTheLimit) {
-    for (const qint64 t : {0, 100, 130}) AdvisorNotificationCenter::post("kelvas.battery.20", "T", "B", at(t));
+    for (const qint64 t : {0, 100, 130}) post("kelvas.battery.20", t);
     EXPECT_EQ(receivedIds(2), (QStringList{"kelvas.battery.20.1734080000", "kelvas.battery.20.1734080130"}));
 }
 
+// The spacing follows the monotonic clock alone; the wall clock only names
+// the request. A wall clock a day back mutes nothing, one a year ahead lets
+// nothing through early.
+TEST_F(AdvisorBanners, TheSpacingIgnoresAStepOfTheWallClock) {
+    constexpr qint64 day = 86'400;
+    const struct {
+        const char* identifier;
+        qint64 monotonic, wall;
+    } posts[] = {
+        {"kelvas.temp.critical", 0, 0},
+        {"kelvas.temp.critical", 120, 120 - day},  // the wall clock went a day back
+        {"kelvas.temp.critical", 240, 240 - day},  // and stays there
+        {"kelvas.thermal.critical", 0, 0},
+        {"kelvas.thermal.critical", 100, 100 + 365 * day},  // a year ahead: still within 120 s
+        {"kelvas.thermal.critical", 125, 125},
+    };
+    for (const auto& p : posts) {
+        AdvisorNotificationCenter::post(p.identifier, "T", "B", monotonicAt(p.monotonic), wallAt(p.wall));
+    }
+    EXPECT_EQ(receivedIds(5), (QStringList{"kelvas.temp.critical.1734080000", "kelvas.temp.critical.1733993720",
+                                           "kelvas.temp.critical.1733993840", "kelvas.thermal.critical.1734080000",
+                                           "kelvas.thermal.critical.1734080125"}));
+}
+
 TEST_F(AdvisorBanners, TitleBodyAndSound) {
-    AdvisorNotificationCenter::post("kelvas.battery.10", "Vantle — Critical Battery", "Battery at 9%.", at(0));
+    AdvisorNotificationCenter::post("kelvas.battery.10", "Vantle — Critical Battery", "Battery at 9%.", monotonicAt(0),
+                                    wallAt(0));
     ASSERT_TRUE(spinUntil([&] { return server->received().size() == 1; }));
     const auto n = server->received().first();
     EXPECT_EQ(n.appName, "Vantle");
@@ -64,10 +95,13 @@ TEST(AdvisorBannersWithoutServer, DropQuietly) {
     VANTLE_RUN_IN_OWN_PROCESS();
     PrivateBus bus(PrivateBus::Kind::Session);
     ASSERT_TRUE(bus.isRunning());
-    AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    using Clock = AdvisorNotificationCenter::Clock;
+    AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", Clock::time_point(std::chrono::seconds(0)),
+                                    QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
     spinFor(300);
     FakeNotificationServer server(bus.address());
-    AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", QDateTime::fromSecsSinceEpoch(60, Qt::UTC));
+    AdvisorNotificationCenter::post("kelvas.temp.critical", "T", "B", Clock::time_point(std::chrono::seconds(60)),
+                                    QDateTime::fromSecsSinceEpoch(60, Qt::UTC));
     spinFor(500);
     // The first one may still have been on its way when the server came up; the second never leaves.
     for (const auto& n : server.received()) {

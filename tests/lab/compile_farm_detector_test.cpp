@@ -57,8 +57,10 @@ protected:
         CompileFarmDetector::shared().applyPreference();
         defaults().remove(SettingsKeys::compileFarmMode);
     }
+    // A tick `second`s on; the wall clock is `wallStep` seconds off by then.
     void tickAt(int second, const QStringList& processes, double temperature = 60) {
-        detector.tickAt(t0.addSecs(second), processes, temperature);
+        detector.tickAt(CompileFarmDetector::Clock::time_point(std::chrono::seconds(second)),
+                        t0.addSecs(second + wallStep), processes, temperature);
     }
     static QString logText() {
         DeveloperModeStore::shared().flushLog();
@@ -69,6 +71,7 @@ protected:
     CompileFarmDetector& detector = CompileFarmDetector::shared();
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
     const QStringList compiling{"bash", "cc1plus", "/usr/bin/as"};
+    qint64 wallStep = 0;
 };
 
 TEST_F(Detector, AShortRunOfToolsConfirmsNoBuild) {
@@ -143,6 +146,36 @@ TEST_F(Detector, ToolsDuringTheCoolDownStartANewBuildOnlyAfterTheirOwn15Seconds)
     tickAt(76, compiling);
     EXPECT_TRUE(detector.isBuilding());
     EXPECT_FALSE(detector.isCoolingDown());
+}
+
+// The spans run on the monotonic clock: a wall clock that steps a day back or
+// a year ahead mid-build neither delays the build, nor ends it early, nor
+// keeps its cool-down; the ledger takes the build's measured length back from
+// the wall clock's end.
+TEST_F(Detector, AStepOfTheWallClockMovesNoSpan) {
+    for (const qint64 step : {qint64(-86'400), qint64(365) * 86'400}) {
+        SCOPED_TRACE(step);
+        reset();
+        BuildLedger::shared().clear();
+        wallStep = 0;
+        for (int second = 0; second <= 12; second += 4) tickAt(second, compiling);
+        wallStep = step;
+        tickAt(16, compiling);
+        EXPECT_TRUE(detector.isBuilding()) << "16 s of tools";
+        tickAt(20, {"bash"});
+        tickAt(48, {"bash"});
+        EXPECT_TRUE(detector.isBuilding()) << "28 s without tools";
+        tickAt(52, {"bash"});
+        EXPECT_FALSE(detector.isBuilding()) << "32 s without tools";
+        ASSERT_EQ(BuildLedger::shared().entries().size(), 1);
+        const BuildLedgerEntry entry = BuildLedger::shared().entries().first();
+        EXPECT_DOUBLE_EQ(entry.end, t0.toSecsSinceEpoch() + step + 52);
+        EXPECT_DOUBLE_EQ(entry.start, entry.end - 52);
+        tickAt(52 + 179, {"bash"});
+        EXPECT_TRUE(detector.isCoolingDown());
+        tickAt(52 + 180, {"bash"});
+        EXPECT_FALSE(detector.isCoolingDown());
+    }
 }
 
 TEST_F(Detector, TurningTheModeOffMidBuildForgetsTheBuild) {

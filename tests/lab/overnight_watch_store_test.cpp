@@ -65,24 +65,90 @@ TEST_F(OvernightWatch, ALaunchTheSameDayContinuesAndTheFirstSampleAfterMidnightS
     EXPECT_EQ(defaults().integerValue(key("2026-03-01", "samples")), 2);
 }
 
-TEST_F(OvernightWatch, DaysOlderThanTheRetentionWindowAreForgotten) {
-    for (const char* day : {"2026-01-01", "2026-01-30", "2026-01-31", "2026-02-28"}) {
-        defaults().setInteger(key(day, "samples"), 7);
-        defaults().setDouble(key(day, "maxTemp"), 70);
+// The newest 30 stored days stay, counted among the days stored: a clock far
+// ahead makes the real days no older.
+TEST_F(OvernightWatch, OnlyTheNewest30StoredDaysAreKept) {
+    const QDate first(2025, 6, 1);
+    // 31 days, a week apart: the first is the one too many.
+    for (int i = 0; i < 31; ++i) {
+        const QString day = first.addDays(7 * i).toString(QStringLiteral("yyyy-MM-dd"));
+        defaults().setInteger(OvernightWatchStore::key(day, QStringLiteral("samples")), 7);
+        defaults().setDouble(OvernightWatchStore::key(day, QStringLiteral("maxTemp")), 70);
     }
     defaults().setInteger(QStringLiteral("kelvas.overnight.notes"), 1);  // no day: not ours to judge
-    OvernightWatchStore store(evening);                                  // 2026-03-01: keeps 2026-01-30 on
-    EXPECT_FALSE(defaults().contains(key("2026-01-01", "samples")));
-    EXPECT_FALSE(defaults().contains(key("2026-01-01", "maxTemp")));
-    EXPECT_FALSE(defaults().contains(key("2026-01-29", "samples")));
-    for (const char* day : {"2026-01-30", "2026-01-31", "2026-02-28"}) {
-        EXPECT_TRUE(defaults().contains(key(day, "samples"))) << day;
-    }
+    OvernightWatchStore::pruneOldDays();
+    EXPECT_FALSE(defaults().contains(key("2025-06-01", "samples")));
+    EXPECT_FALSE(defaults().contains(key("2025-06-01", "maxTemp")));
+    EXPECT_TRUE(defaults().contains(key("2025-06-08", "samples")));
+    EXPECT_TRUE(defaults().contains(key("2025-12-28", "maxTemp")));
     EXPECT_TRUE(defaults().contains(QStringLiteral("kelvas.overnight.notes")));
-    // The day change prunes too.
-    store.sampleAt(QDateTime(QDate(2026, 3, 2), QTime(0, 1)), 50, 5);
-    EXPECT_FALSE(defaults().contains(key("2026-01-30", "samples")));
-    EXPECT_TRUE(defaults().contains(key("2026-01-31", "samples")));
+
+    // A launch and a sample a year ahead: one new day, and only the oldest goes.
+    const QDateTime yearAhead(QDate(2027, 3, 1), QTime(12, 0));
+    OvernightWatchStore store(yearAhead);
+    store.sampleAt(yearAhead, 50, 5);
+    EXPECT_TRUE(defaults().contains(key("2025-06-08", "samples")));
+    store.sampleAt(yearAhead.addDays(1), 50, 5);  // the day change prunes
+    EXPECT_FALSE(defaults().contains(key("2025-06-08", "samples")));
+    EXPECT_TRUE(defaults().contains(key("2025-06-15", "samples")));
+}
+
+// A step of the wall clock: what the three stored days hold stays, and the
+// samples taken meanwhile land on a day that is there.
+TEST_F(OvernightWatch, AStepOfTheClockKeepsTheStoredDays) {
+    const QDateTime noon(QDate(2026, 3, 3), QTime(12, 0));
+    const struct {
+        const char* name;
+        QDateTime step;       // where the clock goes for one sample
+        const char* stepDay;  // kept afterwards, or none
+        qint64 todaySamples;  // on 2026-03-03 once the clock is back
+    } cases[] = {
+        // Ahead from a day this run started: the sample taken there counts for today.
+        {"40 s a year ahead", noon.addYears(1), nullptr, 3},
+        // Back to a stored day: it continues, and today goes on where it was.
+        {"a day back", noon.addDays(-1), "2026-03-02", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearDefaults();
+        for (const char* day : {"2026-03-01", "2026-03-02", "2026-03-03"}) {
+            defaults().setInteger(key(day, "samples"), 100);
+            defaults().setDouble(key(day, "maxTemp"), 70);
+            defaults().setDouble(key(day, "minsWarn"), 4);
+        }
+        OvernightWatchStore store(noon);
+        store.sampleAt(noon, 85, 10);
+        store.sampleAt(c.step, 90, 20);
+        store.sampleAt(noon.addSecs(60), 60, 30);
+        EXPECT_EQ(store.dayKey(), u"2026-03-03");
+        EXPECT_EQ(store.samples(), 100 + c.todaySamples);
+        EXPECT_EQ(defaults().integerValue(key("2026-03-03", "samples")), 100 + c.todaySamples);
+        EXPECT_EQ(defaults().integerValue(key("2026-03-01", "samples")), 100);
+        if (c.stepDay) {
+            EXPECT_EQ(defaults().integerValue(key(c.stepDay, "samples")), 101);
+            EXPECT_EQ(defaults().doubleValue(key(c.stepDay, "maxTemp")), 90);
+            EXPECT_EQ(store.maxTemp(), 85);
+        } else {
+            EXPECT_EQ(store.maxTemp(), 90);
+            EXPECT_EQ(store.minutesAboveWarn(), 4 + 2);
+            const QString ahead = OvernightWatchStore::dayKeyOf(c.step);
+            for (const char* field : {"samples", "maxTemp", "maxCPU", "minsWarn"}) {
+                EXPECT_FALSE(defaults().contains(OvernightWatchStore::key(ahead, QString::fromLatin1(field)))) << field;
+            }
+        }
+    }
+}
+
+// A day this run found stored is the past's, whatever the clock says of it:
+// going back from it leaves it as it is.
+TEST_F(OvernightWatch, GoingBackFromADayFoundStoredLeavesIt) {
+    const QDateTime ahead(QDate(2027, 3, 3), QTime(12, 0));
+    defaults().setInteger(key("2027-03-03", "samples"), 40);
+    OvernightWatchStore store(ahead);
+    store.sampleAt(ahead, 60, 10);
+    store.sampleAt(ahead.addYears(-1), 60, 10);
+    EXPECT_EQ(store.samples(), 1);
+    EXPECT_EQ(defaults().integerValue(key("2027-03-03", "samples")), 41);
 }
 
 TEST_F(OvernightWatch, StoredFiguresOfTheWrongKindReadAsZero) {

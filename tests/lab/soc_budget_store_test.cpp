@@ -83,5 +83,44 @@ TEST_F(SocBudget, ATickAcrossMidnightCountsItsWholeIntervalForTheNewDay) {
     EXPECT_EQ(defaults().stringValue(SettingsKeys::socBudgetDay), "2026-12-15");
 }
 
+// A new date starts the day over only going forward; a step of the clock
+// undone within a run gives the day its counters back. Each counted tick adds
+// 10 s at 360 W: 1 Wh.
+TEST_F(SocBudget, OnlyADateGoingForwardStartsTheDayOver) {
+    const QDateTime d = morning;
+    const struct {
+        const char* name;
+        QList<QDateTime> ticks;  // after 5 Wh counted up to `morning`
+        double usedWh;
+        const char* day;
+    } cases[] = {
+        {"40 s a year ahead and back", {d.addYears(1), d.addSecs(40), d.addSecs(50)}, 6, "2026-12-14"},
+        {"a day back", {d.addDays(-1), d.addDays(-1).addSecs(10)}, 6, "2026-12-13"},
+        {"a day back and forward again", {d.addDays(-1), d.addSecs(10), d.addSecs(20)}, 6, "2026-12-14"},
+        {"a new day", {d.addDays(1), d.addDays(1).addSecs(10)}, 1, "2026-12-15"},
+        {"a new day, then the clock a day back", {d.addDays(1), d.addSecs(10), d.addSecs(20)}, 6, "2026-12-14"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearDefaults();
+        SOCBudgetStore store(d.addSecs(-50));
+        for (int i = 4; i >= 0; --i) store.tickAt(d.addSecs(-10 * i), 360, false);
+        ASSERT_NEAR(store.usedWh(), 5, 1e-9);
+        for (const QDateTime& t : c.ticks) store.tickAt(t, 360, false);
+        EXPECT_NEAR(store.usedWh(), c.usedWh, 1e-9);
+        EXPECT_NEAR(defaults().doubleValue(SettingsKeys::socBudgetUsedWh).value_or(-1), c.usedWh, 1e-9);
+        EXPECT_EQ(defaults().stringValue(SettingsKeys::socBudgetDay), c.day);
+    }
+}
+
+// The day stored by an earlier run lies ahead of the clock: no new day.
+TEST_F(SocBudget, ALaunchWithTheClockBehindTheStoredDayKeepsTheCounters) {
+    defaults().setString(SettingsKeys::socBudgetDay, "2026-12-15");
+    defaults().setDouble(SettingsKeys::socBudgetUsedWh, 3);
+    const SOCBudgetStore store(morning);
+    EXPECT_EQ(store.usedWh(), 3);
+    EXPECT_EQ(defaults().stringValue(SettingsKeys::socBudgetDay), "2026-12-14");
+}
+
 }  // namespace
 }  // namespace vantle

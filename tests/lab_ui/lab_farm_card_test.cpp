@@ -36,7 +36,10 @@ protected:
         CompileFarmDetector::shared().setModeOn(false);
         SettingsKeys::compileFarmMode.remove();
     }
-    void tickAt(int second, const QStringList& processes) { detector.tickAt(t0.addSecs(second), processes, 70); }
+    void tickAt(int second, const QStringList& processes) {
+        detector.tickAt(CompileFarmDetector::Clock::time_point(std::chrono::seconds(second)), t0.addSecs(second),
+                        processes, 70);
+    }
     void startBuild() {
         for (int second = 0; second <= 16; second += 4) tickAt(second, {"bash", "cc1plus", "/usr/bin/as"});
     }

@@ -238,7 +238,7 @@ TEST_F(RootView, ARequestThatSwitchesToSettingsKeepsItsPage) {
 
 TEST_F(RootView, TheAdvisorTabShowsItsViewAndItsWarningsMarkTheSidebar) {
     SystemAdvisorModel& advisor = SystemAdvisorModel::shared();
-    advisor.evaluate(SystemSnapshot{}, QDateTime::currentDateTimeUtc());
+    advisor.evaluate(SystemSnapshot{}, SystemAdvisorModel::Clock::now());
     for (const ContentLayout layout : {ContentLayout::popover, ContentLayout::window}) {
         ContentView& v = show(layout);
         EXPECT_FALSE(v.sidebar()->advisorHasWarnings());
@@ -250,7 +250,7 @@ TEST_F(RootView, TheAdvisorTabShowsItsViewAndItsWarningsMarkTheSidebar) {
 
         SystemSnapshot busy;
         busy.cpuUsage = 100;  // a warning without a banner
-        advisor.evaluate(busy, QDateTime::currentDateTimeUtc());
+        advisor.evaluate(busy, SystemAdvisorModel::Clock::now());
         EXPECT_TRUE(v.sidebar()->advisorHasWarnings());
         EXPECT_TRUE(page->warningDot()->isVisibleTo(page));
         const QString name = layout == ContentLayout::popover ? "panel-popover-advisor" : "main-window-advisor";
@@ -259,7 +259,7 @@ TEST_F(RootView, TheAdvisorTabShowsItsViewAndItsWarningsMarkTheSidebar) {
             EXPECT_FALSE(test::saveWidgetArtifact(&v, name + "-" + rawValue(mode) + ".png").isEmpty());
         }
         DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::system);
-        advisor.evaluate(SystemSnapshot{}, QDateTime::currentDateTimeUtc());
+        advisor.evaluate(SystemSnapshot{}, SystemAdvisorModel::Clock::now());
         EXPECT_FALSE(v.sidebar()->advisorHasWarnings());
         view.reset();
     }

@@ -405,16 +405,20 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
 
     // The rest on the detector's own clock, over the build's own processes only.
     const QDateTime t0 = QDateTime::currentDateTimeUtc();
+    const CompileFarmDetector::Clock::time_point m0 = CompileFarmDetector::Clock::now();
+    const auto tickAt = [&](int second, const QStringList& names, double temperature) {
+        detector.tickAt(m0 + std::chrono::seconds(second), t0.addSecs(second), names, temperature);
+    };
     const QStringList compiling = descendantNames();
-    detector.tickAt(t0.addSecs(16), compiling, 64);
+    tickAt(16, compiling, 64);
     EXPECT_TRUE(detector.isBuilding());
     EXPECT_DOUBLE_EQ(cpu.pollInterval(), 0.5) << "the CPU monitor samples every 0.5 s during a build";
 
     for (auto& compile : build) EXPECT_TRUE(compile->finish());
     const QStringList finished = descendantNames();
     EXPECT_FALSE(finished.contains("cc1"));
-    detector.tickAt(t0.addSecs(20), finished, 64);
-    detector.tickAt(t0.addSecs(50), finished, 64);
+    tickAt(20, finished, 64);
+    tickAt(50, finished, 64);
     EXPECT_FALSE(detector.isBuilding());
     EXPECT_TRUE(detector.isCoolingDown());
     EXPECT_DOUBLE_EQ(cpu.pollInterval(), 0.5) << "and through the cool-down";
@@ -425,7 +429,7 @@ TEST_F(Gate, ARealBuildIsSeenWithinAScanBoostsTheCPUMonitorCoolsDownAndLandsInTh
     EXPECT_LE(entry.start, static_cast<double>(t0.toMSecsSinceEpoch()) / 1000)
         << "the build started when the compilers were first seen";
 
-    detector.tickAt(t0.addSecs(50 + 180), finished, 50);
+    tickAt(50 + 180, finished, 50);
     EXPECT_FALSE(detector.isCoolingDown());
     EXPECT_DOUBLE_EQ(cpu.pollInterval(), 1.5);
 }

@@ -41,6 +41,20 @@ TEST_F(UpdateStatusStoreTest, AFreshStoreShowsNothingYetAndAStoredCheckTimeOnlyW
     EXPECT_EQ(UpdateStatusStore().lastCheckLabel(), "Checked 2 hr. ago");
 }
 
+// A check stamped while the clock ran a year ahead counts as a check now, and
+// is kept as now, so the label ages from here on.
+TEST_F(UpdateStatusStoreTest, AStoredCheckTimeAheadOfTheClockCountsAsNow) {
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    defaults().setDouble(SettingsKeys::updateLastCheckAt, double(before + 365 * 86'400));
+    const UpdateStatusStore store;
+    EXPECT_EQ(store.lastCheckLabel(), "Checked now");
+    const double kept = defaults().doubleValue(SettingsKeys::updateLastCheckAt).value_or(0);
+    EXPECT_GE(kept, double(before));
+    EXPECT_LE(kept, double(QDateTime::currentSecsSinceEpoch() + 1));
+    ASSERT_TRUE(store.lastCheckAt());
+    EXPECT_LE(*store.lastCheckAt(), QDateTime::currentDateTimeUtc());
+}
+
 TEST(UpdateStatusStoreTexts, LabelsAndShortHashes) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     EXPECT_EQ(UpdateStatusStore::lastCheckText(std::nullopt, now), "Never checked");
@@ -48,6 +62,9 @@ TEST(UpdateStatusStoreTexts, LabelsAndShortHashes) {
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(-180), now), "Checked 3 min. ago");
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(-1), now), "Checked 1 day ago");
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(-3), now), "Checked 3 days ago");
+    // A check stamped while the clock ran ahead.
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(40), now), "Checked now");
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(365), now), "Checked now");
 
     EXPECT_EQ(UpdateStatusStore::shortHash(""), "—");
     EXPECT_EQ(UpdateStatusStore::shortHash("0123456789"), "0123456789");
@@ -81,6 +98,21 @@ TEST_F(UpdateStatusStoreTest, SnoozeCoversExactlyTheSnoozedTagsUntilItEnds) {
 
     defaults().setDouble(SettingsKeys::updateSnoozeUntil, double(QDateTime::currentSecsSinceEpoch() - 1));
     EXPECT_FALSE(UpdateStatusStore::isSnoozed({"v1.6.0"}));
+}
+
+// A snooze ends no later than a snooze lasts from now: one set while the
+// clock ran ahead holds nothing back for as long as the clock was ahead.
+TEST_F(UpdateStatusStoreTest, ASnoozeEndingFurtherOffThanASnoozeLastsHoldsNothing) {
+    UpdateStatusStore().snooze({"v1.6.0"}, UpdateStatusStore::kSnoozeHours);
+    const double now = 1'800'000'000;
+    const struct {
+        double endsIn;  // hours from now
+        bool snoozed;
+    } cases[] = {{-0.01, false}, {0.01, true}, {24, true}, {24.01, false}, {365 * 24 + 24, false}};
+    for (const auto& c : cases) {
+        defaults().setDouble(SettingsKeys::updateSnoozeUntil, now + c.endsIn * 3600);
+        EXPECT_EQ(UpdateStatusStore::isSnoozed({"v1.6.0"}, now), c.snoozed) << c.endsIn;
+    }
 }
 
 TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishedHash) {
@@ -176,7 +208,8 @@ TEST_F(UpdateStatusStoreTest, NoViewFollowingTheChecksumMeansTheProgramIsNotHash
 
 TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishedHash) {
     const QString hash = "ABCDEF" + QString(58, u'0');
-    const QByteArray manifest = QStringLiteral(R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
+    const QByteArray manifest = QStringLiteral(
+                                    R"({"latest":"v1.5.8","releases":{"stable":{"zip":"s.zip"},"beta":{"zip":"b.zip"}},
         "hashes":{"experimental_zip":" %1\n","stable_zip":"%2"}})")
                                     .arg(hash, QString(64, u'1'))
                                     .toUtf8();
@@ -187,9 +220,11 @@ TEST_F(UpdateStatusStoreTest, ACheckStampsTheTimeAndKeepsOnlyAWellFormedPublishe
     // This build's channel is experimental: its hash, trimmed and lower-cased.
     EXPECT_EQ(store.remoteZipSha(), hash.toLower());
 
-    for (const QByteArray& other :
-         {QByteArray(R"({"latest":"v1","releases":{"stable":{"zip":"s"},"beta":{"zip":"b"}},"hashes":{"experimental_zip":"abc"}})"),
-          QByteArray(R"({"latest":"v1"})"), QByteArray("not json")}) {
+    for (
+        const QByteArray& other :
+        {QByteArray(
+             R"({"latest":"v1","releases":{"stable":{"zip":"s"},"beta":{"zip":"b"}},"hashes":{"experimental_zip":"abc"}})"),
+         QByteArray(R"({"latest":"v1"})"), QByteArray("not json")}) {
         store.markChecked(other);
         EXPECT_EQ(defaults().stringValue(SettingsKeys::updateRemoteZipSha), hash.toLower()) << other.toStdString();
     }
