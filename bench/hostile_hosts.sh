@@ -56,15 +56,7 @@ done
 
 source bench/private_network.sh
 enter_private_network hostile_hosts "$script" "$@"
-# A wired network for the program to be on (loopback is no network to it):
-# one end of a pair carries the default route, and /sys shows this
-# namespace's interfaces.
-ip link add eth0 type veth peer name eth1
-ip link set eth0 up
-ip link set eth1 up
-ip addr add 10.0.0.2/24 dev eth0
-ip route add default dev eth0
-mount -t sysfs sysfs /sys
+join_wired_network
 
 source bench/process_cpu.sh
 fail() {
@@ -75,11 +67,6 @@ fail() {
 open_sandbox
 
 figure() { printf '%s: %s %s\n' "hostile_hosts_${case_name//-/_}_$1" "$2" "$3"; }
-# Until FILE holds the line "ready" (10 s).
-until_ready() {
-  for _ in $(seq 200); do grep -qx ready "$1" 2>/dev/null && return 0; sleep 0.05; done
-  return 1
-}
 still_running() { alive "$pid" || fail "the program ended: $(tail -n 5 "$home/stderr.log")"; }
 
 # The hosts, their names and their authority, before anything else starts.
@@ -140,12 +127,7 @@ run_speed_test() {
 }
 peak_rss_mb() { awk '$1 == "VmHWM:" { printf "%.0f", $2 / 1024 }' "/proc/$pid/status"; }
 
-status_label() {
-  DBUS_SESSION_BUS_ADDRESS="$session_bus" dbus-send --session --print-reply \
-    --dest="org.kde.StatusNotifierItem-$pid-1" /StatusNotifierItem org.freedesktop.DBus.Properties.Get \
-    string:org.kde.StatusNotifierItem string:XAyatanaLabel 2>/dev/null |
-    sed -n 's/^ *variant *string "\(.*\)"$/\1/p' || true
-}
+status_label() { status_item_texts "$pid" XAyatanaLabel; }
 # Settings → Monitor (the second "Monitor": the first is the Monitor tab),
 # once the status item shows the network's reading.
 open_settings_monitor() {

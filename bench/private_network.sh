@@ -20,6 +20,19 @@ enter_private_network() {
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 }
 
+# Inside: a wired network for the program to be on (loopback is no network
+# to it): eth0, one end of a veth pair, carries the default route, and /sys
+# shows this namespace's interfaces.
+#   join_wired_network
+join_wired_network() {
+  ip link add eth0 type veth peer name eth1
+  ip link set eth0 up
+  ip link set eth1 up
+  ip addr add 10.0.0.2/24 dev eth0
+  ip route add default dev eth0
+  mount -t sysfs sysfs /sys
+}
+
 # Inside: the host NAMEs lead to 127.0.0.1 (/etc/hosts bound over with a file in DIR).
 #   lead_to_loopback DIR NAME...
 lead_to_loopback() {

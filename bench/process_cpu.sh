@@ -94,13 +94,14 @@ wakeups() {
   echo "$total"
 }
 
-# Starts a private Xvfb and waits until it answers; sets `xvfb_display` (":N")
-# and adds its pid to the caller's `pids`. Its files go to DIR.
-#   start_xvfb DIR
+# Starts a private Xvfb (a screen of 1280x800, or WIDTHxHEIGHT) and waits
+# until it answers; sets `xvfb_display` (":N") and adds its pid to the
+# caller's `pids`. Its files go to DIR.
+#   start_xvfb DIR [WIDTHxHEIGHT]
 start_xvfb() {
-  local dir="$1"
+  local dir="$1" size="${2:-1280x800}"
   xvfb_display=""
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   pids+=("$!")
   for _ in $(seq 200); do
     if [[ -s "$dir/display" ]] && xdpyinfo -display ":$(cat "$dir/display")" >/dev/null 2>&1; then
@@ -136,4 +137,23 @@ largest_window() {
   for id in $(DISPLAY="$1" xdotool search --onlyvisible --pid "$2" 2>/dev/null || true); do
     window_place "$1" "$id" | awk -v id="$id" '{ print $3 * $4, id }'
   done | sort -n | tail -n 1 | cut -d ' ' -f 2
+}
+
+# Until FILE holds the line "ready" (10 s): how the stand-ins say they answer.
+#   until_ready FILE
+until_ready() {
+  for _ in $(seq 200); do grep -qx ready "$1" 2>/dev/null && return 0; sleep 0.05; done
+  return 1
+}
+
+# Every text of the StatusNotifierItem property NAME of the program PID (its
+# label, or its tooltip's icon name, title and text), one a line, empty ones
+# too, as the panel on the session bus `session_bus` reads them; nothing when
+# it cannot be read.
+#   status_item_texts PID NAME
+status_item_texts() {
+  DBUS_SESSION_BUS_ADDRESS="$session_bus" dbus-send --session --print-reply \
+    --dest="org.kde.StatusNotifierItem-$1-1" /StatusNotifierItem org.freedesktop.DBus.Properties.Get \
+    string:org.kde.StatusNotifierItem string:"$2" 2>/dev/null |
+    sed -n 's/^ *\(variant *\)\{0,1\}string "\(.*\)"$/\2/p' || true
 }
