@@ -18,4 +18,9 @@ std::vector<std::string> vantle::fuzz::treePaths() {
     };
 }
 
-void vantle::fuzz::readTree(const QString& root) { vantle::platform::HardwareInfoReader::read(root); }
+void vantle::fuzz::readTree(const QString& root) {
+    using vantle::platform::HardwareInfoReader;
+    // A clock is one a CPU could run at, never a product that wrapped.
+    const auto clockHz = HardwareInfoReader::read(root).baseClockHz;
+    if (clockHz && *clockHz > HardwareInfoReader::kMaxClockKHz * 1000) __builtin_trap();
+}

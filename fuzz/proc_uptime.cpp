@@ -5,8 +5,12 @@
 #include <cmath>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (const auto seconds = vantle::platform::LoadAverageReader::parseUptime(vantle::fuzz::view(data, size))) {
-        if (!std::isfinite(*seconds) || *seconds < 0) __builtin_trap();
+    using vantle::platform::LoadAverageReader;
+    if (const auto seconds = LoadAverageReader::parseUptime(vantle::fuzz::view(data, size))) {
+        // Unknown, or an uptime a machine could have.
+        if (!std::isnan(*seconds) && !(*seconds >= 0 && *seconds <= LoadAverageReader::kMaxUptimeSeconds)) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

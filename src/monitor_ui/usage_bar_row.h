@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/same_reading.h"
 #include "ui_kit/pressable_view.h"
 
 #include <QRectF>
@@ -26,7 +27,12 @@ public:
         double freeGB = 0;
         double totalGB = 0;  // carried, not drawn
         double usedPercent = 0;
-        bool operator==(const Content&) const = default;
+        // An unknown figure that stays unknown is the same content.
+        bool operator==(const Content& other) const {
+            return label == other.label && SameReading::of(usedGB, other.usedGB) &&
+                   SameReading::of(freeGB, other.freeGB) && SameReading::of(totalGB, other.totalGB) &&
+                   SameReading::of(usedPercent, other.usedPercent);
+        }
     };
     struct Texts {
         QString percent;

@@ -88,7 +88,7 @@ HardwareInfo HardwareInfoReader::read(const QString& root) {
     // cpufreq reports kHz.
     for (const QString& file : {QStringLiteral("base_frequency"), QStringLiteral("cpuinfo_max_freq")}) {
         const auto khz = readNumber(cpuDir + "/cpu0/cpufreq/" + file);
-        if (!khz || *khz == 0) continue;
+        if (!khz || *khz == 0 || *khz > kMaxClockKHz) continue;
         info.baseClockHz = *khz * 1000;
         info.baseClockFile = file;
         break;

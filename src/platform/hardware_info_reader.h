@@ -19,13 +19,17 @@ struct HardwareInfo {
     // How many of CPUs 0, 1, 2, ... in a row are efficiency cores (hybrid CPUs
     // list theirs in /sys/devices/cpu_atom/cpus); 0 on a CPU without them.
     int leadingEfficiencyCores = 0;
-    std::optional<std::uint64_t> baseClockHz;  // cpufreq base_frequency, else cpuinfo_max_freq
+    std::optional<std::uint64_t> baseClockHz;  // cpufreq base_frequency, else cpuinfo_max_freq, up to kMaxClockKHz
     QString baseClockFile;                     // the cpufreq file it came from
     std::optional<std::uint64_t> memoryBytes;  // MemTotal
 };
 
 class HardwareInfoReader {
 public:
+    // 20 GHz: twice the fastest clock any CPU has reached (about 9 GHz, under
+    // liquid helium); a cpufreq file past it is no clock.
+    static constexpr std::uint64_t kMaxClockKHz = 20'000'000;
+
     static HardwareInfo read(const QString& root = "/");
     // "0-3,8,10-11" → 0 1 2 3 8 10 11; empty for an empty or garbled list.
     static std::vector<int> parseCpuList(const QString& list);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace vantle::platform {
 
 MemoryInfoReader::MemoryInfoReader(const QString& root) : m_meminfo(root + "/proc/meminfo") {
@@ -16,7 +18,11 @@ MemoryInfoReader::MemoryInfoReader(const QString& root) : m_meminfo(root + "/pro
 std::optional<MemoryInfo> MemoryInfoReader::read() {
     auto info = parse(m_meminfo.read());
     if (!info) return std::nullopt;
-    for (ProcFile& device : m_zram) info->compressedBytes += zramMemoryUsed(device.read());
+    // Compressed pages live in memory, so never more than it: this also keeps
+    // the sum over many devices from wrapping.
+    for (ProcFile& device : m_zram) {
+        info->compressedBytes = std::min(info->compressedBytes + zramMemoryUsed(device.read()), info->totalBytes);
+    }
     return info;
 }
 
@@ -39,7 +45,7 @@ std::optional<MemoryInfo> MemoryInfoReader::parse(std::string_view meminfoText) 
             if (field.seen || field.name != name) continue;
             std::string_view value = line.substr(colon + 1);
             unsigned long long kib = 0;
-            if (text::parseUnsigned(value, kib)) {
+            if (text::parseUnsigned(value, kib) && kib <= kMaxKiB) {
                 field.kib = kib;
                 field.seen = true;
             }
@@ -63,7 +69,7 @@ std::uint64_t MemoryInfoReader::zramMemoryUsed(std::string_view mmStatText) {
     for (int field = 0; field < 3; ++field) {
         if (!text::parseUnsigned(mmStatText, value)) return 0;
     }
-    return value;
+    return value <= kMaxKiB * 1024 ? value : 0;
 }
 
 }  // namespace vantle::platform

@@ -26,11 +26,16 @@ struct MemoryInfo {
 // /proc/meminfo and the zram devices' mm_stat.
 class MemoryInfoReader {
 public:
+    // 4 PiB: all that 52 physical address bits, the most of any 64-bit CPU,
+    // can reach. A figure past it counts as missing, so none wraps in bytes.
+    static constexpr std::uint64_t kMaxKiB = std::uint64_t{1} << 42;
+
     explicit MemoryInfoReader(const QString& root = "/");
     // None when MemTotal or MemAvailable is missing.
     std::optional<MemoryInfo> read();
     static std::optional<MemoryInfo> parse(std::string_view meminfoText);
-    // The third field of a zram mm_stat: memory the compressed pages occupy.
+    // The third field of a zram mm_stat: memory the compressed pages occupy;
+    // 0 when missing.
     static std::uint64_t zramMemoryUsed(std::string_view mmStatText);
 
 private:

@@ -114,7 +114,9 @@ double CPUMonitor::sensorSampleInterval() { return sensorSampleIntervalFor(Sampl
 int CPUMonitor::historyCapacity() { return MonitorActivity::isUIVisible() ? 90 : 0; }
 
 QString CPUMonitor::formatUptime(double seconds) {
-    const auto s = static_cast<long long>(std::isfinite(seconds) && seconds > 0 ? seconds : 0);
+    // Inside its range before it becomes an integer: a cast of 1e300 is undefined.
+    if (!(seconds >= 0 && seconds <= platform::LoadAverageReader::kMaxUptimeSeconds)) return QStringLiteral("—");
+    const auto s = static_cast<long long>(seconds);
     const long long days = s / 86400;
     const long long hours = (s % 86400) / 3600;
     const long long minutes = (s % 3600) / 60;

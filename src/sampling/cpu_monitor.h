@@ -151,6 +151,7 @@ public:
     static double estimatePackageWatts(const QString& cpuName, platform::ThermalState state, bool lowPowerMode,
                                        double cpuLoad, double baseClock, double effectiveClock, double gpuLoad);
 
+    // "—" for seconds that are no uptime (unknown, negative, past a century).
     static QString formatUptime(double seconds);
     static QString pressureText(int pressureLevel, double usedPct, double freeGB, double compressedGB, double totalGB);
     // The power-saving mode's source, and its publication when the shell hears

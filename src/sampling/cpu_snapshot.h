@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 namespace vantle {
 
 // The CPU monitor's readings at one moment, each under the name of the
@@ -13,6 +15,8 @@ namespace vantle {
 // visibility). Starts as the monitor's readings before its first tick. Units:
 // percent, °C, MHz, GiB, W, seconds.
 struct CPUSnapshot {
+    static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
     double totalUsage = 0;
     double temperature = 0;
     platform::ThermalState thermalState = platform::ThermalState::Nominal;
@@ -22,10 +26,11 @@ struct CPUSnapshot {
     QString cpuName = QStringLiteral("Processor");
     int physicalCores = 0;
     int logicalCores = 0;
-    double memoryUsedGB = 0;
-    double memoryFreeGB = 0;
-    double memoryTotalGB = 0;
-    double memoryUsedPercent = 0;
+    // Memory not read yet is unknown (NaN), shown "—" like every unknown reading.
+    double memoryUsedGB = kUnknown;
+    double memoryFreeGB = kUnknown;
+    double memoryTotalGB = kUnknown;
+    double memoryUsedPercent = kUnknown;
     double diskUsedGB = 0;
     double diskFreeGB = 0;
     double diskTotalGB = 0;
@@ -43,9 +48,9 @@ struct CPUSnapshot {
     double loadAverage5 = 0;
     double loadAverage15 = 0;
     double systemUptime = 0;
-    double memoryWiredGB = 0;
-    double memoryCompressedGB = 0;
-    double memorySwapGB = 0;
+    double memoryWiredGB = kUnknown;
+    double memoryCompressedGB = kUnknown;
+    double memorySwapGB = kUnknown;
     QString memoryPressure = QStringLiteral("Normal");
     int efficiencyCoreCount = 0;
     bool isLowPowerModeEnabled = false;

@@ -2,6 +2,7 @@
 // how the main thread publishes it.
 #include "sampling/cpu_monitor.h"
 
+#include "foundation/same_reading.h"
 #include "foundation/vantle_platform.h"
 #include "foundation/visible_text.h"
 #include "sampling/monitor_activity.h"
@@ -95,7 +96,7 @@ void CPUMonitor::publish(CPUSnapshot next, int movedHistories) {
     const CPUSnapshot& now = m_snapshot;
     bool changed = false;
     const auto tell = [&](const auto& was, const auto& is, void (CPUMonitor::*signal)()) {
-        if (was == is) return;
+        if (SameReading::of(was, is)) return;
         changed = true;
         Q_EMIT(this->*signal)();
     };
@@ -180,13 +181,18 @@ std::optional<MemorySample> CPUMonitor::sampleMemory() {
     const double total = m_cachedMemsizeGB;
     if (!(total > 0)) return std::nullopt;
 
+    // A part of memory is never more than the whole, whatever the file says
+    // now (the total is the one read at start).
+    const auto part = [total](std::uint64_t bytes) {
+        return std::min(static_cast<double>(bytes) / kBytesPerGiB, total);
+    };
     MemorySample sample;
     sample.totalGB = total;
-    sample.usedGB = std::min(static_cast<double>(info->usedBytes()) / kBytesPerGiB, total);
-    sample.freeGB = static_cast<double>(info->availableBytes) / kBytesPerGiB;
+    sample.usedGB = part(info->usedBytes());
+    sample.freeGB = part(info->availableBytes);
     sample.usedPct = std::clamp(sample.usedGB / total * 100.0, 0.0, 100.0);
-    sample.wiredGB = static_cast<double>(info->wiredBytes) / kBytesPerGiB;
-    sample.compressedGB = static_cast<double>(info->compressedBytes) / kBytesPerGiB;
+    sample.wiredGB = part(info->wiredBytes);
+    sample.compressedGB = part(info->compressedBytes);
     sample.swapUsedGB = static_cast<double>(info->swapUsedBytes()) / kBytesPerGiB;
     sample.pressure = pressureText(m_pressureReader.readLevel(), sample.usedPct, sample.freeGB, sample.compressedGB,
                                    total);

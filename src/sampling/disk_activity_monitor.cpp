@@ -1,5 +1,6 @@
 #include "sampling/disk_activity_monitor.h"
 
+#include "sampling/counter_step.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
 
@@ -57,8 +58,8 @@ DiskActivityMonitor::Rates DiskActivityMonitor::ratesBetween(const std::vector<p
         const auto earlier = std::find_if(before.begin(), before.end(),
                                           [&](const platform::BlockDeviceCounters& d) { return d.name == disk.name; });
         if (earlier == before.end()) continue;
-        if (disk.readBytes > earlier->readBytes) read += disk.readBytes - earlier->readBytes;
-        if (disk.writtenBytes > earlier->writtenBytes) written += disk.writtenBytes - earlier->writtenBytes;
+        read += CounterStep::between(earlier->readBytes, disk.readBytes, seconds, kMaxDiskBytesPerSecond);
+        written += CounterStep::between(earlier->writtenBytes, disk.writtenBytes, seconds, kMaxDiskBytesPerSecond);
     }
     rates.readMBps = static_cast<double>(read) / seconds / kMB;
     rates.writeMBps = static_cast<double>(written) / seconds / kMB;

@@ -37,9 +37,13 @@ public:
     void sample();
     void sampleAt(Clock::time_point now);
 
+    // Twice what a PCIe 6.0 x16 link carries (128 GB/s), the widest a disk
+    // sits on: a disk's counter that moved faster was rewritten.
+    static constexpr double kMaxDiskBytesPerSecond = 256e9;
+
     // Bytes per second in MB from the disks' counters `seconds` apart, each
     // disk against its own earlier reading: a disk that is new, or whose
-    // counter went back, adds nothing.
+    // counter went back or moved faster than any disk, adds nothing.
     struct Rates {
         double readMBps = 0;
         double writeMBps = 0;

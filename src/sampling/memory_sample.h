@@ -4,10 +4,10 @@
 
 namespace vantle {
 
-// One memory reading, in GiB and percent.
+// One memory reading, in GiB and percent; no part of memory (swap aside) above totalGB.
 struct MemorySample {
     double totalGB = 0;
-    double usedGB = 0;  // never above totalGB
+    double usedGB = 0;
     double freeGB = 0;
     double usedPct = 0;
     double wiredGB = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/visible_text.h"
 #include "platform/interface_address_reader.h"
+#include "sampling/counter_step.h"
 #include "sampling/monitor_activity.h"
 
 #include <charconv>
@@ -95,8 +96,9 @@ std::optional<QString> NetworkMonitor::readWiFiSSID(const QString& interfaceName
 }
 
 double NetworkMonitor::rateMbps(std::uint64_t now, std::uint64_t before, double seconds) {
-    if (!(seconds > 0) || now < before) return 0;
-    return static_cast<double>(now - before) * 8.0 / seconds / 1'000'000.0;
+    if (!(seconds > 0)) return 0;
+    const std::uint64_t bytes = CounterStep::between(before, now, seconds, kMaxInterfaceBytesPerSecond);
+    return static_cast<double>(bytes) * 8.0 / seconds / 1'000'000.0;
 }
 
 void NetworkMonitor::publishUnavailable() {

@@ -51,7 +51,10 @@ public:
     // The primary interface: the default route's, else the first of en0, en1,
     // en2 with traffic. On the queue only.
     std::optional<QString> primaryInterface();
-    // Megabits per second from two readings of a byte counter `seconds` apart.
+    // 4 Tb/s: past the fastest links there are (1.6 Tb/s Ethernet).
+    static constexpr double kMaxInterfaceBytesPerSecond = 500e9;
+    // Megabits per second from two readings of a byte counter `seconds` apart;
+    // 0 when it went back or moved faster than any link.
     static double rateMbps(std::uint64_t now, std::uint64_t before, double seconds);
     // "%.1f Gbps" of the rate / 1000 from 1000 Mbps, "%.0f Mbps" from 100,
     // "%.1f Mbps" from 10, "%.2f Mbps" from 0.01, else "0 Mbps"; "—" when infinite.

@@ -127,6 +127,12 @@ TEST(DetailRows, MemoryAndStorageFigures) {
     EXPECT_EQ(labels(storage), QStringList({"Volume", "Total", "Used", "Free", "Mount"}));
     EXPECT_EQ(valueOf(storage, "Volume"), "My Data");
     EXPECT_EQ(valueOf(storage, "Used"), "—");
+
+    // Memory never read is unknown, not 0.0 GB.
+    const QList<Row> unread = StatDetailPopup::rows(Kind::memory, PopupReadings());
+    for (const char* label : {"Total RAM", "Used", "Free", "Wired", "Compressed", "Swap"}) {
+        EXPECT_EQ(valueOf(unread, label), "—") << label;
+    }
 }
 
 TEST(DetailRows, ADesktopShowsOnlyTheBatteryRowsThatAlwaysStand) {

@@ -47,6 +47,19 @@ TEST(UsageBarRowTexts, PercentageAndGigabytes) {
     }
 }
 
+// Memory not read yet is NaN: a row that is assigned only what changed must
+// not take it for a change at every pass.
+TEST(UsageBarRowTexts, AnUnknownFigureThatStaysUnknownIsNoChange) {
+    const UsageBarRow::Content unread{"RAM", nan, nan, nan, nan};
+    EXPECT_TRUE(unread == unread);
+    for (int figure = 0; figure < 4; ++figure) {
+        UsageBarRow::Content read = unread;
+        double* figures[] = {&read.usedGB, &read.freeGB, &read.totalGB, &read.usedPercent};
+        *figures[figure] = 1;
+        EXPECT_FALSE(read == unread) << figure;
+    }
+}
+
 TEST_F(StatWidgets, AUsageBarFillsTheUsedShare) {
     UsageBarRow row(memory(0));
     row.setContent(memory(37.4));

@@ -59,6 +59,31 @@ TEST(HardwareInfoReader, ReadsFixtureMachines) {
     }
 }
 
+// kHz × 1000 of 2^64 − 1 wraps: a clock past any CPU's is no clock, and the next file is asked.
+TEST(HardwareInfoReader, AClockPastAnyCpusIsNoClock) {
+    struct Case {
+        const char* baseFrequency;
+        const char* maxFrequency;
+        std::optional<std::uint64_t> hz;
+        QString file;
+    };
+    const Case cases[] = {
+        {"18446744073709551615\n", "3800000\n", 3'800'000'000ULL, "cpuinfo_max_freq"},
+        {"18446744073709551615\n", "18446744073709551615\n", std::nullopt, QString()},
+        {"20000000\n", nullptr, 20'000'000'000ULL, "base_frequency"},
+        {"20000001\n", nullptr, std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baseFrequency);
+        test::FixtureTree tree;
+        tree.write("sys/devices/system/cpu/cpu0/cpufreq/base_frequency", c.baseFrequency);
+        if (c.maxFrequency) tree.write("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", c.maxFrequency);
+        const HardwareInfo info = HardwareInfoReader::read(tree.root());
+        EXPECT_EQ(info.baseClockHz, c.hz);
+        EXPECT_EQ(info.baseClockFile, c.file);
+    }
+}
+
 TEST(HardwareInfoReader, EfficiencyCoresCountOnlyWhenTheyLeadTheCoreList) {
     const std::pair<const char*, int> cases[] = {{"0-3\n", 4}, {"0-1,4-5", 2}, {"1-3", 0}, {"garbled", 0}};
     for (const auto& [atoms, leading] : cases) {

@@ -5,6 +5,7 @@
 #include "platform/memory_pressure_reader.h"
 #include "support/build_paths.h"
 #include "support/file_bytes.h"
+#include "support/fixture_tree.h"
 #include "support/open_files.h"
 
 #include <QDir>
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -24,6 +27,7 @@ namespace vantle::platform {
 namespace {
 
 constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t k4PiB = std::uint64_t{1} << 52;
 
 std::vector<int> indices(const std::vector<CoreTicks>& cores) {
     std::vector<int> out;
@@ -121,6 +125,18 @@ TEST(MemoryInfoReader, ParsesMeminfo) {
         {"truncated before MemAvailable's value", "MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable:", std::nullopt},
         {"zero total", "MemTotal: 0 kB\nMemAvailable: 0 kB\n", std::nullopt},
         {"garbage", "\x01\x02 not meminfo", std::nullopt},
+        // Past 4 PiB (2^42 KiB) a figure is no machine's and counts as missing.
+        {"every figure at the most a machine can address",
+         "MemTotal: 4398046511104 kB\nMemAvailable: 4398046511104 kB\nUnevictable: 4398046511104 kB\n"
+         "SwapTotal: 4398046511104 kB\nSwapFree: 4398046511104 kB\nZswap: 4398046511104 kB\n",
+         MemoryInfo{k4PiB, k4PiB, k4PiB, k4PiB, k4PiB, k4PiB}},
+        {"a total one past it", "MemTotal: 4398046511105 kB\nMemAvailable: 1 kB\n", std::nullopt},
+        {"a total that wraps to 0 in bytes", "MemTotal: 18014398509481984 kB\nMemAvailable: 1 kB\n", std::nullopt},
+        {"available near 2^64 kB", "MemTotal: 1000 kB\nMemAvailable: 18446744073709551615 kB\n", std::nullopt},
+        {"the other figures near 2^64 kB",
+         "MemTotal: 1000 kB\nMemAvailable: 600 kB\nUnevictable: 18446744073709551615 kB\nSUnreclaim: 2 kB\n"
+         "SwapTotal: 18446744073709551615 kB\nSwapFree: 18014398509481984 kB\nZswap: 18446744073709551615 kB\n",
+         MemoryInfo{1000 * KiB, 600 * KiB, 2 * KiB, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +162,10 @@ TEST(MemoryInfoReader, ZramMemoryInUse) {
         {"1363148800 412345678", 0},  // cut short
         {"", 0},
         {"abc def ghi", 0},
+        // 4 PiB in use is the most a machine has; a byte more is none.
+        {"0 0 4503599627370496 0", k4PiB},
+        {"0 0 4503599627370497 0", 0},
+        {"0 0 18446744073709551615 0", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mmStat));
@@ -198,6 +218,21 @@ TEST(MemoryInfoReader, ManyZramDevicesHoldAFewFilesAndAreAllRead) {
     EXPECT_EQ(reader.read()->compressedBytes, kDevices * 4096u);
 }
 
+// Compressed pages live in memory: however much the devices claim, never more than all of it.
+TEST(MemoryInfoReader, CompressedMemoryIsHeldUnderTheTotal) {
+    test::FixtureTree tree;
+    tree.write("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 500 kB\nZswap: 600 kB\n");
+    tree.write("sys/block/zram0/mm_stat", QByteArray("0 0 ") + QByteArray::number(k4PiB) + " 0 0 0 0 0 0\n");
+    tree.write("sys/block/zram1/mm_stat", QByteArray("0 0 ") + QByteArray::number(k4PiB) + " 0 0 0 0 0 0\n");
+    const auto info = MemoryInfoReader(tree.root()).read();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->compressedBytes, 1000 * KiB);
+
+    tree.write("sys/block/zram0/mm_stat", "0 0 102400 0 0 0 0 0 0\n");
+    tree.write("sys/block/zram1/mm_stat", "0 0 0 0 0 0 0 0 0\n");
+    EXPECT_EQ(MemoryInfoReader(tree.root()).read()->compressedBytes, 600 * KiB + 102400) << "below it, all counts";
+}
+
 TEST(MemoryPressureReader, LevelsAroundEachThreshold) {
     struct Case {
         const char* pressure;
@@ -240,8 +275,7 @@ TEST(LoadAverageReader, ParsesOrRefuses) {
     EXPECT_DOUBLE_EQ((*averages)[0], 0.52);
     EXPECT_DOUBLE_EQ((*averages)[1], 0.58);
     EXPECT_DOUBLE_EQ((*averages)[2], 0.59);
-    for (std::string_view bad :
-         {"", "0.52 0.58", "0.52 0.58\n0.59", "0.52 zero 0.59 1/1 1", "-0.5 0.5 0.5", "inf 1 1", "nan 0.1 0.2"}) {
+    for (std::string_view bad : {"", "0.52 0.58", "0.52 0.58\n0.59", "0.52 zero 0.59 1/1 1"}) {
         SCOPED_TRACE(std::string(bad));
         EXPECT_FALSE(LoadAverageReader::parseLoadAverages(bad));
     }
@@ -249,9 +283,53 @@ TEST(LoadAverageReader, ParsesOrRefuses) {
     const auto uptime = LoadAverageReader::parseUptime("350735.47 234388.90\n");
     ASSERT_TRUE(uptime);
     EXPECT_DOUBLE_EQ(*uptime, 350735.47);
-    for (std::string_view bad : {"", "\n", "up 3 days", "-1.0 0.0", "nan 1"}) {
+    for (std::string_view bad : {"", "\n", "up 3 days"}) {
         SCOPED_TRACE(std::string(bad));
         EXPECT_FALSE(LoadAverageReader::parseUptime(bad));
+    }
+}
+
+// A number no kernel writes there is unknown (NaN), never shown as read: the
+// others of the file still count.
+TEST(LoadAverageReader, ImplausibleNumbersAreUnknown) {
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    struct LoadCase {
+        std::string_view loadavg;
+        std::array<double, 3> averages;
+    };
+    const LoadCase loads[] = {
+        {"1e308 0.5 1e308 1/1 1", {unknown, 0.5, unknown}},
+        {"-0.5 0.5 0.5", {unknown, 0.5, 0.5}},
+        {"inf 1 1", {unknown, 1, 1}},
+        {"nan 0.1 0.2", {unknown, 0.1, 0.2}},
+        // As many tasks as a kernel has ids, and one more.
+        {"4194304.00 4194304.01 0.00 1/1 1", {4194304, unknown, 0}},
+    };
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (const LoadCase& c : loads) {
+        SCOPED_TRACE(std::string(c.loadavg));
+        const auto averages = LoadAverageReader::parseLoadAverages(c.loadavg);
+        ASSERT_TRUE(averages);
+        for (size_t i = 0; i < 3; ++i) EXPECT_PRED2(same, (*averages)[i], c.averages[i]) << i;
+    }
+
+    struct UptimeCase {
+        std::string_view uptime;
+        double seconds;
+    };
+    const UptimeCase uptimes[] = {
+        {"1e300 1.00", unknown},
+        {"-1.0 0.0", unknown},
+        {"nan 1", unknown},
+        // A century to the second, and a hundredth past it.
+        {"3155760000.00 0.00", 3155760000.0},
+        {"3155760000.01 0.00", unknown},
+    };
+    for (const UptimeCase& c : uptimes) {
+        SCOPED_TRACE(std::string(c.uptime));
+        const auto seconds = LoadAverageReader::parseUptime(c.uptime);
+        ASSERT_TRUE(seconds);
+        EXPECT_PRED2(same, *seconds, c.seconds);
     }
 }
 

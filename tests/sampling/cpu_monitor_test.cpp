@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -247,7 +249,7 @@ TEST_F(CPUMonitorTick, HiddenWithOnlyTheCpuSlotSamplesTheMinimum) {
     tickAndPublish(monitor);
     EXPECT_EQ(monitor.loadAverage1(), 0);
     EXPECT_EQ(monitor.systemUptime(), 0);
-    EXPECT_EQ(monitor.memoryUsedGB(), 0);
+    EXPECT_TRUE(std::isnan(monitor.memoryUsedGB())) << "never read: unknown, not 0 GB";
     EXPECT_EQ(disk.count(), 0);
 
     // With a ram slot: memory, load averages; still no disk.
@@ -271,6 +273,49 @@ TEST_F(CPUMonitorTick, MemoryIsRetakenOnlyAfterItsInterval) {
     EXPECT_DOUBLE_EQ(monitor.memoryUsedGB(), 4.0);
 }
 
+// Kernel files bound over the real ones: each figure no machine has is
+// unknown, and an unknown that stays unknown is not announced again.
+TEST_F(CPUMonitorTick, HostileKernelFilesGiveUnknownsNeverAbsurdFigures) {
+    machine.write("sys/devices/system/cpu/cpu0/cpufreq/base_frequency", "18446744073709551615\n");
+    machine.write("proc/meminfo", "MemTotal: 18014398509481984 kB\nMemAvailable: 18446744073709551615 kB\n");
+    machine.write("proc/loadavg", "1e308 0.50 1e308 1/1 1\n");
+    machine.write("proc/uptime", "1e300 1.00\n");
+    CPUMonitor monitor(machine.root(), machine.root());
+    EXPECT_EQ(monitor.baseClock(), 3200) << "no clock from cpufreq: the model table";
+    EXPECT_EQ(monitor.clockSource(), "Model table");
+    tickAndPublish(monitor);
+    for (double unknown :
+         {monitor.memoryTotalGB(), monitor.memoryUsedGB(), monitor.memoryFreeGB(), monitor.memoryUsedPercent(),
+          monitor.memoryWiredGB(), monitor.memoryCompressedGB(), monitor.memorySwapGB(), monitor.loadAverage1(),
+          monitor.loadAverage15(), monitor.systemUptime()}) {
+        EXPECT_TRUE(std::isnan(unknown)) << unknown;
+    }
+    EXPECT_DOUBLE_EQ(monitor.loadAverage5(), 0.5);
+    EXPECT_EQ(CPUMonitor::formatUptime(monitor.systemUptime()), "—");
+
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto signal : {&CPUMonitor::loadAverage1Changed, &CPUMonitor::systemUptimeChanged,
+                              &CPUMonitor::memoryUsedGBChanged, &CPUMonitor::memoryTotalGBChanged}) {
+        spies.push_back(std::make_unique<QSignalSpy>(&monitor, signal));
+    }
+    tickAndPublish(monitor);
+    for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0) << spy->signal().constData();
+}
+
+// The total is the one read at start: whatever the file says later, no part is more.
+TEST_F(CPUMonitorTick, NoPartOfMemoryIsShownAboveTheTotal) {
+    CPUMonitor monitor(machine.root(), machine.root());
+    machine.write("proc/meminfo",
+                  "MemTotal: 67108864 kB\nMemAvailable: 50331648 kB\nUnevictable: 33554432 kB\n"
+                  "Zswap: 33554432 kB\n");
+    tickAndPublish(monitor);
+    EXPECT_DOUBLE_EQ(monitor.memoryTotalGB(), 16.0);
+    EXPECT_DOUBLE_EQ(monitor.memoryUsedGB(), 16.0);
+    EXPECT_DOUBLE_EQ(monitor.memoryFreeGB(), 16.0);
+    EXPECT_DOUBLE_EQ(monitor.memoryWiredGB(), 16.0);
+    EXPECT_DOUBLE_EQ(monitor.memoryCompressedGB(), 16.0);
+}
+
 TEST(CPUMonitorTexts, PressureRules) {
     struct Case {
         int level;
@@ -290,10 +335,17 @@ TEST(CPUMonitorTexts, PressureRules) {
 }
 
 TEST(CPUMonitorTexts, Uptime) {
+    // clang-format off
     const std::pair<double, const char*> cases[] = {
         {0, "0m"},          {59, "0m"},          {3599, "59m"}, {3660, "1h 1m"},
-        {86399, "23h 59m"}, {90060, "1d 1h 1m"}, {-5, "0m"},    {10 * 86400.0 + 59, "10d 0h 0m"},
+        {86399, "23h 59m"}, {90060, "1d 1h 1m"}, {10 * 86400.0 + 59, "10d 0h 0m"},
+        // No uptime: never an integer cast of it (1e300 gave "-30m").
+        {-5, "—"}, {1e300, "—"}, {std::numeric_limits<double>::quiet_NaN(), "—"},
+        {std::numeric_limits<double>::infinity(), "—"},
+        // A century to the second, and a minute past it.
+        {3155760000.0, "36525d 0h 0m"}, {3155760060.0, "—"},
     };
+    // clang-format on
     for (const auto& [seconds, text] : cases) EXPECT_EQ(CPUMonitor::formatUptime(seconds), text) << seconds;
 }
 

@@ -91,6 +91,31 @@ TEST_F(DiskActivityPass, SumsTheDisksAndTakesEachAgainstItself) {
     EXPECT_DOUBLE_EQ(monitor.readMBps(), 1.0) << "a removed drive takes nothing away";
 }
 
+// A counter swapped or rewritten under us (a jump of 2^52 bytes gave
+// "2198691684055.3 MB/s") is only that disk's new baseline: nothing past
+// 256 GB/s, twice the widest link a disk sits on, is a rate.
+TEST_F(DiskActivityPass, ACounterThatJumpsPastAnyDiskStartsANewBaseline) {
+    setDisk("sda", 0, 0);
+    DiskActivityMonitor monitor(tree.root());
+    pass(monitor, 0s);
+    setDisk("nvme0n1", quint64{1} << 52, 2 * kMB);
+    setDisk("sda", 1 * kMB, 0);
+    pass(monitor, 1s);
+    EXPECT_DOUBLE_EQ(monitor.readMBps(), 1.0) << "only the other disk's";
+    EXPECT_DOUBLE_EQ(monitor.writeMBps(), 2.0) << "the write counter moved as a disk can";
+    setDisk("nvme0n1", (quint64{1} << 52) + 3 * kMB, 2 * kMB);
+    pass(monitor, 2s);
+    EXPECT_DOUBLE_EQ(monitor.readMBps(), 3.0) << "from the new baseline";
+
+    // 256 GB in a second is a rate; one sector more is not.
+    setDisk("nvme0n1", (quint64{1} << 52) + 3 * kMB + 256'000'000'000, 2 * kMB);
+    pass(monitor, 3s);
+    EXPECT_DOUBLE_EQ(monitor.readMBps(), 256e9 / kMB);
+    setDisk("nvme0n1", (quint64{1} << 52) + 3 * kMB + 512'000'000'512, 2 * kMB);
+    pass(monitor, 4s);
+    EXPECT_EQ(monitor.readMBps(), 0.0);
+}
+
 TEST_F(DiskActivityPass, OnlyIntervalsBetweenTwoTenthsAndThirtySecondsPublish) {
     DiskActivityMonitor monitor(tree.root());
     QSignalSpy read(&monitor, &DiskActivityMonitor::readMBpsChanged);

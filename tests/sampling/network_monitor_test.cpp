@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <tuple>
 #include <optional>
 
 namespace vantle {
@@ -236,6 +238,33 @@ TEST_F(NetworkMonitorPass, HistoriesGrowOnlyWhileVisibleAndSized) {
     monitor.applyVisibilityToHistories();
     EXPECT_TRUE(monitor.downloadHistory().isEmpty());
     EXPECT_TRUE(monitor.uploadHistory().isEmpty());
+}
+
+// A counter swapped or rewritten under us (a jump of 2^52 bytes gave
+// "36984585805.3 Gbps") is only a new baseline: nothing past 4 Tb/s, the
+// fastest links with room to spare, is a rate.
+TEST_F(NetworkMonitorPass, ACounterThatJumpsPastAnyLinkStartsANewBaseline) {
+    NetworkMonitor monitor(tree.root());
+    setCounters(kWifi, 1'000'000, 1'000'000);
+    pass(monitor, 0s);
+    setCounters(kWifi, 1'000'000 + (quint64{1} << 52), 1'000'000 + (quint64{1} << 52));
+    pass(monitor, 1s);
+    EXPECT_EQ(monitor.downloadMbps(), 0.0);
+    EXPECT_EQ(monitor.uploadMbps(), 0.0);
+    setCounters(kWifi, 1'125'000 + (quint64{1} << 52), 1'000'000 + (quint64{1} << 52));
+    pass(monitor, 2s);
+    EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 1.0) << "measured from the new baseline";
+}
+
+TEST(NetworkMonitorRates, AStepPastAnyLinkIsNoRate) {
+    const std::tuple<std::uint64_t, double, double> cases[] = {
+        {500'000'000'000, 1.0, 4'000'000}, {500'000'000'001, 1.0, 0},  {1'000'000'000'000, 2.0, 4'000'000},
+        {1'000'000'000'001, 2.0, 0},       {quint64{1} << 52, 1.0, 0}, {~std::uint64_t{0}, 1.0, 0},
+    };
+    for (const auto& [bytes, seconds, mbps] : cases) {
+        EXPECT_DOUBLE_EQ(NetworkMonitor::rateMbps(bytes, 0, seconds), mbps) << bytes << " in " << seconds << " s";
+    }
+    EXPECT_EQ(NetworkMonitor::formatRate(4'000'000), "4000.0 Gbps") << "the most ever shown";
 }
 
 TEST(NetworkMonitorRates, FormatsRatesAtTheBorders) {

@@ -71,6 +71,7 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
          u"—"},
         {"ram", S::ram, [](Readings&) {}, u"62%"},
         {"ram not a number", S::ram, [](Readings& r) { r.cpu.memoryUsedPercent = nan; }, u"—"},
+        {"ram never read", S::ram, [](Readings& r) { r.cpu = CPUSnapshot(); }, u"—"},
         {"power one decimal", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 4.26; }, u"4.3W"},
         {"power as %.1f rounds an exact tie", S::power, [](Readings&) {}, u"4.2W"},
         {"power zero", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 0; }, u"0.0W"},
@@ -355,12 +356,13 @@ protected:
 TEST_F(MenuBarStatusFormatterLive, ReadsTheSharedMonitorsAndSettings) {
     MenuBarConfig::setSlots(kEverySlot);
     UICustomizationStore::shared().setDensity(D::compact);
-    EXPECT_EQ(F::statusItemTitle(), "0% 0°~ 0% 0.0W — — … Clear");
+    // Nothing sampled yet: the memory is unknown, not 0 %.
+    EXPECT_EQ(F::statusItemTitle(), "0% 0°~ — 0.0W — — … Clear");
     EXPECT_EQ(F::text(S::temp), "0°~");
 
     MenuBarConfig::setLayout(L::minimal);
     EXPECT_EQ(F::statusItemTitle(), "0%");
-    EXPECT_EQ(F::slotsText(L::inline_), "0% 0°~ 0% 0.0W — — … Clear");
+    EXPECT_EQ(F::slotsText(L::inline_), "0% 0°~ — 0.0W — — … Clear");
 
     defaults().setBool(SettingsKeys::whisperMode, true);
     EXPECT_EQ(F::statusItemTitle(), "○");

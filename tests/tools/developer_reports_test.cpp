@@ -1,3 +1,5 @@
+#include "sampling/cpu_monitor.h"
+#include "sampling/monitor_activity.h"
 #include "settings/developer_mode_store.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
@@ -82,7 +84,7 @@ TEST_F(ClipboardReports, SensorDumpBeforeTheFirstReadingsIsCopiedAsPlainText) {
     EXPECT_EQ(clipboardText(),
               "Vantle v1.5.8 sensor dump\n"
               "CPU: 0.0%  temp: 0.0°C  power: 0.00W\n"
-              "RAM: 0.0%\n"
+              "RAM: —%\n"
               "Battery present: false  level: 0%  charging: false\n"
               "Channel: experimental\n"
               "DevMode: false");
@@ -108,6 +110,13 @@ TEST_F(ClipboardReports, JSONSnapshotHasNineSortedMembersAtFullPrecision) {
         EXPECT_EQ(DeveloperReports::jsonSnapshotText(r, at), std::nullopt) << "JSON has no such number";
     }
 
+    // Memory not read yet is unknown, which JSON cannot hold: the clipboard keeps what it had.
+    DeveloperReports::copyJSONSnapshot();
+    EXPECT_EQ(clipboardText(), "before");
+    MonitorActivity::setIsUIVisible(true);
+    CPUMonitor::shared().queue().sync([] { CPUMonitor::shared().tick(); });
+    ASSERT_TRUE(test::drainMainThread());
+    MonitorActivity::setIsUIVisible(false);
     DeveloperReports::copyJSONSnapshot();
     const QJsonObject copied = QJsonDocument::fromJson(clipboardText().toUtf8()).object();
     EXPECT_EQ(copied.keys().size(), 9);

@@ -1,5 +1,6 @@
 #include "monitor_ui/glass_deck/deck_bar.h"
 
+#include "foundation/same_reading.h"
 #include "ui_kit/capsule_bar.h"
 
 #include <QLinearGradient>
@@ -24,7 +25,7 @@ DeckBar::DeckBar(double fraction, const QColor& color, QWidget* parent)
 }
 
 void DeckBar::set(double fraction, const QColor& color) {
-    const bool same = (fraction == m_fraction || (std::isnan(fraction) && std::isnan(m_fraction))) && color == m_color;
+    const bool same = SameReading::of(fraction, m_fraction) && color == m_color;
     if (same) return;
     m_fraction = fraction;
     m_color = color;
