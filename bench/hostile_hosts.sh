@@ -82,17 +82,8 @@ start_session_bus "$sandbox/bus"
 DBUS_SESSION_BUS_ADDRESS="$session_bus" QT_QPA_PLATFORM=offscreen "$panel" >"$sandbox/panel.log" 2>&1 &
 pids+=("$!")
 until_ready "$sandbox/panel.log" || fail "the stand-in panel did not come up: $(cat "$sandbox/panel.log")"
-# The accessibility bus of this session, its socket in the sandbox: one the
-# bus started by itself would share its socket's path with other runs'.
-mkdir -m 700 "$sandbox/a11y"
-DBUS_SESSION_BUS_ADDRESS="$session_bus" XDG_RUNTIME_DIR="$sandbox/a11y" DISPLAY="$xvfb_display" \
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$sandbox/a11y.log" 2>&1 &
-pids+=("$!")
-for _ in $(seq 100); do
-  DBUS_SESSION_BUS_ADDRESS="$session_bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && break
-  sleep 0.1
-done
+# Where a screen reader reads the program.
+start_accessibility_bus "$sandbox" || fail "the accessibility bus did not come up: $(cat "$sandbox/a11y.log")"
 
 mkdir -p "$home/config/Vantle"
 settings='"kelvas.firstLaunchTipsSeen": true, "kelvas.uiStyle.useLegacyDefault.152": true'

@@ -66,7 +66,7 @@ shots="$(realpath -m "${3:-$build_dir/bench/hostile_names}")"
 program="$build_dir/vantle"
 reader="$helper_dir/bench/screen_reader"
 panel="$helper_dir/bench/status_notifier_panel"
-stand_in="$helper_dir/bench/system_service_stand_in"
+stand_in="$helper_dir/bench/service_stand_in"
 for file in "$program" "$reader" "$panel" "$stand_in"; do
   [[ -x "$file" ]] || { echo "hostile_names: no program at $file (build it with scripts/build --program)" >&2; exit 2; }
 done

@@ -121,6 +121,25 @@ start_session_bus() {
   pids+=("$(dbus-daemon --session --fork --nopidfile --print-pid --address="$session_bus")")
 }
 
+# Starts the accessibility bus of the session bus `session_bus` for the X
+# server `xvfb_display`, with its socket in DIR (one the bus started by
+# itself would share its socket's path with other runs'), and waits until it
+# is on the session bus (10 s; 1 when it is not); adds its pid to the
+# caller's `pids`.
+#   start_accessibility_bus DIR
+start_accessibility_bus() {
+  mkdir -m 700 "$1/a11y"
+  DBUS_SESSION_BUS_ADDRESS="$session_bus" XDG_RUNTIME_DIR="$1/a11y" DISPLAY="$xvfb_display" \
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1/a11y.log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 100); do
+    DBUS_SESSION_BUS_ADDRESS="$session_bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Where window ID of the X server DISPLAY is and its size: "x y width height".
 #   window_place DISPLAY ID
 window_place() {

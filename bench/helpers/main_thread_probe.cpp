@@ -6,6 +6,10 @@
 // For each line read, reads the property until two reads in a row are
 // answered within 0.1 s and prints when the first of them was sent (ns since
 // the epoch), or "none" when that did not come within 300 s.
+//   main_thread_probe SERVICE trace
+// Reads it again and again, 20 ms apart, until killed, and prints for each
+// read "SENT ANSWERED" (ns since the epoch; ANSWERED is "error" when the read
+// failed): the longest answer is the longest the main thread was held.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -15,11 +19,13 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr qint64 kQuickNs = 100'000'000;
 constexpr int kLongestMs = 300'000;
+constexpr int kTraceGapMs = 20;
 
 qint64 nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -30,8 +36,9 @@ qint64 nowNs() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: main_thread_probe SERVICE\n");
+    const bool trace = argc == 3 && std::string(argv[2]) == "trace";
+    if (argc != 2 && !trace) {
+        std::fprintf(stderr, "usage: main_thread_probe SERVICE [trace]\n");
         return 2;
     }
     QDBusMessage read = QDBusMessage::createMethodCall(
@@ -39,6 +46,17 @@ int main(int argc, char** argv) {
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     read << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
     QDBusConnection bus = QDBusConnection::sessionBus();
+    while (trace) {
+        const qint64 sent = nowNs();
+        const bool answered = bus.call(read, QDBus::Block, kLongestMs).type() == QDBusMessage::ReplyMessage;
+        if (answered) {
+            std::printf("%lld %lld\n", static_cast<long long>(sent), static_cast<long long>(nowNs()));
+        } else {
+            std::printf("%lld error\n", static_cast<long long>(sent));
+        }
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTraceGapMs));
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
         const qint64 asked = nowNs();

@@ -58,8 +58,10 @@ FakePowerProfiles::~FakePowerProfiles() {
     QMetaObject::invokeMethod(
         m_object,
         [this] {
-            QDBusConnection::disconnectFromBus(m_connectionName);
+            // Calls still queued for the object go with it while their connection lives.
+            QDBusConnection(m_connectionName).unregisterObject(m_object->path);
             delete m_object;
+            QDBusConnection::disconnectFromBus(m_connectionName);
         },
         Qt::BlockingQueuedConnection);
     m_thread.quit();
