@@ -52,6 +52,12 @@ bool OwnFile::makeFolder(const QString& folder, mode_t mode) {
 OwnFile::Written OwnFile::write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync) {
     const QFileInfo place(path);
     const QByteArray target = QFile::encodeName(path);
+    // A file its owner made read-only stays: the rename would pass over that.
+    struct stat existing {};
+    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return {systemError()};
+    }
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {

@@ -35,8 +35,9 @@ public:
     enum class Sync { beforeRename, no };
 
     // Replaces whatever is at `path` (a file, a link) by a regular file of
-    // `bytes` with `mode` less the umask. A folder there stays, and so does
-    // the old file when anything fails, and nothing new is left.
+    // `bytes` with `mode` less the umask. A folder there stays, so does a file
+    // its owner made read-only, and so does the old file when anything fails;
+    // nothing new is left then.
     static Written write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync = Sync::beforeRename);
     // Adds `bytes` to the end of the regular file at `path`, made with `mode`
     // less the umask when there is none. A link, FIFO or device there is

@@ -65,8 +65,13 @@ TEST(OwnFile, AFailedWriteKeepsWhatWasThereAndLeavesNothingNew) {
     EXPECT_FALSE(OwnFile::write(folderInPlace, "ours", 0600));
     EXPECT_TRUE(QFileInfo(folderInPlace + "/inside").isDir());
     EXPECT_FALSE(OwnFile::write(dir.filePath("missing/status.json"), "ours", 0600));
+    const QString readOnly = dir.filePath("defaults.json");
+    writeFile(readOnly, "the user's");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    EXPECT_EQ(OwnFile::write(readOnly, "ours", 0644).problem, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(readFile(readOnly), "the user's");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList({"status.json"}));
+              QStringList({"defaults.json", "status.json"}));
 }
 
 // A buffered write that failed only at its flush once renamed an empty file
