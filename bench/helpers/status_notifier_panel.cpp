@@ -3,7 +3,8 @@
 // of $DBUS_SESSION_BUS_ADDRESS. Like a panel, it reads the item's tooltip or
 // icon again whenever the item announces a new one (the label comes with its
 // signal). Prints "ready" once the host is registered, so a program started
-// after that line takes the StatusNotifierItem path. Runs until SIGTERM.
+// after that line takes the StatusNotifierItem path, and "item NAME" once an
+// item has registered. Runs until SIGTERM.
 
 #include "platform/termination_signals.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
         waitForItem.stop();
         item = items.constFirst();
         host.listenTo(item);
+        std::printf("item %s\n", qPrintable(item));
+        std::fflush(stdout);
     });
     waitForItem.start(50);
 
