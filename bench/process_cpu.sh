@@ -176,3 +176,25 @@ status_item_texts() {
     string:org.kde.StatusNotifierItem string:"$2" 2>/dev/null |
     sed -n 's/^ *\(variant *\)\{0,1\}string "\(.*\)"$/\2/p' || true
 }
+
+# Ends the calling script (exit 2) unless each FILE is an executable it was
+# given, built by scripts/build, and each TOOL is on the PATH.
+#   require SCRIPT_NAME --built FILE ... --tools TOOL ...
+require() {
+  local script="$1" kind="" item
+  shift
+  for item in "$@"; do
+    case "$item" in
+      --built | --tools) kind="$item" ;;
+      *)
+        if [[ "$kind" == --built && ! -x "$item" ]]; then
+          echo "$script: no program at $item (build it with scripts/build)" >&2
+          exit 2
+        fi
+        if [[ "$kind" == --tools ]] && ! command -v "$item" >/dev/null; then
+          echo "$script: $item is missing (scripts/install-deps)" >&2
+          exit 2
+        fi ;;
+    esac
+  done
+}

@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     test::FakeStatusNotifierWatcher watcher;
     test::FakeStatusNotifierHost host;
     platform::StatusItem item;
-    if (!watcher.isRunning() || item.backend() != platform::StatusItem::Backend::StatusNotifier ||
-        !test::spinUntil([&] { return !watcher.registeredItems().isEmpty(); })) {
+    if (!watcher.isRunning() || !test::spinUntil([&] { return !watcher.registeredItems().isEmpty(); }) ||
+        item.backend() != platform::StatusItem::Backend::StatusNotifier) {
         std::fprintf(stderr, "status_item: the item did not take the StatusNotifierItem path\n");
         return 1;
     }

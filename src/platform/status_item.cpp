@@ -4,48 +4,86 @@
 #include "platform/status_strip.h"
 
 #include <QCursor>
-#include <QDBusConnection>
-#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 namespace vantle::platform {
 
-StatusItem::Backend StatusItem::availableBackend() {
-    if (StatusNotifierItem::isHostAvailable(QDBusConnection::sessionBus())) return Backend::StatusNotifier;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) return Backend::SystemTray;
-    return Backend::Strip;
-}
+using Host = StatusNotifierHostWatch::Host;
 
-StatusItem::StatusItem(QObject* parent) : QObject(parent), m_backend(availableBackend()) {
-    switch (m_backend) {
-    case Backend::StatusNotifier:
-        m_notifierItem = new StatusNotifierItem(QDBusConnection::sessionBus(), this);
-        connect(m_notifierItem, &StatusNotifierItem::activated, this, &StatusItem::leftClicked);
-        connect(m_notifierItem, &StatusNotifierItem::contextMenuRequested, this, &StatusItem::rightClicked);
-        break;
-    case Backend::SystemTray:
-        m_trayIcon = new QSystemTrayIcon(this);
-        // The tray tells the kind of click only; the pointer is where it happened.
-        connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-                Q_EMIT leftClicked(QCursor::pos());
-            } else if (reason == QSystemTrayIcon::Context) {
-                Q_EMIT rightClicked(QCursor::pos());
-            }
-        });
-        break;
-    case Backend::Strip:
-        m_strip = std::make_unique<StatusStrip>();
-        connect(m_strip.get(), &StatusStrip::leftClicked, this, &StatusItem::leftClicked);
-        connect(m_strip.get(), &StatusStrip::rightClicked, this, &StatusItem::rightClicked);
-        break;
-    }
-    setIcon(statusIcon(panelAppearance()));
-    if (m_trayIcon) m_trayIcon->show();
-    if (m_strip) m_strip->show();
+StatusItem::StatusItem(QObject* parent) : QObject(parent) {
+    m_icon = statusIcon(panelAppearance());
+    connect(&m_hostWatch, &StatusNotifierHostWatch::answered, this, &StatusItem::follow);
 }
 
 StatusItem::~StatusItem() = default;
+
+void StatusItem::follow(Host host, const QString& watcher) {
+    if (host == Host::drawsItems && m_hostWatch.connection()) {
+        if (m_backend != Backend::StatusNotifier) {
+            switchTo(Backend::StatusNotifier);
+        } else if (watcher != m_registeredWith) {
+            // Another watcher (a restart) knows nothing of the item.
+            m_notifierItem->registerWithWatcher();
+        }
+        m_registeredWith = watcher;
+        return;
+    }
+    m_registeredWith.clear();
+    // Qt asks the session bus itself, on this thread and without a limit, whether
+    // its own tray could be a StatusNotifier item: only where that bus has just
+    // answered, or is not there at all, can the question not hold the program.
+    const bool tray = host == Host::none && QSystemTrayIcon::isSystemTrayAvailable();
+    const Backend backend = tray ? Backend::SystemTray : Backend::Strip;
+    if (backend != m_backend) switchTo(backend);
+}
+
+void StatusItem::switchTo(Backend backend) {
+    m_notifierItem.reset();
+    m_trayIcon.reset();
+    m_strip.reset();
+    m_backend = backend;
+    switch (backend) {
+    case Backend::StatusNotifier: showNotifierItem(); break;
+    case Backend::SystemTray: showTrayIcon(); break;
+    case Backend::Strip: showStrip(); break;
+    case Backend::Pending: break;
+    }
+    Q_EMIT backendChanged(backend);
+}
+
+void StatusItem::showNotifierItem() {
+    m_notifierItem = std::make_unique<StatusNotifierItem>(*m_hostWatch.connection());
+    connect(m_notifierItem.get(), &StatusNotifierItem::activated, this, &StatusItem::leftClicked);
+    connect(m_notifierItem.get(), &StatusNotifierItem::contextMenuRequested, this, &StatusItem::rightClicked);
+    m_notifierItem->setIcon(m_icon);
+    m_notifierItem->setLabel(m_title);
+    applyToolTip();
+}
+
+void StatusItem::showTrayIcon() {
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(this);
+    // The tray tells the kind of click only; the pointer is where it happened.
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+            Q_EMIT leftClicked(QCursor::pos());
+        } else if (reason == QSystemTrayIcon::Context) {
+            Q_EMIT rightClicked(QCursor::pos());
+        }
+    });
+    m_trayIcon->setIcon(m_icon);
+    applyToolTip();
+    m_trayIcon->show();
+}
+
+void StatusItem::showStrip() {
+    m_strip = std::make_unique<StatusStrip>();
+    connect(m_strip.get(), &StatusStrip::leftClicked, this, &StatusItem::leftClicked);
+    connect(m_strip.get(), &StatusStrip::rightClicked, this, &StatusItem::rightClicked);
+    m_strip->setIcon(m_icon);
+    m_strip->setTitle(m_title);
+    applyToolTip();
+    m_strip->show();
+}
 
 void StatusItem::setIcon(const QIcon& icon) {
     m_icon = icon;

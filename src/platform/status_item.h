@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/status_icon.h"
+#include "platform/status_notifier_host_watch.h"
 
 #include <QIcon>
 #include <QObject>
@@ -19,23 +20,22 @@ class StatusStrip;
 
 // The program's one item in the desktop's status area: an icon followed by a
 // short status text, a tooltip, and left and right clicks. The way it is shown
-// is chosen once, when it is created, from what the desktop offers:
+// follows what the desktop offers, from the first answer on and whenever the
+// StatusNotifierWatcher comes, goes or changes hands (StatusNotifierHostWatch):
 //  - StatusNotifier: a StatusNotifierItem on the session bus, when a watcher
 //    with a host is there (the text is the Ayatana label and the tooltip);
 //  - SystemTray: an XEmbed tray icon, when only such a tray exists (the text
 //    goes to the tooltip only: a tray squeezes a wide image into a square);
 //  - Strip: otherwise our own small window at the top right of the screen.
-// It is shown from creation until it is destroyed. Main thread only.
+// Each new way shows the face and takes the clicks the old one did. Nothing
+// is shown until the desktop answers, within ServiceCall::kTimeoutMs; no
+// answer by then means the strip. Main thread only.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
-    enum class Backend { StatusNotifier, SystemTray, Strip };
+    enum class Backend { Pending, StatusNotifier, SystemTray, Strip };
     Q_ENUM(Backend)
 
-    // What the desktop offers now, in order of preference.
-    static Backend availableBackend();
-
-    // Shows the item with the program's icon for the current appearance.
     explicit StatusItem(QObject* parent = nullptr);
     ~StatusItem() override;
 
@@ -61,17 +61,27 @@ public:
 Q_SIGNALS:
     void leftClicked(QPoint globalPos);
     void rightClicked(QPoint globalPos);
+    // The item is shown another way: its panel, and so its icon, may differ.
+    void backendChanged(StatusItem::Backend backend);
 
 private:
+    void follow(StatusNotifierHostWatch::Host host, const QString& watcher);
+    void switchTo(Backend backend);
+    void showNotifierItem();
+    void showTrayIcon();
+    void showStrip();
     QString shownToolTip() const;
     void applyToolTip();
 
-    Backend m_backend;
+    Backend m_backend = Backend::Pending;
     QIcon m_icon;
     QString m_title;
     QString m_toolTip;
-    StatusNotifierItem* m_notifierItem = nullptr;
-    QSystemTrayIcon* m_trayIcon = nullptr;
+    StatusNotifierHostWatch m_hostWatch;
+    // The watcher the item was last registered with (its unique name).
+    QString m_registeredWith;
+    std::unique_ptr<StatusNotifierItem> m_notifierItem;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<StatusStrip> m_strip;
 };
 

@@ -1,11 +1,10 @@
 #include "platform/status_notifier_item.h"
 
+#include "platform/service_call.h"
+
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
 #include <QLoggingCategory>
 
 #include <atomic>
@@ -15,67 +14,69 @@ namespace vantle::platform {
 namespace {
 Q_LOGGING_CATEGORY(lcStatusItem, "vantle.statusitem")
 
-const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-const QString kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-constexpr int kHostQueryTimeoutMs = 1000;
 
 QString newServiceName() {
     static std::atomic<int> instances{0};
     return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++instances);
 }
+
+QDBusMessage busDaemonCall(const QString& method) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
+}
 }  // namespace
 
 const QString StatusNotifierItem::kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString StatusNotifierItem::kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString StatusNotifierItem::kWatcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString StatusNotifierItem::kObjectPath = QStringLiteral("/StatusNotifierItem");
 
-bool StatusNotifierItem::isHostAvailable(const QDBusConnection& bus) {
-    if (!bus.isConnected() || bus.interface() == nullptr) return false;
-    if (!bus.interface()->isServiceRegistered(kWatcherService).value()) return false;
-    QDBusMessage query = QDBusMessage::createMethodCall(
-        kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    query << kWatcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(query, QDBus::Block, kHostQueryTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return true;
-    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
-    return value.typeId() != QMetaType::Bool || value.toBool();
-}
-
 StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent),
-      m_bus(bus),
-      m_serviceName(newServiceName()),
-      m_adaptor(nullptr),
-      m_watcherWatch(kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration) {
+    : QObject(parent), m_bus(bus), m_serviceName(newServiceName()), m_adaptor(nullptr) {
     registerStatusNotifierTypes();
     m_adaptor = new StatusNotifierItemAdaptor(this);
-    m_exported = m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors) &&
-                 m_bus.registerService(m_serviceName);
-    if (!m_exported) {
+    m_objectRegistered = m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors);
+    if (!m_objectRegistered) {
         qCWarning(lcStatusItem) << "cannot export the status item on the session bus:" << m_bus.lastError().message();
         return;
     }
-    // A watcher that restarts has forgotten every item.
-    connect(&m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::registerWithWatcher);
-    registerWithWatcher();
+    takeName();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-    if (!m_exported) return;
-    m_bus.unregisterService(m_serviceName);
+    if (!m_objectRegistered) return;
     m_bus.unregisterObject(kObjectPath);
+    // After the request on the same connection, so the bus handles it after it.
+    ServiceCall::send(ServiceBus::session, busDaemonCall(QStringLiteral("ReleaseName")) << m_serviceName,
+                      QCoreApplication::instance(), [](const QDBusMessage&) {});
+}
+
+void StatusNotifierItem::takeName() {
+    constexpr uint kDoNotQueue = 4;
+    constexpr uint kPrimaryOwner = 1;
+    ServiceCall::send(
+        ServiceBus::session, busDaemonCall(QStringLiteral("RequestName")) << m_serviceName << kDoNotQueue, this,
+        [this](const QDBusMessage& reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().value(0).toUInt() != kPrimaryOwner) {
+                qCWarning(lcStatusItem) << "cannot take the status item's name:" << reply.errorMessage();
+                return;
+            }
+            m_exported = true;
+            registerWithWatcher();
+        });
 }
 
 void StatusNotifierItem::registerWithWatcher() {
+    if (!m_exported) return;
     QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherInterface,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
-    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* reply) {
-        if (reply->isError()) {
-            qCWarning(lcStatusItem) << "the StatusNotifierWatcher did not take the item:" << reply->error().message();
+    ServiceCall::send(ServiceBus::session, call, this, [](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            qCWarning(lcStatusItem) << "the StatusNotifierWatcher did not take the item:" << reply.errorMessage();
         }
-        reply->deleteLater();
     });
 }
 

@@ -3,7 +3,6 @@
 #include "platform/status_notifier_item_adaptor.h"
 
 #include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
@@ -12,27 +11,30 @@
 
 namespace vantle::platform {
 
-// The status item as a StatusNotifierItem on the session bus: it owns a name
-// of its own, exports its face at /StatusNotifierItem and registers with the
-// desktop's StatusNotifierWatcher, again whenever the watcher (re)appears.
+// The status item as a StatusNotifierItem on the session bus: it exports its
+// face at /StatusNotifierItem, takes a name of its own and then registers with
+// the desktop's StatusNotifierWatcher; whoever follows the watcher registers it
+// again with a new one. Every call goes through ServiceCall, so none waits.
 // Every change of its face is announced to the host with the interface's
-// signals; an unchanged face sends nothing.
+// signals; an unchanged face sends nothing. Gone, it gives its name back.
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:
     static const QString kWatcherService;
+    static const QString kWatcherPath;
+    static const QString kWatcherInterface;
     static const QString kObjectPath;
 
-    // True when a watcher is on the bus and reports a host that draws items
-    // (a watcher that cannot tell is taken at its word).
-    static bool isHostAvailable(const QDBusConnection& bus);
-
+    // `bus`: the connection ServiceCall made.
     explicit StatusNotifierItem(const QDBusConnection& bus, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
-    // Whether the name and the object are on the bus.
+    // Whether the object and the name are on the bus.
     bool isExported() const { return m_exported; }
     const QString& serviceName() const { return m_serviceName; }
+
+    // Asks the watcher of the moment to show the item, once the name is ours.
+    void registerWithWatcher();
 
     void setIcon(const QIcon& icon);
     void setLabel(const QString& label);
@@ -50,7 +52,7 @@ Q_SIGNALS:
 
 private:
     friend class StatusNotifierItemAdaptor;
-    void registerWithWatcher();
+    void takeName();
     // Sends one of the interface's signals (those the adaptor declares) to the host.
     void announce(const QString& signal, const QVariantList& arguments = {});
     static QPoint pointOrCursor(int x, int y);
@@ -58,7 +60,7 @@ private:
     QDBusConnection m_bus;
     QString m_serviceName;
     StatusNotifierItemAdaptor* m_adaptor;
-    QDBusServiceWatcher m_watcherWatch;
+    bool m_objectRegistered = false;
     bool m_exported = false;
     qint64 m_iconKey = 0;
     StatusNotifierPixmaps m_pixmaps;

@@ -23,7 +23,9 @@ public:
     StatusStrip();
 
     void setIcon(const QIcon& icon);
+    const QIcon& icon() const { return m_icon; }
     void setTitle(const QString& title);
+    const QString& title() const { return m_text.text(); }
     QSize sizeHint() const override;
 
 Q_SIGNALS:

@@ -21,6 +21,7 @@ void MenuBarIconManager::attach(platform::StatusItem* item) {
     applyIcon(item);
     disconnect(m_themeObserver);
     disconnect(m_schemeObserver);
+    disconnect(m_backendObserver);
     // Queued: the strip's palette follows the appearance in a direct slot of
     // the same signal, and its icon is chosen by that palette.
     const auto reapply = [this] {
@@ -30,6 +31,8 @@ void MenuBarIconManager::attach(platform::StatusItem* item) {
                               Qt::QueuedConnection);
     m_schemeObserver = connect(&Appearance::shared(), &Appearance::systemAppearanceChanged, this, reapply,
                                Qt::QueuedConnection);
+    // The strip is drawn in the program's palette, a host's panel or a tray in the desktop's.
+    m_backendObserver = connect(item, &platform::StatusItem::backendChanged, this, reapply);
 }
 
 void MenuBarIconManager::applyIcon(platform::StatusItem* item) const {

@@ -10,7 +10,8 @@
 namespace vantle {
 
 // Puts the program's icon on the status item and swaps it when the panel the
-// item sits in turns light or dark. One shared instance.
+// item sits in turns light or dark, or the item moves to another panel. One
+// shared instance.
 class MenuBarIconManager : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ private:
     QPointer<platform::StatusItem> m_button;
     QMetaObject::Connection m_themeObserver;
     QMetaObject::Connection m_schemeObserver;
+    QMetaObject::Connection m_backendObserver;
 };
 
 }  // namespace vantle

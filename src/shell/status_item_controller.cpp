@@ -32,6 +32,10 @@ StatusItemController::StatusItemController(QObject* parent)
         if (!KElvasEasterEgg::registerStatusItemClick()) togglePopover(clickPoint);
     });
     connect(m_statusItem.get(), &platform::StatusItem::rightClicked, this, &StatusItemController::showStatusMenu);
+    // A shown panel hangs from the item's old place, which is gone.
+    connect(m_statusItem.get(), &platform::StatusItem::backendChanged, this, [this] {
+        if (m_popover->isVisible()) m_popover->hidePopover();
+    });
     MenuBarIconManager::shared().attach(m_statusItem.get());
 }
 

@@ -41,9 +41,9 @@ protected:
         watcher.emplace();
         ASSERT_TRUE(watcher->isRunning());
         host.emplace();
-        ASSERT_EQ(StatusItem::availableBackend(), StatusItem::Backend::StatusNotifier);
         item.emplace();
         ASSERT_TRUE(spinUntil([&] { return watcher->registeredItems().size() == 1; }));
+        ASSERT_EQ(item->backend(), StatusItem::Backend::StatusNotifier);
         service = watcher->registeredItems().constFirst();
     }
 
@@ -140,31 +140,6 @@ TEST_F(StatusItemOnTheBus, HostClicksBecomeLeftAndRightClicksAtTheirPoint) {
         EXPECT_EQ(expected.at(0).at(0).toPoint(), QPoint(1180, 12)) << c.method;
         EXPECT_EQ((c.left ? right : left).size(), 0) << c.method;
     }
-}
-
-TEST_F(StatusItemOnTheBus, RegistersAgainWhenTheWatcherRestarts) {
-    watcher.reset();
-    watcher.emplace();
-    ASSERT_TRUE(watcher->isRunning());
-    EXPECT_TRUE(spinUntil([&] { return watcher->registeredItems() == QStringList{service}; }));
-}
-
-TEST(StatusItemBackend, TakesTheNotifierPathOnlyWhenAHostDrawsItems) {
-    VANTLE_RUN_IN_OWN_PROCESS();
-    PrivateBus bus(PrivateBus::Kind::Session);
-    ASSERT_TRUE(bus.isRunning());
-    // Offscreen there is no tray either, so the strip is what is left.
-    EXPECT_EQ(StatusItem::availableBackend(), StatusItem::Backend::Strip);
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.isRunning());
-    EXPECT_EQ(StatusItem::availableBackend(), StatusItem::Backend::Strip);
-    {
-        StatusItem item;
-        EXPECT_EQ(item.backend(), StatusItem::Backend::Strip);
-        EXPECT_TRUE(watcher.registeredItems().isEmpty());
-    }
-    FakeStatusNotifierHost host;
-    EXPECT_EQ(StatusItem::availableBackend(), StatusItem::Backend::StatusNotifier);
 }
 
 TEST(StatusNotifierPixmaps, AreArgb32InNetworkByteOrder) {

@@ -1,14 +1,19 @@
 // The status item on a real X server (Xvfb from scripts/with-test-services),
 // clicked with real pointer events.
+#include "platform/service_call.h"
 #include "platform/status_item.h"
+#include "platform/status_notifier_item.h"
 #include "platform/status_strip.h"
 
 #include "support/event_loop.h"
+#include "support/fake_service_host.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
+#include "support/stall_watch.h"
 #include "support/x11_screen.h"
 
 #include <QApplication>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
@@ -64,7 +69,7 @@ protected:
 TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesClicks) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     StatusItem item;
-    ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
+    ASSERT_TRUE(spinUntil([&] { return item.backend() == StatusItem::Backend::Strip; }));
     item.setTitle("CPU 42%  RAM 7.1 GB");
     StatusStrip* strip = exposedStrip();
     ASSERT_NE(strip, nullptr) << "no strip on screen";
@@ -106,7 +111,7 @@ TEST_F(StatusItemOnX11, WithoutATrayAStripAtTheTopRightShowsIconAndTextAndTakesC
 
 TEST_F(StatusItemOnX11, AfterEachNewTextTheStripShowsWhatAFullRepaintDraws) {
     StatusItem item;
-    ASSERT_EQ(item.backend(), StatusItem::Backend::Strip);
+    ASSERT_TRUE(spinUntil([&] { return item.backend() == StatusItem::Backend::Strip; }));
     item.setTitle("CPU 42%  RAM 7.1 GB");
     StatusStrip* strip = exposedStrip();
     ASSERT_NE(strip, nullptr) << "no strip on screen";
@@ -123,6 +128,29 @@ TEST_F(StatusItemOnX11, AfterEachNewTextTheStripShowsWhatAFullRepaintDraws) {
     }
 }
 
+// Takes every call and answers none.
+class MuteWatcher : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        message.setDelayedReply(true);
+        return true;
+    }
+};
+
+// Qt asks the session bus on the main thread, without a limit, whether its own
+// tray could be a StatusNotifier item: never where the watcher keeps quiet.
+TEST_F(StatusItemOnX11, AWatcherThatNeverAnswersGetsTheStripWithoutHoldingTheMainThread) {
+    test::FakeServiceHost mute(bus.address(), StatusNotifierItem::kWatcherService, StatusNotifierItem::kWatcherPath,
+                               new MuteWatcher);
+    ASSERT_TRUE(mute.isRegistered());
+    test::StallWatch stalls;
+    StatusItem item;
+    ASSERT_TRUE(spinUntil([&] { return item.backend() == StatusItem::Backend::Strip; }));
+    EXPECT_NE(exposedStrip(), nullptr);
+    EXPECT_LT(stalls.longestMs(), ServiceCall::kTimeoutMs / 2);
+}
+
 TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {
     QProcess tray;
     tray.start("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
@@ -132,7 +160,7 @@ TEST_F(StatusItemOnX11, WithOnlyAnXEmbedTrayAnIconWithTheTextInItsTooltip) {
 
     {
         StatusItem item;
-        ASSERT_EQ(item.backend(), StatusItem::Backend::SystemTray);
+        ASSERT_TRUE(spinUntil([&] { return item.backend() == StatusItem::Backend::SystemTray; }));
         item.setTitle("CPU 42%");
         auto* icon = item.findChild<QSystemTrayIcon*>();
         ASSERT_NE(icon, nullptr);

@@ -36,8 +36,8 @@ TEST(MenuBarIconManagerTest, TheDesktopTurningLightSwapsThePanelsIconAtOnce) {
     test::FakeStatusNotifierWatcher watcher;
     test::FakeStatusNotifierHost host;
     platform::StatusItem item;
-    ASSERT_EQ(item.backend(), platform::StatusItem::Backend::StatusNotifier);
     ASSERT_TRUE(spinUntil([&] { return watcher.registeredItems().size() == 1; }));
+    ASSERT_EQ(item.backend(), platform::StatusItem::Backend::StatusNotifier);
     const QString service = watcher.registeredItems().constFirst();
 
     MenuBarIconManager& icons = MenuBarIconManager::shared();
@@ -60,7 +60,7 @@ TEST(MenuBarIconManagerTest, TheStripsIconFollowsTheProgramsAppearance) {
     VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     platform::StatusItem item;
-    ASSERT_EQ(item.backend(), platform::StatusItem::Backend::Strip);
+    ASSERT_TRUE(spinUntil([&] { return item.backend() == platform::StatusItem::Backend::Strip; }));
     MenuBarIconManager& icons = MenuBarIconManager::shared();
     apply(AppAppearanceMode::light);
     icons.attach(&item);
@@ -69,6 +69,28 @@ TEST(MenuBarIconManagerTest, TheStripsIconFollowsTheProgramsAppearance) {
     EXPECT_TRUE(spinUntil([&] { return item.icon().cacheKey() == icons.lightImage().cacheKey(); }));
     apply(AppAppearanceMode::light);
     EXPECT_TRUE(spinUntil([&] { return item.icon().cacheKey() == icons.darkImage().cacheKey(); }));
+}
+
+// A panel that comes after the program: the item leaves the strip, drawn in
+// the program's light palette, for a panel that follows the dark desktop.
+TEST(MenuBarIconManagerTest, TheIconFollowsTheItemToANewPanel) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus bus(test::PrivateBus::Kind::Session);
+    test::FakePortal portal(bus.address(), uint(1));  // dark
+    ASSERT_TRUE(portal.isRunning());
+    apply(AppAppearanceMode::light);
+    platform::StatusItem item;
+    ASSERT_TRUE(spinUntil([&] { return item.backend() == platform::StatusItem::Backend::Strip; }));
+    MenuBarIconManager& icons = MenuBarIconManager::shared();
+    icons.attach(&item);
+    EXPECT_EQ(item.icon().cacheKey(), icons.darkImage().cacheKey());
+
+    test::FakeStatusNotifierWatcher watcher;
+    test::FakeStatusNotifierHost host;
+    ASSERT_TRUE(spinUntil([&] { return watcher.registeredItems().size() == 1; }));
+    EXPECT_EQ(item.icon().cacheKey(), icons.lightImage().cacheKey());
+    EXPECT_EQ(host.iconPixmap(watcher.registeredItems().constFirst()),
+              platform::toStatusNotifierPixmaps(icons.lightImage()));
 }
 
 }  // namespace

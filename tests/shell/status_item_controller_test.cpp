@@ -4,6 +4,7 @@
 
 #include "platform/notification_center.h"
 #include "platform/status_item.h"
+#include "platform/status_strip.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/menu_bar_config.h"
 #include "settings/ui_customization_store.h"
@@ -29,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -84,8 +87,8 @@ protected:
         ASSERT_TRUE(watcher->isRunning());
         host.emplace();
         controller.emplace();
-        ASSERT_EQ(controller->statusItem().backend(), platform::StatusItem::Backend::StatusNotifier);
         ASSERT_TRUE(spinUntil([&] { return watcher->registeredItems().size() == 1; }));
+        ASSERT_EQ(controller->statusItem().backend(), platform::StatusItem::Backend::StatusNotifier);
         service = watcher->registeredItems().constFirst();
     }
 
@@ -202,6 +205,29 @@ TEST_F(StatusItemOnThePanel, LayoutAndSlotChoicesChangeTheTextAtOnce) {
     EXPECT_EQ(controller->statusItem().title(), before);  // minimal shows the CPU alone
     // The panel hears it too.
     EXPECT_TRUE(spinUntil([&] { return panelLabel() == before; }));
+}
+
+TEST_F(StatusItemOnThePanel, APanelThatGoesTakesTheShownPanelWithItAndTheStripOpensItAgain) {
+    controller->togglePopover(QPoint(1200, 10));
+    ASSERT_TRUE(controller->popover().isVisible());
+    host.reset();
+    watcher.reset();
+    ASSERT_TRUE(spinUntil([&] { return controller->statusItem().backend() == platform::StatusItem::Backend::Strip; }));
+    EXPECT_FALSE(controller->popover().isVisible());
+    EXPECT_FALSE(UIVisibility::shared().isPopoverShown());
+
+    // A click on the strip: the panel hangs from the strip, not from the click on the old panel.
+    platform::StatusStrip* strip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<platform::StatusStrip*>(widget)) strip = found;
+    }
+    ASSERT_NE(strip, nullptr);
+    const QRect rect = controller->statusItem().buttonRect();
+    ASSERT_EQ(rect, strip->frameGeometry());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
+    ASSERT_TRUE(controller->popover().isVisible());
+    EXPECT_EQ(controller->popover().menuPanel()->frameGeometry(),
+              PopoverPanel::frameFor(rect, QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
 // A desktop without a status area: the item is our own strip.

@@ -47,7 +47,7 @@ protected:
 TEST_F(MenuBarOnX11, AClickOnTheStripOpensThePanelUnderItAndAnotherClosesIt) {
     StatusItemController controller;
     platform::StatusItem& item = controller.statusItem();
-    ASSERT_EQ(item.backend(), platform::StatusItem::Backend::Strip);
+    ASSERT_TRUE(spinUntil([&] { return item.backend() == platform::StatusItem::Backend::Strip; }));
     controller.pipeline().refreshStatusItem();
     ASSERT_FALSE(item.title().isEmpty());
     const QRect strip = item.buttonRect();

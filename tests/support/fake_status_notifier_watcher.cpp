@@ -3,8 +3,7 @@
 #include <QDBusConnection>
 #include <QMutexLocker>
 #include <QObject>
-
-#include <atomic>
+#include <QTimer>
 
 namespace vantle::test {
 
@@ -73,6 +72,21 @@ FakeStatusNotifierWatcher::~FakeStatusNotifierWatcher() {
         Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+}
+
+void FakeStatusNotifierWatcher::flap(int changes, int intervalMs) {
+    m_changesLeft = changes;
+    QMetaObject::invokeMethod(m_service, [this, intervalMs] {
+        auto* pace = new QTimer(m_service);
+        pace->setTimerType(Qt::PreciseTimer);
+        QObject::connect(pace, &QTimer::timeout, m_service, [this, pace, holds = true]() mutable {
+            QDBusConnection bus(m_connectionName);
+            const QString name = QStringLiteral("org.kde.StatusNotifierWatcher");
+            holds = holds ? !bus.unregisterService(name) : bus.registerService(name);
+            if (--m_changesLeft == 0) pace->deleteLater();
+        });
+        pace->start(intervalMs);
+    });
 }
 
 QStringList FakeStatusNotifierWatcher::registeredItems() const {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 namespace vantle::test {
 
 // A stand-in for the desktop's org.kde.StatusNotifierWatcher on the session
@@ -19,6 +21,10 @@ public:
     FakeStatusNotifierWatcher& operator=(const FakeStatusNotifierWatcher&) = delete;
 
     bool isRunning() const { return m_running; }
+    // Gives up its name and takes it again, `changes` changes in all, one every
+    // `intervalMs`, on its own thread; after an even number it holds the name.
+    void flap(int changes, int intervalMs);
+    bool isFlapping() const { return m_changesLeft > 0; }
     // The names items registered with, in order (safe from any thread).
     QStringList registeredItems() const;
     QStringList registeredHosts() const;
@@ -32,6 +38,7 @@ private:
     QString m_connectionName;
     QObject* m_service = nullptr;
     bool m_running = false;
+    std::atomic<int> m_changesLeft{0};
     mutable QMutex m_mutex;
     QStringList m_items;
     QStringList m_hosts;

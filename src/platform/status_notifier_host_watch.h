@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+
+namespace vantle::platform {
+
+// Whether the desktop's StatusNotifierWatcher is on the session bus with a
+// host that draws items: asked at once, and again whenever the watcher's name
+// changes hands or the watcher tells of a host that came or went. Asking never
+// waits (ServiceCall). After a change it stops listening for kPauseMs, then
+// listens again and asks once: a watcher that comes and goes a hundred times a
+// second is heard, and asked, once per pause. A watcher that does not answer
+// in time is asked again after a pause. Main thread only.
+class StatusNotifierHostWatch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPauseMs = 500;
+
+    enum class Host {
+        // A watcher with a host, or a watcher that cannot tell (taken at its word).
+        drawsItems,
+        // No watcher, or one without a host; the bus answered, or there is no bus at all.
+        none,
+        // The bus or the watcher did not answer in time: nothing else may wait on them.
+        unknown,
+    };
+    Q_ENUM(Host)
+
+    explicit StatusNotifierHostWatch(QObject* parent = nullptr);
+
+    // The session bus, once connected: where an item is exported.
+    const std::optional<QDBusConnection>& connection() const { return m_bus; }
+
+Q_SIGNALS:
+    // After each answer (the newest question's only). `watcher` is the unique
+    // name of the watcher that answered, empty unless it draws items.
+    void answered(StatusNotifierHostWatch::Host host, const QString& watcher);
+
+private Q_SLOTS:
+    void onChange();
+
+private:
+    void onConnected(QDBusConnection bus);
+    void listen(bool on);
+    void ask();
+    static Host hostIn(const QDBusMessage& reply);
+
+    std::optional<QDBusConnection> m_bus;
+    QDBusServiceWatcher* m_ownerWatch = nullptr;
+    QTimer m_pause;
+    bool m_listening = false;
+    int m_asked = 0;
+};
+
+}  // namespace vantle::platform
