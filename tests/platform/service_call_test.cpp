@@ -7,10 +7,10 @@
 #include "support/own_process.h"
 #include "support/private_bus.h"
 #include "support/silent_bus.h"
+#include "support/stall_watch.h"
 
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,25 +50,6 @@ QDBusMessage call(const char* member) {
     return QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.example.Answering"),
                                          QString::fromLatin1(member));
 }
-
-// How long the main loop went without running, at most, while `until` waits.
-class StallWatch {
-public:
-    StallWatch() {
-        m_since.start();
-        m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-        });
-        m_tick.start(20);
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QElapsedTimer m_since;
-    QTimer m_tick;
-    qint64 m_longest = 0;
-};
 
 struct Answered {
     std::optional<QDBusMessage> reply;
@@ -134,7 +115,7 @@ TEST_P(SilentSystemBus, AnswersWithAnErrorInTimeAndLeavesTheMainThreadAndTheSess
     test::FakeServiceHost answering(session.address(), kService, kPath, new Answering);
     ASSERT_TRUE(answering.isRegistered());
 
-    StallWatch stalls;
+    test::StallWatch stalls;
     bool connected = false;
     QObject context;
     ServiceCall::whenConnected(ServiceBus::system, &context, [&](QDBusConnection) { connected = true; });
@@ -183,7 +164,7 @@ TEST(ServiceCall, AnAnsweringServiceIsHeardAndASilentOneEndsInAnErrorInTime) {
     ASSERT_TRUE(pinged.reply);
     EXPECT_EQ(pinged.reply->arguments().value(0).toString(), u"pong");
 
-    StallWatch stalls;
+    test::StallWatch stalls;
     const Answered hung = sendAndWait(ServiceBus::system, call("Hang"), sendTookMs);
     ASSERT_TRUE(hung.reply);
     EXPECT_EQ(hung.reply->type(), QDBusMessage::ErrorMessage);
@@ -198,6 +179,19 @@ TEST(ServiceCall, AnAnsweringServiceIsHeardAndASilentOneEndsInAnErrorInTime) {
     EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
     std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Ping")); }).join();
     EXPECT_EQ(waited.arguments().value(0).toString(), u"pong");
+
+    // Calls waited for together: a silent service holds them all for one limit.
+    clock.restart();
+    QList<QDBusMessage> answers;
+    std::thread([&] {
+        answers = ServiceCall::waitAll(ServiceBus::system,
+                                       {call("Hang"), call("Ping"), call("Hang"), call("Hang"), call("Hang")});
+    }).join();
+    EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
+    ASSERT_EQ(answers.size(), 5);
+    EXPECT_EQ(answers.at(0).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(answers.at(1).arguments().value(0).toString(), u"pong") << "in the order asked";
+    EXPECT_EQ(answers.at(4).type(), QDBusMessage::ErrorMessage);
 }
 
 }  // namespace
