@@ -15,13 +15,12 @@
 
 namespace vantle {
 
-KelvasCardPayload KelvasSnapshotCard::buildPayload() {
+KelvasCardPayload KelvasSnapshotCard::buildPayload(const QString& host) {
     const CPUMonitor& cpu = CPUMonitor::shared();
     const BatteryMonitor& battery = BatteryMonitor::shared();
     const ProcessMonitor& processes = ProcessMonitor::shared();
     KelvasCardPayload card;
     card.version = BuildChannel::appVersion();
-    const QString host = platform::HostName::userVisible();
     card.host = host.isEmpty() ? QStringLiteral("Computer") : host;
     card.exportedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     card.cpuName = cpu.cpuName();
@@ -72,16 +71,15 @@ KelvasSnapshotCard::Written KelvasSnapshotCard::writeCard(const KelvasCardPayloa
     return {path, QString()};
 }
 
-KelvasSnapshotCard::Written KelvasSnapshotCard::writeCard() {
-    return writeCard(buildPayload(), folder(), QDateTime::currentDateTimeUtc());
-}
-
-KelvasSnapshotCard::Written KelvasSnapshotCard::exportAndShare() {
-    const Written written = writeCard();
-    if (!written.ok()) return written;
-    platform::Workspace::showItem(written.path);
-    platform::Pasteboard::setString(written.path);
-    return written;
+void KelvasSnapshotCard::exportAndShare(QObject* context, std::function<void(const Written&)> done) {
+    platform::HostName::ask(context, [done = std::move(done)](const QString& host) {
+        const Written written = writeCard(buildPayload(host), folder(), QDateTime::currentDateTimeUtc());
+        if (written.ok()) {
+            platform::Workspace::showItem(written.path);
+            platform::Pasteboard::setString(written.path);
+        }
+        done(written);
+    });
 }
 
 }  // namespace vantle

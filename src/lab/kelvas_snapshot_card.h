@@ -3,7 +3,10 @@
 #include "lab/kelvas_card_payload.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace vantle {
 
@@ -25,7 +28,7 @@ public:
     KelvasSnapshotCard() = delete;
 
     // From the live readings and the host's name.
-    static KelvasCardPayload buildPayload();
+    static KelvasCardPayload buildPayload(const QString& host);
     // Our private folder for cards: "cards" in the runtime folder, 0700.
     static QString folder();
     // "Vantle-<host>-<seconds since 1970>.kelvascard".
@@ -35,10 +38,12 @@ public:
     static QString safeHost(const QString& host);
     // Writes the card (0600) into `folder`, replacing one of the same name.
     static Written writeCard(const KelvasCardPayload& payload, const QString& folder, const QDateTime& now);
-    static Written writeCard();
-    // Writes, shows the file in the file manager and puts its path on the
-    // clipboard; nothing is shown when the write failed.
-    static Written exportAndShare();
+    // Asks for the host's name without waiting, then writes, shows the file in
+    // the file manager and puts its path on the clipboard; nothing is shown
+    // when the write failed. `done` runs on `context`'s thread with the
+    // outcome, within `ServiceCall::kTimeoutMs` (a silent hostnamed gives the
+    // kernel's name).
+    static void exportAndShare(QObject* context, std::function<void(const Written&)> done);
 };
 
 }  // namespace vantle

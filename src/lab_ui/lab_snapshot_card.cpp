@@ -25,9 +25,10 @@ LabSnapshotCard::LabSnapshotCard(LabCardHost& host, ProcessMonitor& processes, Q
 void LabSnapshotCard::exportSnapshot() {
     // The card lists the top processes only from a list that is being sampled.
     m_processes.start();
-    const KelvasSnapshotCard::Written written = KelvasSnapshotCard::exportAndShare();
-    m_host.showToast(written.ok() ? DisplayPreferencesStore::localized(QStringLiteral("lab.snapshot.copied"))
-                                  : written.error);
+    KelvasSnapshotCard::exportAndShare(this, [this](const KelvasSnapshotCard::Written& written) {
+        m_host.showToast(written.ok() ? DisplayPreferencesStore::localized(QStringLiteral("lab.snapshot.copied"))
+                                      : written.error);
+    });
 }
 
 }  // namespace vantle

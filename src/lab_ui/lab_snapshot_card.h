@@ -9,7 +9,8 @@ class ProcessMonitor;
 
 // Exports the snapshot card file and shows it in the file manager. The
 // toast says "Card saved" only when the file was written; otherwise it says
-// why there is none.
+// why there is none. It comes once the host's name is known, within
+// `ServiceCall::kTimeoutMs` of the click.
 class LabSnapshotCard : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,8 @@
 #include "platform/appearance.h"
 
+#include "platform/service_call.h"
+#include "platform/service_signal_gate.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 
@@ -16,9 +19,6 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
-// Read at start-up, before the first window: a missing portal answers at once,
-// a hung one must not hold the launch for long.
-constexpr int kReadTimeoutMs = 1000;
 
 // Older portals wrap the value of Read in a second variant.
 QVariant unwrap(QVariant value) {
@@ -42,7 +42,7 @@ std::vector<std::function<void(Appearance&)>>& waitingForShared() {
 
 Appearance& Appearance::shared() {
     static Appearance* instance = [] {
-        auto* made = new Appearance(QDBusConnection::sessionBus());
+        auto* made = new Appearance;
         madeShared().store(made);
         for (const auto& use : std::exchange(waitingForShared(), {})) use(*made);
         return made;
@@ -58,19 +58,39 @@ void Appearance::whenShared(std::function<void(Appearance&)> use) {
     }
 }
 
-Appearance::Appearance(const QDBusConnection& bus, QObject* parent) : QObject(parent) {
-    if (!bus.isConnected()) return;
+Appearance::Appearance(QObject* parent) : QObject(parent) {
+    ServiceCall::whenConnected(ServiceBus::session, this, [this](QDBusConnection bus) { follow(bus); });
+}
+
+void Appearance::follow(QDBusConnection bus) {
     // The slot's argument type must be known before the connection, or QtDBus refuses it.
     qRegisterMetaType<QDBusVariant>();
-    QDBusConnection(bus).connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"),
-                                 this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    m_gate = new ServiceSignalGate([this, bus](bool on) { listen(bus, on); }, [this] { read(); }, this);
+    m_gate->start();
+}
+
+void Appearance::listen(QDBusConnection bus, bool on) {
+    // The bus passes on no other setting.
+    const QStringList only{kAppearanceGroup, kColorSchemeKey};
+    const char* slot = SLOT(onSettingChanged(QString, QString, QDBusVariant));
+    if (on) {
+        bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), only, QString(),
+                    this, slot);
+    } else {
+        bus.disconnect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), only,
+                       QString(), this, slot);
+    }
+}
+
+void Appearance::read() {
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
                                                        QStringLiteral("Read"));
     read << kAppearanceGroup << kColorSchemeKey;
-    const QDBusMessage reply = QDBusConnection(bus).call(read, QDBus::Block, kReadTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        m_system = appearanceForColorScheme(unwrap(reply.arguments().constFirst()));
-    }
+    ServiceCall::send(ServiceBus::session, read, this, [this](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            setSystemAppearance(appearanceForColorScheme(reply.arguments().constFirst()));
+        }
+    });
 }
 
 Appearance::Name Appearance::appearanceForColorScheme(const QVariant& value) {
@@ -86,9 +106,8 @@ void Appearance::setApplicationAppearance(std::optional<Name> name) {
     if (effectiveAppearance() != before) Q_EMIT effectiveAppearanceChanged();
 }
 
-void Appearance::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    if (group != kAppearanceGroup || key != kColorSchemeKey) return;
-    setSystemAppearance(appearanceForColorScheme(value.variant()));
+void Appearance::onSettingChanged(const QString&, const QString&, const QDBusVariant& value) {
+    if (m_gate->admit()) setSystemAppearance(appearanceForColorScheme(value.variant()));
 }
 
 void Appearance::setSystemAppearance(Name name) {

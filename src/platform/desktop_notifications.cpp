@@ -1,9 +1,9 @@
 #include "platform/desktop_notifications.h"
 
+#include "platform/service_call.h"
+
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
@@ -13,8 +13,6 @@ namespace vantle::platform {
 namespace {
 
 void notify(const DesktopNotifications::Banner& banner) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
@@ -27,7 +25,7 @@ void notify(const DesktopNotifications::Banner& banner) {
     message << QStringLiteral("Vantle") << uint(0) << QString() << banner.title << banner.body << QStringList() << hints
             << int(-1);
     // Nobody waits for the id the server answers with.
-    bus.asyncCall(message);
+    ServiceCall::send(ServiceBus::session, message, QCoreApplication::instance(), [](const QDBusMessage&) {});
 }
 
 }  // namespace

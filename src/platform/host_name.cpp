@@ -1,28 +1,25 @@
 #include "platform/host_name.h"
 
-#include <QDBusConnection>
+#include "platform/service_call.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QSysInfo>
 
 namespace vantle::platform {
 
-namespace {
-
-QString prettyHostName() {
+void HostName::ask(QObject* context, std::function<void(const QString&)> answer) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.hostname1"), QStringLiteral("/org/freedesktop/hostname1"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.freedesktop.hostname1") << QStringLiteral("PrettyHostname");
-    // hostnamed may be started on demand; a name is not worth a longer wait.
-    const QDBusMessage reply = QDBusConnection::systemBus().call(get, QDBus::Block, 1000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-    return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+    ServiceCall::send(ServiceBus::system, get, context, [answer = std::move(answer)](const QDBusMessage& reply) {
+        const bool answered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+        const QString pretty =
+            answered ? qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toString() : QString();
+        answer(choose(pretty, QSysInfo::machineHostName()));
+    });
 }
-
-}  // namespace
-
-QString HostName::userVisible() { return choose(prettyHostName(), QSysInfo::machineHostName()); }
 
 QString HostName::choose(const QString& pretty, const QString& kernel) {
     return pretty.trimmed().isEmpty() ? kernel.trimmed() : pretty.trimmed();

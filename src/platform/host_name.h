@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace vantle::platform {
 
@@ -11,8 +14,10 @@ class HostName {
 public:
     HostName() = delete;
 
-    // Asks hostnamed (at most about a second); empty when neither is known.
-    static QString userVisible();
+    // Asks hostnamed without waiting: `answer` runs once on `context`'s
+    // thread, within `ServiceCall::kTimeoutMs`, with the kernel's name when
+    // hostnamed gave none by then; empty when neither is known.
+    static void ask(QObject* context, std::function<void(const QString&)> answer);
     // The pretty name when it holds more than blanks, else the kernel's.
     static QString choose(const QString& pretty, const QString& kernel);
 };

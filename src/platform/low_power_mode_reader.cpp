@@ -1,12 +1,11 @@
 #include "platform/low_power_mode_reader.h"
 
-#include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include "platform/service_call.h"
+#include "platform/service_signal_gate.h"
+
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -35,53 +34,37 @@ LowPowerModeReader::LowPowerModeReader(const QString& root, QObject* parent)
       m_platformProfile(root + "/sys/firmware/acpi/platform_profile"),
       m_hasPlatformProfile(QFile::exists(root + "/sys/firmware/acpi/platform_profile")) {
     for (auto& profile : m_profiles) profile = Profile::unknown;
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return;
-    auto* watcher = new QDBusServiceWatcher(this);
-    watcher->setConnection(bus);
-    watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
-    for (size_t i = 0; i < std::size(kServices); ++i) {
-        const Service& service = kServices[i];
-        watcher->addWatchedService(service.name);
-        follow(i, true);
-        fetch(i);
-    }
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &LowPowerModeReader::onOwnerChanged);
+    ServiceCall::whenConnected(ServiceBus::system, this, [this](QDBusConnection bus) { follow(bus); });
 }
 
-void LowPowerModeReader::follow(size_t index, bool on) {
+void LowPowerModeReader::follow(QDBusConnection bus) {
+    for (size_t i = 0; i < std::size(kServices); ++i) {
+        auto* watch = new QDBusServiceWatcher(this);
+        watch->setConnection(bus);
+        watch->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+        connect(watch, &QDBusServiceWatcher::serviceOwnerChanged, this, &LowPowerModeReader::onOwnerChanged);
+        m_ownerWatches[i] = watch;
+        m_gates[i] = new ServiceSignalGate([this, bus, i](bool on) { listen(bus, i, on); }, [this, i] { fetch(i); }, this);
+        m_gates[i]->start();
+    }
+}
+
+void LowPowerModeReader::listen(QDBusConnection bus, size_t index, bool on) {
     const Service& service = kServices[index];
-    QDBusConnection bus = QDBusConnection::systemBus();
     const char* slot = SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage));
     if (on) {
         bus.connect(service.name, service.path, kProperties, QStringLiteral("PropertiesChanged"), this, slot);
+        m_ownerWatches[index]->setWatchedServices({service.name});
     } else {
         bus.disconnect(service.name, service.path, kProperties, QStringLiteral("PropertiesChanged"), this, slot);
+        m_ownerWatches[index]->setWatchedServices({});
     }
-}
-
-// A daemon that floods its changes is heard once per pause: meanwhile the bus
-// routes none of its signals here, and one Get after it catches up. Each
-// change heard within a pause's length of listening again doubles the pause:
-// every time it listens again, the flood's backlog reaches this process.
-void LowPowerModeReader::pause(size_t index) {
-    if (m_paused[index]) return;
-    m_paused[index] = true;
-    const bool stillFlooding = m_listening[index].isValid() && m_listening[index].elapsed() < m_pauseMs[index];
-    m_pauseMs[index] = stillFlooding ? std::min(m_pauseMs[index] * 2, kLongestPauseMs) : kPauseMs;
-    follow(index, false);
-    QTimer::singleShot(m_pauseMs[index], this, [this, index] {
-        m_paused[index] = false;
-        follow(index, true);
-        m_listening[index].start();
-        fetch(index);
-    });
 }
 
 int LowPowerModeReader::pauseMs() const {
     int longest = 0;
-    for (size_t i = 0; i < std::size(kServices); ++i) {
-        if (m_paused[i]) longest = std::max(longest, m_pauseMs[i]);
+    for (const ServiceSignalGate* gate : m_gates) {
+        if (gate) longest = std::max(longest, gate->pauseMs());
     }
     return longest;
 }
@@ -92,16 +75,13 @@ void LowPowerModeReader::fetch(size_t index) {
     get << service.interface << kActiveProfile;
     // Asking must not start a daemon the user does not run.
     get.setAutoStartService(false);
-    auto* call = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(get), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, index](QDBusPendingCallWatcher* finished) {
-        const QDBusPendingReply<QDBusVariant> reply = *finished;
-        if (reply.isError()) {
+    ServiceCall::send(ServiceBus::system, get, this, [this, index](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
             setProfile(index, Profile::unknown);
-        } else {
-            const QString profile = reply.value().variant().toString();
-            setProfile(index, profile == QLatin1String("power-saver") ? Profile::powerSaver : Profile::other);
+            return;
         }
-        finished->deleteLater();
+        const QString profile = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toString();
+        setProfile(index, profile == QLatin1String("power-saver") ? Profile::powerSaver : Profile::other);
     });
 }
 
@@ -109,22 +89,21 @@ void LowPowerModeReader::onPropertiesChanged(const QString& interface, const QVa
                                              const QStringList& invalidated, const QDBusMessage& message) {
     for (size_t i = 0; i < std::size(kServices); ++i) {
         if (message.path() != kServices[i].path || interface != kServices[i].interface) continue;
-        if (m_paused[i]) continue;
-        if (changed.contains(kActiveProfile)) {
+        const bool said = changed.contains(kActiveProfile);
+        if (!said && !invalidated.contains(kActiveProfile)) continue;
+        if (!m_gates[i]->admit()) continue;
+        if (said) {
             setProfile(i, changed.value(kActiveProfile).toString() == QLatin1String("power-saver") ? Profile::powerSaver
                                                                                                    : Profile::other);
-        } else if (invalidated.contains(kActiveProfile)) {
-            fetch(i);
         } else {
-            continue;
+            fetch(i);
         }
-        pause(i);
     }
 }
 
 void LowPowerModeReader::onOwnerChanged(const QString& service, const QString&, const QString& newOwner) {
     for (size_t i = 0; i < std::size(kServices); ++i) {
-        if (service != kServices[i].name) continue;
+        if (service != kServices[i].name || !m_gates[i]->admit()) continue;
         if (newOwner.isEmpty()) {
             setProfile(i, Profile::unknown);
         } else {

@@ -2,8 +2,8 @@
 
 #include "platform/proc_file.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,16 +13,20 @@
 #include <atomic>
 #include <mutex>
 
+class QDBusServiceWatcher;
+
 namespace vantle::platform {
+
+class ServiceSignalGate;
 
 // Whether the machine runs in its power-saving mode: power-profiles-daemon's
 // ActiveProfile is "power-saver" (org.freedesktop.UPower.PowerProfiles, or the
 // older net.hadess.PowerProfiles) on the system bus; without the daemon, the
 // ACPI platform profile is "low-power"; else off. The daemon is followed
-// through its change signals, never polled, and never started by asking; after
-// a change its signals are not listened to for kPauseMs (doubling up to
-// kLongestPauseMs while changes keep coming), then it is asked once, so a
-// flood of changes costs one signal and one call per pause.
+// through its change signals and its name's owner changes, each name through a
+// `ServiceSignalGate`, never polled, and never started by asking. Until the bus
+// is connected (off the main thread) and the daemon has answered, the platform
+// profile decides.
 class LowPowerModeReader : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +36,6 @@ public:
     // Safe from any thread.
     bool isEnabled();
 
-    static constexpr int kPauseMs = 1000;
-    static constexpr int kLongestPauseMs = 32000;
     // The pause under way (the longer one when both names flood); 0 while
     // every change is listened to.
     int pauseMs() const;
@@ -49,16 +51,15 @@ private Q_SLOTS:
 
 private:
     enum class Profile { unknown, powerSaver, other };
-    void follow(size_t service, bool on);
-    void pause(size_t service);
+    void follow(QDBusConnection bus);
+    void listen(QDBusConnection bus, size_t service, bool on);
     void fetch(size_t service);
     void setProfile(size_t index, Profile profile);
 
     // Newest name first: it wins when both answer.
     std::array<std::atomic<Profile>, 2> m_profiles;
-    std::array<bool, 2> m_paused{};
-    std::array<int, 2> m_pauseMs{kPauseMs, kPauseMs};
-    std::array<QElapsedTimer, 2> m_listening;
+    std::array<ServiceSignalGate*, 2> m_gates{};
+    std::array<QDBusServiceWatcher*, 2> m_ownerWatches{};
     std::mutex m_fileLock;
     ProcFile m_platformProfile;
     const bool m_hasPlatformProfile;

@@ -1,10 +1,10 @@
 #include "platform/power_source_reader.h"
 
+#include "platform/service_call.h"
+
 #include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCall>
 #include <QDBusVariant>
 
 #include <cmath>
@@ -39,40 +39,29 @@ std::optional<QDBusMessage> replyOf(const QDBusMessage& reply) {
     return reply;
 }
 
-// Sent at once, waited for later: a daemon that never answers costs one
-// timeout for all the calls in flight, not one per call.
-QDBusPendingCall send(const QDBusConnection& bus, const QDBusMessage& message) {
-    return bus.asyncCall(message, PowerSourceReader::kCallTimeoutMs);
-}
-
-std::optional<QDBusMessage> wait(QDBusPendingCall& call) {
-    call.waitForFinished();
-    return replyOf(call.reply());
-}
-
-QDBusPendingCall askDeviceProperties(const QDBusConnection& bus, const QString& path) {
+QDBusMessage askDeviceProperties(const QString& path) {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kPropertiesInterface,
                                                           QStringLiteral("GetAll"));
     message << kDeviceInterface;
-    return send(bus, message);
+    return message;
 }
 
-std::optional<QVariantMap> deviceProperties(QDBusPendingCall& call) {
-    const auto reply = wait(call);
+std::optional<QVariantMap> deviceProperties(const QDBusMessage& answer) {
+    const auto reply = replyOf(answer);
     if (!reply) return std::nullopt;
     const auto properties = container(*reply, "a{sv}");
     if (!properties) return std::nullopt;
     return qdbus_cast<QVariantMap>(*properties);
 }
 
-QDBusPendingCall askOnBattery(const QDBusConnection& bus) {
+QDBusMessage askOnBattery() {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kPropertiesInterface, QStringLiteral("Get"));
     message << kService << QStringLiteral("OnBattery");
-    return send(bus, message);
+    return message;
 }
 
-std::optional<bool> onBattery(QDBusPendingCall& call) {
-    const auto reply = wait(call);
+std::optional<bool> onBattery(const QDBusMessage& answer) {
+    const auto reply = replyOf(answer);
     if (!reply) return std::nullopt;
     const QVariant value = reply->arguments().first().value<QDBusVariant>().variant();
     if (value.typeId() != QMetaType::Bool) return std::nullopt;
@@ -121,26 +110,23 @@ QVariantMap description(const QString& path, const QVariantMap& device, uint typ
 }  // namespace
 
 std::optional<QList<QVariantMap>> PowerSourceReader::copyDescriptions() {
-    const QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return std::nullopt;
-    QDBusPendingCall listing =
-        send(bus, QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("EnumerateDevices")));
-    const auto devices = wait(listing);
+    const auto devices = replyOf(ServiceCall::wait(
+        ServiceBus::system, QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("EnumerateDevices"))));
     if (!devices) return std::nullopt;
     const auto list = container(*devices, "ao");
     if (!list) return std::nullopt;
     QList<QDBusObjectPath> paths = qdbus_cast<QList<QDBusObjectPath>>(*list);
     if (paths.size() > kMaxDevices) paths.resize(kMaxDevices);
 
-    QDBusPendingCall daemonState = askOnBattery(bus);
-    std::vector<QDBusPendingCall> calls;
-    calls.reserve(paths.size());
-    for (const QDBusObjectPath& path : paths) calls.push_back(askDeviceProperties(bus, path.path()));
-    const std::optional<bool> daemonOnBattery = onBattery(daemonState);
+    // Sent together: a daemon that never answers costs one timeout for all.
+    QList<QDBusMessage> questions{askOnBattery()};
+    for (const QDBusObjectPath& path : paths) questions.append(askDeviceProperties(path.path()));
+    const QList<QDBusMessage> answers = ServiceCall::waitAll(ServiceBus::system, questions);
+    const std::optional<bool> daemonOnBattery = onBattery(answers.constFirst());
 
     QList<QVariantMap> sources;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        const auto device = deviceProperties(calls[size_t(i)]);
+        const auto device = deviceProperties(answers.at(i + 1));
         if (!device) continue;
         const uint type = device->value("Type").toUInt();
         const bool systemBattery = type == kTypeBattery && device->value("PowerSupply").toBool();

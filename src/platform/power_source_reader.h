@@ -16,15 +16,14 @@ namespace vantle::platform {
 // "InternalBattery") and UPSs ("UPS"); line power and the batteries of
 // peripherals are left out. Safe from any thread.
 //
-// A daemon that never answers holds a call for at most two timeouts (the
-// listing, then every device at once), however many devices it lists; past
-// kMaxDevices the rest are not asked about.
+// A daemon that never answers holds a call for at most two of
+// `ServiceCall::kTimeoutMs` (the listing, then every device at once), however
+// many devices it lists; past kMaxDevices the rest are not asked about.
 class PowerSourceReader {
 public:
     // None when there is no system bus, no UPower, or it answers with an error.
     static std::optional<QList<QVariantMap>> copyDescriptions();
 
-    static constexpr int kCallTimeoutMs = 1000;
     // Machines have one or two batteries and perhaps a UPS; more is a broken daemon.
     static constexpr int kMaxDevices = 16;
 };

@@ -150,12 +150,32 @@ void ServiceCall::send(ServiceBus bus, const QDBusMessage& message, QObject* con
 }
 
 QDBusMessage ServiceCall::wait(ServiceBus bus, const QDBusMessage& message) {
+    return waitAll(bus, {message}).constFirst();
+}
+
+QList<QDBusMessage> ServiceCall::waitAll(ServiceBus bus, const QList<QDBusMessage>& messages) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
     BusLink& busLink = link(bus);
-    if (!busLink.waitUntil(deadline)) return noBus(message);
+    QList<QDBusMessage> answers;
+    answers.reserve(messages.size());
+    if (!busLink.waitUntil(deadline)) {
+        for (const QDBusMessage& message : messages) answers.append(noBus(message));
+        return answers;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return noAnswer(message);
-    return busLink.connection().call(message, QDBus::Block, int(left.count()));
+    if (left.count() <= 0) {
+        for (const QDBusMessage& message : messages) answers.append(noAnswer(message));
+        return answers;
+    }
+    const QDBusConnection connection = busLink.connection();
+    std::vector<QDBusPendingCall> calls;
+    calls.reserve(size_t(messages.size()));
+    for (const QDBusMessage& message : messages) calls.push_back(connection.asyncCall(message, int(left.count())));
+    for (QDBusPendingCall& call : calls) {
+        call.waitForFinished();
+        answers.append(call.reply());
+    }
+    return answers;
 }
 
 void ServiceCall::whenConnected(ServiceBus bus, QObject* context, std::function<void(QDBusConnection)> ready) {

@@ -32,6 +32,9 @@ public:
     // For a thread that may wait (a monitor's queue, never the main thread):
     // the reply, or an error, within kTimeoutMs in all.
     static QDBusMessage wait(ServiceBus bus, const QDBusMessage& message);
+    // The same for calls sent together: a silent service holds them all for
+    // one kTimeoutMs, not one each. The answers in the order of `messages`.
+    static QList<QDBusMessage> waitAll(ServiceBus bus, const QList<QDBusMessage>& messages);
 
     // Runs `ready` on `context`'s thread with the connection once it is made
     // (queued, also when it already is); never when the bus cannot be reached.

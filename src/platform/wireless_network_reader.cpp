@@ -1,8 +1,8 @@
 #include "platform/wireless_network_reader.h"
 
 #include "platform/network_route_reader.h"
+#include "platform/service_call.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -13,13 +13,12 @@ namespace vantle::platform {
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
-constexpr int kTimeoutMs = 1000;
 
 std::optional<QVariant> call(const QString& path, const QString& interface, const QString& method,
                              const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
     message.setArguments(arguments);
-    const QDBusMessage reply = QDBusConnection::systemBus().call(message, QDBus::Block, kTimeoutMs);
+    const QDBusMessage reply = ServiceCall::wait(ServiceBus::system, message);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     return reply.arguments().first();
 }

@@ -14,7 +14,8 @@ public:
     explicit WirelessNetworkReader(const QString& root = "/");
     bool isWireless(const QString& interfaceName) const;
     // None when NetworkManager is absent, does not know the interface, or it has
-    // joined no network.
+    // joined no network. Waits up to `ServiceCall::kTimeoutMs` per question
+    // (three): never on the main thread.
     std::optional<QString> joinedNetworkName(const QString& interfaceName) const;
     // A network name is any 0 to 32 bytes: decoded as UTF-8 with invalid bytes
     // replaced, blanks trimmed; none when nothing is left. Not yet fit to be

@@ -1,9 +1,9 @@
 #include "platform/workspace.h"
 
-#include <QDBusConnection>
+#include "platform/service_call.h"
+
+#include <QCoreApplication>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -15,20 +15,12 @@ namespace {
 // Asks the file manager `method` for `url`; opens `fallback` with the
 // desktop's URL handler when there is no bus or the call fails.
 void askFileManager(const QString& method, const QUrl& url, const QUrl& fallback) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        QDesktopServices::openUrl(fallback);
-        return;
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("/org/freedesktop/FileManager1"),
                                                        QStringLiteral("org.freedesktop.FileManager1"), method);
     call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
-    // Asynchronous: a file manager that is slow to start must not freeze the UI.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, fallback] {
-        if (watcher->isError()) QDesktopServices::openUrl(fallback);
-        watcher->deleteLater();
+    ServiceCall::send(ServiceBus::session, call, QCoreApplication::instance(), [fallback](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ErrorMessage) QDesktopServices::openUrl(fallback);
     });
 }
 

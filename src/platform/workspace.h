@@ -11,7 +11,8 @@ public:
 
     // Shows the folder in the desktop's file manager: org.freedesktop.FileManager1
     // on the session bus, else the desktop's handler for file URLs. Returns at
-    // once; the fallback runs when the bus call fails.
+    // once; the fallback runs when the call fails or has no answer within
+    // `ServiceCall::kTimeoutMs`. Main thread.
     static void openFolder(const QString& path);
     // Shows the file manager with the item selected in its folder; the
     // fallback opens the folder that holds it.

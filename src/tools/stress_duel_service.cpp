@@ -2,7 +2,7 @@
 
 #include "foundation/build_channel.h"
 #include "foundation/number_text.h"
-#include "platform/computer_name.h"
+#include "platform/host_name.h"
 #include "platform/serial_queue.h"
 #include "platform/service_advertisement.h"
 #include "platform/service_browser.h"
@@ -63,7 +63,7 @@ StressDuelService& StressDuelService::shared() {
             [] { StressTester::shared().start(); },
             [] { StressTester::shared().stop(); },
             [] { return BenchmarkRunner::shared().isRunning(); },
-            [] { return platform::ComputerName::current(); },
+            platform::HostName::ask,
             [] { return BuildChannel::isPrerelease(); },
         },
         {});
@@ -443,6 +443,7 @@ void StressDuelService::startRace() {
     setLocalResult(std::nullopt);
     setPeerResult(std::nullopt);
     setWinnerText({});
+    m_inputs.computerName(this, [this](const QString& name) { m_computerName = name; });
     m_peak = m_inputs.temperature();
     m_usageSum = 0;
     m_sampleCount = 0;
@@ -475,8 +476,7 @@ void StressDuelService::finishRace() {
     const double avgCPU = m_sampleCount >= 1 ? m_usageSum / m_sampleCount : m_inputs.totalUsage();
     DuelResultPayload result;
     result.code = m_roomCode;
-    const QString name = m_inputs.computerName();
-    result.hostName = name.isEmpty() ? QStringLiteral("Computer") : name;
+    result.hostName = m_computerName.isEmpty() ? QStringLiteral("Computer") : m_computerName;
     result.score = avgCPU * 10 + std::max(0.0, 100 - m_peak);
     result.peakTemp = m_peak;
     result.avgCPU = avgCPU;

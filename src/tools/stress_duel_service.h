@@ -65,7 +65,8 @@ public:
         std::function<void()> startStress;
         std::function<void()> stopStress;
         std::function<bool()> benchmarkRunning;
-        std::function<QString()> computerName;
+        // Asks for the computer's name; the answer comes on `context`'s thread, now or later.
+        std::function<void(QObject* context, std::function<void(const QString&)> answer)> computerName;
         std::function<bool()> isPrerelease;
     };
     // Where and how long; tests shorten the waits and use free ports.
@@ -166,6 +167,8 @@ private:
 
     const Inputs m_inputs;
     const Setup m_setup;
+    // Asked as a race starts, answered well before it ends.
+    QString m_computerName;
 
     Phase m_phase = Phase::idle;
     QString m_roomCode;

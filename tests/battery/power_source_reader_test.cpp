@@ -4,6 +4,8 @@
 #include "support/fake_upower.h"
 #include "support/own_process.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace vantle::test {
@@ -109,7 +111,11 @@ TEST_F(UPowerSources, DevicesAreAskedAboutAllAtOnceAndOnlySoMany) {
     EXPECT_EQ(upower().deviceRequests(), asked);
 
     upower().setSilentDevices(true);
+    QElapsedTimer refresh;
+    refresh.start();
     const auto silent = PowerSourceReader::copyDescriptions();
+    // The one call limit of a few seconds, once for all the devices.
+    EXPECT_LT(refresh.elapsed(), 6000);
     ASSERT_TRUE(silent);
     EXPECT_TRUE(silent->isEmpty());
     EXPECT_EQ(upower().deviceRequests(), 2 * asked);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace vantle {
@@ -140,7 +141,11 @@ TEST(SnapshotCard, ExportShowsTheFileInTheFileManagerWithItsPathOnTheClipboard) 
     ASSERT_TRUE(bus.isRunning());
     test::FakeFileManager fileManager(bus.address());
     ASSERT_TRUE(fileManager.isRegistered());
-    const auto written = KelvasSnapshotCard::exportAndShare();
+    std::optional<KelvasSnapshotCard::Written> exported;
+    QObject context;
+    KelvasSnapshotCard::exportAndShare(&context, [&](const KelvasSnapshotCard::Written& done) { exported = done; });
+    ASSERT_TRUE(test::spinUntil([&] { return exported.has_value(); }));
+    const KelvasSnapshotCard::Written written = *exported;
     ASSERT_TRUE(written.ok()) << written.error.toStdString();
     EXPECT_TRUE(written.path.startsWith(KelvasSnapshotCard::folder() + QLatin1Char('/')));
     EXPECT_EQ(modeOf(KelvasSnapshotCard::folder()), 0700u);

@@ -133,7 +133,7 @@ StressDuelService::Setup loopbackDuel() {
 // clang-format off
 StressDuelService::Inputs quietMachine() {
     return {[] { return 50.0; }, [] { return 80.0; }, [] { return false; }, [] {}, [] {}, [] { return false; },
-            [] { return QStringLiteral("alpha"); }, [] { return true; }};
+            [](QObject*, const auto& answer) { answer(QStringLiteral("alpha")); }, [] { return true; }};
 }
 // clang-format on
 

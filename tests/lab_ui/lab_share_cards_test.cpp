@@ -12,15 +12,22 @@
 #include "lab_ui/recording_card_host.h"
 #include "support/event_loop.h"
 #include "support/fake_file_manager.h"
+#include "support/fake_service_host.h"
 #include "support/fixture_tree.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
+#include "support/silent_service.h"
+#include "support/stall_watch.h"
+#include "support/url_catcher.h"
 #include "support/view_test_support.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -78,6 +85,7 @@ TEST_F(SnapshotCardTest, CardSavedOnlyOnceTheFileIsWrittenAndShown) {
     const QStringList& cardsAtToast = counting.cardsAtToast;
 
     EXPECT_TRUE(processes.isRunning()) << "the top processes are sampled for the next card";
+    ASSERT_TRUE(test::spinUntil([&] { return !counting.toasts.isEmpty(); }));
     ASSERT_EQ(counting.toasts, QStringList{"Card saved"});
     ASSERT_EQ(cardsAtToast.size(), 1) << "the file exists when the toast says so";
     ASSERT_TRUE(test::spinUntil([&] { return !fileManager.shownItems.isEmpty(); }));
@@ -95,11 +103,68 @@ TEST_F(SnapshotCardTest, AFailedWriteSaysWhyAndShowsNothing) {
 
     LabSnapshotCard card(host, processes);
     card.exportSnapshot();
+    ASSERT_TRUE(test::spinUntil([&] { return !host.toasts.isEmpty(); }));
     ASSERT_EQ(host.toasts.size(), 1);
     EXPECT_NE(host.toasts.first(), u"Card saved");
     EXPECT_TRUE(host.toasts.first().contains(folder)) << host.toasts.first().toStdString();
     test::drainMainThread();
     EXPECT_TRUE(fileManager.shownItems.isEmpty());
+}
+
+// hostnamed and the file manager on the bus and never answering: the click
+// froze the UI a second, then the fallback waited for Qt's 25 s.
+class SnapshotCardWithSilentServicesTest : public test::ViewTest {
+protected:
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        ViewTest::SetUp();
+        ASSERT_TRUE(hostnamed.isRegistered());
+        ASSERT_TRUE(fileManager.isRegistered());
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler("file");
+        processes.stop();
+        ViewTest::TearDown();
+    }
+    QTemporaryDir runtime;
+    test::PrivateBus systemBus{test::PrivateBus::Kind::System, test::PrivateBus::Activation::None};
+    test::PrivateBus sessionBus{test::PrivateBus::Kind::Session, test::PrivateBus::Activation::None};
+    test::FakeServiceHost hostnamed{systemBus.address(), QStringLiteral("org.freedesktop.hostname1"),
+                                    QStringLiteral("/org/freedesktop/hostname1"), new test::SilentService};
+    test::FakeServiceHost fileManager{sessionBus.address(), QStringLiteral("org.freedesktop.FileManager1"),
+                                      QStringLiteral("/org/freedesktop/FileManager1"), new test::SilentService};
+    test::UrlCatcher catcher;
+    test::FixtureTree machine{QStringLiteral("linux/intel-laptop")};
+    ProcessMonitor processes{machine.root()};
+    test::RecordingCardHost host;
+};
+
+TEST_F(SnapshotCardWithSilentServicesTest, TheClickReturnsAtOnceAndTheFallbacksComeWithinSeconds) {
+    const QString folder = KelvasSnapshotCard::folder();
+    LabSnapshotCard card(host, processes);
+    test::StallWatch stalls;
+    QElapsedTimer clock;
+    clock.start();
+    card.findChild<MinimalButton*>()->click();
+    EXPECT_LT(clock.elapsed(), 300);
+
+    ASSERT_TRUE(test::spinUntil([&] { return !host.toasts.isEmpty(); }, 30000));
+    EXPECT_EQ(host.toasts, QStringList{"Card saved"});
+    const QStringList cards = QDir(folder).entryList({QStringLiteral("*.kelvascard")}, QDir::Files);
+    ASSERT_EQ(cards.size(), 1);
+    QFile written(folder + QLatin1Char('/') + cards.first());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const auto payload = KelvasCardPayload::fromJson(written.readAll());
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->host, QSysInfo::machineHostName().trimmed()) << "the kernel's host name";
+    // The file manager's fallback: the card's folder, after two silent services in turn.
+    ASSERT_TRUE(test::spinUntil([&] { return !catcher.opened.isEmpty(); }, 30000));
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    EXPECT_LT(stalls.longestMs(), 500);
 }
 
 class AlibiCardTest : public test::ViewTest {};

@@ -42,7 +42,7 @@ int pixelsOf(const QImage& image, const QColor& colour, int tolerance = 40) {
 // clang-format off
 StressDuelService::Inputs machine(double temperature, double usage, QString name) {
     return {[temperature] { return temperature; }, [usage] { return usage; }, [] { return false; }, [] {}, [] {},
-            [] { return false; }, [name] { return name; }, [] { return true; }};
+            [] { return false; }, [name](QObject*, const auto& answer) { answer(name); }, [] { return true; }};
 }
 // clang-format on
 

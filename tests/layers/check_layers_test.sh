@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree as it is and fails, naming file, line and
-# include, on includes the layer table does not allow and on <QSaveFile>.
+# include, on includes the layer table does not allow and on <QSaveFile>, and
+# on every way to D-Bus but platform::ServiceCall.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$here/scripts/check-layers"
@@ -48,6 +49,41 @@ expect 1 'saver/settings/store.cpp:3: includes <QSaveFile>: replace a file with 
 expect 0 "" "$(plant downward shell/view.cpp '#include "platform/queue.h"
 #include "sampling/cpu_monitor.h"
 #include <QString>')"
+
+# D-Bus only through ServiceCall: a bus connected on the caller's thread, a
+# call on Qt's 25 s default or waited for, the bus's own blocking interface.
+dbus_file() {  # dbus_file <name> <file> <lines>
+  local root="$tmp/$1"
+  mkdir -p "$root/$(dirname "$2")"
+  printf '#include <QDBusMessage>\n%s\n' "$3" >"$root/$2"
+  echo "$root"
+}
+reach='reach D-Bus through platform::ServiceCall'
+expect 1 "system/platform/reader.cpp:2: connects to the bus on this thread: $reach" \
+  "$(dbus_file system platform/reader.cpp 'auto bus = QDBusConnection::systemBus();')"
+expect 1 "session/shell/view.cpp:2: connects to the bus on this thread: $reach" \
+  "$(dbus_file session shell/view.cpp 'QDBusConnection::sessionBus().send(message);')"
+expect 1 "blocking/platform/reader.cpp:2: calls a service on Qt's default timeout or waits for it here: $reach" \
+  "$(dbus_file blocking platform/reader.cpp 'const QDBusMessage reply = bus.call(message, QDBus::Block, 1000);')"
+expect 1 "pointer/platform/reader.cpp:2: calls a service" \
+  "$(dbus_file pointer platform/reader.cpp 'const QDBusMessage reply = m_bus->call(message);')"
+expect 1 "async/platform/reader.cpp:2: calls a service" \
+  "$(dbus_file async platform/reader.cpp 'auto* w = new QDBusPendingCallWatcher(m_bus.asyncCall(call));')"
+expect 1 "callback/platform/reader.cpp:2: calls a service" \
+  "$(dbus_file callback platform/reader.cpp 'm_bus.callWithCallback(call, this, SLOT(done()));')"
+expect 1 "registered/platform/item.cpp:2: calls the bus on Qt's default timeout and waits for it here: $reach" \
+  "$(dbus_file registered platform/item.cpp 'if (!bus.interface()->isServiceRegistered(name).value()) return;')"
+expect 1 "proxy/platform/item.cpp:2: calls the bus" \
+  "$(dbus_file proxy platform/item.cpp 'QDBusInterface portal(service, path);')"
+# Allowed: ServiceCall itself, a mention in a comment, and a call that is no
+# D-Bus one in a file that does not use it.
+root="$tmp/allowed"
+mkdir -p "$root/platform" "$root/sampling"
+printf '#include <QDBusConnection>\nauto bus = QDBusConnection::systemBus();\nbus.asyncCall(message, 2000);\n' \
+  >"$root/platform/service_call.cpp"
+printf '#include <QDBusMessage>\n// Never QDBusConnection::systemBus() here, nor bus.call(message).\n' >"$root/platform/reader.cpp"
+printf 'const auto read = reader.call(info);\n' >"$root/sampling/sensors.cpp"
+expect 0 "" "$root"
 
 [ "$failures" -eq 0 ] && echo "check-layers: all cases pass"
 exit $((failures > 0))

@@ -1,16 +1,23 @@
 #include "platform/host_name.h"
 
+#include "support/event_loop.h"
+#include "support/fake_service_host.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
+#include "support/silent_service.h"
+#include "support/stall_watch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QSysInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace vantle::platform {
 namespace {
@@ -77,14 +84,55 @@ TEST(HostName, ThePrettyNameWinsWhenItSaysSomething) {
     }
 }
 
+struct Asked {
+    std::optional<QString> name;
+    qint64 callTookMs = -1;
+    qint64 answerAfterMs = -1;
+};
+
+Asked ask() {
+    Asked asked;
+    QObject context;
+    QElapsedTimer clock;
+    clock.start();
+    HostName::ask(&context, [&](const QString& name) {
+        EXPECT_FALSE(asked.name) << "answered once";
+        asked.name = name;
+        asked.answerAfterMs = clock.elapsed();
+    });
+    asked.callTookMs = clock.elapsed();
+    EXPECT_TRUE(test::spinUntil([&] { return asked.name.has_value(); }));
+    return asked;
+}
+
 TEST(HostName, AsksHostnamedOnTheSystemBusAndFallsBackToTheKernel) {
     VANTLE_RUN_IN_OWN_PROCESS();
     test::PrivateBus systemBus(test::PrivateBus::Kind::System, test::PrivateBus::Activation::None);
     ASSERT_TRUE(systemBus.isRunning());
-    EXPECT_EQ(HostName::userVisible(), QSysInfo::machineHostName());
+    EXPECT_EQ(ask().name, HostName::choose(QString(), QSysInfo::machineHostName()));
     FakeHostnamed hostnamed(systemBus.address(), QStringLiteral("Studio Box"));
     ASSERT_TRUE(hostnamed.isRegistered());
-    EXPECT_EQ(HostName::userVisible(), u"Studio Box");
+    EXPECT_EQ(ask().name, u"Studio Box");
+}
+
+// A hostnamed that never answers froze "Export & share" for a second and the
+// duel's end for half of one: the asking returns at once, and the kernel's
+// name comes within the one limit.
+TEST(HostName, ASilentHostnamedGivesTheKernelsNameWithinTheLimit) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus systemBus(test::PrivateBus::Kind::System, test::PrivateBus::Activation::None);
+    ASSERT_TRUE(systemBus.isRunning());
+    auto* silent = new test::SilentService;
+    test::FakeServiceHost hostnamed(systemBus.address(), QStringLiteral("org.freedesktop.hostname1"),
+                                    QStringLiteral("/org/freedesktop/hostname1"), silent);
+    ASSERT_TRUE(hostnamed.isRegistered());
+    test::StallWatch stalls;
+    const Asked asked = ask();
+    EXPECT_EQ(asked.name, HostName::choose(QString(), QSysInfo::machineHostName()));
+    EXPECT_LT(asked.callTookMs, 100);
+    EXPECT_LT(asked.answerAfterMs, 5000);
+    EXPECT_EQ(silent->calls(), 1);
+    EXPECT_LT(stalls.longestMs(), 500);
 }
 
 }  // namespace

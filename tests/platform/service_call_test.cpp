@@ -179,6 +179,19 @@ TEST(ServiceCall, AnAnsweringServiceIsHeardAndASilentOneEndsInAnErrorInTime) {
     EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
     std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Ping")); }).join();
     EXPECT_EQ(waited.arguments().value(0).toString(), u"pong");
+
+    // Calls waited for together: a silent service holds them all for one limit.
+    clock.restart();
+    QList<QDBusMessage> answers;
+    std::thread([&] {
+        answers = ServiceCall::waitAll(ServiceBus::system,
+                                       {call("Hang"), call("Ping"), call("Hang"), call("Hang"), call("Hang")});
+    }).join();
+    EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
+    ASSERT_EQ(answers.size(), 5);
+    EXPECT_EQ(answers.at(0).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(answers.at(1).arguments().value(0).toString(), u"pong") << "in the order asked";
+    EXPECT_EQ(answers.at(4).type(), QDBusMessage::ErrorMessage);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ protected:
         VANTLE_RUN_IN_OWN_PROCESS();
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(portal.isRunning());
+        // The desktop's scheme is asked for without waiting: answered before the item is made.
+        ASSERT_TRUE(spinUntil([] { return Appearance::shared().systemAppearance() == Name::darkAqua; }));
         watcher.emplace();
         ASSERT_TRUE(watcher->isRunning());
         host.emplace();

@@ -4,11 +4,15 @@
 #include "support/event_loop.h"
 #include "support/url_catcher.h"
 #include "support/fake_file_manager.h"
+#include "support/fake_service_host.h"
 #include "support/private_bus.h"
+#include "support/silent_service.h"
+#include "support/stall_watch.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -65,6 +69,24 @@ TEST_F(FileManagerActions, RevealAppBundleFallsBackToTheProgramsFolder) {
     DeveloperReports::revealAppBundle();
     ASSERT_TRUE(test::spinUntil([&] { return !catcher.opened.isEmpty(); }));
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
+}
+
+// A file manager that never answers held the fallback for Qt's 25 s.
+TEST_F(FileManagerActions, ASilentFileManagerFallsBackWithinAFewSeconds) {
+    auto* silent = new test::SilentService;
+    test::FakeServiceHost fileManager(bus->address(), QStringLiteral("org.freedesktop.FileManager1"),
+                                      QStringLiteral("/org/freedesktop/FileManager1"), silent);
+    ASSERT_TRUE(fileManager.isRegistered());
+    test::StallWatch stalls;
+    QElapsedTimer clock;
+    clock.start();
+    DeveloperReports::revealAppBundle();
+    EXPECT_LT(clock.elapsed(), 100);
+    ASSERT_TRUE(test::spinUntil([&] { return !catcher.opened.isEmpty(); }, 30000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
+    EXPECT_EQ(silent->calls(), 1);
+    EXPECT_LT(stalls.longestMs(), 500);
 }
 
 }  // namespace

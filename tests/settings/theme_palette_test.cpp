@@ -5,6 +5,7 @@
 #include "support/colour_contrast.h"
 #include "support/event_loop.h"
 #include "support/fake_portal.h"
+#include "support/own_process.h"
 #include "support/private_bus.h"
 
 #include <QApplication>
@@ -87,15 +88,17 @@ TEST(ThemePalette, PressureColour) {
 // The application's appearance, against a desktop portal on the private session
 // bus that prefers light at first. Each change waits until it is seen before
 // the next: the default session connection holds early messages until the
-// event loop runs, and may hand them over after later ones.
+// event loop runs, and may hand them over after later ones. A process of its
+// own each: changes that follow each other closely make the appearance listen
+// to the portal after ever longer pauses, as a flood does.
 class ApplicationAppearance : public ::testing::Test {
 protected:
     void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
         ASSERT_TRUE(test::processSessionBus().isRunning());
         ASSERT_TRUE(portal.isRunning());
-        // An appearance made by an earlier test may still hold that test's
-        // desktop, and may follow that test's portal: until the bus has told
-        // it this portal owns the name, its signals are dropped. Dark, then
+        // The appearance is made here and listens to the portal only once the
+        // bus is connected: a change said before is not heard. Dark, then
         // light, each said again until seen, leaves it light and following.
         ASSERT_TRUE(announce(1, platform::Appearance::Name::darkAqua));
         ASSERT_TRUE(announce(2, platform::Appearance::Name::aqua));

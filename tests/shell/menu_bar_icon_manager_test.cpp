@@ -1,5 +1,6 @@
 #include "shell/menu_bar_icon_manager.h"
 
+#include "platform/appearance.h"
 #include "platform/status_icon.h"
 #include "platform/status_item.h"
 #include "settings/app_appearance_mode.h"
@@ -33,6 +34,10 @@ TEST(MenuBarIconManagerTest, TheDesktopTurningLightSwapsThePanelsIconAtOnce) {
     test::PrivateBus bus(test::PrivateBus::Kind::Session);
     test::FakePortal portal(bus.address(), uint(1));  // dark
     ASSERT_TRUE(portal.isRunning());
+    // The desktop's scheme is asked for without waiting: answered before the item is made.
+    ASSERT_TRUE(spinUntil([] {
+        return platform::Appearance::shared().systemAppearance() == platform::Appearance::Name::darkAqua;
+    }));
     test::FakeStatusNotifierWatcher watcher;
     test::FakeStatusNotifierHost host;
     platform::StatusItem item;

@@ -7,7 +7,11 @@
 
 #include "support/artifacts.h"
 #include "support/event_loop.h"
+#include "support/fake_portal.h"
+#include "support/own_process.h"
+#include "support/private_bus.h"
 #include "support/program_sandbox.h"
+#include "support/silent_bus.h"
 #include "support/x11_screen.h"
 
 #include <QDeadlineTimer>
@@ -207,6 +211,38 @@ TEST_F(ProgramOnX11, StartsShowsItsItemOpensOnASecondLaunchAndQuitsInOrder) {
     const qsizetype quit = written.indexOf("[lifecycle] quit " + kVersion);
     EXPECT_GE(launch, 0);
     EXPECT_GT(quit, launch) << qPrintable(written);
+}
+
+// A system bus that authenticates and never answers Hello held the main
+// thread 25 s at start (one that never finished its handshake, for as long as
+// it was watched); a portal toggling dark and light thousands of times a
+// second re-themed every widget each time and held SIGTERM up to 24 s.
+TEST_F(ProgramOnX11, ASilentSystemBusAndAFloodingPortalHoldNeitherTheStartNorTheQuit) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    SilentBus systemBus(SilentBus::Silence::afterAuthentication);
+    ASSERT_FALSE(systemBus.address().isEmpty());
+    PrivateBus sessionBus(PrivateBus::Kind::Session, PrivateBus::Activation::None);
+    ASSERT_TRUE(sessionBus.isRunning());
+    FakePortal portal(sessionBus.address(), uint(2));
+    ASSERT_TRUE(portal.isRunning());
+    sandbox.environment.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());
+    sandbox.environment.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus.address());
+    sandbox.environment.insert("VANTLE_OPEN_PANEL", "Monitor");
+    sandbox.writeSettings(R"({"kelvas.dev.verboseLogging": true, "kelvas.firstLaunchTipsSeen": true})");
+
+    QProcess program;
+    start(program);
+    // Within the strip's failsafe, well before the silent bus's 25 s.
+    ASSERT_TRUE(waitForStripShown(program.processId())) << "no status text";
+    ASSERT_TRUE(waitForPanelShown(program.processId())) << "no panel";
+    portal.flood(10000, 5000);
+    ASSERT_TRUE(spinUntil([&] { return !portal.isFlooding(); }, 30000));
+    // SIGTERM in the middle of the next flood.
+    portal.flood(20000, 5000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(5000)) << "still running 5 s after SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(log().contains("[lifecycle] quit " + kVersion));
 }
 
 TEST_F(ProgramOnX11, TheStripOpensTheLivePanelADetailAndFromItsMenuTheMainWindow) {

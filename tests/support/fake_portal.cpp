@@ -4,6 +4,10 @@
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusVariant>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace vantle::test {
 
@@ -13,9 +17,16 @@ class PortalSettings : public QObject, protected QDBusContext {
 public:
     QVariant colorScheme;
     bool wrapTwice = true;
+    std::atomic<int> reads{0};
+
+    void changeColorScheme(uint value) {
+        colorScheme = value;
+        Q_EMIT SettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(value));
+    }
 
 public Q_SLOTS:
     QDBusVariant Read(const QString& group, const QString& key) {
+        ++reads;
         if (group != "org.freedesktop.appearance" || key != "color-scheme" || !colorScheme.isValid()) {
             sendErrorReply("org.freedesktop.portal.Error.NotFound", "Requested setting not found");
             return {};
@@ -61,12 +72,28 @@ FakePortal::~FakePortal() {
 void FakePortal::changeColorScheme(uint value) {
     QMetaObject::invokeMethod(
         m_settings,
-        [this, value] {
-            m_settings->colorScheme = value;
-            Q_EMIT m_settings->SettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(value));
-        },
-        Qt::BlockingQueuedConnection);
+        [this, value] { m_settings->changeColorScheme(value); }, Qt::BlockingQueuedConnection);
 }
+
+void FakePortal::flood(int changes, int perSecond) {
+    m_flooding = true;
+    QMetaObject::invokeMethod(m_settings, [this, changes, perSecond] {
+        // A batch every 10 ms keeps the rate without a timer per change.
+        auto* tick = new QTimer(m_settings);
+        auto sent = std::make_shared<int>(0);
+        QObject::connect(tick, &QTimer::timeout, m_settings, [this, tick, sent, changes, perSecond] {
+            for (int i = 0; i < std::max(1, perSecond / 100) && *sent < changes; ++i, ++*sent) {
+                m_settings->changeColorScheme(*sent % 2 == 0 ? 1 : 2);
+            }
+            if (*sent < changes) return;
+            tick->deleteLater();
+            m_flooding = false;
+        });
+        tick->start(10);
+    });
+}
+
+int FakePortal::reads() const { return m_settings->reads.load(); }
 
 void FakePortal::changeOtherSetting(const QString& group, const QString& key, const QVariant& value) {
     QMetaObject::invokeMethod(

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <atomic>
+
 namespace vantle::test {
 
 class PortalSettings;
@@ -27,11 +29,19 @@ public:
     void changeColorScheme(uint value);
     // Emits SettingChanged for another setting (which must be ignored).
     void changeOtherSetting(const QString& group, const QString& key, const QVariant& value);
+    // Changes the color-scheme `changes` times, about `perSecond` a second,
+    // dark (1) and light (2) by turns from dark: an odd count ends dark.
+    // Returns at once; `isFlooding` until the last change is out.
+    void flood(int changes, int perSecond);
+    bool isFlooding() const { return m_flooding.load(); }
+    // The Read calls answered so far.
+    int reads() const;
 
 private:
     QThread m_thread;
     PortalSettings* m_settings = nullptr;
     bool m_registered = false;
+    std::atomic<bool> m_flooding{false};
 };
 
 }  // namespace vantle::test

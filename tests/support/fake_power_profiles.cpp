@@ -4,6 +4,10 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace vantle::test {
 
@@ -16,6 +20,7 @@ public:
     QString service;
     QString path;
     QString profile;
+    std::atomic<int> profileRequests{0};
 
     QString introspect(const QString&) const override {
         return "<interface name=\"" + service +
@@ -25,6 +30,7 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.interface() != kProperties || message.arguments().value(0).toString() != service) return false;
         if (message.member() == QLatin1String("Get") && message.arguments().value(1).toString() == "ActiveProfile") {
+            ++profileRequests;
             return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(profile))));
         }
         if (message.member() == QLatin1String("GetAll")) {
@@ -79,5 +85,29 @@ void FakePowerProfiles::setActiveProfile(const QString& profile) {
         },
         Qt::BlockingQueuedConnection);
 }
+
+void FakePowerProfiles::flapName(int times, int perSecond) {
+    m_flapping = true;
+    QMetaObject::invokeMethod(m_object, [this, times, perSecond] {
+        auto* tick = new QTimer(m_object);
+        auto done = std::make_shared<int>(0);
+        QObject::connect(tick, &QTimer::timeout, m_object, [this, tick, done, times, perSecond] {
+            QDBusConnection bus(m_connectionName);
+            for (int i = 0; i < std::max(1, perSecond / 50) && *done < 2 * times; ++i, ++*done) {
+                if (*done % 2 == 0) {
+                    bus.unregisterService(m_object->service);
+                } else {
+                    bus.registerService(m_object->service);
+                }
+            }
+            if (*done < 2 * times) return;
+            tick->deleteLater();
+            m_flapping = false;
+        });
+        tick->start(10);
+    });
+}
+
+int FakePowerProfiles::profileRequests() const { return m_object->profileRequests.load(); }
 
 }  // namespace vantle::test

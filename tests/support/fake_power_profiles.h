@@ -3,6 +3,8 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 namespace vantle::test {
 
 class PowerProfilesObject;
@@ -22,12 +24,20 @@ public:
 
     bool isRunning() const { return m_registered; }
     void setActiveProfile(const QString& profile);
+    // Gives up its name and takes it again, `times` times each, about
+    // `perSecond` of either a second; it ends holding the name. Returns at
+    // once; `isFlapping` until done.
+    void flapName(int times, int perSecond);
+    bool isFlapping() const { return m_flapping.load(); }
+    // The Get calls for ActiveProfile answered so far.
+    int profileRequests() const;
 
 private:
     QThread m_thread;
     QString m_connectionName;
     PowerProfilesObject* m_object = nullptr;
     bool m_registered = false;
+    std::atomic<bool> m_flapping{false};
 };
 
 }  // namespace vantle::test

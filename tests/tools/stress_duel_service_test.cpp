@@ -50,7 +50,7 @@ struct Machine {
                 stressRunning = false;
             },
             [this] { return benchmarkRunning; },
-            [this] { return name; },
+            [this](QObject*, const auto& answer) { answer(name); },
             [this] { return prerelease; },
         };
     }
