@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vantle {
 namespace {
 
@@ -185,31 +187,60 @@ TEST_F(AIChatModelTest, AKeySavedWhileTheKeysAreReadIsStoredBesideThem) {
     EXPECT_EQ(test::runSecondRun(), 0);
 }
 
-// A history comes after the start too: what is said before it comes follows
-// it, and is saved with it.
-TEST_F(AIChatModelTest, WhatIsSaidWhileTheHistoryIsReadFollowsIt) {
+// A history comes after the start too, and nothing done before it comes is
+// lost to it or loses it: what is said follows it and is saved with it, also
+// once its provider is left; a clearing empties it.
+const ChatMessage kAskedBefore{QUuid("{21111111-2222-4333-8444-555555555555}"), "user", "asked before", false};
+const ChatMessage kSaidMeanwhile{QUuid("{31111111-2222-4333-8444-555555555555}"), "user", "said meanwhile", false};
+
+struct MeanwhileCase {
+    const char* name;
+    std::function<void(AIChatModel&)> meanwhile;
+    QList<ChatMessage> shown;
+    QList<ChatMessage> stored;
+};
+// Named in the output by its case.
+void PrintTo(const MeanwhileCase& c, std::ostream* out) { *out << c.name; }
+
+class WhileTheHistoryIsRead : public AIChatModelTest, public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(WhileTheHistoryIsRead, NothingDoneIsLost) {
     ASSERT_TRUE(keyring.start());
-    const ChatMessage asked{QUuid("{21111111-2222-4333-8444-555555555555}"), "user", "asked before", false};
     if (test::isSecondRun()) {
         AIChatModel model(test::offlineChat());
         ASSERT_TRUE(model.keyringBusy());
-        ASSERT_TRUE(model.messages().isEmpty());
-        const ChatMessage said = line("said meanwhile");
-        model.setMessages({said});
+        ASSERT_TRUE(model.messages().isEmpty()) << "the history was read before the start returned";
+        GetParam().meanwhile(model);
         ASSERT_TRUE(test::keyringSettled(model));
-        EXPECT_EQ(model.messages(), (QList<ChatMessage>{asked, said}));
+        EXPECT_EQ(model.messages(), GetParam().shown);
         EXPECT_TRUE(model.historyNotice().isEmpty());
-        EXPECT_EQ(AIChatStore::load(AIProvider::openai).value, (QList<ChatMessage>{asked, said}));
+        EXPECT_EQ(AIChatStore::load(AIProvider::openai).value, GetParam().stored);
         return;
     }
     AIChatModel model(test::offlineChat());
     ASSERT_TRUE(test::keyringSettled(model));
     model.selectProvider(AIProvider::openai);
-    model.setMessages({asked});
+    model.setMessages({kAskedBefore});
     keyring.stop();
     ASSERT_TRUE(keyring.start());
     EXPECT_EQ(test::runSecondRun(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , WhileTheHistoryIsRead,
+    ::testing::Values(MeanwhileCase{"Said",
+                                    [](AIChatModel& model) { model.setMessages({kSaidMeanwhile}); },
+                                    {kAskedBefore, kSaidMeanwhile},
+                                    {kAskedBefore, kSaidMeanwhile}},
+                      MeanwhileCase{"SaidAndLeft",
+                                    [](AIChatModel& model) {
+                                        model.setMessages({kSaidMeanwhile});
+                                        model.selectProvider(AIProvider::groq);
+                                    },
+                                    {},
+                                    {kAskedBefore, kSaidMeanwhile}},
+                      MeanwhileCase{"Cleared", [](AIChatModel& model) { model.clearChat(); }, {}, {}}),
+    [](const ::testing::TestParamInfo<MeanwhileCase>& info) { return info.param.name; });
 
 TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsSetAsideAndTheChatSaysWhere) {
     ASSERT_TRUE(keyring.start());

@@ -4,8 +4,6 @@
 #include "chat/ai_chat_model.h"
 #include "chat/chat_storage_notice.h"
 #include "chat/fq_ai_auth_store.h"
-#include "platform/keychain.h"
-#include "platform/secret_service_probe.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
 #include "support/main_thread_beat.h"
@@ -22,15 +20,9 @@ namespace vantle {
 namespace {
 
 using Behaviour = test::StalledSecretService::Behaviour;
+constexpr int kGivenUpWithinMs = test::StalledSecretService::kGivenUpWithinMs;
 
-// The longest one keyring call may take against each service: its job's
-// limit, or its first question's.
-struct StalledCase {
-    Behaviour behaviour;
-    int callLimitMs;
-};
-
-class ChatOnAStalledKeyring : public test::DefaultsSandbox, public ::testing::WithParamInterface<StalledCase> {
+class ChatOnAStalledKeyring : public test::DefaultsSandbox, public ::testing::WithParamInterface<Behaviour> {
 protected:
     void SetUp() override {
         VANTLE_RUN_IN_OWN_PROCESS();
@@ -39,9 +31,9 @@ protected:
 };
 
 TEST_P(ChatOnAStalledKeyring, OpeningSwitchingAndSavingAKeyNeverHoldTheMainThread) {
-    test::StalledSecretService service(GetParam().behaviour);
+    test::StalledSecretService service(GetParam());
     ASSERT_TRUE(service.isRunning());
-    const int callLimitMs = GetParam().callLimitMs;
+    const int callLimitMs = test::StalledSecretService::callLimitMs(GetParam());
     const QString noAnswer = ChatStorageNotice::forKeys(ChatStorageError::keyringFailed);
     test::MainThreadBeat beat;
 
@@ -52,8 +44,8 @@ TEST_P(ChatOnAStalledKeyring, OpeningSwitchingAndSavingAKeyNeverHoldTheMainThrea
     EXPECT_TRUE(model.keysReading());
     EXPECT_TRUE(account.sessionReading());
     EXPECT_FALSE(model.isConfigured(AIProvider::openai));
-    ASSERT_TRUE(
-        test::spinUntil([&] { return !model.keyringBusy() && !account.sessionReading(); }, 3 * callLimitMs + 10'000));
+    ASSERT_TRUE(test::spinUntil([&] { return !model.keyringBusy() && !account.sessionReading(); },
+                                3 * kGivenUpWithinMs + 10'000));
     EXPECT_FALSE(model.keysReading());
     EXPECT_EQ(model.keyNotice(), noAnswer);
     EXPECT_FALSE(account.isSignedIn());
@@ -67,8 +59,10 @@ TEST_P(ChatOnAStalledKeyring, OpeningSwitchingAndSavingAKeyNeverHoldTheMainThrea
     clock.start();
     model.saveKey();
     ASSERT_TRUE(model.keyringBusy());
-    ASSERT_TRUE(test::spinUntil([&] { return !model.keyringBusy(); }, 2 * callLimitMs + 10'000));
+    // Behind the other history's read: two calls.
+    ASSERT_TRUE(test::spinUntil([&] { return !model.keyringBusy(); }, 2 * kGivenUpWithinMs + 10'000));
     EXPECT_GE(clock.elapsed(), callLimitMs * 95 / 100);
+    EXPECT_LT(clock.elapsed(), 2 * kGivenUpWithinMs);
     EXPECT_EQ(notices.count(), 1);
     EXPECT_EQ(model.keyNotice(), noAnswer);
     EXPECT_EQ(model.apiKeyDraft(), "sk-new");
@@ -84,13 +78,8 @@ TEST_P(ChatOnAStalledKeyring, OpeningSwitchingAndSavingAKeyNeverHoldTheMainThrea
     EXPECT_LT(beat.longestGapMs(), 1000) << "the main thread waited for the keyring";
 }
 
-INSTANTIATE_TEST_SUITE_P(, ChatOnAStalledKeyring,
-                         ::testing::Values(StalledCase{Behaviour::halfAnswering, platform::Keychain::kTimeLimitMs},
-                                           StalledCase{Behaviour::silent,
-                                                       platform::SecretServiceProbe::kCallTimeoutMs}),
-                         [](const ::testing::TestParamInfo<StalledCase>& info) {
-                             return info.param.behaviour == Behaviour::silent ? "Silent" : "HalfAnswering";
-                         });
+INSTANTIATE_TEST_SUITE_P(, ChatOnAStalledKeyring, ::testing::Values(Behaviour::halfAnswering, Behaviour::silent),
+                         [](const ::testing::TestParamInfo<Behaviour>& info) { return test::nameOf(info.param); });
 
 }  // namespace
 }  // namespace vantle

@@ -33,7 +33,7 @@ TEST(ChatOnAStalledKeyringOnX11, TheProgramAnswersThroughoutAndQuitsInTime) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of with-test-services";
     VANTLE_RUN_IN_OWN_PROCESS();
     for (const Behaviour behaviour : {Behaviour::halfAnswering, Behaviour::silent}) {
-        SCOPED_TRACE(behaviour == Behaviour::silent ? "silent" : "half-answering");
+        SCOPED_TRACE(nameOf(behaviour));
         StalledSecretService service(behaviour);
         ASSERT_TRUE(service.isRunning());
         ProgramSandbox sandbox;

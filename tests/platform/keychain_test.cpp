@@ -83,18 +83,13 @@ using Behaviour = test::StalledSecretService::Behaviour;
 // A service that holds the keyring's job, or every question before it: each
 // call fails once its own limit has passed, one after the other, while the
 // main thread, which only asked, goes on.
-struct StalledCase {
-    Behaviour behaviour;
-    int limitMs;
-};
-
-class KeychainOnAStalledService : public ::testing::TestWithParam<StalledCase> {};
+class KeychainOnAStalledService : public ::testing::TestWithParam<Behaviour> {};
 
 TEST_P(KeychainOnAStalledService, EachCallFailsAtItsLimitWhileTheMainThreadGoesOn) {
     VANTLE_RUN_IN_OWN_PROCESS();
-    test::StalledSecretService service(GetParam().behaviour);
+    test::StalledSecretService service(GetParam());
     ASSERT_TRUE(service.isRunning());
-    const int limitMs = GetParam().limitMs;
+    const int limitMs = test::StalledSecretService::callLimitMs(GetParam());
     test::MainThreadBeat beat;
     QObject caller;
     // Each call's status and how long it took, timed where it runs.
@@ -115,23 +110,21 @@ TEST_P(KeychainOnAStalledService, EachCallFailsAtItsLimitWhileTheMainThreadGoesO
     Keychain::later(&caller, timed([] { return Keychain::read(kService, "a").status; }), note);
     Keychain::later(&caller, timed([] { return Keychain::write(kService, "a", "secret"); }), note);
     Keychain::later(&caller, timed([] { return Keychain::remove(kService, "a"); }), note);
-    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 3; }, 3 * limitMs + 10'000))
-        << "no answer within three limits";
+    const int givenUpWithinMs = test::StalledSecretService::kGivenUpWithinMs;
+    ASSERT_TRUE(test::spinUntil([&] { return answers.size() == 3; }, 3 * givenUpWithinMs + 10'000))
+        << "three calls not given up on in time";
     EXPECT_LT(beat.longestGapMs(), 1000) << "the main thread waited";
     for (const Answer& answer : answers) {
         EXPECT_EQ(answer.status, Status::Failed);
         // A coarse timer may fire up to 5 % early.
         EXPECT_GE(answer.tookMs, limitMs * 95 / 100);
+        EXPECT_LT(answer.tookMs, givenUpWithinMs);
     }
     EXPECT_GE(service.heldCalls(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, KeychainOnAStalledService,
-                         ::testing::Values(StalledCase{Behaviour::halfAnswering, Keychain::kTimeLimitMs},
-                                           StalledCase{Behaviour::silent, SecretServiceProbe::kCallTimeoutMs}),
-                         [](const ::testing::TestParamInfo<StalledCase>& info) {
-                             return info.param.behaviour == Behaviour::silent ? "Silent" : "HalfAnswering";
-                         });
+INSTANTIATE_TEST_SUITE_P(, KeychainOnAStalledService, ::testing::Values(Behaviour::halfAnswering, Behaviour::silent),
+                         [](const ::testing::TestParamInfo<Behaviour>& info) { return test::nameOf(info.param); });
 
 // At quit the queue stops after the call under way: those not begun never
 // reach the service, and nothing waits for them.

@@ -1,5 +1,7 @@
 #include "support/stalled_secret_service.h"
 
+#include "platform/keychain.h"
+#include "platform/secret_service_probe.h"
 #include "support/library_bus_connection.h"
 
 #include <QDBusMessage>
@@ -66,5 +68,14 @@ StalledSecretService::StalledSecretService(Behaviour behaviour)
 StalledSecretService::~StalledSecretService() { keepProcessWhenSessionBusCloses(); }
 
 bool StalledSecretService::isRunning() const { return m_host && m_host->isRegistered(); }
+
+int StalledSecretService::callLimitMs(Behaviour behaviour) {
+    return behaviour == Behaviour::silent ? platform::SecretServiceProbe::kCallTimeoutMs
+                                          : platform::Keychain::kTimeLimitMs;
+}
+
+const char* nameOf(StalledSecretService::Behaviour behaviour) {
+    return behaviour == StalledSecretService::Behaviour::silent ? "Silent" : "HalfAnswering";
+}
 
 }  // namespace vantle::test

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <ostream>
 #include <memory>
 
 namespace vantle::test {
@@ -22,6 +23,12 @@ class StalledSecretObject;
 class StalledSecretService {
 public:
     enum class Behaviour { halfAnswering, silent };
+    // How long a call to it waits before it is given up: the keyring job's
+    // limit when it answers the questions asked first, the first question's
+    // when it is silent.
+    static int callLimitMs(Behaviour behaviour);
+    // The most one call to it may take before it is given up: a few seconds.
+    static constexpr int kGivenUpWithinMs = 5000;
     explicit StalledSecretService(Behaviour behaviour);
     ~StalledSecretService();
     StalledSecretService(const StalledSecretService&) = delete;
@@ -37,5 +44,9 @@ private:
     std::shared_ptr<std::atomic<int>> m_held;
     std::unique_ptr<FakeServiceHost> m_host;
 };
+
+// Its name in a test's name and output.
+const char* nameOf(StalledSecretService::Behaviour behaviour);
+inline void PrintTo(StalledSecretService::Behaviour behaviour, std::ostream* out) { *out << nameOf(behaviour); }
 
 }  // namespace vantle::test
