@@ -28,14 +28,20 @@ std::optional<QByteArray> randomBytes(int length) {
     return data;
 }
 
+// The key once read, or why the last read failed.
+struct KeyState {
+    QByteArray key;
+    std::optional<ChatStorageError> failure;
+};
+
 QMutex& keyMutex() {
     static QMutex mutex;
     return mutex;
 }
 
-QByteArray& cachedKey() {
-    static QByteArray key;
-    return key;
+KeyState& keyState() {
+    static KeyState state;
+    return state;
 }
 
 // The keyring holds no key: make one and keep it only once the keyring
@@ -116,22 +122,39 @@ std::optional<QByteArray> AES256SecureStore::openWith(const QByteArray& key, con
     return plaintext;
 }
 
-ChatStorageResult<QByteArray> AES256SecureStore::masterKey() {
+ChatStorageResult<QByteArray> AES256SecureStore::heldKey() {
     QMutexLocker lock(&keyMutex());
-    if (!cachedKey().isEmpty()) return ChatStorageResult<QByteArray>::success(cachedKey());
+    if (!keyState().key.isEmpty()) return ChatStorageResult<QByteArray>::success(keyState().key);
+    return ChatStorageResult<QByteArray>::failure(keyState().failure.value_or(ChatStorageError::keyringFailed));
+}
+
+ChatStorageResult<QByteArray> AES256SecureStore::masterKey() {
+    if (const ChatStorageResult<QByteArray> held = heldKey(); held.ok()) return held;
+    // Read on the keyring's queue, one read after the other: two first uses
+    // read (or make) the key once.
+    return platform::Keychain::blocking([] {
+        if (const ChatStorageResult<QByteArray> held = heldKey(); held.ok()) return held;
+        const ChatStorageResult<QByteArray> key = readMasterKey();
+        QMutexLocker lock(&keyMutex());
+        if (key.ok()) {
+            keyState().key = *key.value;
+        } else {
+            keyState().failure = key.error;
+        }
+        return key;
+    });
+}
+
+ChatStorageResult<QByteArray> AES256SecureStore::readMasterKey() {
     const platform::Keychain::Item item = platform::Keychain::read(kKeychainService, kKeychainAccount);
-    ChatStorageResult<QByteArray> key = ChatStorageResult<QByteArray>::failure(ChatStorageError::keyringFailed);
     switch (item.status) {
     case platform::Keychain::Status::Ok:
         // An item of another length is no key of ours, and is left as it is.
         if (item.data.size() != kKeyLength) return ChatStorageResult<QByteArray>::failure(ChatStorageError::unreadable);
-        key = ChatStorageResult<QByteArray>::success(item.data);
-        break;
-    case platform::Keychain::Status::NotFound: key = createMasterKey(); break;
+        return ChatStorageResult<QByteArray>::success(item.data);
+    case platform::Keychain::Status::NotFound: return createMasterKey();
     default: return ChatStorageResult<QByteArray>::failure(storageErrorOf(item.status));
     }
-    if (key.ok()) cachedKey() = *key.value;
-    return key;
 }
 
 ChatStorageResult<QByteArray> AES256SecureStore::seal(QByteArray plaintext) {

@@ -33,11 +33,17 @@ public:
     static std::optional<QByteArray> openWith(const QByteArray& key, const QByteArray& blob);
 
     // The key: the cached one, else the keyring's, else (only when the
-    // keyring confirms it has none) a new one stored there first.
+    // keyring confirms it has none) a new one stored there first. Waits for
+    // the keyring (see platform::Keychain) until it is cached.
     static ChatStorageResult<QByteArray> masterKey();
+    // The cached key, else why the last read of it failed; never asks the keyring.
+    static ChatStorageResult<QByteArray> heldKey();
 
     static constexpr const char* kKeychainService = "app.kelvas.crypto";
     static constexpr const char* kKeychainAccount = "aes256.master";
+
+private:
+    static ChatStorageResult<QByteArray> readMasterKey();
 };
 
 }  // namespace vantle

@@ -1,9 +1,6 @@
 #include "chat/ai_chat_model.h"
 
-#include "chat/ai_chat_store.h"
 #include "chat/ai_key_util.h"
-#include "chat/ai_keychain.h"
-#include "chat/chat_storage_notice.h"
 #include "chat/groq_chat_models.h"
 #include "chat/open_router_chat_models.h"
 #include "platform/pasteboard.h"
@@ -68,83 +65,6 @@ AIChatModel::AIChatModel(Network network, QObject* parent)
     seedStatuses();
 }
 
-void AIChatModel::loadKeys() {
-    const ChatStorageResult<AIKeychain::Keys> stored = AIKeychain::loadAll();
-    if (!stored.ok()) setKeyNotice(ChatStorageNotice::forKeys(*stored.error));
-    const AIKeychain::Keys bundle = stored.value.value_or(AIKeychain::Keys());
-    for (const AIProvider provider : allAIProviders()) {
-        const auto entry = bundle.constFind(rawValue(provider));
-        if (entry != bundle.constEnd()) {
-            const QString key = AIKeyUtil::normalize(*entry);
-            if (!isKeyProvider(provider)) {
-                m_keys.insert(provider, key);
-            } else if (AIKeyUtil::hasUsableKey(key)) {
-                m_keys.insert(provider, key);
-            } else if (const auto error = AIKeychain::remove(provider)) {
-                setKeyNotice(ChatStorageNotice::forKeys(*error));
-            }
-        }
-        m_providerStatuses.insert(provider, AIProviderStatus::initial());
-    }
-}
-
-void AIChatModel::loadHistory() {
-    const AIChatStore::Loaded history = AIChatStore::load(m_selectedProvider);
-    QList<ChatMessage> messages = history.value.value_or(QList<ChatMessage>());
-    for (ChatMessage& message : messages) {
-        // No reply is under way here: one that never came (a quit, a kill) never will.
-        if (message.role != QLatin1String("user") && message.text.isEmpty() && !message.isError) {
-            message.interrupted = true;
-        }
-    }
-    m_suppressPersist = true;
-    setMessages(messages);
-    m_suppressPersist = false;
-    if (!history.setAsidePath.isEmpty()) {
-        setHistoryNotice(ChatStorageNotice::forSetAside(m_selectedProvider, history.setAsidePath));
-    } else {
-        noteHistoryError(history.error);
-    }
-}
-
-void AIChatModel::noteHistoryError(const std::optional<ChatStorageError>& error) {
-    if (error) {
-        setHistoryNotice(ChatStorageNotice::forHistory(*error, m_selectedProvider));
-        m_historyFailing = true;
-    } else if (m_historyFailing) {
-        // What it said no longer holds; a notice of what was done stays.
-        setHistoryNotice(QString());
-    }
-}
-
-QList<ChatMessage> AIChatModel::storedForm(const QList<ChatMessage>& messages, AIProvider provider) const {
-    if (!m_pending || m_pending->provider != provider) return messages;
-    // Read back after a kill, the reply under way is known to be cut off.
-    QList<ChatMessage> stored = messages;
-    for (ChatMessage& message : stored) {
-        if (message.id == m_pending->placeholder) message.interrupted = true;
-    }
-    return stored;
-}
-
-void AIChatModel::saveHistory(const QList<ChatMessage>& messages, AIProvider provider) {
-    const AIChatStore::Saved saved = AIChatStore::save(storedForm(messages, provider), provider);
-    if (provider != m_selectedProvider) return;
-    noteHistoryError(saved.error);
-    // What the history no longer keeps, by count or by size, goes from the
-    // transcript too: it would be gone after a restart, and meanwhile it
-    // holds memory and would go out with every request. The count holds
-    // even when nothing could be written (no keyring, a full disk), or a
-    // session without a history would grow without end.
-    const qsizetype keptByCount = std::min<qsizetype>(messages.size(), AIChatStore::kMaxMessages);
-    const qsizetype dropped = std::min(m_messages.size(), messages.size() - keptByCount + saved.leftOut);
-    if (dropped == 0) return;
-    m_messages.remove(0, dropped);
-    Q_EMIT messagesChanged();
-    // Only a cut for size is news: the count is the history's known length.
-    if (saved.leftOut > 0) setHistoryNotice(ChatStorageNotice::forLeftOut(provider, saved.leftOut));
-}
-
 AIChatModel::~AIChatModel() {
     if (m_pending && m_pending->call) m_pending->call->cancel();
 }
@@ -152,12 +72,6 @@ AIChatModel::~AIChatModel() {
 void AIChatModel::start() {
     startStatusPolling();
     loadOpenRouterModels();
-}
-
-void AIChatModel::persistMessages() {
-    m_streamSaveTimer.stop();
-    if (m_suppressPersist) return;
-    saveHistory(m_messages, m_selectedProvider);
 }
 
 void AIChatModel::setApiKeyDraft(const QString& text) {
@@ -269,46 +183,6 @@ void AIChatModel::selectProvider(AIProvider provider) {
     deliverLater([this, provider] { checkStatus(provider); });
 }
 
-void AIChatModel::saveKey() {
-    const QString draft = m_apiKeyDraft.trimmed();
-    if (isKeyProvider(m_selectedProvider) && draft.isEmpty()) return;
-    const QString key = draft.isEmpty() ? QString::fromLatin1(AIKeyUtil::kLocalMark) : AIKeyUtil::normalize(draft);
-    if (AIKeyUtil::hasControlCharacters(key)) {
-        setKeyNotice(ChatStorageNotice::forKeyWithControlCharacters());
-        return;
-    }
-    if (const auto error = AIKeychain::set(key, m_selectedProvider)) {
-        setKeyNotice(ChatStorageNotice::forKeys(*error));
-        return;
-    }
-    setKeyNotice(QString());
-    m_keys.insert(m_selectedProvider, key);
-    setShowKeyEditor(false);
-    setApiKeyDraft(QString());
-    if (m_selectedProvider == AIProvider::openRouter) loadOpenRouterModels();
-    deliverLater([this] { checkStatus(m_selectedProvider); });
-}
-
-void AIChatModel::removeKey() {
-    if (const auto error = AIKeychain::remove(m_selectedProvider)) {
-        setKeyNotice(ChatStorageNotice::forKeys(*error));
-        return;
-    }
-    setKeyNotice(QString());
-    cancelReply();
-    m_keys.remove(m_selectedProvider);
-    setShowKeyEditor(true);
-    setApiKeyDraft(QString());
-    setMessages({});
-    setInputText(QString());
-    const AIConnectionState state = isKeyProvider(m_selectedProvider) ? AIConnectionState::needsApiKey
-                                                                      : AIConnectionState::notConfigured;
-    // A test of the old key must not bring its verdict back over this one.
-    const QList<std::function<void()>> waiters = endTest(m_selectedProvider);
-    setStatus(m_selectedProvider, {state, QDateTime::currentDateTime(), {}, false});
-    for (const auto& waiter : waiters) waiter();
-}
-
 QString AIChatModel::currentModel() const {
     switch (m_selectedProvider) {
     case AIProvider::openRouter: return m_openRouterModel;
@@ -357,13 +231,6 @@ void AIChatModel::copyMessage(const ChatMessage& message) {
     QTimer::singleShot(kCopiedMarkMs, this, [this, id = message.id] {
         if (m_copiedMessageID == id) setCopiedMessageID(std::nullopt);
     });
-}
-
-void AIChatModel::clearChat() {
-    cancelReply();
-    setMessages({});
-    setInputText(QString());
-    noteHistoryError(AIChatStore::clear(m_selectedProvider));
 }
 
 }  // namespace vantle

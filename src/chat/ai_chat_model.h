@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chat/ai_chat_store.h"
+#include "chat/ai_keychain.h"
 #include "chat/ai_provider.h"
 #include "chat/ai_provider_status.h"
 #include "chat/chat_endpoints.h"
@@ -29,7 +31,9 @@ namespace vantle {
 // testing every provider's connection. Every change of the transcript is
 // saved for the selected provider (a streamed reply a few times a second and
 // when it ends). Where keys or a history cannot be read or stored, the
-// notices say so and nothing stored is written over.
+// notices say so and nothing stored is written over. Nothing here waits for
+// the keyring: what needs it is asked on the keyring's queue and applied
+// when it answers (`keysReading`, `keyringBusy`).
 class AIChatModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(AIProvider selectedProvider READ selectedProvider NOTIFY selectedProviderChanged)
@@ -50,6 +54,8 @@ class AIChatModel : public QObject {
     Q_PROPERTY(ProviderStatuses providerStatuses READ providerStatuses NOTIFY providerStatusesChanged)
     Q_PROPERTY(QString keyNotice READ keyNotice NOTIFY keyNoticeChanged)
     Q_PROPERTY(QString historyNotice READ historyNotice NOTIFY historyNoticeChanged)
+    Q_PROPERTY(bool keysReading READ keysReading NOTIFY keyringWorkChanged)
+    Q_PROPERTY(bool keyringBusy READ keyringBusy NOTIFY keyringWorkChanged)
 public:
     using ProviderStatuses = QHash<AIProvider, AIProviderStatus>;
 
@@ -132,6 +138,12 @@ public:
     QString historyNotice() const { return m_historyNotice; }
     // The user has read the notice.
     void dismissHistoryNotice() { setHistoryNotice(QString()); }
+    // The stored keys are being read: until they come every provider reads as
+    // one without a key, and a key saved meanwhile is stored after the read.
+    bool keysReading() const { return m_keysReading; }
+    // An answer of the keyring is awaited: the keys or a history being read,
+    // a key being stored or removed.
+    bool keyringBusy() const { return m_keyringCalls > 0; }
     // The key of each provider that has one ("local" for a server enabled without a key).
     const QHash<AIProvider, QString>& keys() const { return m_keys; }
 
@@ -237,6 +249,7 @@ Q_SIGNALS:
     void providerStatusesChanged();
     void keyNoticeChanged();
     void historyNoticeChanged();
+    void keyringWorkChanged();
 
 private:
     // A provider's connection test under way and who waits for its verdict.
@@ -256,8 +269,25 @@ private:
         QString question;
     };
 
+    // A history being read on the keyring's queue (its key is not held yet).
+    // Until it comes, what the transcript gains is kept here once its
+    // provider is left, and the stored history is written by no one.
+    struct HistoryRead {
+        QList<ChatMessage> added;
+        // The transcript was emptied meanwhile: the stored history goes once read.
+        bool emptied = false;
+    };
+
+    // Runs `work` on the keyring's queue; `done` gets its result here.
+    template <typename Work, typename Done>
+    void askKeyring(Work work, Done done);
     void loadKeys();
+    void applyKeys(const ChatStorageResult<AIKeychain::Keys>& stored);
     void loadHistory();
+    void showHistory(const AIChatStore::Loaded& history, const QList<ChatMessage>& added, bool emptied);
+    void historyArrived(AIProvider provider, const AIChatStore::Loaded& history);
+    // The transcript is emptied: the stored history goes too, now or once read.
+    void emptyHistory(AIProvider provider, bool removeStored);
     void persistMessages();
     // Saves `messages` as the history of `provider`; for the selected one,
     // says what went wrong or was left out, and drops that from the transcript.
@@ -318,6 +348,10 @@ private:
     ProviderStatuses m_providerStatuses;
     QHash<AIProvider, QString> m_keys;
     bool m_suppressPersist = false;
+    bool m_keysReading = false;
+    int m_keyringCalls = 0;
+    // At most one read per provider: leaving it and coming back finds it under way.
+    QHash<AIProvider, HistoryRead> m_historyReads;
     QString m_keyNotice;
     QString m_historyNotice;
     // The notice tells of a failure, which a save that works ends.

@@ -9,11 +9,10 @@
 namespace vantle {
 namespace {
 
-using S = AIConnectionState;
-constexpr RawValueCases<S, 4> kStates{{{S::connected, "Connected"},
-                                       {S::needsApiKey, "Needs API Key"},
-                                       {S::offlineError, "Offline / Error"},
-                                       {S::notConfigured, "Not Configured"}}};
+constexpr RawValueCases<AIConnectionState, 4> kStates{{{AIConnectionState::connected, "Connected"},
+                                                       {AIConnectionState::needsApiKey, "Needs API Key"},
+                                                       {AIConnectionState::offlineError, "Offline / Error"},
+                                                       {AIConnectionState::notConfigured, "Not Configured"}}};
 
 }  // namespace
 
@@ -25,20 +24,20 @@ std::optional<AIConnectionState> aiConnectionStateFromRawValue(const QString& ra
 
 QString symbol(AIConnectionState state) {
     switch (state) {
-    case S::connected: return QStringLiteral("\U0001F7E2");
-    case S::needsApiKey: return QStringLiteral("\U0001F7E1");
-    case S::offlineError: return QStringLiteral("\U0001F534");
-    case S::notConfigured: break;
+    case AIConnectionState::connected: return QStringLiteral("\U0001F7E2");
+    case AIConnectionState::needsApiKey: return QStringLiteral("\U0001F7E1");
+    case AIConnectionState::offlineError: return QStringLiteral("\U0001F534");
+    case AIConnectionState::notConfigured: break;
     }
     return QStringLiteral("\u26AA");
 }
 
 QColor color(AIConnectionState state) {
     switch (state) {
-    case S::connected: return ThemePalette::green();
-    case S::needsApiKey: return QColor::fromRgbF(1.0f, 0.82f, 0.2f);
-    case S::offlineError: return ThemePalette::red();
-    case S::notConfigured: break;
+    case AIConnectionState::connected: return ThemePalette::green();
+    case AIConnectionState::needsApiKey: return QColor::fromRgbF(1.0f, 0.82f, 0.2f);
+    case AIConnectionState::offlineError: return ThemePalette::red();
+    case AIConnectionState::notConfigured: break;
     }
     QColor secondary = QGuiApplication::palette().color(QPalette::PlaceholderText);
     secondary.setAlphaF(0.45f);

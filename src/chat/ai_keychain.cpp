@@ -99,12 +99,25 @@ ChatStorageResult<AIKeychain::Keys> AIKeychain::migrateLegacyItems() {
     return ChatStorageResult<Keys>::success(keys);
 }
 
-ChatStorageResult<AIKeychain::Keys> AIKeychain::loadAll() {
+std::optional<AIKeychain::Keys> AIKeychain::cached() {
     QMutexLocker lock(&cacheMutex());
-    if (cache()) return ChatStorageResult<Keys>::success(*cache());
-    ChatStorageResult<Keys> keys = readBundle();
-    if (keys.ok()) cache() = *keys.value;
-    return keys;
+    return cache();
+}
+
+void AIKeychain::keep(const Keys& keys) {
+    QMutexLocker lock(&cacheMutex());
+    cache() = keys;
+}
+
+ChatStorageResult<AIKeychain::Keys> AIKeychain::loadAll() {
+    if (const std::optional<Keys> keys = cached()) return ChatStorageResult<Keys>::success(*keys);
+    // On the keyring's queue, where no other load or change runs meanwhile.
+    return Keychain::blocking([] {
+        if (const std::optional<Keys> keys = cached()) return ChatStorageResult<Keys>::success(*keys);
+        ChatStorageResult<Keys> keys = readBundle();
+        if (keys.ok()) keep(*keys.value);
+        return keys;
+    });
 }
 
 std::optional<QString> AIKeychain::get(AIProvider provider) {
@@ -135,20 +148,23 @@ std::optional<ChatStorageError> AIKeychain::change(AIProvider provider, const st
         keys.remove(rawValue(provider));
     }
     if (const auto error = saveBundle(keys)) return error;
-    QMutexLocker lock(&cacheMutex());
-    cache() = keys;
+    keep(keys);
     return std::nullopt;
 }
 
+// Each change runs whole on the keyring's queue: two changes never read the
+// same bundle and write it back each without the other's key.
 std::optional<ChatStorageError> AIKeychain::set(const QString& key, AIProvider provider) {
-    return change(provider, key);
+    return Keychain::blocking([&] { return change(provider, key); });
 }
 
 std::optional<ChatStorageError> AIKeychain::remove(AIProvider provider) {
-    if (const auto error = change(provider, std::nullopt)) return error;
-    // A legacy item left behind (one that could not be read) goes too.
-    Keychain::remove(kKeychainService, rawValue(provider));
-    return std::nullopt;
+    return Keychain::blocking([&]() -> std::optional<ChatStorageError> {
+        if (const auto error = change(provider, std::nullopt)) return error;
+        // A legacy item left behind (one that could not be read) goes too.
+        Keychain::remove(kKeychainService, rawValue(provider));
+        return std::nullopt;
+    });
 }
 
 }  // namespace vantle

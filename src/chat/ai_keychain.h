@@ -14,11 +14,14 @@ namespace vantle {
 // item, a sealed JSON object from raw value to key text. Read once per
 // process; a read that failed is not cached, and nothing is written until a
 // read has succeeded, so keys that stayed unread are never overwritten.
+// Everything but `cached` waits for the keyring (see platform::Keychain).
 class AIKeychain {
 public:
     using Keys = QHash<QString, QString>;
 
     static ChatStorageResult<Keys> loadAll();
+    // The keys when they have been read already; never asks the keyring.
+    static std::optional<Keys> cached();
     // The stored key, nothing when absent, empty or unreadable.
     static std::optional<QString> get(AIProvider provider);
     static bool hasKey(AIProvider provider);
@@ -35,6 +38,7 @@ private:
     static ChatStorageResult<Keys> readBundle();
     static ChatStorageResult<Keys> migrateLegacyItems();
     static std::optional<ChatStorageError> change(AIProvider provider, const std::optional<QString>& key);
+    static void keep(const Keys& keys);
 };
 
 }  // namespace vantle

@@ -4,6 +4,7 @@
 #include "chat/chat_storage_notice.h"
 #include "chat/hosted_session_keychain.h"
 #include "foundation/outside_text.h"
+#include "platform/keychain.h"
 #include "settings/developer_mode_store.h"
 
 #include <QDateTime>
@@ -32,12 +33,20 @@ QString FQAIAuthStore::authenticationRequiredText() { return QStringLiteral("Hos
 
 FQAIAuthStore::FQAIAuthStore(Network network, QObject* parent)
     : QObject(parent), m_network(std::move(network)), m_client(new ChatHttpClient(m_network.http, this)) {
-    const ChatStorageResult<HostedSessionKeychain::Stored> stored = HostedSessionKeychain::load();
-    if (stored.ok()) {
-        m_session = *stored.value;
-    } else {
-        log("fq.AI: the stored session cannot be read (" + ChatStorageNotice::forKeys(*stored.error) + ")");
-    }
+    platform::Keychain::later(
+        this, [] { return HostedSessionKeychain::load(); },
+        [this, generation = m_sessionGeneration](const ChatStorageResult<HostedSessionKeychain::Stored>& stored) {
+            m_sessionReading = false;
+            // A sign-in or sign-out meanwhile is newer than what was stored.
+            if (!stored.ok()) {
+                log("fq.AI: the stored session cannot be read (" + ChatStorageNotice::forKeys(*stored.error) + ")");
+            } else if (*stored.value && generation == m_sessionGeneration) {
+                setSession(*stored.value);
+            }
+            Q_EMIT sessionReadingChanged();
+            const QList<TokenDone> waiting = std::exchange(m_sessionWaiters, {});
+            for (const TokenDone& done : waiting) refreshIfNeeded(done);
+        });
 }
 
 void FQAIAuthStore::log(const QString& line) const { DeveloperModeStore::shared().log(line, QStringLiteral("app")); }
@@ -128,10 +137,17 @@ std::optional<QString> FQAIAuthStore::applySession(const QJsonObject& reply) {
 }
 
 void FQAIAuthStore::persist() {
-    const std::optional<ChatStorageError> error = m_session ? HostedSessionKeychain::save(*m_session)
-                                                            : HostedSessionKeychain::remove();
-    // The session still works for this run; only the next start will not find it.
-    if (error) log("fq.AI: the session could not be stored (" + ChatStorageNotice::forKeys(*error) + ")");
+    // Signing out leaves no token in clear text, whatever the keyring does.
+    if (!m_session) HostedSessionKeychain::eraseClearTextCopy();
+    platform::Keychain::later(
+        this,
+        [session = m_session] {
+            return session ? HostedSessionKeychain::save(*session) : HostedSessionKeychain::remove();
+        },
+        [this](const std::optional<ChatStorageError>& error) {
+            // The session still works for this run; only the next start will not find it.
+            if (error) log("fq.AI: the session could not be stored (" + ChatStorageNotice::forKeys(*error) + ")");
+        });
 }
 
 void FQAIAuthStore::signIn() {
@@ -199,6 +215,10 @@ void FQAIAuthStore::signOut() {
 }
 
 void FQAIAuthStore::refreshIfNeeded(TokenDone done) {
+    if (m_sessionReading) {
+        m_sessionWaiters.append(std::move(done));
+        return;
+    }
     if (!m_session) {
         done(std::nullopt);
         return;

@@ -18,7 +18,9 @@ namespace vantle {
 
 // The hosted assistant's account on the main thread: signs in or up with the
 // e-mail and password of the sign-in card, keeps the session in the keyring,
-// refreshes the access token shortly before it expires, and signs out.
+// refreshes the access token shortly before it expires, and signs out. The
+// keyring is read and written on its own queue: until the stored session has
+// come, nobody is signed in and a token asked for waits for it.
 // Refreshes run one at a time: whoever needs one while it runs waits for it.
 // Only the server's rejection of a refresh signs the user out; a network that
 // is down does not.
@@ -27,6 +29,7 @@ class FQAIAuthStore : public QObject {
     Q_PROPERTY(std::optional<FQAIAuthSession> session READ session NOTIFY sessionChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool sessionReading READ sessionReading NOTIFY sessionReadingChanged)
     Q_PROPERTY(QString emailDraft READ emailDraft WRITE setEmailDraft NOTIFY emailDraftChanged)
     Q_PROPERTY(QString passwordDraft READ passwordDraft WRITE setPasswordDraft NOTIFY passwordDraftChanged)
     Q_PROPERTY(QString formError READ formError NOTIFY formErrorChanged)
@@ -59,12 +62,14 @@ public:
     static QUrl endpoint();
     static double unixTimeNow();
 
-    // Loads the stored session (moving one kept the old way into the keyring).
+    // Reads the stored session (moving one kept the old way into the keyring).
     explicit FQAIAuthStore(Network network, QObject* parent = nullptr);
 
     std::optional<FQAIAuthSession> session() const { return m_session; }
     QString statusMessage() const { return m_statusMessage; }
     bool busy() const { return m_busy; }
+    // The stored session is still being read from the keyring.
+    bool sessionReading() const { return m_sessionReading; }
     QString emailDraft() const { return m_emailDraft; }
     QString passwordDraft() const { return m_passwordDraft; }
     QString formError() const { return m_formError; }
@@ -95,6 +100,7 @@ Q_SIGNALS:
     void sessionChanged();
     void statusMessageChanged();
     void busyChanged();
+    void sessionReadingChanged();
     void emailDraftChanged();
     void passwordDraftChanged();
     void formErrorChanged();
@@ -117,6 +123,9 @@ private:
     QString m_emailDraft;
     QString m_passwordDraft;
     QString m_formError;
+    bool m_sessionReading = true;
+    // Those waiting for the stored session.
+    QList<TokenDone> m_sessionWaiters;
     // Those waiting for the refresh under way; empty when none runs.
     QList<TokenDone> m_refreshWaiters;
     // Counts sign-ins and sign-outs: a refresh that began before one is not applied.

@@ -22,7 +22,7 @@ HostedSessionKeychain::Stored HostedSessionKeychain::legacySession() {
     return FQAIAuthSession::decode(*data);
 }
 
-void HostedSessionKeychain::eraseLegacySession() {
+void HostedSessionKeychain::eraseClearTextCopy() {
     platform::UserDefaults& defaults = platform::UserDefaults::shared();
     if (!defaults.contains(kAccountName)) return;
     defaults.remove(kAccountName);
@@ -36,7 +36,7 @@ ChatStorageResult<HostedSessionKeychain::Stored> HostedSessionKeychain::load() {
         const Stored session = FQAIAuthSession::decode(item.data);
         if (!session) return ChatStorageResult<Stored>::failure(ChatStorageError::unreadable);
         // A move cut short between the keyring's write and the erase.
-        eraseLegacySession();
+        eraseClearTextCopy();
         return ChatStorageResult<Stored>::success(session);
     }
     const Stored legacy = legacySession();
@@ -54,13 +54,13 @@ ChatStorageResult<HostedSessionKeychain::Stored> HostedSessionKeychain::load() {
 std::optional<ChatStorageError> HostedSessionKeychain::save(const FQAIAuthSession& session) {
     const Keychain::Status written = Keychain::write(kService, kAccountName, session.encode());
     if (written != Keychain::Status::Ok) return storageErrorOf(written);
-    eraseLegacySession();
+    eraseClearTextCopy();
     return std::nullopt;
 }
 
 std::optional<ChatStorageError> HostedSessionKeychain::remove() {
     // Signing out leaves no token behind, in the keyring or in clear text.
-    eraseLegacySession();
+    eraseClearTextCopy();
     const Keychain::Status removed = Keychain::remove(kService, kAccountName);
     if (removed != Keychain::Status::Ok) return storageErrorOf(removed);
     return std::nullopt;

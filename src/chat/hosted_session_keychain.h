@@ -20,13 +20,14 @@ public:
     static ChatStorageResult<Stored> load();
     static std::optional<ChatStorageError> save(const FQAIAuthSession& session);
     static std::optional<ChatStorageError> remove();
+    // Erases the clear-text copy of old, if any; never asks the keyring.
+    static void eraseClearTextCopy();
 
     // The keyring item's account, and the user-defaults key of old.
     static constexpr const char* kAccount = "fernquillAI.cloud.session";
 
 private:
     static Stored legacySession();
-    static void eraseLegacySession();
 };
 
 }  // namespace vantle

@@ -6,9 +6,9 @@
 namespace vantle {
 namespace {
 
-using S = ChatSection;
+using Section = ChatSection;
 
-constexpr RawValueCases<S, 2> kSections{{{S::chat, "chat"}, {S::api, "api"}}};
+constexpr RawValueCases<Section, 2> kSections{{{Section::chat, "chat"}, {Section::api, "api"}}};
 
 }  // namespace
 
@@ -19,12 +19,12 @@ std::optional<ChatSection> chatSectionFromRawValue(const QString& raw) { return 
 QList<ChatSection> allChatSections() { return allCasesOf(kSections); }
 
 QString title(ChatSection section) {
-    return DisplayPreferencesStore::localized(section == S::chat ? QStringLiteral("chat.subtab.chat")
-                                                                 : QStringLiteral("chat.subtab.api"));
+    return DisplayPreferencesStore::localized(section == Section::chat ? QStringLiteral("chat.subtab.chat")
+                                                                       : QStringLiteral("chat.subtab.api"));
 }
 
 QString symbolName(ChatSection section) {
-    return section == S::chat ? QStringLiteral("bubble.left.and.bubble.right") : QStringLiteral("key.fill");
+    return section == Section::chat ? QStringLiteral("bubble.left.and.bubble.right") : QStringLiteral("key.fill");
 }
 
 }  // namespace vantle

@@ -5,8 +5,8 @@
 namespace vantle {
 namespace {
 
-using S = AppCleanerSort;
-constexpr RawValueCases<S, 3> kSorts{{{S::lastUsed, "Last used"}, {S::name, "Name"}, {S::size, "Size"}}};
+using Sort = AppCleanerSort;
+constexpr RawValueCases<Sort, 3> kSorts{{{Sort::lastUsed, "Last used"}, {Sort::name, "Name"}, {Sort::size, "Size"}}};
 
 }  // namespace
 

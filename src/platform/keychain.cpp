@@ -1,19 +1,21 @@
 #include "platform/keychain.h"
 
 #include "platform/secret_service_probe.h"
-#include "platform/serial_queue.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
 #include <dlfcn.h>
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vantle::platform {
@@ -23,6 +25,35 @@ namespace {
 SerialQueue& keychainQueue() {
     static SerialQueue* queue = new SerialQueue(QStringLiteral("kelvas.keychain"), QThread::NormalPriority);
     return *queue;
+}
+
+std::mutex waitingMutex;
+
+std::deque<std::function<void()>>& waiting() {
+    static std::deque<std::function<void()>> calls;
+    return calls;
+}
+
+// Runs the waiting calls in order, on the queue's thread. A job spins an
+// event loop, in which this runs again: that run leaves the calls to this
+// one, so one call never begins inside another. At quit the thread is asked
+// to stop: the calls not begun are dropped (the job under way returns at
+// once, as its event loop ends).
+void runWaiting() {
+    static bool running = false;
+    if (running) return;
+    running = true;
+    while (!QThread::currentThread()->isInterruptionRequested()) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(waitingMutex);
+            if (waiting().empty()) break;
+            next = std::move(waiting().front());
+            waiting().pop_front();
+        }
+        next();
+    }
+    running = false;
 }
 
 // libsecret (loaded by QtKeychain) keeps one connection to the Secret Service
@@ -42,31 +73,29 @@ struct JobOutcome {
     QByteArray data;
 };
 
-// Runs a job on the keychain thread and waits for it. A job that outlives the
-// time limit finishes (and deletes itself) later; its outcome is dropped.
+// Runs a job on the keychain's thread, for at most the time limit. A job that
+// outlives it finishes (and deletes itself) later; its outcome is dropped.
 template <typename Job, typename Prepare>
 JobOutcome runJob(const QString& service, const QString& account, Prepare prepare) {
     auto outcome = std::make_shared<JobOutcome>();
     if (QCoreApplication::instance() == nullptr) return *outcome;
-    keychainQueue().sync([&] {
-        dropSecretServiceConnection();
-        auto* job = new Job(service);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
-        job->setKey(account);
-        prepare(*job);
-        QEventLoop loop;
-        QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job* done) {
-            outcome->finished = true;
-            outcome->error = done->error();
-            if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done)) outcome->data = reader->binaryData();
-            loop.quit();
-        });
-        QTimer::singleShot(Keychain::kTimeLimitMs, &loop, &QEventLoop::quit);
-        job->start();
-        loop.exec();
-        QObject::disconnect(job, nullptr, &loop, nullptr);
+    dropSecretServiceConnection();
+    auto* job = new Job(service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(account);
+    prepare(*job);
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job* done) {
+        outcome->finished = true;
+        outcome->error = done->error();
+        if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done)) outcome->data = reader->binaryData();
+        loop.quit();
     });
+    QTimer::singleShot(Keychain::kTimeLimitMs, &loop, &QEventLoop::quit);
+    job->start();
+    loop.exec();
+    QObject::disconnect(job, nullptr, &loop, nullptr);
     return *outcome;
 }
 
@@ -100,36 +129,52 @@ std::optional<Keychain::Status> answerBeforeJob(SecretServiceProbe::Verdict verd
 
 }  // namespace
 
+void Keychain::enqueue(std::function<void()> work) {
+    {
+        std::lock_guard lock(waitingMutex);
+        waiting().push_back(std::move(work));
+    }
+    keychainQueue().async(runWaiting);
+}
+
+bool Keychain::isOnQueue() { return keychainQueue().isCurrent(); }
+
 // Each call asks the service first: a job meeting a locked keyring waits on an
 // unlock prompt (for its whole time limit when nobody sees one).
 Keychain::Item Keychain::read(const QString& service, const QString& account) {
-    if (const auto answer = answerBeforeJob(SecretServiceProbe::lookUp(service, account))) return {*answer, {}};
-    const JobOutcome outcome = runJob<QKeychain::ReadPasswordJob>(service, account, [](auto&) {});
-    if (outcome.finished && outcome.error == QKeychain::NoError) return {Status::Ok, outcome.data};
-    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) return {Status::NotFound, {}};
-    return {failureOf(outcome), {}};
+    return blocking([&]() -> Item {
+        if (const auto answer = answerBeforeJob(SecretServiceProbe::lookUp(service, account))) return {*answer, {}};
+        const JobOutcome outcome = runJob<QKeychain::ReadPasswordJob>(service, account, [](auto&) {});
+        if (outcome.finished && outcome.error == QKeychain::NoError) return {Status::Ok, outcome.data};
+        if (outcome.finished && outcome.error == QKeychain::EntryNotFound) return {Status::NotFound, {}};
+        return {failureOf(outcome), {}};
+    });
 }
 
 Keychain::Status Keychain::write(const QString& service, const QString& account, const QByteArray& data) {
-    // Without a default collection the keyring would prompt to make one.
-    const SecretServiceProbe::Verdict collection = SecretServiceProbe::defaultCollection();
-    if (collection == SecretServiceProbe::Verdict::Absent) return Status::Locked;
-    if (const auto answer = answerBeforeJob(collection)) return *answer;
-    const JobOutcome outcome = runJob<QKeychain::WritePasswordJob>(
-        service, account, [&data](QKeychain::WritePasswordJob& job) { job.setBinaryData(data); });
-    if (outcome.finished && outcome.error == QKeychain::NoError) return Status::Ok;
-    return failureOf(outcome);
+    return blocking([&] {
+        // Without a default collection the keyring would prompt to make one.
+        const SecretServiceProbe::Verdict collection = SecretServiceProbe::defaultCollection();
+        if (collection == SecretServiceProbe::Verdict::Absent) return Status::Locked;
+        if (const auto answer = answerBeforeJob(collection)) return *answer;
+        const JobOutcome outcome = runJob<QKeychain::WritePasswordJob>(
+            service, account, [&data](QKeychain::WritePasswordJob& job) { job.setBinaryData(data); });
+        if (outcome.finished && outcome.error == QKeychain::NoError) return Status::Ok;
+        return failureOf(outcome);
+    });
 }
 
 Keychain::Status Keychain::remove(const QString& service, const QString& account) {
-    const SecretServiceProbe::Verdict item = SecretServiceProbe::lookUp(service, account);
-    if (item == SecretServiceProbe::Verdict::Absent) return Status::Ok;
-    if (const auto answer = answerBeforeJob(item)) return *answer;
-    const JobOutcome outcome = runJob<QKeychain::DeletePasswordJob>(service, account, [](auto&) {});
-    if (outcome.finished && (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)) {
-        return Status::Ok;
-    }
-    return failureOf(outcome);
+    return blocking([&] {
+        const SecretServiceProbe::Verdict item = SecretServiceProbe::lookUp(service, account);
+        if (item == SecretServiceProbe::Verdict::Absent) return Status::Ok;
+        if (const auto answer = answerBeforeJob(item)) return *answer;
+        const JobOutcome outcome = runJob<QKeychain::DeletePasswordJob>(service, account, [](auto&) {});
+        if (outcome.finished && (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)) {
+            return Status::Ok;
+        }
+        return failureOf(outcome);
+    });
 }
 
 }  // namespace vantle::platform

@@ -37,7 +37,11 @@ bool stopLiveQueues(std::chrono::milliseconds limit) {
         std::lock_guard lock(liveQueuesMutex);
         threads.swap(liveQueues);
     }
-    for (QThread* thread : threads) thread->quit();
+    // Work that looks (the keyring's) ends early.
+    for (QThread* thread : threads) {
+        thread->requestInterruption();
+        thread->quit();
+    }
     // One deadline for all: work stuck on a service that never answers must not
     // hold up quitting; such a thread is left to end with the process.
     const QDeadlineTimer deadline(limit);

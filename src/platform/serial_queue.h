@@ -63,9 +63,10 @@ private:
 };
 
 // Queue threads never outlive the application object: when it goes away,
-// every queue still alive (shared instances are never destroyed) is stopped
-// and joined, waiting at most `limit` in all; false when a thread was still
-// busy then (it is left to end with the process).
+// every queue still alive (shared instances are never destroyed) is asked to
+// stop (QThread::isInterruptionRequested) and joined, waiting at most `limit`
+// in all; false when a thread was still busy then (it is left to end with the
+// process).
 bool stopLiveQueues(std::chrono::milliseconds limit);
 inline constexpr int kQuitWaitMs = 2000;
 

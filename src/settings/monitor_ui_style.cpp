@@ -7,8 +7,9 @@
 namespace vantle {
 namespace {
 
-using S = MonitorUIStyle;
-constexpr RawValueCases<S, 3> kStyles{{{S::modern, "modern"}, {S::legacy, "legacy"}, {S::glassdeck, "glassdeck"}}};
+using UIStyle = MonitorUIStyle;
+constexpr RawValueCases<UIStyle, 3> kStyles{
+    {{UIStyle::modern, "modern"}, {UIStyle::legacy, "legacy"}, {UIStyle::glassdeck, "glassdeck"}}};
 
 }  // namespace
 
@@ -20,9 +21,9 @@ QList<MonitorUIStyle> allMonitorUIStyles() { return allCasesOf(kStyles); }
 
 MonitorUIStyle monitorUIStyleShown(const std::optional<QString>& stored) {
     const QString text = stored.value_or(rawValue(SettingsKeys::uiStyle.defaultValue()));
-    if (text == QLatin1String("legacy")) return S::legacy;
-    if (text == QLatin1String("glassdeck")) return S::glassdeck;
-    return S::modern;
+    if (text == QLatin1String("legacy")) return UIStyle::legacy;
+    if (text == QLatin1String("glassdeck")) return UIStyle::glassdeck;
+    return UIStyle::modern;
 }
 
 MonitorUIStyle currentMonitorUIStyle() { return monitorUIStyleShown(SettingsKeys::uiStyle.storedText()); }

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vantle {
 namespace {
 
@@ -50,6 +52,7 @@ TEST_F(AIChatModelTest, StartsWithTheStoredProviderAndTheUsableKeys) {
     SettingsKeys::aiProvider.set("Grok");
 
     AIChatModel model(test::offlineChat());
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_EQ(model.selectedProvider(), AIProvider::groq);
     EXPECT_TRUE(model.showKeyEditor());
     EXPECT_EQ(model.keys(),
@@ -78,6 +81,7 @@ TEST_F(AIChatModelTest, SavesAndRemovesKeysOfTheSelectedProvider) {
     model.selectProvider(AIProvider::openai);
     model.setApiKeyDraft("  ");
     model.saveKey();
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_TRUE(model.showKeyEditor());
     EXPECT_EQ(model.apiKeyDraft(), "  ");
 
@@ -91,6 +95,7 @@ TEST_F(AIChatModelTest, SavesAndRemovesKeysOfTheSelectedProvider) {
 
     model.setApiKeyDraft(" Bearer sk-good ");
     model.saveKey();
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_TRUE(model.keyNotice().isEmpty());
     EXPECT_EQ(AIKeychain::get(AIProvider::openai), QString("sk-good"));
     EXPECT_EQ(model.usableKey(AIProvider::openai), QString("sk-good"));
@@ -100,6 +105,7 @@ TEST_F(AIChatModelTest, SavesAndRemovesKeysOfTheSelectedProvider) {
     model.selectProvider(AIProvider::lmStudio);
     EXPECT_TRUE(model.showKeyEditor());
     model.saveKey();
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_EQ(AIKeychain::get(AIProvider::lmStudio), QString("local"));
     EXPECT_TRUE(model.isConfigured(AIProvider::lmStudio));
 
@@ -110,6 +116,7 @@ TEST_F(AIChatModelTest, SavesAndRemovesKeysOfTheSelectedProvider) {
     model.setInputText("draft");
     const QDateTime before = QDateTime::currentDateTime();
     model.removeKey();
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::gemini));
     EXPECT_EQ(model.status(AIProvider::gemini).state, AIConnectionState::needsApiKey);
     EXPECT_GE(*model.status(AIProvider::gemini).lastCheck, before);
@@ -126,6 +133,7 @@ TEST_F(AIChatModelTest, EachProviderKeepsItsTranscriptAcrossARestart) {
     const ChatMessage answered{QUuid("{66666666-7777-4888-9999-aaaaaaaaaaaa}"), "model", "Groq answered", true};
     if (test::isSecondRun()) {
         AIChatModel model(test::offlineChat());
+        ASSERT_TRUE(test::keyringSettled(model));
         EXPECT_EQ(model.selectedProvider(), AIProvider::groq);
         EXPECT_EQ(model.messages(), QList<ChatMessage>{answered});
         model.selectProvider(AIProvider::openai);
@@ -133,6 +141,7 @@ TEST_F(AIChatModelTest, EachProviderKeepsItsTranscriptAcrossARestart) {
         return;
     }
     AIChatModel model(test::offlineChat());
+    ASSERT_TRUE(test::keyringSettled(model));
     model.selectProvider(AIProvider::openai);
     model.setMessages({asked});
     model.selectProvider(AIProvider::groq);
@@ -150,6 +159,89 @@ TEST_F(AIChatModelTest, EachProviderKeepsItsTranscriptAcrossARestart) {
     EXPECT_EQ(test::runSecondRun(), 0);
 }
 
+// The stored keys come after the start. A key saved before they come is
+// stored after them, beside them, and the purge of a stored key that is none
+// ("local" for a cloud provider) does not take the new one with it.
+TEST_F(AIChatModelTest, AKeySavedWhileTheKeysAreReadIsStoredBesideThem) {
+    ASSERT_TRUE(keyring.start());
+    if (test::isSecondRun()) {
+        AIChatModel model(test::offlineChat());
+        ASSERT_TRUE(model.keysReading());
+        model.selectProvider(AIProvider::openai);
+        EXPECT_TRUE(model.showKeyEditor());
+        model.setApiKeyDraft("sk-new");
+        model.saveKey();
+        ASSERT_TRUE(test::keyringSettled(model));
+        EXPECT_TRUE(model.keyNotice().isEmpty());
+        EXPECT_EQ(model.keys(),
+                  (QHash<AIProvider, QString>{{AIProvider::anthropic, "sk-ant"}, {AIProvider::openai, "sk-new"}}));
+        EXPECT_FALSE(model.showKeyEditor());
+        EXPECT_EQ(AIKeychain::get(AIProvider::openai), QString("sk-new"));
+        EXPECT_EQ(AIKeychain::get(AIProvider::anthropic), QString("sk-ant"));
+        return;
+    }
+    ASSERT_FALSE(AIKeychain::set("sk-ant", AIProvider::anthropic));
+    ASSERT_FALSE(AIKeychain::set("local", AIProvider::openai));
+    keyring.stop();
+    ASSERT_TRUE(keyring.start());
+    EXPECT_EQ(test::runSecondRun(), 0);
+}
+
+// A history comes after the start too, and nothing done before it comes is
+// lost to it or loses it: what is said follows it and is saved with it, also
+// once its provider is left; a clearing empties it.
+const ChatMessage kAskedBefore{QUuid("{21111111-2222-4333-8444-555555555555}"), "user", "asked before", false};
+const ChatMessage kSaidMeanwhile{QUuid("{31111111-2222-4333-8444-555555555555}"), "user", "said meanwhile", false};
+
+struct MeanwhileCase {
+    const char* name;
+    std::function<void(AIChatModel&)> meanwhile;
+    QList<ChatMessage> shown;
+    QList<ChatMessage> stored;
+};
+// Named in the output by its case.
+void PrintTo(const MeanwhileCase& c, std::ostream* out) { *out << c.name; }
+
+class WhileTheHistoryIsRead : public AIChatModelTest, public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(WhileTheHistoryIsRead, NothingDoneIsLost) {
+    ASSERT_TRUE(keyring.start());
+    if (test::isSecondRun()) {
+        AIChatModel model(test::offlineChat());
+        ASSERT_TRUE(model.keyringBusy());
+        ASSERT_TRUE(model.messages().isEmpty()) << "the history was read before the start returned";
+        GetParam().meanwhile(model);
+        ASSERT_TRUE(test::keyringSettled(model));
+        EXPECT_EQ(model.messages(), GetParam().shown);
+        EXPECT_TRUE(model.historyNotice().isEmpty());
+        EXPECT_EQ(AIChatStore::load(AIProvider::openai).value, GetParam().stored);
+        return;
+    }
+    AIChatModel model(test::offlineChat());
+    ASSERT_TRUE(test::keyringSettled(model));
+    model.selectProvider(AIProvider::openai);
+    model.setMessages({kAskedBefore});
+    keyring.stop();
+    ASSERT_TRUE(keyring.start());
+    EXPECT_EQ(test::runSecondRun(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WhileTheHistoryIsRead,
+    ::testing::Values(MeanwhileCase{"Said",
+                                    [](AIChatModel& model) { model.setMessages({kSaidMeanwhile}); },
+                                    {kAskedBefore, kSaidMeanwhile},
+                                    {kAskedBefore, kSaidMeanwhile}},
+                      MeanwhileCase{"SaidAndLeft",
+                                    [](AIChatModel& model) {
+                                        model.setMessages({kSaidMeanwhile});
+                                        model.selectProvider(AIProvider::groq);
+                                    },
+                                    {},
+                                    {kAskedBefore, kSaidMeanwhile}},
+                      MeanwhileCase{"Cleared", [](AIChatModel& model) { model.clearChat(); }, {}, {}}),
+    [](const ::testing::TestParamInfo<MeanwhileCase>& info) { return info.param.name; });
+
 TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsSetAsideAndTheChatSaysWhere) {
     ASSERT_TRUE(keyring.start());
     const QString path = AIChatStore::historyPath(AIProvider::fernquill);
@@ -161,10 +253,11 @@ TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsSetAsideAndTheChatSaysWhere) {
     file.close();
 
     AIChatModel model(test::offlineChat());
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_TRUE(model.messages().isEmpty());
     const QString notice = model.historyNotice();
-    const QStringList aside =
-        QDir(AIChatStore::historyFolder()).entryList({AIChatStore::historyKey(AIProvider::fernquill) + ".unreadable-*"});
+    const QStringList aside = QDir(AIChatStore::historyFolder())
+                                  .entryList({AIChatStore::historyKey(AIProvider::fernquill) + ".unreadable-*"});
     ASSERT_EQ(aside.size(), 1);
     const QString asidePath = AIChatStore::historyFolder() + "/" + aside.first();
     EXPECT_EQ(notice, "The fq.AI chat history could not be read. It was set aside as " + asidePath +
@@ -189,10 +282,12 @@ TEST_F(AIChatModelTest, AHistoryThatCannotBeReadIsSetAsideAndTheChatSaysWhere) {
 
 TEST_F(AIChatModelTest, WithoutAKeyringTheChatSaysSoAndStoresNothing) {
     AIChatModel model(test::offlineChat());
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_TRUE(model.keyNotice().startsWith("Keys cannot be stored"));
     model.selectProvider(AIProvider::openai);
     model.setApiKeyDraft("sk-unsaved");
     model.saveKey();
+    ASSERT_TRUE(test::keyringSettled(model));
     EXPECT_TRUE(model.keyNotice().startsWith("Keys cannot be stored"));
     EXPECT_EQ(model.apiKeyDraft(), "sk-unsaved");
     EXPECT_FALSE(model.usableKey(AIProvider::openai));
@@ -220,9 +315,11 @@ TEST_F(AIChatModelTest, NoKeyOrMessageLandsOnDiskReadable) {
     const QByteArray message = "message-private-9c1d27";
     {
         AIChatModel model(test::offlineChat());
+        ASSERT_TRUE(test::keyringSettled(model));
         model.selectProvider(AIProvider::openai);
         model.setApiKeyDraft(key);
         model.saveKey();
+        ASSERT_TRUE(test::keyringSettled(model));
         model.setMessages({line(message.constData()), ChatMessage{.role = "model", .text = "reply"}});
         model.selectProvider(AIProvider::fernquill);
         model.setMessages({line(message.constData())});

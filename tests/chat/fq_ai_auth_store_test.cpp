@@ -270,6 +270,7 @@ TEST_F(FQAIAuthStoreTest, ATokenIsRefreshedFromAMinuteBeforeItsExpiry) {
         network.now = [now] { return now; };
         const int before = count("authRefresh");
         FQAIAuthStore store(network);
+        ASSERT_TRUE(HostedTestBench::sessionRead(store));
         EXPECT_EQ(store.session(), session);
         // The stand-in does not know this refresh token: a refresh is refused.
         const auto token = HostedTestBench::tokenFrom(store);

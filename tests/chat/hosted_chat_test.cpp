@@ -63,6 +63,7 @@ TEST_F(HostedChatTest, TheLastTwelveLinesAndThePlatesTierGoOutWithTheToken) {
                   {AIProvider::fernquillSuper, "quince", false},
                   {AIProvider::fernquillCode, "ferncode", true}};
     AIChatModel model(bench.chatNetwork(*store));
+    ASSERT_TRUE(test::keyringSettled(model));
     for (const auto& plate : plates) {
         SCOPED_TRACE(plate.tier);
         model.selectProvider(plate.provider);
@@ -89,6 +90,7 @@ TEST_F(HostedChatTest, TheLastTwelveLinesAndThePlatesTierGoOutWithTheToken) {
 
 TEST_F(HostedChatTest, AChatGoesWithAFreshTokenOrNoneAtAll) {
     AIChatModel model(bench.chatNetwork(*store));
+    ASSERT_TRUE(test::keyringSettled(model));
     // Signed out: no Authorization header, the service's reply all the same.
     EXPECT_EQ(ask(model, AIProvider::fernquill, "Hello?").text.right(6), "Hello?");
     EXPECT_EQ(bench.service.chats().last().token, std::nullopt);
@@ -144,6 +146,7 @@ TEST_F(HostedChatTest, TheKnowledgeBaseAnswersWhenTheServiceCannot) {
         SCOPED_TRACE(c.name);
         bench.service.intercept = [&c](const ProviderStandIn::Request&) { return c.reply; };
         AIChatModel model(bench.chatNetwork(*store, 1500));
+        ASSERT_TRUE(test::keyringSettled(model));
         const ChatMessage reply = ask(model, AIProvider::fernquillCode, question);
         EXPECT_EQ(reply.text, c.text);
         EXPECT_FALSE(reply.isError);
@@ -159,6 +162,7 @@ TEST_F(HostedChatTest, TheKnowledgeBaseAnswersWhenTheServiceCannot) {
     AIChatModel::Network closed = bench.chatNetwork(*store);
     closed.endpoints.hostedAssistant = QUrl("https://127.0.0.1:9/api/fernquill-ai");
     AIChatModel model(closed);
+    ASSERT_TRUE(test::keyringSettled(model));
     model.setMessages({line("user", question), line("model", "An earlier answer")});
     EXPECT_EQ(ask(model, AIProvider::fernquill, "What is Tidewell?").text,
               FernquillAI::answer("What is Tidewell?").answer);
@@ -187,6 +191,7 @@ TEST_F(HostedChatTest, ATricklingServiceEndsAtTheDeadlineWithTheOfflineAnswer) {
     AIChatModel::Network network = bench.chatNetwork(*store, 1000);
     network.replyDeadlineMs = 2000;
     AIChatModel model(network);
+    ASSERT_TRUE(test::keyringSettled(model));
     const int closed = bench.service.server().closedConnections();
     const ChatMessage reply = ask(model, AIProvider::fernquillSuper, question);
     EXPECT_EQ(reply, (ChatMessage{reply.id, "model", FernquillAI::answer(question).answer, false}));
@@ -200,6 +205,7 @@ TEST_F(HostedChatTest, ATricklingServiceEndsAtTheDeadlineWithTheOfflineAnswer) {
 
 TEST_F(HostedChatTest, ACancelledOrSwitchedAwayReplyEndsAtOnce) {
     AIChatModel model(bench.chatNetwork(*store));
+    ASSERT_TRUE(test::keyringSettled(model));
     bench.service.heldActions = {"chat"};
     model.selectProvider(AIProvider::fernquill);
     model.setInputText("First?");

@@ -29,8 +29,11 @@ struct HostedTestBench {
         network.now = [this] { return FQAIAuthStore::unixTimeNow() + clockOffset; };
         return network;
     }
+    // Once it has read the stored session.
     std::unique_ptr<FQAIAuthStore> makeStore(std::optional<int> timeoutMs = std::nullopt) {
-        return std::make_unique<FQAIAuthStore>(accountNetwork(timeoutMs));
+        auto store = std::make_unique<FQAIAuthStore>(accountNetwork(timeoutMs));
+        sessionRead(*store);
+        return store;
     }
     // Every other provider stays on a closed port.
     AIChatModel::Network chatNetwork(FQAIAuthStore& account, std::optional<int> timeoutMs = std::nullopt) const {
@@ -42,6 +45,9 @@ struct HostedTestBench {
         return network;
     }
 
+    static bool sessionRead(const FQAIAuthStore& store) {
+        return spinUntil([&store] { return !store.sessionReading(); }, 60'000);
+    }
     static bool settled(const FQAIAuthStore& store) {
         return spinUntil([&store] { return !store.busy(); }, 60'000);
     }

@@ -49,12 +49,15 @@ TEST_F(AIChatViewTest, AProviderThatCannotBeUsedYetGivesWayToTheKeySetup) {
     model->selectProvider(AIProvider::lmStudio);
     EXPECT_TRUE(view.isShowingSetup());
     model->saveKey();  // enabled without a key
+    ASSERT_TRUE(test::keyringSettled(*model));
     EXPECT_FALSE(view.isShowingSetup());
     model->selectProvider(AIProvider::openai);
     model->setApiKeyDraft("  sk-live-123 \n");
     model->saveKey();
+    ASSERT_TRUE(test::keyringSettled(*model));
     EXPECT_FALSE(view.isShowingSetup());
     model->removeKey();
+    ASSERT_TRUE(test::keyringSettled(*model));
     EXPECT_TRUE(view.isShowingSetup());
 }
 
@@ -91,6 +94,7 @@ TEST_F(AIChatViewTest, TheKeySetupLeadsToTheAPIPageWhereverTheViewIs) {
     // A key saved in the popover's setup gives both views their chat.
     QTest::keyClicks(popover.setupPage()->keyField(), "sk-ant-1");
     QTest::mouseClick(popover.setupPage()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*model));
     EXPECT_FALSE(popover.isShowingSetup());
     EXPECT_FALSE(window.isShowingSetup());
 }
@@ -171,6 +175,7 @@ TEST_F(AIChatViewTest, TheOpenRouterButtonOpensTheModelSheetOverTheChat) {
     model->selectProvider(AIProvider::openRouter);
     model->setApiKeyDraft("sk-or-test");
     model->saveKey();
+    ASSERT_TRUE(test::keyringSettled(*model));
     ASSERT_FALSE(view.isShowingSetup());
     EXPECT_EQ(view.modelPicker()->sheet(), nullptr);
     QTest::mouseClick(view.composer()->openRouterButton(), Qt::LeftButton);

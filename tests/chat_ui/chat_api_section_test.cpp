@@ -74,6 +74,8 @@ protected:
         nowhere.endpoint = QUrl("http://127.0.0.1:9");
         auth = std::make_unique<FQAIAuthStore>(nowhere);
         chat = std::make_unique<AIChatModel>(bench.network());
+        ASSERT_TRUE(test::keyringSettled(*chat));
+        ASSERT_TRUE(test::spinUntil([this] { return !auth->sessionReading(); }));
     }
     void TearDown() override {
         section.reset();
@@ -129,6 +131,7 @@ TEST_F(ChatAPISectionTest, StoresAndRemovesAKeyInTheKeyring) {
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::openai));
 
     QTest::mouseClick(section->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*chat));
     EXPECT_EQ(AIKeychain::get(AIProvider::openai), QString("sk-test-42"));
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(chat->apiKeyDraft(), "");
@@ -140,6 +143,7 @@ TEST_F(ChatAPISectionTest, StoresAndRemovesAKeyInTheKeyring) {
     EXPECT_EQ(field->text(), "");
 
     QTest::mouseClick(section->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*chat));
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::openai));
     EXPECT_EQ(section->statusLabel()->text(), "Needs API Key");
     EXPECT_FALSE(section->removeButton()->isVisible());
@@ -151,11 +155,13 @@ TEST_F(ChatAPISectionTest, EnablesALocalServerWithoutAKeyAndDisablesItAgain) {
     EXPECT_EQ(section->saveButton()->text(), "Enable");
     EXPECT_EQ(section->keyField()->edit()->placeholderText(), "API key (optional)");
     QTest::mouseClick(section->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*chat));
     EXPECT_EQ(AIKeychain::get(AIProvider::ollama), QString("local"));
     ASSERT_TRUE(test::spinUntil([&] { return chat->status(AIProvider::ollama).state == State::connected; }));
     EXPECT_TRUE(section->removeButton()->isVisible());
 
     QTest::mouseClick(section->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*chat));
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::ollama));
     EXPECT_EQ(section->statusLabel()->text(), "Not Configured");
     EXPECT_NEAR(section->statusLabel()->color().alphaF(), 0.45, 0.01);

@@ -28,6 +28,8 @@ protected:
         FQAIAuthStore::Network network;
         network.endpoint = QUrl(QStringLiteral("http://127.0.0.1:9"));
         account = std::make_unique<FQAIAuthStore>(network);
+        ASSERT_TRUE(keyringSettled(*model));
+        ASSERT_TRUE(spinUntil([this] { return !account->sessionReading(); }));
     }
     void TearDown() override {
         model.reset();

@@ -29,6 +29,7 @@ protected:
         test::ViewTest::SetUp();
         ASSERT_TRUE(keyring.start());
         chat = std::make_unique<AIChatModel>(test::offlineChat());
+        ASSERT_TRUE(test::keyringSettled(*chat));
     }
     void TearDown() override {
         setup.reset();
@@ -65,11 +66,13 @@ TEST_F(InlineKeySetupTest, InThePopoverAKeyIsTypedAndSavedInPlace) {
     EXPECT_EQ(setup->saveButton()->sizeHint().height(), int(std::ceil(QFontMetricsF(larger).height())));
 
     QTest::mouseClick(setup->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*chat));
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::openai));
     QTest::keyClicks(setup->keyField(), " sk-inline-7 ");
     QTest::keyClick(setup->keyField(), Qt::Key_Return);
     EXPECT_FALSE(AIKeychain::hasKey(AIProvider::openai));
     QTest::mouseClick(setup->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*chat));
     EXPECT_EQ(AIKeychain::get(AIProvider::openai), QString("sk-inline-7"));
     EXPECT_TRUE(chat->isConfigured(AIProvider::openai));
     EXPECT_EQ(setup->keyField()->text(), "");
@@ -85,6 +88,7 @@ TEST_F(InlineKeySetupTest, ALocalServerIsEnabledWithoutAKey) {
     EXPECT_FALSE(setup->keyPlate()->isVisible());
     EXPECT_EQ(setup->saveButton()->text(), "Enable");
     QTest::mouseClick(setup->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::keyringSettled(*chat));
     EXPECT_EQ(AIKeychain::get(AIProvider::ollama), QString("local"));
     EXPECT_TRUE(chat->isConfigured(AIProvider::ollama));
 

@@ -24,6 +24,7 @@
 
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/offline_chat.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
 #include "support/test_keyring.h"
@@ -78,6 +79,7 @@ protected:
         ASSERT_TRUE(lo.waitForFinished(10000) && lo.exitCode() == 0);
         ASSERT_TRUE(keyring.start());
         AIChatModel& chat = AIChatModel::shared();
+        ASSERT_TRUE(test::keyringSettled(chat));
         chat.setMessages({ChatMessage{.role = "user", .text = "Why is my laptop warm?"},
                           ChatMessage{.role = "model", .text = kReply}});
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ai_chat_model.h"
+#include "support/event_loop.h"
 
 namespace vantle::test {
 
@@ -11,6 +12,12 @@ inline AIChatModel::Network offlineChat() {
     AIChatModel::Network network;
     network.endpoints = {closed, closed, closed, closed, closed, closed, closed, closed, closed};
     return network;
+}
+
+// Runs the event loop until every answer the model awaits from the keyring
+// (the stored keys, a history, a key stored or removed) has come.
+inline bool keyringSettled(const AIChatModel& model) {
+    return spinUntil([&model] { return !model.keyringBusy(); }, 60'000);
 }
 
 }  // namespace vantle::test

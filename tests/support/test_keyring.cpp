@@ -1,6 +1,7 @@
 #include "support/test_keyring.h"
 
 #include "platform/paths.h"
+#include "support/library_bus_connection.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QThread>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 namespace vantle::test {
@@ -45,27 +45,6 @@ bool isLocked(QDBusConnection& bus, const QString& collection) {
     const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
     return reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
            reply.arguments().at(0).value<QDBusVariant>().variant().toBool();
-}
-
-// libsecret's GDBus connection to the session bus raises SIGTERM in this
-// process when that bus goes away, as it does at the end of every test.
-void keepProcessWhenSessionBusCloses() {
-    void* gio = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (gio == nullptr) return;
-    using BusGet = void* (*)(int, void*, void**);
-    using SetExitOnClose = void (*)(void*, int);
-    using Unref = void (*)(void*);
-    auto busGet = reinterpret_cast<BusGet>(dlsym(gio, "g_bus_get_sync"));
-    auto setExitOnClose = reinterpret_cast<SetExitOnClose>(dlsym(gio, "g_dbus_connection_set_exit_on_close"));
-    auto unref = reinterpret_cast<Unref>(dlsym(gio, "g_object_unref"));
-    constexpr int kSessionBus = 2;  // G_BUS_TYPE_SESSION
-    if (busGet != nullptr && setExitOnClose != nullptr && unref != nullptr) {
-        if (void* connection = busGet(kSessionBus, nullptr, nullptr)) {
-            setExitOnClose(connection, 0);
-            unref(connection);
-        }
-    }
-    dlclose(gio);
 }
 
 }  // namespace
