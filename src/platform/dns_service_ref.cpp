@@ -26,7 +26,11 @@ DnsServiceRef::~DnsServiceRef() {
     DNSServiceRefDeallocate(m_ref);
 }
 
-bool DnsServiceRef::meansNoResponder(int error) { return error == kDNSServiceErr_Unknown; }
+QString DnsServiceRef::describe(int error) {
+    // What the library answers when no responder runs.
+    if (error == kDNSServiceErr_Unknown) return QStringLiteral("no mDNS responder (avahi-daemon)");
+    return QStringLiteral("mDNS error %1").arg(error);
+}
 
 void DnsServiceRef::prepareLibrary() { setenv("AVAHI_COMPAT_NOWARN", "1", 0); }
 

@@ -1,7 +1,9 @@
 #include "platform/service_advertisement.h"
 
 #include "platform/dns_service_ref.h"
+#include "platform/serial_queue.h"
 
+#include <QPointer>
 #include <QtEndian>
 
 #include <dns_sd.h>
@@ -10,39 +12,39 @@ namespace vantle::platform {
 
 namespace {
 
+// Lives on the discovery queue, where the library calls back.
+struct Registration final : DnsServiceRequest::Work {
+    QPointer<ServiceAdvertisement> owner;
+    std::unique_ptr<DnsServiceRef> ref;
+};
+
 void DNSSD_API registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char*, const char*,
                              const char*, void* context) {
-    auto* self = static_cast<ServiceAdvertisement*>(context);
-    if (error == kDNSServiceErr_NoError) {
-        Q_EMIT self->registered();
-    } else {
-        Q_EMIT self->failed(QStringLiteral("mDNS error %1").arg(error));
-    }
+    if (error == kDNSServiceErr_NoError) return;
+    onMain([owner = static_cast<Registration*>(context)->owner, description = DnsServiceRef::describe(error)] {
+        if (owner && owner->isTaken()) Q_EMIT owner->failed(description);
+    });
 }
 
 }  // namespace
 
-std::unique_ptr<ServiceAdvertisement> ServiceAdvertisement::publish(const QString& name, const QString& type,
-                                                                    quint16 port, QString* error) {
-    DnsServiceRef::prepareLibrary();
-    std::unique_ptr<ServiceAdvertisement> advertisement(new ServiceAdvertisement);
-    DNSServiceRef ref = nullptr;
-    const QByteArray nameBytes = name.toUtf8();
-    const QByteArray typeBytes = type.toUtf8();
-    const DNSServiceErrorType result = DNSServiceRegister(&ref, 0, kDNSServiceInterfaceIndexAny, nameBytes.constData(),
-                                                          typeBytes.constData(), nullptr, nullptr, qToBigEndian(port),
-                                                          0, nullptr, registerReply, advertisement.get());
-    if (result != kDNSServiceErr_NoError) {
-        if (error) {
-            *error = DnsServiceRef::meansNoResponder(result) ? QStringLiteral("no mDNS responder (avahi-daemon)")
-                                                             : QStringLiteral("mDNS error %1").arg(result);
+ServiceAdvertisement::ServiceAdvertisement(const QString& name, const QString& type, quint16 port, QObject* parent)
+    : DnsServiceRequest(parent) {
+    start([owner = QPointer<ServiceAdvertisement>(this), nameBytes = name.toUtf8(), typeBytes = type.toUtf8(),
+           port](QString* error) -> std::unique_ptr<Work> {
+        auto registration = std::make_unique<Registration>();
+        registration->owner = owner;
+        DNSServiceRef ref = nullptr;
+        const DNSServiceErrorType result = DNSServiceRegister(
+            &ref, 0, kDNSServiceInterfaceIndexAny, nameBytes.constData(), typeBytes.constData(), nullptr, nullptr,
+            qToBigEndian(port), 0, nullptr, registerReply, registration.get());
+        if (result != kDNSServiceErr_NoError) {
+            *error = DnsServiceRef::describe(result);
+            return nullptr;
         }
-        return nullptr;
-    }
-    advertisement->m_ref = std::make_unique<DnsServiceRef>(ref);
-    return advertisement;
+        registration->ref = std::make_unique<DnsServiceRef>(ref);
+        return registration;
+    });
 }
-
-ServiceAdvertisement::~ServiceAdvertisement() = default;
 
 }  // namespace vantle::platform

@@ -109,9 +109,9 @@ bool StressDuelService::isRoom(const QString& name, const DuelRoomKey& key) {
     return name.compare(instanceName(key), Qt::CaseInsensitive) == 0;
 }
 
-std::unique_ptr<platform::ServiceBrowser> StressDuelService::browseForRoom(const DuelRoomKey& key, QString* error) {
-    return platform::ServiceBrowser::browse(
-        serviceType, [key](const QString& name) { return isRoom(name, key); }, error);
+std::unique_ptr<platform::ServiceBrowser> StressDuelService::browseForRoom(const DuelRoomKey& key) {
+    return std::make_unique<platform::ServiceBrowser>(serviceType,
+                                                      [key](const QString& name) { return isRoom(name, key); });
 }
 
 bool StressDuelService::isLocalPeer(const QHostAddress& address) {
@@ -203,7 +203,6 @@ void StressDuelService::deriveKey(const QString& code, void (StressDuelService::
 }
 
 void StressDuelService::openRoom() {
-    const QString& code = m_roomCode;
     m_listener = new QTcpServer(this);
     if (!m_listener->listen(QHostAddress::Any, m_setup.listenPort)) {
         const QString error = m_listener->errorString();
@@ -219,22 +218,30 @@ void StressDuelService::openRoom() {
         setPhase(Phase::failed);
         setStatusText(QStringLiteral("Host failed: ") + m_listener->errorString());
     });
-    const QString port = QString::number(listeningPort());
+    if (!m_setup.discovery) {
+        noAdvertisement(QStringLiteral("off"));
+        return;
+    }
+    // Callers are taken meanwhile; the status tells the port once the room is announced, or cannot be.
+    m_advertisement = std::make_unique<platform::ServiceAdvertisement>(instanceName(*m_roomKey), serviceType,
+                                                                       listeningPort());
+    connect(m_advertisement.get(), &platform::ServiceAdvertisement::taken, this, [this] {
+        if (m_phase == Phase::hosting) setStatusText(listeningStatus());
+    });
+    connect(m_advertisement.get(), &platform::ServiceAdvertisement::unavailable, this,
+            &StressDuelService::noAdvertisement);
+    connect(m_advertisement.get(), &platform::ServiceAdvertisement::failed, this,
+            [](const QString& description) { log(QStringLiteral("advertisement failed: ") + description); });
+}
 
-    QString discoveryError = QStringLiteral("off");
-    if (m_setup.discovery) {
-        m_advertisement = platform::ServiceAdvertisement::publish(instanceName(*m_roomKey), serviceType,
-                                                                  listeningPort(), &discoveryError);
-    }
-    if (m_advertisement) {
-        connect(m_advertisement.get(), &platform::ServiceAdvertisement::failed, this,
-                [](const QString& description) { log(QStringLiteral("advertisement failed: ") + description); });
-        setStatusText(QStringLiteral("Hosting ") + code + QStringLiteral(" · port ") + port);
-    } else {
-        log(QStringLiteral("no advertisement: ") + discoveryError);
-        setStatusText(QStringLiteral("Hosting ") + code + QStringLiteral(" · port ") + port +
-                      QStringLiteral(" · LAN discovery unavailable: join from this computer"));
-    }
+void StressDuelService::noAdvertisement(const QString& reason) {
+    log(QStringLiteral("no advertisement: ") + reason);
+    if (m_phase != Phase::hosting) return;
+    setStatusText(listeningStatus() + QStringLiteral(" · LAN discovery unavailable: join from this computer"));
+}
+
+QString StressDuelService::listeningStatus() const {
+    return QStringLiteral("Hosting ") + m_roomCode + QStringLiteral(" · port ") + QString::number(listeningPort());
 }
 
 void StressDuelService::acceptConnections() {
@@ -323,16 +330,24 @@ void StressDuelService::join(const QString& typed) {
 }
 
 void StressDuelService::startLooking() {
-    QString discoveryError = QStringLiteral("off");
-    if (m_setup.discovery) m_browser = browseForRoom(*m_roomKey, &discoveryError);
-    if (m_browser) {
-        connect(m_browser.get(), &platform::ServiceBrowser::found, this,
-                [this](const platform::ServiceBrowser::Instance& instance) { found(instance.address, instance.port); });
-        m_localFallback.start();
+    if (!m_setup.discovery) {
+        noBrowser(QStringLiteral("off"));
         return;
     }
+    // The status goes on looking until the responder takes the browse, or cannot.
+    m_browser = browseForRoom(*m_roomKey);
+    connect(m_browser.get(), &platform::ServiceBrowser::found, this,
+            [this](const platform::ServiceBrowser::Instance& instance) { found(instance.address, instance.port); });
+    connect(m_browser.get(), &platform::ServiceBrowser::taken, this, [this] {
+        if (m_phase == Phase::joining && !m_connection) m_localFallback.start();
+    });
+    connect(m_browser.get(), &platform::ServiceBrowser::unavailable, this, &StressDuelService::noBrowser);
+}
+
+void StressDuelService::noBrowser(const QString& reason) {
+    log(QStringLiteral("no browser: ") + reason);
+    if (m_phase != Phase::joining || m_connection) return;
     // Without discovery only a host on this computer can be reached.
-    log(QStringLiteral("no browser: ") + discoveryError);
     setStatusText(QStringLiteral("LAN discovery unavailable — trying localhost:") + QString::number(m_setup.peerPort) +
                   QStringLiteral("…"));
     connectTo(QHostAddress::LocalHost, m_setup.peerPort, true);

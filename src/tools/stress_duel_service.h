@@ -29,7 +29,8 @@ class DuelPeerConnection;
 // advertisement) or joins one by its code, proves to the peer that both know
 // the code, races the CPU under the stress load for 8 s, swaps results and
 // publishes the verdict. Everything runs on the main thread but the
-// stretching of the code into the room's key.
+// stretching of the code into the room's key and the calls to the mDNS
+// responder, whose answers come back to it.
 class StressDuelService : public QObject {
     Q_OBJECT
 public:
@@ -94,8 +95,8 @@ public:
     static QString instanceName(const DuelRoomKey& key);
     // Whether a browse result is the room `key` opens: exactly its instance name.
     static bool isRoom(const QString& name, const DuelRoomKey& key);
-    // Looks up the room `key` opens and no other; none, with `error` set, without a responder.
-    static std::unique_ptr<platform::ServiceBrowser> browseForRoom(const DuelRoomKey& key, QString* error);
+    // Looks up the room `key` opens and no other.
+    static std::unique_ptr<platform::ServiceBrowser> browseForRoom(const DuelRoomKey& key);
     // The verdict once both results are in: by score with a margin of 1
     // point, then the peaks with a margin of 0.5 °C.
     static QString verdict(const DuelResultPayload& local, const DuelResultPayload& peer);
@@ -137,7 +138,12 @@ private:
     // the key in place, unless a reset, host or join came first.
     void deriveKey(const QString& code, void (StressDuelService::*then)());
     void openRoom();
+    // The room cannot be announced: callers from this computer only.
+    void noAdvertisement(const QString& reason);
+    QString listeningStatus() const;
     void startLooking();
+    // The room cannot be looked for: a host on this computer only.
+    void noBrowser(const QString& reason);
     void acceptConnections();
     // Drops a caller, if need be, so that one from the network `share` fits;
     // false when every caller it could push out is being checked.
