@@ -7,14 +7,23 @@
 namespace vantle {
 namespace {
 
-bool isMark(QChar::Category category) {
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-           category == QChar::Mark_Enclosing;
+// What hides, moves or breaks the text around it: controls, line and
+// paragraph separators, and the marks, embeddings, overrides and isolates of
+// bidirectional text. The joiners, the tag characters of subdivision flags and
+// the other format characters belong to how a script or an emoji is written.
+bool isTurningOrHiding(char32_t c, QChar::Category category) {
+    if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+        category == QChar::Separator_Paragraph) {
+        return true;
+    }
+    return c == U'\u200E' || c == U'\u200F' || c == U'\u061C' || (c >= U'\u202A' && c <= U'\u202E') ||
+           (c >= U'\u2066' && c <= U'\u2069');
 }
 
-bool isHidden(QChar::Category category) {
-    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
+// Drawn over or between its neighbours rather than on a place of its own.
+bool isStacking(QChar::Category category) {
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing || category == QChar::Other_Format;
 }
 
 }  // namespace
@@ -33,7 +42,8 @@ QString VisibleText::of(const QString& text, LineBreaks lineBreaks) {
     int leftOut = 0;
     for (const char32_t c : text.toUcs4()) {
         const QChar::Category category = QChar::category(c);
-        if (isMark(category)) {
+        const bool turnsOrHides = isTurningOrHiding(c, category);
+        if (!turnsOrHides && isStacking(category)) {
             if (++stacked > kMaximumStackedMarks) {
                 ++leftOut;
             } else {
@@ -44,7 +54,7 @@ QString VisibleText::of(const QString& text, LineBreaks lineBreaks) {
         if (leftOut > 0) shown += marksLeftOut(leftOut);
         stacked = 0;
         leftOut = 0;
-        if (!isHidden(category) || (lineBreaks == LineBreaks::kept && (c == U'\n' || c == U'\t'))) {
+        if (!turnsOrHides || (lineBreaks == LineBreaks::kept && (c == U'\n' || c == U'\t'))) {
             shown += QStringView(QChar::fromUcs4(c));
         } else if (c == U'\n') {
             shown += QStringLiteral("\\n");

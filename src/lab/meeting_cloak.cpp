@@ -1,5 +1,6 @@
 #include "lab/meeting_cloak.h"
 
+#include "foundation/visible_text.h"
 #include "lab/process_name_snapshot.h"
 #include "lab/repeating_timer.h"
 #include "platform/notification_center.h"
@@ -31,7 +32,8 @@ std::optional<QString> MeetingCloak::findMeeting(const std::optional<QStringList
         if (known.contains(shortName) || known.contains(name) || lower.contains(QLatin1String("zoom")) ||
             lower.contains(QLatin1String("webex")) ||
             (lower.contains(QLatin1String("teams")) && !lower.contains(QLatin1String("helper")))) {
-            return shortName;
+            // Matched by a part: the rest is whatever the process was named.
+            return VisibleText::name(shortName);
         }
     }
     return std::nullopt;

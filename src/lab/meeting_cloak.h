@@ -29,7 +29,8 @@ public:
     static bool isEnabled();
     static const QSet<QString>& names();
     // The first meeting application among the process names, by its short
-    // name; none when there is none or the table could not be read.
+    // name as VisibleText::name shows it; none when there is none or the
+    // table could not be read.
     static std::optional<QString> findMeeting(const std::optional<QStringList>& processNames);
 
     // The switch is on and a meeting application runs.

@@ -1,5 +1,6 @@
 #include "lab/polite_peer.h"
 
+#include "foundation/visible_text.h"
 #include "lab/process_name_snapshot.h"
 #include "lab/repeating_timer.h"
 #include "platform/process_table_reader.h"
@@ -71,7 +72,8 @@ std::optional<QString> PolitePeer::findPeer(const std::optional<QStringList>& pr
         if (known.contains(shortName) || (!bare && known.contains(name)) ||
             shortView.compare(QLatin1String("instruments"), Qt::CaseInsensitive) == 0 ||
             shortView.contains(QLatin1String("activity monitor"), Qt::CaseInsensitive) || isValgrindTool(shortView)) {
-            return shortName;
+            // Matched by a prefix or a part: the rest is whatever the process was named.
+            return VisibleText::name(shortName);
         }
     }
     const std::optional<QString> frontmost = frontmostName ? frontmostName() : std::nullopt;

@@ -29,9 +29,10 @@ public:
     // The stored switch; on when absent.
     static bool isEnabled();
     static const QSet<QString>& peers();
-    // The first peer among the process names by its short name, else the
-    // focused application's name when that is a peer. A table that could not
-    // be read finds none, without asking for the focused application.
+    // The first peer among the process names by its short name, as
+    // VisibleText::name shows it, else the focused application's name when
+    // that is a peer. A table that could not be read finds none, without
+    // asking for the focused application.
     static std::optional<QString> findPeer(const std::optional<QStringList>& processNames,
                                            const std::function<std::optional<QString>()>& frontmostName);
     // The name of the focused window's process (X11); none elsewhere.

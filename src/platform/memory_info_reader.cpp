@@ -1,5 +1,7 @@
 #include "platform/memory_info_reader.h"
 
+#include "platform/proc_file_group.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -9,9 +11,9 @@ namespace vantle::platform {
 MemoryInfoReader::MemoryInfoReader(const QString& root) : m_meminfo(root + "/proc/meminfo") {
     // zram devices are set up at boot; looking them up once is enough.
     const QDir block(root + "/sys/block");
+    const ProcFileGroup devices;
     for (const QString& name : block.entryList({"zram*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        m_zram.emplace_back(block.filePath(name) + "/mm_stat");
-        m_zram.back().setKeptOpen(m_zram.size() <= ProcFile::kKeptOpenPerReader);
+        m_zram.push_back(devices.file(block.filePath(name) + "/mm_stat"));
     }
 }
 

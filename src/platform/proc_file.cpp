@@ -13,25 +13,30 @@ namespace vantle::platform {
 
 ProcFile::ProcFile(QString path) : m_path(std::move(path)) { m_buffer.resize(4096); }
 
+ProcFile::ProcFile(QString path, std::shared_ptr<OpenPlaces> places)
+    : m_path(std::move(path)), m_places(std::move(places)) {
+    m_buffer.resize(4096);
+}
+
 ProcFile::~ProcFile() { close(); }
 
 ProcFile::ProcFile(ProcFile&& other) noexcept
     : m_path(std::move(other.m_path)),
       m_fd(other.m_fd),
       m_plainFile(other.m_plainFile),
+      m_places(std::move(other.m_places)),
       m_keptOpen(other.m_keptOpen),
       m_buffer(std::move(other.m_buffer)) {
     other.m_fd = -1;
+    other.m_keptOpen = false;
 }
 
 void ProcFile::close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-}
-
-void ProcFile::setKeptOpen(bool keptOpen) {
-    m_keptOpen = keptOpen;
-    if (!keptOpen) close();
+    // Its place goes to the next file of the group that opens.
+    if (m_keptOpen && m_places) ++m_places->free;
+    m_keptOpen = false;
 }
 
 bool ProcFile::ensureOpen() {
@@ -43,6 +48,8 @@ bool ProcFile::ensureOpen() {
     if (m_fd < 0) {
         m_fd = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0) return false;
+        m_keptOpen = !m_places || m_places->free > 0;
+        if (m_keptOpen && m_places) --m_places->free;
         // proc and sysfs report a vanished entry through read errors, so they need no check.
         struct statfs fs {};
         m_plainFile = ::fstatfs(m_fd, &fs) != 0 || (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,12 +13,10 @@ namespace vantle::platform {
 // preads from the start until one returns nothing (two for a small file), the
 // buffer doubled and kept when a file outgrows it.
 // A plain file (a fixture) is reopened when it was deleted or replaced.
-// Past `kKeptOpenPerReader` files a reader lets the rest go after each read,
-// so a machine with thousands of devices cannot take every descriptor.
+// A reader of as many files as the machine has devices makes them in a
+// `ProcFileGroup`, which keeps only a few of them open.
 class ProcFile {
 public:
-    static constexpr size_t kKeptOpenPerReader = 32;
-
     explicit ProcFile(QString path);
     ~ProcFile();
     ProcFile(const ProcFile&) = delete;
@@ -30,16 +29,22 @@ public:
     // whole in one go, and every further read would ask the device again.
     std::string_view readAttribute();
     const QString& path() const { return m_path; }
-    // False: closed after every read and opened again when next due.
-    void setKeptOpen(bool keptOpen);
 
 private:
+    friend class ProcFileGroup;
+    // The descriptors a group's files may keep open between reads, shared by them.
+    struct OpenPlaces {
+        size_t free;
+    };
+    ProcFile(QString path, std::shared_ptr<OpenPlaces> places);
+
     bool ensureOpen();
     void close();
     QString m_path;
     int m_fd = -1;
     bool m_plainFile = false;  // not proc or sysfs: may be deleted or replaced under us
-    bool m_keptOpen = true;
+    std::shared_ptr<OpenPlaces> m_places;  // none: a file alone, always kept open
+    bool m_keptOpen = false;               // the open descriptor stays between reads
     std::vector<char> m_buffer;
 };
 

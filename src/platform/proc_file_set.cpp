@@ -35,10 +35,9 @@ bool ProcFileSet::list() {
         const QString path = m_folder + "/" +
                              QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size())) + "/" +
                              m_fileName;
-        entries.push_back(Entry{name, std::make_unique<ProcFile>(path)});
+        entries.push_back(Entry{name, std::make_unique<ProcFile>(m_files.file(path))});
     }
     m_entries = std::move(entries);
-    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i].file->setKeptOpen(i < ProcFile::kKeptOpenPerReader);
     return true;
 }
 

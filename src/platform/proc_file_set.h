@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/proc_file.h"
+#include "platform/proc_file_group.h"
 
 #include <QString>
 
@@ -12,9 +12,9 @@
 namespace vantle::platform {
 
 // The same kernel file in each entry of a folder (/sys/block/*/stat): entries
-// are listed afresh on every pass, so devices can come and go; the files of
-// the first entries stay open for as long as their entry exists, the rest
-// are opened for each read (ProcFile::kKeptOpenPerReader).
+// are listed afresh on every pass, so devices can come and go; the files are
+// one group, of which the first opened stay open for as long as their entry
+// exists and the rest are opened for each read.
 class ProcFileSet {
 public:
     using Filter = bool (*)(std::string_view entryName);
@@ -42,6 +42,7 @@ private:
     QString m_folder;
     QString m_fileName;
     Filter m_accepts;
+    ProcFileGroup m_files;
     std::vector<Entry> m_entries;  // in name order
     std::vector<std::string> m_listed;
 };

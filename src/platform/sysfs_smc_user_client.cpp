@@ -1,5 +1,7 @@
 #include "platform/sysfs_smc_user_client.h"
 
+#include "platform/proc_file_group.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,10 +26,12 @@ std::unique_ptr<SmcUserClient> SysfsSmcUserClient::open(const QString& root) {
 
 SysfsSmcUserClient::SysfsSmcUserClient(const std::vector<SmcKeyMap::Source>& sources) {
     m_keys.reserve(sources.size());
+    // A family holds 62 keys: a machine of many drives or GPUs reaches far past what stays open.
+    const ProcFileGroup files;
     for (const SmcKeyMap::Source& source : sources) {
         const std::uint32_t type = fourCharCode(source.dataType);
         m_indexOf.insert(fourCharCode(source.key), m_keys.size());
-        m_keys.push_back({fourCharCode(source.key), type, sizeOf(type), source.divisor, ProcFile(source.path)});
+        m_keys.push_back({fourCharCode(source.key), type, sizeOf(type), source.divisor, files.file(source.path)});
     }
 }
 

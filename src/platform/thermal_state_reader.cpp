@@ -1,5 +1,7 @@
 #include "platform/thermal_state_reader.h"
 
+#include "platform/proc_file_group.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -49,6 +51,8 @@ ThermalStateReader::ThermalStateReader(const QString& root) : m_root(root) {}
 
 void ThermalStateReader::discover() {
     m_discovered = true;
+    // Storage servers list a thousand zones: past a few, each is opened when due.
+    const ProcFileGroup files;
     const QString thermal = m_root + "/sys/class/thermal";
     for (const QString& name : numbered(thermal, "thermal_zone")) {
         const QString dir = thermal + "/" + name;
@@ -63,7 +67,7 @@ void ThermalStateReader::discover() {
                 zone.trips.push_back({type, *milli / 1000.0});
             }
         }
-        m_zoneTemps.emplace_back(dir + "/temp");
+        m_zoneTemps.push_back(files.file(dir + "/temp"));
         m_zones.push_back(std::move(zone));
     }
     const QString cpus = m_root + "/sys/devices/system/cpu";
@@ -76,17 +80,12 @@ void ThermalStateReader::discover() {
         const QString throttle = dir + "/thermal_throttle/";
         if (!cores.contains(core) && QFile::exists(throttle + "core_throttle_count")) {
             cores.insert(core);
-            m_throttleCounters.emplace_back(throttle + "core_throttle_count");
+            m_throttleCounters.push_back(files.file(throttle + "core_throttle_count"));
         }
         if (!packages.contains(package) && QFile::exists(throttle + "package_throttle_count")) {
             packages.insert(package);
-            m_throttleCounters.emplace_back(throttle + "package_throttle_count");
+            m_throttleCounters.push_back(files.file(throttle + "package_throttle_count"));
         }
-    }
-    // Storage servers list a thousand zones: past a few, each is opened when due.
-    size_t kept = 0;
-    for (std::vector<ProcFile>* files : {&m_zoneTemps, &m_throttleCounters}) {
-        for (ProcFile& file : *files) file.setKeptOpen(kept++ < ProcFile::kKeptOpenPerReader);
     }
 }
 

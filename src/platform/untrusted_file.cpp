@@ -118,40 +118,49 @@ UntrustedFile::Contents UntrustedFile::read(const QString& path, qint64 maxBytes
     return {bytes, Error::none, 0};
 }
 
-UntrustedFile::Contents UntrustedFile::readLines(const QString& path, qint64 maxBytes, qsizetype maxLineBytes,
-                                                 const std::function<void(QByteArrayView)>& line, Links links) {
+UntrustedFile::Contents UntrustedFile::readPieces(const QString& path, qint64 maxBytes,
+                                                  const std::function<void(QByteArrayView)>& piece, Links links) {
     const Opened opened = openRegular(path, links);
     if (opened.fd < 0) return opened.failure;
     const Descriptor fd(opened.fd);
     if (opened.size > maxBytes) return failed(Error::tooLarge);
 
-    constexpr qsizetype kChunk = 64 * 1024;
-    QByteArray pending;
+    char chunk[64 * 1024];
     qint64 total = 0;
-    char chunk[kChunk];
     for (;;) {
         const ssize_t got = readSome(fd.get(), chunk, sizeof chunk);
         if (got < 0) return failed(Error::unreadable, errno);
-        if (got == 0) break;
+        if (got == 0) return {};
         total += got;
         if (total > maxBytes) return failed(Error::tooLarge);
-        QByteArrayView rest(chunk, got);
-        for (qsizetype newline = rest.indexOf('\n'); newline >= 0; newline = rest.indexOf('\n')) {
-            pending.append(rest.first(newline));
-            while (pending.size() > maxLineBytes) {
-                line(QByteArrayView(pending).first(maxLineBytes));
-                pending.remove(0, maxLineBytes);
-            }
-            line(pending);
-            pending.clear();
-            rest = rest.sliced(newline + 1);
-        }
-        pending.append(rest);
+        piece(QByteArrayView(chunk, got));
+    }
+}
+
+UntrustedFile::Contents UntrustedFile::readLines(const QString& path, qint64 maxBytes, qsizetype maxLineBytes,
+                                                 const std::function<void(QByteArrayView)>& line, Links links) {
+    QByteArray pending;
+    const auto handOverLongLines = [&] {
         while (pending.size() > maxLineBytes) {
             line(QByteArrayView(pending).first(maxLineBytes));
             pending.remove(0, maxLineBytes);
         }
-    }
+    };
+    const Contents read = readPieces(
+        path, maxBytes,
+        [&](QByteArrayView rest) {
+            for (qsizetype newline = rest.indexOf('\n'); newline >= 0; newline = rest.indexOf('\n')) {
+                pending.append(rest.first(newline));
+                handOverLongLines();
+                line(pending);
+                pending.clear();
+                rest = rest.sliced(newline + 1);
+            }
+            pending.append(rest);
+            handOverLongLines();
+        },
+        links);
+    if (!read.ok()) return read;
     if (!pending.isEmpty()) line(pending);
     return {};
 }

@@ -42,6 +42,12 @@ public:
     // The whole file, when it is a regular file of at most `maxBytes`.
     static Contents read(const QString& path, qint64 maxBytes, Links links = Links::follow);
 
+    // Hands the file to `piece` as it is read, for a file that is used as it
+    // passes (hashed) and never held whole. Stops with `tooLarge` after
+    // `maxBytes` in all, with the pieces before that already handed over.
+    static Contents readPieces(const QString& path, qint64 maxBytes, const std::function<void(QByteArrayView)>& piece,
+                               Links links = Links::follow);
+
     // Hands each line (without its newline) to `line`, for long files held
     // one line at a time. A line longer than `maxLineBytes` arrives in
     // pieces. Stops with `tooLarge` after `maxBytes` in all, with the lines

@@ -1,7 +1,7 @@
 #include "sampling/weather_service.h"
 
 #include "foundation/json_reading.h"
-#include "foundation/outside_text.h"
+#include "foundation/visible_text.h"
 #include "sampling/network_monitor.h"
 #include "settings/settings_keys.h"
 
@@ -180,8 +180,8 @@ std::optional<WeatherService::Location> WeatherService::parseLocation(const QByt
     const std::optional<double> longitude = json_reading::finiteNumber(answer->value(QLatin1String("longitude")));
     if (!latitude || !longitude) return std::nullopt;
     const QJsonValue city = answer->value(QLatin1String("city"));
-    // The name goes on a label and into the cache as the service wrote it, cut to be read.
-    return Location{city.isString() ? OutsideText::cut(city.toString()) : QStringLiteral("Your location"), *latitude,
+    // A name from outside: on a label and into the cache in its shown form.
+    return Location{city.isString() ? VisibleText::name(city.toString()) : QStringLiteral("Your location"), *latitude,
                     *longitude};
 }
 
@@ -207,7 +207,8 @@ std::optional<WeatherService::Snapshot> WeatherService::cachedSnapshot(const QSt
     if (!city.isString() || !temperature || !isEarthlyTemperature(*temperature) || !condition.isString()) {
         return std::nullopt;
     }
-    return Snapshot{city.toString(), *temperature, condition.toString()};
+    // An older build cached the city as the service wrote it.
+    return Snapshot{VisibleText::name(city.toString()), *temperature, condition.toString()};
 }
 
 bool WeatherService::isEarthlyTemperature(double celsius) {

@@ -2,10 +2,10 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
-#include "foundation/build_channel.h"
 #include "foundation/json_reading.h"
 #include "foundation/json_writing.h"
 #include "foundation/number_text.h"
+#include "foundation/outside_text.h"
 #include "platform/main_bundle.h"
 #include "platform/pasteboard.h"
 #include "platform/user_defaults.h"
@@ -34,10 +34,11 @@ const QString kMissingValue = QStringLiteral("—");
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
-// A member of the manifest that is a string, else "?".
+// A member of the manifest that is a string, cut as the update alerts cut a tag, else "?".
 QString manifestMember(const QJsonObject& manifest, const char* key) {
     const QJsonValue value = manifest.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QStringLiteral("?");
+    return value.isString() ? OutsideText::cut(value.toString(), UpdateChecker::kMaxShownTagChars, 1)
+                            : QStringLiteral("?");
 }
 
 }  // namespace

@@ -1,19 +1,17 @@
 #include "updater/bundle_signature.h"
 
+#include "platform/untrusted_file.h"
 #include "updater/file_checksum.h"
+#include "updater/update_installer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef VANTLE_UPDATE_PUBLIC_KEY
 #define VANTLE_UPDATE_PUBLIC_KEY ""
@@ -69,22 +67,6 @@ bool collectFiles(const QString& root, const QString& folder, QStringList& files
     return true;
 }
 
-// A plain file of at most `limit` bytes, never through a link.
-std::optional<QByteArray> readPlainFileUpTo(const QString& path, qint64 limit) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    QFile file;
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit &&
-        file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        bytes = file.read(limit + 1);
-        if (bytes->size() > limit) bytes.reset();
-    }
-    ::close(fd);
-    return bytes;
-}
-
 }  // namespace
 
 QString BundleSignature::manifestPath(const QString& bundle) {
@@ -121,7 +103,9 @@ std::optional<QByteArray> BundleSignature::manifestOf(const QString& bundle, QSt
         std::sort(files.begin(), files.end(),
                   [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
         for (const QString& file : files) {
-            const std::optional<QString> sha = sha256HexOfFile(root.absoluteFilePath() + u'/' + file);
+            // No file of a bundle is larger than what an extraction writes in all.
+            const std::optional<QString> sha = sha256HexOfFile(root.absoluteFilePath() + u'/' + file,
+                                                               UpdateInstaller::ZipLimits().bytes);
             if (!sha) {
                 why = QStringLiteral("cannot read ") + file;
                 break;
@@ -140,24 +124,28 @@ std::optional<QString> BundleSignature::verify(const QString& bundle) { return v
 
 BundleSignature::Signed BundleSignature::signedManifest(const QString& bundle, const QByteArray& publicKey) {
     if (publicKey.size() != kKeyBytes) return {QStringLiteral("this build has no update signing key"), {}, {}};
-    const std::optional<QByteArray> listed = readPlainFileUpTo(manifestPath(bundle), kMaxManifestBytes);
-    if (!listed) return {QStringLiteral("no signed manifest"), {}, {}};
-    const std::optional<QByteArray> signature = readPlainFileUpTo(signaturePath(bundle), kSignatureBytes);
-    if (!signature || signature->size() != kSignatureBytes) return {QStringLiteral("no signature"), {}, {}};
+    using platform::UntrustedFile;
+    const UntrustedFile::Contents listed = UntrustedFile::read(manifestPath(bundle), kMaxManifestBytes,
+                                                               UntrustedFile::Links::refuse);
+    if (!listed.ok()) return {QStringLiteral("no signed manifest"), {}, {}};
+    const UntrustedFile::Contents signature = UntrustedFile::read(signaturePath(bundle), kSignatureBytes,
+                                                                  UntrustedFile::Links::refuse);
+    if (!signature.ok() || signature.bytes.size() != kSignatureBytes) return {QStringLiteral("no signature"), {}, {}};
 
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()), kKeyBytes));
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return {QStringLiteral("cannot check signatures"), {}, {}};
-    if (EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->constData()),
-                         size_t(signature->size()), reinterpret_cast<const unsigned char*>(listed->constData()),
-                         size_t(listed->size())) != 1) {
+    if (EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.bytes.constData()),
+                         size_t(signature.bytes.size()),
+                         reinterpret_cast<const unsigned char*>(listed.bytes.constData()),
+                         size_t(listed.bytes.size())) != 1) {
         return {QStringLiteral("signature does not match the pinned key"), {}, {}};
     }
-    std::optional<QList<BundleManifest::Entry>> entries = BundleManifest::parse(*listed);
+    std::optional<QList<BundleManifest::Entry>> entries = BundleManifest::parse(listed.bytes);
     if (!entries) return {QStringLiteral("the signed manifest is malformed"), {}, {}};
-    return {std::nullopt, *listed, std::move(*entries)};
+    return {std::nullopt, listed.bytes, std::move(*entries)};
 }
 
 std::optional<QString> BundleSignature::verify(const QString& bundle, const QByteArray& publicKey) {

@@ -1,7 +1,7 @@
 #include "updater/info_plist.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/untrusted_file.h"
+
 #include <QXmlStreamReader>
 
 namespace vantle {
@@ -39,11 +39,10 @@ std::optional<QMap<QString, QString>> InfoPlist::strings(const QByteArray& xml) 
 }
 
 std::optional<QString> InfoPlist::bundleIdentifier(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() > kMaxBytes) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const std::optional<QMap<QString, QString>> values = strings(file.read(kMaxBytes + 1));
+    const platform::UntrustedFile::Contents file = platform::UntrustedFile::read(
+        path, kMaxBytes, platform::UntrustedFile::Links::refuse);
+    if (!file.ok()) return std::nullopt;
+    const std::optional<QMap<QString, QString>> values = strings(file.bytes);
     if (!values || !values->contains(QStringLiteral("CFBundleIdentifier"))) return std::nullopt;
     return values->value(QStringLiteral("CFBundleIdentifier"));
 }

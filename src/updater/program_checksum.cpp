@@ -16,7 +16,10 @@ ProgramChecksum& ProgramChecksum::shared() {
     return *instance;
 }
 
-ProgramChecksum::ProgramChecksum() : m_hasher(sha256HexOfFile) {}
+ProgramChecksum::ProgramChecksum()
+    : m_hasher([](const QString& path) {
+          return sha256HexOfFile(path, kMaxProgramBytes, platform::UntrustedFile::Links::follow);
+      }) {}
 
 void ProgramChecksum::setHasher(Hasher hasher) { m_hasher = std::move(hasher); }
 

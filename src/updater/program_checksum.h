@@ -19,13 +19,16 @@ class ProgramChecksum {
 public:
     using Hasher = std::function<std::optional<QString>(const QString& path)>;
     using Done = std::function<void(const std::optional<QString>& sha)>;
+    // Far past any build of the program, full debug information and all.
+    static constexpr qint64 kMaxProgramBytes = qint64(1) << 30;
 
     static ProgramChecksum& shared();
 
     // `done` gets the lower-case hex checksum, none when the file cannot be
     // read; at once when it is known, else on the main thread once hashed.
     void request(const QString& path, Done done);
-    // What reads a file's checksum (tests count and stand in for it).
+    // What reads a file's checksum: a regular file of at most
+    // kMaxProgramBytes (tests count and stand in for it).
     void setHasher(Hasher hasher);
     Hasher hasher() const { return m_hasher; }
 

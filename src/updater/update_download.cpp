@@ -293,7 +293,7 @@ std::optional<QString> UpdateInstaller::verifyZipHash(const QString& path, const
     }
     if (wanted.size() != 64 || containsNonHexDigit(wanted))
         return QStringLiteral("Server published an invalid SHA-256 for the update package.");
-    const std::optional<QString> actual = sha256HexOfFile(path);
+    const std::optional<QString> actual = sha256HexOfFile(path, kMaximumZipBytes);
     if (!actual) return QStringLiteral("Could not hash the downloaded update package.");
     if (actual->toLower() != wanted) {
         appendUpdateLog(QStringLiteral("ZIP hash mismatch expected=") + wanted + QStringLiteral(" actual=") + *actual);

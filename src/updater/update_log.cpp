@@ -4,6 +4,7 @@
 #include "foundation/outside_text.h"
 #include "platform/paths.h"
 #include "platform/private_runtime_folder.h"
+#include "platform/untrusted_file.h"
 #include "updater/update_checker.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ namespace {
 QString stateFolder() { return platform::Paths::stateHome() + QStringLiteral("/kElvas"); }
 
 constexpr int kPreviousResultDelayMs = 600;
+// A status and a line: anything larger is not the helper's.
+constexpr qint64 kResultMaxBytes = 64 * 1024;
 
 }  // namespace
 
@@ -84,12 +87,12 @@ std::optional<UpdateInstaller::Result> UpdateInstaller::parseResult(const QStrin
 }
 
 void UpdateInstaller::checkPreviousUpdateResult() {
-    QFile file(updateResultPath());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QString text = QString::fromUtf8(file.read(64 * 1024));
-    file.close();
+    // In the user's folders: a FIFO or a device put there must not hold the start.
+    const platform::UntrustedFile::Contents file = platform::UntrustedFile::read(updateResultPath(), kResultMaxBytes);
+    if (file.error == platform::UntrustedFile::Error::absent) return;
     QFile::remove(updateResultPath());
-    const std::optional<Result> result = parseResult(text);
+    if (!file.ok()) return;
+    const std::optional<Result> result = parseResult(QString::fromUtf8(file.bytes));
     if (!result || result->status == QLatin1String("ok")) return;
     QTimer::singleShot(kPreviousResultDelayMs, QCoreApplication::instance(),
                        [message = result->message] { UpdateChecker::showPreviousUpdateFailedAlert(message); });

@@ -23,10 +23,10 @@ TEST(VisibleText, TextThatTurnsOrHidesItselfBecomesEscapes) {
          "\\u{202A}\\u{202B}\\u{202C}\\u{202D}",
          "\\u{2066}a\\u{2069}\\u{200E}b\\u{200F}\\u{061C}c\\u{202A}\\u{202B}\\u{202C}\\u{202D}"},
         {"Re\nport\tx\ry", "Re\\nport\\tx\\ry", "Re\nport\tx\\ry"},
-        {"a\u2028b\u2029c\u200Bd\uFEFF", "a\\u{2028}b\\u{2029}c\\u{200B}d\\u{FEFF}",
-         "a\\u{2028}b\\u{2029}c\\u{200B}d\\u{FEFF}"},
+        {"a\u2028b\u2029c", "a\\u{2028}b\\u{2029}c", "a\\u{2028}b\\u{2029}c"},
         {QString(QChar(0)) + "\u0007\u007F", "\\u{0000}\\u{0007}\\u{007F}", "\\u{0000}\\u{0007}\\u{007F}"},
-        {QString::fromUcs4(U"tag\U000E0001\U000E0065"), "tag\\u{E0001}\\u{E0065}", "tag\\u{E0001}\\u{E0065}"},
+        // C1 controls: the terminal's CSI and the next-line of old mainframes.
+        {"a\u009B31mb\u0085c", "a\\u{009B}31mb\\u{0085}c", "a\\u{009B}31mb\\u{0085}c"},
         // What reads as written stays as it is.
         {"Caf\u00E9 e\u0301 \u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u0915\u094D\u0937\u093F",
          "Caf\u00E9 e\u0301 \u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u0915\u094D\u0937\u093F",
@@ -43,6 +43,26 @@ TEST(VisibleText, TextThatTurnsOrHidesItselfBecomesEscapes) {
     }
 }
 
+// Joiners, non-joiners and tag characters are how emoji and some scripts are
+// written: escaped, a family read as three people and an escape code.
+TEST(VisibleText, FormatCharactersThatBelongToTheTextStayAsWritten) {
+    const QString kept[] = {
+        QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"),   // a family
+        QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB"),                    // a technologist
+        QString::fromUcs4(U"\U0001F3F3\uFE0F\u200D\U0001F308"),              // a rainbow flag
+        QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"),  // England
+        QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),  // Scotland
+        "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",                // Persian, a non-joiner mid-word
+        "\u0915\u094D\u200D\u0937 \u0915\u094D\u200C\u0937",                // Hindi, a joiner and a non-joiner
+        "soft\u00ADhyphen zero\u200Bwidth word\u2060joiner",
+    };
+    for (const QString& text : kept) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(VisibleText::of(text), text);
+        EXPECT_EQ(VisibleText::name(text), text);
+    }
+}
+
 TEST(VisibleText, MarksStackedPastAFewAreCountedNotDrawn) {
     constexpr int kKept = VisibleText::kMaximumStackedMarks;
     const struct {
@@ -55,6 +75,9 @@ TEST(VisibleText, MarksStackedPastAFewAreCountedNotDrawn) {
         // Each character has its own stack.
         {"a" + marks(10) + "b" + marks(10),
          "a" + marks(kKept) + VisibleText::marksLeftOut(2) + "b" + marks(kKept) + VisibleText::marksLeftOut(2)},
+        // So do invisible characters in a row: they would hide how long the text is.
+        {"a" + QString(5000, QChar(0x200B)) + "b",
+         "a" + QString(kKept, QChar(0x200B)) + VisibleText::marksLeftOut(5000 - kKept) + "b"},
         // Marks of every kind count, also outside the first plane.
         {"o" + QString(6, QChar(0x0903)) + QString(3, QChar(0x20DD)) + QString::fromUcs4(U"\U0001D167\U0001D167"),
          "o" + QString(6, QChar(0x0903)) + QString(2, QChar(0x20DD)) + VisibleText::marksLeftOut(3)},

@@ -1,6 +1,8 @@
 #include "process_table_fixture.h"
 
+#include "foundation/visible_text.h"
 #include "lab/compile_farm_detector.h"
+#include "lab/lab_status_file.h"
 #include "lab/meeting_cloak.h"
 #include "lab/polite_peer.h"
 #include "lab/process_name_snapshot.h"
@@ -11,6 +13,7 @@
 #include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/hostile_names.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace vantle {
 namespace {
@@ -234,6 +238,27 @@ TEST(PolitePeer, FindsTheFirstPeerByItsRulesThenTheFocusedApplication) {
     EXPECT_EQ(frontmostAsked, 0) << "an unreadable table does not ask for the focused application";
 }
 
+// Matched by a prefix or a part, a process's name is otherwise whatever it
+// was named: it leaves the scan in the form every name is shown in.
+TEST(ProcessNameScans, AMatchedNameLeavesTheScanAsItShows) {
+    const std::pair<QString, std::function<std::optional<QString>(const QStringList&)>> scans[] = {
+        {"memcheck-", [](const QStringList& names) { return PolitePeer::findPeer(names, {}); }},
+        {"zoom-", [](const QStringList& names) { return MeetingCloak::findMeeting(names); }},
+    };
+    for (const auto& [head, scan] : scans) {
+        for (const QString& name : test::hostileNames(head)) {
+            SCOPED_TRACE(name.toStdString());
+            for (const QString& listed : {name, "/opt/tools/" + name}) {
+                const std::optional<QString> found = scan({"bash", listed});
+                ASSERT_TRUE(found);
+                EXPECT_EQ(*found, VisibleText::name(name));
+                EXPECT_FALSE(test::turnsOrBreaks(*found));
+                EXPECT_LE(found->size(), VisibleText::kNameChars);
+            }
+        }
+    }
+}
+
 class LabScans : public test::DefaultsSandbox {
 protected:
     void TearDown() override {
@@ -313,6 +338,22 @@ TEST_F(LabScans, APeerReplansOnceWhenItComesAndOnceWhenItGoes) {
     EXPECT_FALSE(peer.isPeerActive());
     EXPECT_FALSE(peer.isStarted());
     EXPECT_EQ(replans.count(), 1);
+}
+
+// Any program reads the status file; a name there must not forge a line or turn one.
+TEST_F(LabScans, APeerNamedToMisleadIsWrittenToTheStatusFileOnOneLineAtANamesLength) {
+    PolitePeer& peer = PolitePeer::shared();
+    for (const QString& name : test::hostileNames("memcheck-")) {
+        SCOPED_TRACE(name.toStdString());
+        peer.scanNames(QStringList{"bash", name}, [] { return std::optional<QString>(); });
+        ASSERT_TRUE(peer.isPeerActive());
+        LabStatusFile::Inputs in;
+        in.peerName = peer.peerName();  // as the writer gathers it
+        const QString written = LabStatusFile::document(in).value("peer_name").toString();
+        EXPECT_TRUE(written.startsWith("memcheck-"));
+        EXPECT_FALSE(test::turnsOrBreaks(written));
+        EXPECT_LE(written.size(), VisibleText::kNameChars);
+    }
 }
 
 }  // namespace

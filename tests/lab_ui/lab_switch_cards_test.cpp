@@ -1,7 +1,9 @@
 #include "lab_ui/lab_cloak_card.h"
 #include "lab_ui/lab_cosplay_card.h"
 #include "lab_ui/lab_peer_card.h"
+#include "lab_ui/lab_status_strip.h"
 
+#include "foundation/visible_text.h"
 #include "lab/meeting_cloak.h"
 #include "lab/polite_peer.h"
 #include "lab/process_name_snapshot.h"
@@ -18,6 +20,7 @@
 #include "recording_card_host.h"
 #include "support/build_paths.h"
 #include "support/event_loop.h"
+#include "support/hostile_names.h"
 #include "support/view_test_support.h"
 
 #include <QSignalSpy>
@@ -147,6 +150,33 @@ TEST_F(LabSwitchCards, PeerSwitchIsOnWhenAbsentAndAppliesAtOnce) {
     EXPECT_EQ(defaults().boolValue(SettingsKeys::politePeer), false);
     EXPECT_FALSE(PolitePeer::shared().isStarted());
     ASSERT_TRUE(shows(card.statusLabel(), "No peer profilers detected"));
+}
+
+// A process named to mislead: the card and the strip each say its name on
+// one line, nothing turned, at a name's length.
+TEST_F(LabSwitchCards, APeerNamedToMisleadShowsAsItIsStoredOnTheCardAndTheStrip) {
+    PolitePeer& peer = PolitePeer::shared();
+    LabPeerCard card(host, peer);
+    // Each adds " — name" or " (name)" to its sentence.
+    const qsizetype cardSentence = LabPeerCard::statusFor(true, QString()).text.size();
+    const LabStatusStrip::Inputs easing{.peerEnabled = true, .peerActive = true};
+    const qsizetype stripSentence = LabStatusStrip::linesFor(easing).peer->size();
+    for (const QString& name : test::hostileNames("memcheck-")) {
+        SCOPED_TRACE(name.toStdString());
+        peer.scanNames(QStringList{"bash", name}, [] { return std::optional<QString>(); });
+        ASSERT_TRUE(peer.isPeerActive());
+        ASSERT_TRUE(shows(card.statusLabel(), LabPeerCard::statusFor(true, peer.peerName()).text));
+        const QString onCard = card.statusLabel()->text();
+        EXPECT_TRUE(onCard.contains("memcheck-"));
+        EXPECT_FALSE(test::turnsOrBreaks(onCard));
+        EXPECT_LE(onCard.size(), cardSentence + 3 + VisibleText::kNameChars);
+
+        const std::optional<QString> onStrip = LabStatusStrip::linesFor(LabStatusStrip::currentInputs(QString())).peer;
+        ASSERT_TRUE(onStrip);
+        EXPECT_TRUE(onStrip->contains("memcheck-"));
+        EXPECT_FALSE(test::turnsOrBreaks(*onStrip));
+        EXPECT_LE(onStrip->size(), stripSentence + 3 + VisibleText::kNameChars);
+    }
 }
 
 TEST_F(LabSwitchCards, CosplayStatusLines) {

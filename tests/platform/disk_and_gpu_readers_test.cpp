@@ -99,7 +99,7 @@ TEST(BlockDeviceStatsReader, ReadsEveryDiskWithAFewFilesOpen) {
     }
     const int open = test::openFilesUnder(tree.root());
     EXPECT_GT(open, 0) << "the first ones stay open";
-    EXPECT_LE(open, static_cast<int>(ProcFile::kKeptOpenPerReader));
+    EXPECT_LE(open, static_cast<int>(ProcFileGroup::kKeptOpen));
 
     // Name order puts sd99 past the kept ones.
     setDisk(99, 7);
@@ -107,7 +107,7 @@ TEST(BlockDeviceStatsReader, ReadsEveryDiskWithAFewFilesOpen) {
     const auto late = std::find_if(disks.begin(), disks.end(), [](const auto& d) { return d.name == "sd99"; });
     ASSERT_NE(late, disks.end());
     EXPECT_EQ(late->readBytes, 7u * 512);
-    EXPECT_LE(test::openFilesUnder(tree.root()), static_cast<int>(ProcFile::kKeptOpenPerReader));
+    EXPECT_LE(test::openFilesUnder(tree.root()), static_cast<int>(ProcFileGroup::kKeptOpen));
 }
 
 TEST(BlockDeviceStatsReader, TellsWholeDisksFromVirtualDevices) {

@@ -1,5 +1,7 @@
 #include "platform/proc_file.h"
+#include "platform/proc_file_group.h"
 #include "support/file_bytes.h"
+#include "support/open_files.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -69,6 +71,41 @@ TEST(ProcFile, KernelFilesAreReadWhole) {
     EXPECT_EQ(first.back(), '\n');
     EXPECT_NE(first.find("VmRSS:"), std::string_view::npos);
     EXPECT_EQ(file.read().substr(0, 5), "Name:") << "the second read starts again at the top";
+}
+
+// More files than stay open: the first opened keep their descriptors, the
+// rest are opened for each read; a place let go is taken by the next opened.
+TEST(ProcFileGroup, KeepsAFewFilesOpenAndAPlaceLetGoGoesToTheNextOpened) {
+    QTemporaryDir dir;
+    constexpr int kFiles = int(ProcFileGroup::kKeptOpen) + 8;
+    const auto path = [&dir](int i) { return dir.filePath(QString("zone%1").arg(i)); };
+    std::vector<ProcFile> files;
+    {
+        const ProcFileGroup group;
+        for (int i = 0; i < kFiles; ++i) {
+            writeFile(path(i), QByteArray::number(i));
+            files.push_back(group.file(path(i)));
+        }
+    }
+    const auto readAll = [&files] {
+        for (size_t i = 0; i < files.size(); ++i) files[i].read();
+    };
+    readAll();
+    EXPECT_EQ(test::openFilesUnder(dir.path()), int(ProcFileGroup::kKeptOpen)) << "the group may outlive its maker";
+    writeFile(path(kFiles - 1), "new");
+    EXPECT_EQ(files.back().read(), "new") << "one opened for each read sees each change";
+
+    ASSERT_TRUE(QFile::remove(path(0)));
+    EXPECT_TRUE(files.front().read().empty());
+    readAll();
+    EXPECT_EQ(test::openFilesUnder(dir.path()), int(ProcFileGroup::kKeptOpen)) << "the gone file's place is taken";
+
+    // Files that go let their places go.
+    while (files.size() > 20) files.pop_back();
+    readAll();
+    EXPECT_EQ(test::openFilesUnder(dir.path()), 19) << "all but the gone one";
+    files.clear();
+    EXPECT_EQ(test::openFilesUnder(dir.path()), 0);
 }
 
 TEST(ProcText, NextLineSplitsWithoutNewlines) {

@@ -1,10 +1,15 @@
+#include "platform/proc_file_group.h"
 #include "platform/smc_key_map.h"
 #include "platform/sysfs_smc_user_client.h"
 
 #include "support/build_paths.h"
 #include "support/fixture_tree.h"
+#include "support/open_files.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace vantle::platform {
 namespace {
@@ -221,6 +226,48 @@ TEST_F(SensorTree, ClientAnswersTheSmcCommandsInEachKeysLayout) {
     ASSERT_TRUE(client->callStructMethod(kSMCSelector, commandFor(static_cast<SMCCommand>(6), "TC0P"), out));
     EXPECT_NE(out.result, kSMCSuccess);
     EXPECT_FALSE(client->callStructMethod(3, commandFor(SMCCommand::keyCount), out));
+}
+
+// A family of keys holds 62 sensors: a server of a hundred drives fills one
+// and still holds no more than a group's few files open, each key still read.
+TEST_F(SensorTree, AHundredDrivesHoldAFewFilesOpenAndEveryKeyIsRead) {
+    for (int chip = 0; chip < 100; ++chip) {
+        const QString dir = QString("sys/class/hwmon/hwmon%1/").arg(chip);
+        write(dir + "name", "nvme\n");
+        write(dir + "temp1_label", "Composite\n");
+        write(dir + "temp1_input", QByteArray::number(30000 + 250 * chip) + "\n");
+    }
+    auto client = SysfsSmcUserClient::open(root());
+    ASSERT_NE(client, nullptr);
+    SMCKeyData out;
+    ASSERT_TRUE(client->callStructMethod(kSMCSelector, commandFor(SMCCommand::keyCount), out));
+    const std::uint32_t keys = out.data32;
+    ASSERT_GT(keys, ProcFileGroup::kKeptOpen) << "more keys than stay open";
+    // Each key's value in flt, as the temperature passes read it.
+    const auto readAll = [&] {
+        std::vector<float> values;
+        for (std::uint32_t i = 0; i < keys; ++i) {
+            client->callStructMethod(kSMCSelector, commandFor(SMCCommand::keyAtIndex, {}, 0, i), out);
+            const std::uint32_t key = out.key;
+            SMCKeyData in = commandFor(SMCCommand::readKey, {}, 4);
+            in.key = key;
+            client->callStructMethod(kSMCSelector, in, out);
+            EXPECT_EQ(out.result, kSMCSuccess) << fourCharText(key).toStdString();
+            float value = 0;
+            std::memcpy(&value, out.bytes, 4);
+            values.push_back(value);
+        }
+        return values;
+    };
+    const std::vector<float> first = readAll();
+    EXPECT_EQ(test::openFilesUnder(root()), int(ProcFileGroup::kKeptOpen));
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_FLOAT_EQ(first[i], 30 + 0.25f * i) << i;
+
+    // The last key's file is opened when due: it reads the value of now.
+    const QString lastInput = QString("sys/class/hwmon/hwmon%1/temp1_input").arg(keys - 1);
+    write(lastInput, "77000\n");
+    EXPECT_FLOAT_EQ(readAll().back(), 77);
+    EXPECT_EQ(test::openFilesUnder(root()), int(ProcFileGroup::kKeptOpen));
 }
 
 TEST_F(SensorTree, BadSensorFilesAreFailedReadsNeverMadeUpValues) {

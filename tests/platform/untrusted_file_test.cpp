@@ -77,6 +77,15 @@ TEST(UntrustedFile, OnlyARegularFileWithinTheCapIsRead) {
         EXPECT_EQ(contents.bytes, row.bytes);
         EXPECT_EQ(contents.ok(), row.error == Error::none);
         EXPECT_EQ(contents.problem(64).isEmpty(), row.error == Error::none);
+
+        // Read as it passes, by the same rules.
+        QByteArray pieces;
+        const auto streamed = readWithin(folder + "/fifo", [&] {
+            return UntrustedFile::readPieces(
+                path, 64, [&](QByteArrayView piece) { pieces += piece; }, row.links);
+        });
+        EXPECT_EQ(streamed.error, row.error);
+        EXPECT_EQ(pieces, row.bytes);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "sampling/weather_service.h"
 
+#include "foundation/visible_text.h"
 #include "platform/user_defaults.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/hostile_names.h"
 #include "support/loopback_https.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -58,7 +61,7 @@ TEST(WeatherServiceAnswers, LocationNeedsBothCoordinatesAsNumbers) {
         {"no city", R"({"latitude":1.5,"longitude":-2})", WeatherService::Location{"Your location", 1.5, -2}},
         {"city null", R"({"city":null,"latitude":1,"longitude":2})", WeatherService::Location{"Your location", 1, 2}},
         {"a city of 10,000 letters", R"({"city":")" + QByteArray(10'000, 'Z') + R"(","latitude":1,"longitude":2})",
-         WeatherService::Location{QString(299, 'Z') + "\u2026", 1, 2}},
+         WeatherService::Location{QString(VisibleText::kNameChars - 1, 'Z') + "\u2026", 1, 2}},
         {"no longitude", R"({"city":"Bern","latitude":46.9})", std::nullopt},
         {"latitude as a string", R"({"city":"Bern","latitude":"46.9","longitude":7.4})", std::nullopt},
         {"longitude out of range", R"({"latitude":46.9,"longitude":1e999})", std::nullopt},
@@ -75,6 +78,20 @@ TEST(WeatherServiceAnswers, LocationNeedsBothCoordinatesAsNumbers) {
         EXPECT_EQ(location->city, c.expected->city);
         EXPECT_EQ(location->latitude, c.expected->latitude);
         EXPECT_EQ(location->longitude, c.expected->longitude);
+    }
+}
+
+// The city is a name a web host picked: shown on one line, nothing turned, at a name's length.
+TEST(WeatherServiceAnswers, ACityNamedToMisleadIsANameAsItIsStored) {
+    for (const QString& city : test::hostileNames("Zürich-")) {
+        SCOPED_TRACE(city.toStdString());
+        const QByteArray body = QJsonDocument(QJsonObject{{"city", city}, {"latitude", 1}, {"longitude", 2}}).toJson();
+        const auto location = WeatherService::parseLocation(body);
+        ASSERT_TRUE(location);
+        EXPECT_EQ(location->city, VisibleText::name(city));
+        EXPECT_TRUE(location->city.startsWith("Zürich-"));
+        EXPECT_FALSE(test::turnsOrBreaks(location->city));
+        EXPECT_LE(location->city.size(), VisibleText::kNameChars);
     }
 }
 
@@ -321,6 +338,23 @@ TEST_F(WeatherServiceTest, ACachedTemperatureOutOfRangeIsNotShown) {
     EXPECT_EQ(paths().size(), 4) << "asked again rather than shown";
     EXPECT_EQ(defaults().dictionaryValue(WeatherService::cacheKey("Home")),
               (QJsonObject{{"city", "Zürich"}, {"temp", 21.3}, {"cond", "Rain"}}));
+}
+
+// An older build cached the city as the host wrote it.
+TEST_F(WeatherServiceTest, ACachedCityIsShownAsAName) {
+    auto service = makeService();
+    lookUp(*service, "Home");
+    ASSERT_EQ(paths().size(), 2);
+    for (const QString& city : test::hostileNames("Cached-")) {
+        SCOPED_TRACE(city.toStdString());
+        defaults().setDictionary(WeatherService::cacheKey("Home"), {{"city", city}, {"temp", 5}, {"cond", "Fog"}});
+        service->fetchLocation("Home", true);
+        ASSERT_TRUE(service->snapshot());
+        EXPECT_EQ(service->snapshot()->city, VisibleText::name(city));
+        EXPECT_FALSE(test::turnsOrBreaks(service->snapshot()->city));
+        EXPECT_LE(service->snapshot()->city.size(), VisibleText::kNameChars);
+    }
+    EXPECT_EQ(paths().size(), 2) << "served from the cache";
 }
 
 TEST_F(WeatherServiceTest, MissingCityIsYourLocation) {

@@ -205,7 +205,7 @@ TEST(CDNPingText, ReportsTheStatusAndTheManifestsVersions) {
     struct Case {
         const char* name;
         PinnedSession::Response response;
-        const char* expected;
+        QString expected;
     };
     const Case cases[] = {
         {"manifest",
@@ -217,6 +217,16 @@ TEST(CDNPingText, ReportsTheStatusAndTheManifestsVersions) {
         {"HTML error page", {Failure::none, 404, "<html><h1>Not Found</h1></html>", {}}, "CDN HTTP 404 in 87ms"},
         {"JSON that is no object", {Failure::none, 200, R"(["v1.5.8"])", {}}, "CDN HTTP 200 in 87ms"},
         {"empty object", {Failure::none, 200, "{}", {}}, "CDN HTTP 200 in 87ms latest=? beta=? exp=?"},
+        // The host's tags are read as the update alerts read them: one line, a tag's length.
+        {"a tag that forges a line",
+         {Failure::none,
+          200,
+          R"({"latest":"v1.5.8\nCDN HTTP 200 in 1ms","beta":"v1.6.0","experimental":"v1.6.1"})",
+          {}},
+         "CDN HTTP 200 in 87ms latest=v1.5.8… beta=v1.6.0 exp=v1.6.1"},
+        {"a tag of a page's length",
+         {Failure::none, 200, R"({"latest":")" + QByteArray(5000, 'v') + R"(","beta":"b","experimental":"e"})", {}},
+         "CDN HTTP 200 in 87ms latest=" + QString(UpdateChecker::kMaxShownTagChars - 1, 'v') + "… beta=b exp=e"},
         {"time-out",
          {Failure::timedOut, 0, std::nullopt, "The request timed out."},
          "CDN ping failed: The request timed out. (87ms)"},

@@ -4,6 +4,7 @@
 #include "updater/update_installer.h"
 
 #include "support/build_paths.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "support/update_fixture.h"
 
@@ -80,7 +81,7 @@ TEST_F(BundleChecksTest, ASignedBundlePassesAndEveryTamperingFails) {
     EXPECT_EQ(BundleSignature::verify(bundle(), QByteArray()), "this build has no update signing key");
 }
 
-TEST_F(BundleChecksTest, AManifestOrSignatureThatIsALinkOrOversizedIsRefusedUnread) {
+TEST_F(BundleChecksTest, AManifestSignatureOrFileThatIsALinkOrOversizedIsRefusedUnread) {
     const struct {
         const char* what;
         std::function<void(const QString&)> change;
@@ -106,14 +107,21 @@ TEST_F(BundleChecksTest, AManifestOrSignatureThatIsALinkOrOversizedIsRefusedUnre
              ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(BundleSignature::kMaxManifestBytes + 1));
          },
          "no signed manifest"},
-        {"signature a byte long", [](const QString& b) { write(BundleSignature::signaturePath(b), QByteArray(65, 'x')); },
-         "no signature"},
+        {"signature a byte long",
+         [](const QString& b) { write(BundleSignature::signaturePath(b), QByteArray(65, 'x')); }, "no signature"},
         {"manifest a fifo",
          [](const QString& b) {
              QFile::remove(BundleSignature::manifestPath(b));
              ::mkfifo(QFile::encodeName(BundleSignature::manifestPath(b)).constData(), 0644);
          },
          "no signed manifest"},
+        // Listed, but larger than an extraction writes in all: not hashed.
+        {"a file past what a bundle holds",
+         [](const QString& b) {
+             QFile file(b + "/Contents/Resources/huge");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(UpdateInstaller::ZipLimits().bytes + 1));
+         },
+         "cannot read Contents/Resources/huge"},
     };
     for (const auto& c : cases) {
         QTemporaryDir copy;
@@ -317,6 +325,34 @@ TEST(FindExtractedApp, TakesAFolderNeverAFileOrALink) {
     EXPECT_EQ(UpdateInstaller::findExtractedApp(folder.path() + "/a"), std::nullopt);
     QDir(folder.path()).mkpath("a/b/Vantle.app");
     EXPECT_EQ(UpdateInstaller::findExtractedApp(folder.path() + "/a"), folder.path() + "/a/b/Vantle.app");
+}
+
+// A bundle another program can place: its Info.plist may be anything.
+TEST(InfoPlist, TheIdentifierComesOnlyFromARegularFileWithinItsCap) {
+    QTemporaryDir folder;
+    const QString plist = folder.path() + "/Info.plist";
+    test::writeFile(plist,
+                    R"(<plist><dict><key>CFBundleIdentifier</key><string>app.kelvas.Vantle</string></dict></plist>)");
+    ASSERT_TRUE(QFile::link(plist, folder.path() + "/link"));
+    ASSERT_TRUE(test::makeFifo(folder.path() + "/fifo"));
+    QDir(folder.path()).mkdir("folder");
+    QFile huge(folder.path() + "/huge");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 30));
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"Info.plist", "app.kelvas.Vantle"},
+        {"link", std::nullopt},
+        {"fifo", std::nullopt},
+        {"folder", std::nullopt},
+        {"huge", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& [name, identifier] : cases) {
+        std::optional<QString> read;
+        EXPECT_TRUE(test::finishesWithoutWaitingOn(folder.path() + "/fifo", [&] {
+            read = InfoPlist::bundleIdentifier(folder.path() + '/' + name);
+        })) << name;
+        EXPECT_EQ(read, identifier) << name;
+    }
 }
 
 TEST(InfoPlist, ReadsTopLevelStringsOnly) {

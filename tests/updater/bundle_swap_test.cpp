@@ -1,6 +1,7 @@
 #include "updater/bundle_swap.h"
 
 #include "support/build_paths.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "updater/tree_removal.h"
 #include "updater/update_host.h"
@@ -321,6 +322,15 @@ TEST_F(BundleSwapTest, UnderPkexecTheHelperTakesNoKeyOrStopFromTheEnvironment) {
     EXPECT_TRUE(error.contains("this build has no update signing key") ||
                 error.contains("signature does not match the pinned key"))
         << error.toStdString();
+}
+
+// Read at every start from the user's folders: a FIFO there parked the start
+// in open() and left the program deaf to SIGTERM.
+TEST(UpdateResult, AFifoInItsPlaceIsNotWaitedOnAndGoes) {
+    const QString path = UpdateInstaller::updateResultPath();
+    ASSERT_TRUE(test::makeFifo(path));
+    EXPECT_TRUE(test::finishesWithoutWaitingOn(path, [] { UpdateInstaller::checkPreviousUpdateResult(); }));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(UpdateResult, SplitsAtTheFirstBar) {

@@ -1,6 +1,8 @@
 #include "updater/update_status_store.h"
 
 #include "settings/settings_keys.h"
+#include "support/build_paths.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "updater/file_checksum.h"
 #include "updater/program_checksum.h"
@@ -118,7 +120,7 @@ TEST_F(UpdateStatusStoreTest, ASnoozeEndingFurtherOffThanASnoozeLastsHoldsNothin
 TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishedHash) {
     QTemporaryDir folder;
     const QString program = folder.path() + "/Vantle";
-    test::writeFile(program, QByteArray(3 << 20, 'x'));  // more than one 1 MiB read
+    test::writeFile(program, QByteArray(3 << 20, 'x'));  // read in many pieces
     UpdateStatusStore::setExecutablePath(program);
     UpdateStatusStore store;
     QSignalSpy installed(&store, &UpdateStatusStore::installedBinaryShaChanged);
@@ -127,7 +129,6 @@ TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishe
     EXPECT_EQ(store.remoteZipShaShort(), "0123456789");
     ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 0; }));
     const QString expected = QCryptographicHash::hash(QByteArray(3 << 20, 'x'), QCryptographicHash::Sha256).toHex();
-    EXPECT_EQ(sha256HexOfFile(program), expected);
     EXPECT_EQ(store.installedBinarySha(), expected.left(16) + "…");
 
     // The same file, size and time: not read again, even when its bytes were
@@ -152,6 +153,61 @@ TEST_F(UpdateStatusStoreTest, ChecksumsShowTheRunningProgramAndTheStoredPublishe
     ASSERT_TRUE(test::spinUntil([&] { return installed.count() > 3; }));
     EXPECT_EQ(store.installedBinarySha(), "—");
     UpdateStatusStore::setExecutablePath("/bin/true");
+}
+
+// Hashed as it is read, and only a regular file within its cap: a FIFO or a
+// device in a file's place is never waited on nor read without end.
+TEST(FileChecksum, HashesOnlyARegularFileWithinItsCap) {
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/file";
+    const QByteArray bytes(3 << 20, 'x');
+    test::writeFile(file, bytes);
+    const QString expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    ASSERT_TRUE(QFile::link(file, folder.path() + "/link"));
+    ASSERT_TRUE(test::makeFifo(folder.path() + "/fifo"));
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.path() + "/device"));
+    using Links = platform::UntrustedFile::Links;
+    const struct {
+        const char* name;
+        qint64 cap;
+        Links links;
+        std::optional<QString> sha;
+    } cases[] = {
+        {"file", bytes.size(), Links::refuse, expected},        {"file", bytes.size() - 1, Links::refuse, std::nullopt},
+        {"link", bytes.size(), Links::refuse, std::nullopt},    {"link", bytes.size(), Links::follow, expected},
+        {"fifo", bytes.size(), Links::follow, std::nullopt},    {"device", bytes.size(), Links::follow, std::nullopt},
+        {"missing", bytes.size(), Links::follow, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::optional<QString> sha;
+        EXPECT_TRUE(test::finishesWithoutWaitingOn(folder.path() + "/fifo", [&] {
+            sha = sha256HexOfFile(folder.path() + '/' + c.name, c.cap, c.links);
+        })) << c.name;
+        EXPECT_EQ(sha, c.sha) << c.name << " within " << c.cap;
+    }
+}
+
+// The running program is hashed through a link, and a file no build of the
+// program comes near (a gigabyte) is not read at all.
+TEST(ProgramChecksum, HashesARegularFileOfAProgramsSizeOnly) {
+    QTemporaryDir folder;
+    test::writeFile(folder.path() + "/Vantle", "program");
+    ASSERT_TRUE(QFile::link(folder.path() + "/Vantle", folder.path() + "/link"));
+    QFile huge(folder.path() + "/huge");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(1) << 30) + 1));
+    ASSERT_TRUE(test::makeFifo(folder.path() + "/fifo"));
+    const ProgramChecksum::Hasher hash = ProgramChecksum::shared().hasher();
+    const QString program = QCryptographicHash::hash("program", QCryptographicHash::Sha256).toHex();
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"Vantle", program}, {"link", program}, {"huge", std::nullopt}, {"fifo", std::nullopt}};
+    for (const auto& [name, sha] : cases) {
+        std::optional<QString> hashed;
+        EXPECT_TRUE(test::finishesWithoutWaitingOn(folder.path() + "/fifo", [&] {
+            hashed = hash(folder.path() + '/' + name);
+        })) << name;
+        EXPECT_EQ(hashed, sha) << name;
+    }
+    EXPECT_TRUE(hash(test::programPath())) << "this build's program";
 }
 
 // "Check now" asks for the program's checksum at the click and again with the
