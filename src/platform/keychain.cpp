@@ -1,10 +1,10 @@
 #include "platform/keychain.h"
 
 #include "platform/secret_service_probe.h"
+#include "platform/service_call.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -100,9 +100,12 @@ JobOutcome runJob(const QString& service, const QString& account, Prepare prepar
 }
 
 bool serviceIsRunning() {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() != nullptr &&
-           bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QStringLiteral("org.freedesktop.secrets");
+    const QDBusMessage reply = ServiceCall::wait(ServiceBus::session, ask);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
 Keychain::Status failureOf(const JobOutcome& outcome) {

@@ -1,8 +1,8 @@
 #include "platform/secret_service_probe.h"
 
+#include "platform/service_call.h"
+
 #include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -20,7 +20,7 @@ const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service
 QDBusMessage call(const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(kServiceName, path, interface, method);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, SecretServiceProbe::kCallTimeoutMs);
+    return ServiceCall::wait(ServiceBus::session, message);
 }
 
 QList<QDBusObjectPath> pathsOf(const QVariant& argument) {
@@ -31,13 +31,13 @@ bool isServiceGone(const QDBusMessage& reply) {
     const QString name = reply.errorName();
     return name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
            name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
-           name == QLatin1String("org.freedesktop.DBus.Error.Disconnected");
+           name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.NoServer");
 }
 
 }  // namespace
 
 SecretServiceProbe::Verdict SecretServiceProbe::lookUp(const QString& service, const QString& account) {
-    if (!QDBusConnection::sessionBus().isConnected()) return Verdict::NoService;
     qDBusRegisterMetaType<QMap<QString, QString>>();
 
     // QtKeychain's schema: the account is "user", the service "server".
@@ -55,7 +55,6 @@ SecretServiceProbe::Verdict SecretServiceProbe::lookUp(const QString& service, c
 }
 
 SecretServiceProbe::Verdict SecretServiceProbe::defaultCollection() {
-    if (!QDBusConnection::sessionBus().isConnected()) return Verdict::NoService;
     const QDBusMessage alias = call(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"),
                                     {QStringLiteral("default")});
     if (alias.type() != QDBusMessage::ReplyMessage) return isServiceGone(alias) ? Verdict::NoService : Verdict::Failed;

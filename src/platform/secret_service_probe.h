@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_call.h"
+
 #include <QString>
 
 namespace vantle::platform {
@@ -20,7 +22,7 @@ public:
     static Verdict defaultCollection();
 
     // A live service answers at once; this only bounds a stuck one.
-    static constexpr int kCallTimeoutMs = 2000;
+    static constexpr int kCallTimeoutMs = ServiceCall::kTimeoutMs;
 };
 
 }  // namespace vantle::platform
