@@ -5,6 +5,8 @@
 #include "updater/update_checker.h"
 #include "updater/update_status_store.h"
 
+#include "support/openssl_leak_suppression.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,16 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-// What the leak check at exit leaves aside. OpenSSL's own allocations, made
-// inside Qt's TLS stack: a TLS transfer cut off mid-stream (a cancelled
-// speed test) leaves some behind, with no object of ours above them. What we
-// take from OpenSSL ourselves is freed by owners whose paths the tests run.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libcrypto.so\n"; }
-#endif
-#endif
 
 int main(int argc, char** argv) {
     static QTemporaryDir home(QDir::tempPath() + "/vantle-test-XXXXXX");
