@@ -32,7 +32,7 @@ StressDuelService::Inputs machine() {
         [] {},
         [] {},
         [] { return false; },
-        [] { return QStringLiteral("alpha"); },
+        [](QObject*, const std::function<void(const QString&)>& answer) { answer(QStringLiteral("alpha")); },
         [] { return true; },
     };
 }

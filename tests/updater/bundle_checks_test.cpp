@@ -347,9 +347,10 @@ TEST(InfoPlist, TheIdentifierComesOnlyFromARegularFileWithinItsCap) {
         {"missing", std::nullopt},
     };
     for (const auto& [name, identifier] : cases) {
+        const QString path = folder.path() + '/' + name;
         std::optional<QString> read;
         EXPECT_TRUE(test::finishesWithoutWaitingOn(folder.path() + "/fifo", [&] {
-            read = InfoPlist::bundleIdentifier(folder.path() + '/' + name);
+            read = InfoPlist::bundleIdentifier(path);
         })) << name;
         EXPECT_EQ(read, identifier) << name;
     }

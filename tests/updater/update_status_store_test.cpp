@@ -201,9 +201,10 @@ TEST(ProgramChecksum, HashesARegularFileOfAProgramsSizeOnly) {
     const std::pair<const char*, std::optional<QString>> cases[] = {
         {"Vantle", program}, {"link", program}, {"huge", std::nullopt}, {"fifo", std::nullopt}};
     for (const auto& [name, sha] : cases) {
+        const QString path = folder.path() + '/' + name;
         std::optional<QString> hashed;
         EXPECT_TRUE(test::finishesWithoutWaitingOn(folder.path() + "/fifo", [&] {
-            hashed = hash(folder.path() + '/' + name);
+            hashed = hash(path);
         })) << name;
         EXPECT_EQ(hashed, sha) << name;
     }
