@@ -33,9 +33,14 @@ StatusItemController::StatusItemController(QObject* parent)
     });
     connect(m_statusItem.get(), &platform::StatusItem::rightClicked, this, &StatusItemController::showStatusMenu);
     // A shown panel hangs from the item's old place, which is gone.
-    connect(m_statusItem.get(), &platform::StatusItem::backendChanged, this, [this] {
-        if (m_popover->isVisible()) m_popover->hidePopover();
-    });
+    // The place an open popover hung from goes with the old way of showing the
+    // item; the first choice, made while nothing was shown, takes none away.
+    connect(m_statusItem.get(), &platform::StatusItem::backendChanged, this,
+            [this, shown = m_statusItem->backend()](platform::StatusItem::Backend now) mutable {
+                const bool placeGone = shown != platform::StatusItem::Backend::Pending;
+                shown = now;
+                if (placeGone && m_popover->isVisible()) m_popover->hidePopover();
+            });
     MenuBarIconManager::shared().attach(m_statusItem.get());
 }
 
