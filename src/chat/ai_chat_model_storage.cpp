@@ -11,17 +11,17 @@ namespace vantle {
 
 namespace {
 
-bool takesKey(AIProvider provider) { return kindOf(provider) == AIProviderKind::keyProvider; }
+bool takesUserKey(AIProvider provider) { return kindOf(provider) == AIProviderKind::keyProvider; }
 
-struct MergedHistory {
+struct HistoryWithAdded {
     QList<ChatMessage> messages;
     std::optional<ChatStorageError> error;
 };
 
 // The history as read, then what the transcript gained while it was read;
 // emptied meanwhile, what it gained alone, and the stored one goes.
-MergedHistory merged(const AIChatStore::Loaded& history, AIProvider provider, const QList<ChatMessage>& added,
-                     bool emptied) {
+HistoryWithAdded withAdded(const AIChatStore::Loaded& history, AIProvider provider, const QList<ChatMessage>& added,
+                           bool emptied) {
     if (!history.ok()) return {added, history.error};
     if (emptied) return {added, AIChatStore::clear(provider)};
     QList<ChatMessage> messages = *history.value;
@@ -77,7 +77,7 @@ void AIChatModel::applyKeys(const ChatStorageResult<AIKeychain::Keys>& stored) {
         const auto entry = bundle.constFind(rawValue(provider));
         if (entry == bundle.constEnd()) continue;
         const QString key = AIKeyUtil::normalize(*entry);
-        if (!takesKey(provider) || AIKeyUtil::hasUsableKey(key)) {
+        if (!takesUserKey(provider) || AIKeyUtil::hasUsableKey(key)) {
             m_keys.insert(provider, key);
             continue;
         }
@@ -96,7 +96,7 @@ void AIChatModel::applyKeys(const ChatStorageResult<AIKeychain::Keys>& stored) {
 
 void AIChatModel::saveKey() {
     const QString draft = m_apiKeyDraft.trimmed();
-    if (takesKey(m_selectedProvider) && draft.isEmpty()) return;
+    if (takesUserKey(m_selectedProvider) && draft.isEmpty()) return;
     const QString key = draft.isEmpty() ? QString::fromLatin1(AIKeyUtil::kLocalMark) : AIKeyUtil::normalize(draft);
     if (AIKeyUtil::hasControlCharacters(key)) {
         setKeyNotice(ChatStorageNotice::forKeyWithControlCharacters());
@@ -139,8 +139,8 @@ void AIChatModel::removeKey() {
                    }
                    emptyHistory(provider, false);
                    if (selected) setInputText(QString());
-                   const AIConnectionState state = takesKey(provider) ? AIConnectionState::needsApiKey
-                                                                      : AIConnectionState::notConfigured;
+                   const AIConnectionState state = takesUserKey(provider) ? AIConnectionState::needsApiKey
+                                                                          : AIConnectionState::notConfigured;
                    // A test of the old key must not bring its verdict back over this one.
                    const QList<std::function<void()>> waiters = endTest(provider);
                    setStatus(provider, {state, QDateTime::currentDateTime(), {}, false});
@@ -208,12 +208,12 @@ void AIChatModel::historyArrived(AIProvider provider, const AIChatStore::Loaded&
         showHistory(history, added, read.emptied);
         return;
     }
-    const MergedHistory left = merged(history, provider, read.added, read.emptied);
+    const HistoryWithAdded left = withAdded(history, provider, read.added, read.emptied);
     if (!read.added.isEmpty()) saveHistory(left.messages, provider);
 }
 
 void AIChatModel::showHistory(const AIChatStore::Loaded& history, const QList<ChatMessage>& added, bool emptied) {
-    const MergedHistory shown = merged(history, m_selectedProvider, added, emptied);
+    const HistoryWithAdded shown = withAdded(history, m_selectedProvider, added, emptied);
     // The history as it was read is not written back.
     m_suppressPersist = added.isEmpty();
     setMessages(shown.messages);

@@ -37,7 +37,7 @@ bool stopLiveQueues(std::chrono::milliseconds limit) {
         std::lock_guard lock(liveQueuesMutex);
         threads.swap(liveQueues);
     }
-    // Work that looks (the keyring's) ends early.
+    // Work that looks for the request (the keyring's calls) stops early.
     for (QThread* thread : threads) {
         thread->requestInterruption();
         thread->quit();

@@ -1,5 +1,6 @@
 #include "support/test_keyring.h"
 
+#include "platform/keychain.h"
 #include "platform/paths.h"
 #include "support/library_bus_connection.h"
 
@@ -60,8 +61,15 @@ TestKeyring::TestKeyring(Prompts prompts)
 }
 
 TestKeyring::~TestKeyring() {
-    keepProcessWhenSessionBusCloses();
     stop();
+    keepProcessWhenSessionBusCloses();
+}
+
+// What the code under test still asks of this keyring (a session or key
+// stored after the test's last look) is answered before the daemon goes: a
+// call under way when it goes would reconnect, and lose the process with the bus.
+void TestKeyring::letQueuedCallsEnd() {
+    platform::Keychain::blocking([] { return true; });
 }
 
 QString TestKeyring::keyringFolder() const { return platform::Paths::dataHome() + "/keyrings"; }
@@ -114,6 +122,7 @@ bool TestKeyring::launch(bool unlock) {
 
 void TestKeyring::stop() {
     if (m_daemon.state() == QProcess::NotRunning) return;
+    letQueuedCallsEnd();
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
     m_daemon.waitForFinished(1000);

@@ -41,6 +41,7 @@ public:
 
 private:
     bool launch(bool unlock);
+    static void letQueuedCallsEnd();
 
     const Prompts m_prompts;
     QTemporaryDir m_dir;
