@@ -55,6 +55,11 @@ void StatusItem::showNotifierItem() {
     m_notifierItem = std::make_unique<StatusNotifierItem>(*m_hostWatch.connection());
     connect(m_notifierItem.get(), &StatusNotifierItem::activated, this, &StatusItem::leftClicked);
     connect(m_notifierItem.get(), &StatusNotifierItem::contextMenuRequested, this, &StatusItem::rightClicked);
+    // A watcher that went away between its answer and the item's call: the next answer registers again.
+    connect(m_notifierItem.get(), &StatusNotifierItem::notTaken, this, [this] {
+        m_registeredWith.clear();
+        m_hostWatch.askAgain();
+    });
     m_notifierItem->setIcon(m_icon);
     m_notifierItem->setLabel(m_title);
     applyToolTip();

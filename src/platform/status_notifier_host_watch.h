@@ -38,6 +38,8 @@ public:
 
     // The session bus, once connected: where an item is exported.
     const std::optional<QDBusConnection>& connection() const { return m_bus; }
+    // Asks again after a pause: what was heard may no longer hold.
+    void askAgain() { onChange(); }
 
 Q_SIGNALS:
     // After each answer (the newest question's only). `watcher` is the unique

@@ -73,9 +73,10 @@ void StatusNotifierItem::registerWithWatcher() {
     QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherInterface,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
-    ServiceCall::send(ServiceBus::session, call, this, [](const QDBusMessage& reply) {
+    ServiceCall::send(ServiceBus::session, call, this, [this](const QDBusMessage& reply) {
         if (reply.type() == QDBusMessage::ErrorMessage) {
             qCWarning(lcStatusItem) << "the StatusNotifierWatcher did not take the item:" << reply.errorMessage();
+            Q_EMIT notTaken();
         }
     });
 }

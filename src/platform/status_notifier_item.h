@@ -49,6 +49,8 @@ Q_SIGNALS:
     // screen point it gave (the pointer when it gave none).
     void activated(QPoint globalPos);
     void contextMenuRequested(QPoint globalPos);
+    // The watcher refused the item or was gone when it was asked to take it.
+    void notTaken();
 
 private:
     friend class StatusNotifierItemAdaptor;
