@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_call.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -24,7 +26,7 @@ class DnsServiceRequest : public QObject {
 public:
     // The one wait for a service's answer; the program's other services
     // are bound by the same figure.
-    static constexpr int kTimeoutMs = 2000;
+    static constexpr int kTimeoutMs = ServiceCall::kTimeoutMs;
 
     // What a request keeps on the queue.
     struct Work {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/serial_queue.h"
+#include "platform/service_call.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -54,7 +55,7 @@ public:
     static std::invoke_result_t<Work> blocking(Work work);
 
     // A live keyring answers a job in a small part of this.
-    static constexpr int kTimeLimitMs = 2000;
+    static constexpr int kTimeLimitMs = ServiceCall::kTimeoutMs;
 
 private:
     static void enqueue(std::function<void()> work);
