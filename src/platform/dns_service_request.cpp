@@ -10,8 +10,10 @@ namespace vantle::platform {
 DnsServiceRequest::DnsServiceRequest(QObject* parent) : QObject(parent) {
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(kTimeoutMs);
-    connect(&m_deadline, &QTimer::timeout, this,
-            [this] { giveUp(QStringLiteral("the mDNS responder did not answer within %1 ms").arg(kTimeoutMs)); });
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_state = State::late;
+        Q_EMIT unavailable(QStringLiteral("the mDNS responder did not answer within %1 ms").arg(kTimeoutMs));
+    });
 }
 
 DnsServiceRequest::~DnsServiceRequest() { release(); }
@@ -37,22 +39,15 @@ void DnsServiceRequest::start(Start start) {
 }
 
 void DnsServiceRequest::answered(bool started, const QString& error) {
-    if (m_state != State::asking) return;
+    const State was = m_state;
+    if (was != State::asking && was != State::late) return;
     m_deadline.stop();
+    m_state = started ? State::taken : State::unavailable;
     if (started) {
-        m_state = State::taken;
         Q_EMIT taken();
-    } else {
-        m_state = State::unavailable;
+    } else if (was == State::asking) {
         Q_EMIT unavailable(error);
     }
-}
-
-void DnsServiceRequest::giveUp(const QString& reason) {
-    m_state = State::unavailable;
-    // An answer still to come finds nothing to start: what it made is freed.
-    release();
-    Q_EMIT unavailable(reason);
 }
 
 void DnsServiceRequest::release() {

@@ -18,9 +18,11 @@ class SerialQueue;
 // library's calls waits its default of 25 s. The owner hears on the main
 // thread that the responder took the request, or that discovery is
 // unavailable: none runs, it refused, or it did not answer within
-// kTimeoutMs. What the request keeps on the queue (the library's handles and
-// whatever their replies start) is made, serviced and freed there; giving
-// up or going away never waits for it.
+// kTimeoutMs. A responder merely slow (a busy machine) may still take the
+// request after that: `taken` then follows `unavailable`, and the owner's
+// fallback gives way to discovery. What the request keeps on the queue (the
+// library's handles and whatever their replies start) is made, serviced and
+// freed there; going away never waits for it.
 class DnsServiceRequest : public QObject {
     Q_OBJECT
 public:
@@ -50,11 +52,11 @@ protected:
     void start(Start start);
 
 private:
-    enum class State { asking, taken, unavailable };
+    // `late`: unavailable was told, a start may still come.
+    enum class State { asking, late, taken, unavailable };
 
     static SerialQueue& queue();
     void answered(bool started, const QString& error);
-    void giveUp(const QString& reason);
     void release();
 
     State m_state = State::asking;

@@ -80,8 +80,9 @@ ip link set "${link}d" netns "$b"
 nsenter -t "$a" -n sh -ec "ip addr add 198.51.100.1/24 dev ${link}c; ip link set ${link}c up"
 nsenter -t "$b" -n sh -ec "ip addr add 198.51.100.2/24 dev ${link}d; ip link set ${link}d up"
 
+# $5: whether the side's responder announces its addresses.
 setup_side() {
-  local pid="$1" side="$2" address="$3" interface="$4"
+  local pid="$1" side="$2" address="$3" interface="$4" addresses="$5"
   mkdir -p "$work/$side/services"
   cat >"$work/$side/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -112,6 +113,7 @@ enable-wide-area=no
 [publish]
 publish-workstation=no
 publish-hinfo=no
+publish-addresses=$addresses
 [reflector]
 [rlimits]
 CONF
@@ -139,8 +141,11 @@ for n in $(seq 40); do
 </service-group>
 SERVICE
 done
-setup_side "$a" a 10.231.0.1 "${link}a"
-setup_side "$b" b 10.231.0.2 "${link}b"
+# The flood's 200 addresses sit on B's end of the link, for another computer:
+# B's responder announcing each of them would be busy for as long as a
+# loaded machine takes, and the joiner asks nothing of B's own address.
+setup_side "$a" a 10.231.0.1 "${link}a" yes
+setup_side "$b" b 10.231.0.2 "${link}b" no
 
 wait_avahi() {
   local pid="$1"

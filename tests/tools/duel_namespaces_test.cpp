@@ -34,9 +34,14 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     QProcess script;
     script.setProcessChannelMode(QProcess::SeparateChannels);
     // How long the join takes under the flood is bench/duel_flood.sh's to
-    // measure; here its limit and the script's are failsafes only.
+    // measure; here its limit and the script's are failsafes only. A flood
+    // faster than the host can take calls fills the system's queue of them
+    // whatever the program does, and a sanitized host on a busy core takes a
+    // few hundred a second: this one it keeps up with, and it still holds
+    // more silent callers at once than the host has places.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DUEL_JOIN_LIMIT_MS", "60000");
+    environment.insert("DUEL_FLOOD_RATE", "250");
     script.setProcessEnvironment(environment);
     script.start(test::supportDir() + "/duel_namespaces.sh", {test::duelPeerPath(), work.path()});
     ASSERT_TRUE(script.waitForStarted());
@@ -71,12 +76,13 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     ASSERT_EQ(found.size(), 1) << found.join(' ').toStdString();
     EXPECT_TRUE(found.front().startsWith("kelvas-duel-") && !found.front().contains("decoy"));
 
-    // The joiner got in under the flood, which did reach the host.
-    // Each flooder prints its own "reached": the last is one of them.
+    // The joiner got in under the flood, which did reach the host, more
+    // callers than it has places. Each flooder prints its own "reached": the
+    // last is one of them.
     EXPECT_TRUE(flood.contains("flooding"));
     const QStringList reached = flood.value("reached").split(' ');
     ASSERT_EQ(reached.size(), 3);
-    EXPECT_GE(reached.front().toInt(), 1000);
+    EXPECT_GT(reached.front().toInt(), 64);
 
     // 80 % at 50 °C against 60 % at 60 °C: the host wins, as both say.
     EXPECT_EQ(host.value("phase"), "done");
@@ -93,6 +99,10 @@ TEST(DuelNamespaces, TwoPeersFindEachOtherByCodeRaceAndAgree) {
     QFile hostLog(work.path() + "/state-a/Vantle/kelvas.log");
     ASSERT_TRUE(hostLog.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(hostLog.readAll());
+    // Silent callers were dropped to make room for the joiner.
+    const auto dropped = QRegularExpression(QStringLiteral("duel: dropped (\\d+) silent callers")).match(logged);
+    ASSERT_TRUE(dropped.hasMatch()) << logged.toStdString();
+    EXPECT_GE(dropped.captured(1).toInt(), 1);
     const QRegularExpression atTheDoor(QStringLiteral("duel: turned away (\\d+) callers: gone"));
     auto told = atTheDoor.globalMatch(logged);
     ASSERT_TRUE(told.hasNext()) << logged.toStdString();

@@ -328,6 +328,7 @@ TEST_F(BundleSwapTest, UnderPkexecTheHelperTakesNoKeyOrStopFromTheEnvironment) {
 // in open() and left the program deaf to SIGTERM.
 TEST(UpdateResult, AFifoInItsPlaceIsNotWaitedOnAndGoes) {
     const QString path = UpdateInstaller::updateResultPath();
+    QFile::remove(path);  // another test's install may have left its result there
     ASSERT_TRUE(test::makeFifo(path));
     EXPECT_TRUE(test::finishesWithoutWaitingOn(path, [] { UpdateInstaller::checkPreviousUpdateResult(); }));
     EXPECT_FALSE(QFileInfo::exists(path));
