@@ -19,7 +19,7 @@ std::set<QThread*> liveQueues;
 
 void registerQueue(QThread* thread) {
     static std::once_flag once;
-    std::call_once(once, [] { qAddPostRoutine([] { stopLiveQueues(std::chrono::milliseconds(kQuitWaitMs)); }); });
+    std::call_once(once, [] { qAddPostRoutine([] { stopLiveQueues(); }); });
     std::lock_guard lock(liveQueuesMutex);
     liveQueues.insert(thread);
 }

@@ -67,8 +67,8 @@ private:
 // stop (QThread::isInterruptionRequested) and joined, waiting at most `limit`
 // in all; false when a thread was still busy then (it is left to end with the
 // process).
-bool stopLiveQueues(std::chrono::milliseconds limit);
 inline constexpr int kQuitWaitMs = 2000;
+bool stopLiveQueues(std::chrono::milliseconds limit = std::chrono::milliseconds(kQuitWaitMs));
 
 // Runs `work` on the main thread, after what is already queued there.
 void onMain(std::function<void()> work);

@@ -59,6 +59,33 @@ TEST(SerialQueue, StoppingAtQuitWaitsForStuckWorkOnlyUntilTheDeadline) {
     EXPECT_FALSE(stopping.get());
 }
 
+// The quit's own wait: however many queues are stuck, one deadline for all.
+TEST(SerialQueue, TwoStuckQueuesHoldUpQuittingOnlyForTheOneWait) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> started{0};
+    SerialQueue first("kelvas.test.stuck1");
+    SerialQueue second("kelvas.test.stuck2");
+    for (SerialQueue* queue : {&first, &second}) {
+        queue->async([released, &started] {
+            ++started;
+            released.wait_for(std::chrono::seconds(60));
+        });
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return started.load() == 2; }));
+    QElapsedTimer clock;
+    clock.start();
+    auto stopping = std::async(std::launch::async, [] { return stopLiveQueues(); });
+    const bool returned = stopping.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const qint64 waitedMs = clock.elapsed();
+    release.set_value();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(stopping.get());
+    // Some 2 s: not 2 s per stuck queue, nor a wait a person gives up on.
+    EXPECT_LT(waitedMs, 3000);
+}
+
 TEST(TimerSource, FiresOneIntervalAfterStartAndNeverAfterCancel) {
     SerialQueue queue("kelvas.test.timer");
     std::atomic<int> fires{0};

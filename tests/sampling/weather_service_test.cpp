@@ -113,6 +113,10 @@ TEST(WeatherServiceAnswers, ForecastNeedsTheCurrentTemperatureAsANumber) {
         // What the Earth has seen, and a little more, is a temperature; beyond is a broken host.
         {"coldest on record", R"({"current":{"temperature_2m":-89.2}})", Snapshot{"Bern", -89.2, "Clear"}},
         {"hottest on record", R"({"current":{"temperature_2m":56.7}})", Snapshot{"Bern", 56.7, "Clear"}},
+        {"as hot as is taken", R"({"current":{"temperature_2m":70}})", Snapshot{"Bern", 70, "Clear"}},
+        {"past the hottest taken", R"({"current":{"temperature_2m":70.5}})", std::nullopt},
+        {"as cold as is taken", R"({"current":{"temperature_2m":-100}})", Snapshot{"Bern", -100, "Clear"}},
+        {"past the coldest taken", R"({"current":{"temperature_2m":-100.5}})", std::nullopt},
         {"all but zero", R"({"current":{"temperature_2m":1e-300}})", Snapshot{"Bern", 1e-300, "Clear"}},
         {"colder than anywhere", R"({"current":{"temperature_2m":-500}})", std::nullopt},
         {"hotter than anywhere", R"({"current":{"temperature_2m":1e300}})", std::nullopt},

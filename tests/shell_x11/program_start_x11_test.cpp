@@ -50,6 +50,33 @@ protected:
     QByteArray errors;
 };
 
+// The limit on open files of a running process: soft and hard, as
+// /proc/PID/limits lists them ("Max open files  1024  20000  files").
+std::pair<QString, QString> openFileLimits(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (!line.startsWith("Max open files")) continue;
+        const QStringList fields = QString::fromLatin1(line.mid(14)).simplified().split(' ');
+        return {fields.value(0), fields.value(1)};
+    }
+    return {};
+}
+
+// Started by a shell that leaves it few descriptors: the program takes all
+// it may before anything of it opens a file.
+TEST_F(ProgramStart, ItRaisesItsLimitOnOpenFilesToTheHardOne) {
+    QProcess program;
+    ASSERT_TRUE(sandbox.startAndWaitForLaunch(program, {"/bin/sh", "-c", "ulimit -Sn 256 && exec \"$@\"", "sh"}))
+        << program.readAllStandardError().constData();
+    const auto [soft, hard] = openFileLimits(program.processId());
+    EXPECT_FALSE(hard.isEmpty());
+    EXPECT_NE(hard, "256") << "the shell lowered the soft limit only";
+    EXPECT_EQ(soft, hard);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(15000));
+}
+
 struct DisplayCase {
     const char* name;
     QStringList unset;

@@ -142,6 +142,8 @@ private:
         QByteArray packed;
         bool endless = false;
         m_download = false;
+        m_uploadAnswer = false;
+        m_rate = m_behaviour.bytesPerSecond;
         if (m_path == "/__down" && m_asked <= 1000) {
             const int probe = m_server->m_probes++;
             if (m_behaviour.answeredProbes >= 0 && probe >= m_behaviour.answeredProbes) return;  // silent from now on
@@ -156,6 +158,8 @@ private:
         } else if (m_path == "/__up" && m_method == "POST") {
             status = m_behaviour.uploadStatus;
             endless = m_behaviour.endlessAnswers;
+            m_uploadAnswer = true;
+            if (m_behaviour.uploadAnswerBytesPerSecond > 0) m_rate = m_behaviour.uploadAnswerBytesPerSecond;
         }
         if (status < 200 || status > 299) bytes = std::min<qint64>(bytes, 16);
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/octet-stream\r\n";
@@ -188,9 +192,7 @@ private:
         static const QByteArray filler(kChunk, 'x');
         const QByteArray& block = m_packed.isEmpty() ? filler : m_packed;
         const double seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
-        const qint64 allowed = m_behaviour.bytesPerSecond > 0
-                                   ? static_cast<qint64>(m_behaviour.bytesPerSecond * seconds) - m_sent
-                                   : m_sendLeft;
+        const qint64 allowed = m_rate > 0 ? static_cast<qint64>(m_rate * seconds) - m_sent : m_sendLeft;
         // Whole pieces only: many tiny writes would measure the reader's wake-ups, not the rate.
         qint64 give = allowed >= m_sendLeft ? m_sendLeft : allowed / kChunk * kChunk;
         // Counted encrypted too: by the plain count alone the socket would
@@ -204,6 +206,7 @@ private:
             if (m_chunked) m_socket->write("\r\n");
             m_server->m_bodyBytes += piece;
             if (m_download) m_server->m_downloadBytes += piece;
+            if (m_uploadAnswer) m_server->m_uploadAnswerBytes += piece;
             give -= piece;
             m_sendLeft -= piece;
             m_sent += piece;
@@ -234,7 +237,9 @@ private:
     qint64 m_sent = 0;
     QByteArray m_packed;  // the packed body being sent, if any
     bool m_chunked = false;
-    bool m_download = false;  // the answer under way is a download's
+    bool m_download = false;      // the answer under way is a download's
+    bool m_uploadAnswer = false;  // or an upload's
+    double m_rate = 0;            // its pace; 0: as fast as the connection goes
 };
 
 void SpeedTestServer::Listener::incomingConnection(qintptr descriptor) {

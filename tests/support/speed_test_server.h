@@ -42,6 +42,8 @@ public:
         // A download without end that says no length at all: its end would be
         // the connection's.
         bool unsizedDownload = false;
+        // The upload's answer at a pace of its own; 0: at `bytesPerSecond`.
+        double uploadAnswerBytesPerSecond = 0;
     };
 
     // An answered request, when the server had its head and when it handed
@@ -71,6 +73,8 @@ public:
     qint64 bodyBytesWritten() const { return m_bodyBytes.load(); }
     // Of those, the downloads' (answers to "/__down" of more than a probe's bytes).
     qint64 downloadBytesWritten() const { return m_downloadBytes.load(); }
+    // Of those, the answers to uploads.
+    qint64 uploadAnswerBytesWritten() const { return m_uploadAnswerBytes.load(); }
     // Every answer sent to its end, in the order they ended.
     std::vector<Exchange> exchanges() const;
 
@@ -91,6 +95,7 @@ private:
     std::vector<Exchange> m_exchanges;
     std::atomic<qint64> m_bodyBytes{0};
     std::atomic<qint64> m_downloadBytes{0};
+    std::atomic<qint64> m_uploadAnswerBytes{0};
     std::atomic<int> m_probes{0};
     std::atomic<qint64> m_uploadBytes{0};
     quint16 m_port = 0;

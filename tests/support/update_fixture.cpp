@@ -132,6 +132,34 @@ QList<ZipEntry> entriesOf(const QString& folder, const QString& prefix) {
     return entries;
 }
 
+namespace {
+
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int width) {
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+// Writes `declared` as the uncompressed size of the entry `name`, in the
+// central directory and in the entry's own header.
+void declareSize(QByteArray& zip, const QByteArray& name, quint32 declared) {
+    const qsizetype end = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    const quint32 count = littleEndian(zip, end + 10, 2);
+    qsizetype at = littleEndian(zip, end + 16, 4);
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 nameBytes = littleEndian(zip, at + 28, 2);
+        if (zip.mid(at + 46, nameBytes) == name) {
+            const qsizetype local = littleEndian(zip, at + 42, 4);
+            for (const qsizetype field : {at + 24, local + 22}) {
+                for (int b = 0; b < 4; ++b) zip[field + b] = char(declared >> (8 * b));
+            }
+        }
+        at += 46 + nameBytes + littleEndian(zip, at + 30, 2) + littleEndian(zip, at + 32, 2);
+    }
+}
+
+}  // namespace
+
 QByteArray zipOf(const QList<ZipEntry>& entries) {
     QTemporaryFile file;
     file.open();
@@ -170,8 +198,11 @@ QByteArray zipOf(const QList<ZipEntry>& entries) {
     }
     QFile written(QString::fromLocal8Bit(path));
     written.open(QIODevice::ReadOnly);
-    const QByteArray bytes = written.readAll();
+    QByteArray bytes = written.readAll();
     written.remove();
+    for (const ZipEntry& entry : entries) {
+        if (entry.declaredBytes >= 0) declareSize(bytes, entry.name.toUtf8(), quint32(entry.declaredBytes));
+    }
     return bytes;
 }
 

@@ -40,10 +40,14 @@ struct ZipEntry {
     Kind kind = Kind::file;
     unsigned mode = 0644;
     bool deflated = false;
+    // The size the archive states for it, when it lies as a hostile one
+    // does; -1: the data's.
+    qint64 declaredBytes = -1;
 };
 // The entries of a folder tree under `prefix` ("Vantle.app/"), modes kept.
 QList<ZipEntry> entriesOf(const QString& folder, const QString& prefix);
-// A ZIP archive of the entries, stored without compression unless deflated, made by libzip.
+// A ZIP archive of the entries, stored without compression unless deflated,
+// made by libzip, with the sizes entries declare written over its own.
 QByteArray zipOf(const QList<ZipEntry>& entries);
 
 // Stands in for the views: records what the updater shows and answers alerts

@@ -252,6 +252,19 @@ TEST(SpeedTestService, HostileAnswersAreMeasuredOnTheWireAndReadNoFurtherThanAsk
     }
 }
 
+// The upload's answer says only that the body arrived: an endless one is
+// read no further than its first bytes. At a pace the reader keeps up with,
+// the server writes what is read and a little more until it sees the reader go.
+TEST(SpeedTestService, AnEndlessAnswerToTheUploadIsReadNoFurtherThanItsHead) {
+    LoopbackSpeedTest t({.endlessAnswers = true, .uploadAnswerBytesPerSecond = 1'000'000},
+                        {.idleLimitMs = 30'000, .transferLimitMs = 30'000});
+    ASSERT_TRUE(t.runToEnd());
+    ASSERT_EQ(t.service->phase(), Phase::done) << t.service->lastError().value_or("").toStdString();
+    EXPECT_TRUE(t.service->uploadMbps());
+    EXPECT_GT(t.server.uploadAnswerBytesWritten(), 0);
+    EXPECT_LT(t.server.uploadAnswerBytesWritten(), 1'000'000) << "a second of the answer";
+}
+
 TEST(SpeedTestService, CancelEndsTheTransferAndNothingOfTheRunFollows) {
     LoopbackSpeedTest t({.bytesPerSecond = 1'000'000});
     t.service->start();

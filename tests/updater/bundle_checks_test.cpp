@@ -289,6 +289,9 @@ TEST_F(BundleChecksTest, ExtractionKeepsToItsLimitsAndLeavesNothingWhenItStops) 
     // A few kilobytes that expand to far more than the limit.
     QList<ZipEntry> bomb = small;
     bomb.append(ZipEntry{"Vantle.app/zeros", QByteArray(4 << 20, '\0'), ZipEntry::Kind::file, 0644, true});
+    // The same, listed as a kilobyte: the listing passes it, the writing stops it.
+    QList<ZipEntry> liar = bomb;
+    liar.last().declaredBytes = 1000;
     const struct {
         const char* what;
         QList<ZipEntry> entries;
@@ -296,6 +299,7 @@ TEST_F(BundleChecksTest, ExtractionKeepsToItsLimitsAndLeavesNothingWhenItStops) 
         QString failure;
     } cases[] = {
         {"expands past the limit", bomb, {10, 1 << 20}, "archive expands beyond its limit"},
+        {"declares a kilobyte and expands past the limit", liar, {10, 1 << 20}, "archive expands beyond its limit"},
         {"expands too far for its size", bomb, {10, 8 << 20}, "archive expands too far for its size"},
         {"one byte past the limit", small, {3, 199}, "archive expands beyond its limit"},
         {"one entry too many", small, {2, 1 << 20}, "too many entries"},
