@@ -213,7 +213,10 @@ said_by_duel() {
 # Follows the text of the object named NAME as a screen reader reads it
 # (SANDBOX/followed: "NS TEXT" whenever it changes).
 follow() {
-  reader follow "$pid" "$1" >"$sandbox/followed" 2>/dev/null &
+  # Not through `reader`: the background job would be a shell, and ending it
+  # would leave the reader running.
+  DBUS_SESSION_BUS_ADDRESS="$session_bus" "$helper_dir/bench/accessible_reader" follow "$pid" "$1" \
+    >"$sandbox/followed" 2>/dev/null &
   pids+=("$!")
   until_line "$sandbox/followed" . "$wait_limit" || fail "nothing named \"$1\" to follow"
 }
