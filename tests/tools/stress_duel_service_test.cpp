@@ -661,7 +661,7 @@ TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
     test::spinFor(50);
     peer.socket.write(line.mid(20));
     ASSERT_TRUE(test::spinUntil([&] { return host.service.peerResult().has_value(); }));
-    EXPECT_EQ(host.service.peerResult()->hostName, "gamma");
+    EXPECT_EQ(host.service.peerResult()->hostName, R"(\u{0007}gamma\u{202E})");
     EXPECT_EQ(host.service.phase(), DuelPhase::racing) << "the verdict waits for our own race";
 
     ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::done; }));
