@@ -2,6 +2,7 @@
 // the reads split it), each line decoded, and the hello and proof fed to a
 // handshake as a peer would.
 #include "support/fuzz_input.h"
+#include "support/shown_name.h"
 #include "tools/duel_handshake.h"
 #include "tools/duel_line_reader.h"
 #include "tools/duel_message.h"
@@ -27,10 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 handshake.receiveProof(proof->mac);
             } else {
                 const auto& result = std::get<vantle::DuelResultPayload>(*message);
-                if (result.hostName.size() > vantle::DuelResultPayload::kMaxHostNameLength) std::abort();
-                if (result.code.size() > vantle::DuelResultPayload::kMaxCodeLength) std::abort();
-                for (const QChar c : result.hostName) {
-                    if (c.category() == QChar::Other_Control) std::abort();
+                for (const QString& text : {result.hostName, result.code}) {
+                    if (!vantle::fuzz::isShownName(text)) std::abort();
                 }
                 if (!result.encodedLine()) std::abort();
                 if (result.score < 0 || result.score > vantle::DuelResultPayload::kMaxScore) std::abort();

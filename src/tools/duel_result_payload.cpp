@@ -1,5 +1,7 @@
 #include "tools/duel_result_payload.h"
 
+#include "foundation/visible_text.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 
@@ -8,23 +10,6 @@
 namespace vantle {
 
 namespace {
-
-// What a peer sends is shown on this screen: no control or direction
-// characters, and no more than a line's worth.
-QString shownText(const QString& text, qsizetype maxLength) {
-    QString kept;
-    kept.reserve(std::min(text.size(), maxLength));
-    for (const QChar c : text) {
-        if (kept.size() >= maxLength) break;
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
-            continue;
-        }
-        kept.append(c);
-    }
-    return kept;
-}
 
 std::optional<double> finiteNumber(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -67,8 +52,8 @@ std::optional<DuelResultPayload> DuelResultPayload::decode(const QJsonObject& ob
     const auto duration = finiteNumber(object, "duration");
     if (!score || !peakTemp || !avgCPU || !duration) return std::nullopt;
     DuelResultPayload payload;
-    payload.code = shownText(code.toString(), kMaxCodeLength);
-    payload.hostName = shownText(hostName.toString(), kMaxHostNameLength);
+    payload.code = VisibleText::name(code.toString());
+    payload.hostName = VisibleText::name(hostName.toString());
     payload.score = *score;
     payload.peakTemp = *peakTemp;
     payload.avgCPU = *avgCPU;

@@ -11,8 +11,6 @@ namespace vantle {
 // One side's result of a duel race, as it goes over the wire: a compact JSON
 // object ended by one line feed.
 struct DuelResultPayload {
-    static constexpr qsizetype kMaxHostNameLength = 64;
-    static constexpr qsizetype kMaxCodeLength = 16;
     // A full load scores 1000 and a peak of 0 °C (no sensor) 100 more; no CPU
     // runs hotter than 150 °C.
     static constexpr double kMaxScore = 1100;
@@ -30,8 +28,8 @@ struct DuelResultPayload {
     std::optional<QByteArray> encodedLine() const;
     // A result from a peer's object: all seven keys with their JSON types,
     // "type" exactly "result", every number finite, the score, peak and mean
-    // load within what a race can give. The texts are the peer's:
-    // control and format characters are dropped and the length is capped.
+    // load within what a race can give. The texts are names the peer picked,
+    // in the form of every outside name (`VisibleText::name`).
     static std::optional<DuelResultPayload> decode(const QJsonObject& object);
 
     bool operator==(const DuelResultPayload&) const = default;

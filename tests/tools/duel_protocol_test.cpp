@@ -1,7 +1,10 @@
+#include "foundation/visible_text.h"
 #include "tools/duel_handshake.h"
 #include "tools/duel_line_reader.h"
 #include "tools/duel_message.h"
 #include "tools/duel_result_payload.h"
+
+#include "support/hostile_names.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,9 +59,11 @@ TEST(DuelResultPayload, RoundTripsAsOneCompactLine) {
     EXPECT_FALSE(broken.encodedLine());
 }
 
-TEST(DuelResultPayload, AcceptsOnlyWellFormedResultsAndCleansThePeersTexts) {
-    const QByteArray valid =
-        R"({"type":"result","code":"ABC234","hostName":"studio","score":912.5,"peakTemp":71.25,"avgCPU":83.5,"duration":8})";
+const QByteArray kValidResult =
+    R"({"type":"result","code":"ABC234","hostName":"studio","score":912.5,"peakTemp":71.25,"avgCPU":83.5,"duration":8})";
+
+TEST(DuelResultPayload, AcceptsOnlyWellFormedResults) {
+    const QByteArray& valid = kValidResult;
     struct Case {
         const char* name;
         QByteArray line;
@@ -87,16 +92,45 @@ TEST(DuelResultPayload, AcceptsOnlyWellFormedResultsAndCleansThePeersTexts) {
         const auto message = DuelMessage::parse(c.line);
         EXPECT_EQ(message && std::holds_alternative<DuelResultPayload>(*message), c.accepted);
     }
+}
 
-    QJsonObject hostile = QJsonDocument::fromJson(valid).object();
-    hostile["hostName"] = QString("\u202Eevil\u0007\r\nname\u200B") + QString(200, 'w');
-    hostile["code"] = QString("AB\tC") + QString(40, 'Z');
-    const auto cleaned = DuelResultPayload::decode(hostile);
-    ASSERT_TRUE(cleaned);
-    EXPECT_TRUE(cleaned->hostName.startsWith("evilname"));
-    EXPECT_EQ(cleaned->hostName.size(), DuelResultPayload::kMaxHostNameLength);
-    EXPECT_EQ(cleaned->code.size(), DuelResultPayload::kMaxCodeLength);
-    EXPECT_TRUE(cleaned->code.startsWith("ABCZ"));
+// The peer's host name and code are names it picked: shown on one line,
+// nothing turned, at a name's length; joined emoji, a joiner within a word
+// and a flag of tag characters stay as they are.
+TEST(DuelResultPayload, ThePeersTextsAreNamesAsTheyAreStored) {
+    auto decoded = [](const QString& name) {
+        QJsonObject object = QJsonDocument::fromJson(kValidResult).object();
+        object["hostName"] = name;
+        object["code"] = name;
+        const auto payload = DuelResultPayload::decode(object);
+        return payload ? QStringList{payload->hostName, payload->code} : QStringList{};
+    };
+    const char* const kept[] = {
+        "\U0001F469\u200D\U0001F4BB studio",
+        "\U0001F468\u200D\U0001F469\u200D\U0001F467 family",
+        "\U0001F3F3\uFE0F\u200D\U0001F308 pride",
+        "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",
+        "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F london",
+    };
+    for (const char* name : kept) {
+        SCOPED_TRACE(name);
+        const QString text = QString::fromUtf8(name);
+        EXPECT_EQ(decoded(text), QStringList({text, text}));
+    }
+    const QStringList hostile = test::hostileNames("studio-")
+                                << QString::fromUtf8("studio-\u200F\u2067ab\u2069\u0085\u2028")
+                                << "studio-" + QString(20, QChar(0x0301));
+    for (const QString& name : hostile) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList shown = decoded(name);
+        ASSERT_EQ(shown.size(), 2);
+        for (const QString& text : shown) {
+            EXPECT_EQ(text, VisibleText::name(name));
+            EXPECT_TRUE(text.startsWith("studio-"));
+            EXPECT_FALSE(test::turnsOrBreaks(text));
+            EXPECT_LE(text.size(), VisibleText::kNameChars);
+        }
+    }
 }
 
 // Runs the exchange between two sides, the joiner's proof first, and says

@@ -1,5 +1,6 @@
 #include "tools/stress_duel_service.h"
 
+#include "settings/developer_mode_store.h"
 #include "tools/duel_handshake.h"
 #include "tools/duel_line_reader.h"
 #include "tools/duel_message.h"
@@ -7,6 +8,8 @@
 
 #include "support/event_loop.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSemaphore>
@@ -23,6 +26,10 @@ namespace vantle {
 namespace {
 
 using DuelPhase = StressDuelService::Phase;
+
+// A joiner the host hung up on calls again well within what a person waits
+// for the race to begin.
+constexpr qint64 kCalledAgainWithinMs = 2000;
 
 // What one duel side reads of its machine, and the stress load it drives.
 struct Machine {
@@ -183,6 +190,8 @@ struct HandMadeHost {
                 if (socket->peerPort() == filler.localPort()) return;
             }
             ++calls;
+            if (calls == 1) sinceFirstCall.start();
+            if (calls == 2) secondCallAfterMs = sinceFirstCall.elapsed();
             if (calls == 1 && first == FirstCall::cutAtOnce) {
                 socket->abort();
                 return;
@@ -227,6 +236,8 @@ struct HandMadeHost {
     std::unique_ptr<DuelHandshake> handshake;
     DuelLineReader reader;
     int calls = 0;
+    QElapsedTimer sinceFirstCall;
+    qint64 secondCallAfterMs = -1;
     QByteArray heard;
     QByteArray lateAnswer;
     bool answered = false;
@@ -451,6 +462,9 @@ TEST(StressDuelService, AJoinerCallsAgainOnlyWhenTheHostHungUpBeforeItsProof) {
         }
         ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::racing; }));
         EXPECT_EQ(host.calls, c.calls);
+        if (c.first != HandMadeHost::FirstCall::untaken) {
+            EXPECT_LT(host.secondCallAfterMs, setup.helloLimitMs + kCalledAgainWithinMs);
+        }
     }
     {
         SCOPED_TRACE("hung up on the proof");
@@ -608,22 +622,39 @@ TEST(StressDuelService, SilentCallersPushOutTheCrowdedNetworksOldest) {
     EXPECT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::racing; }));
 }
 
+// A host that waits long for hellos, its places taken by callers being
+// checked: each said hello and holds its proof back.
+struct CheckedRoom {
+    static StressDuelService::Setup patient() {
+        auto setup = quick();
+        setup.helloLimitMs = 120000;
+        return setup;
+    }
+    bool open(int checkedCallers) {
+        if (!host.start()) return false;
+        port = host.service.listeningPort();
+        for (int i = 0; i < checkedCallers; ++i) {
+            checked.push_back(std::make_unique<ScriptedPeer>(port, anyKey, false));
+            if (!checked.back()->sayHello()) return false;
+        }
+        return true;
+    }
+    Host host{patient()};
+    const DuelRoomKey anyKey = DuelRoomKey::derive("ABC234");
+    quint16 port = 0;
+    std::vector<std::unique_ptr<ScriptedPeer>> checked;
+};
+
 // A room full of callers being checked turns a newcomer away rather than
 // push out one of them, or the silent caller of a network holding fewer; a
 // hello that came while the host was busy counts. A caller dropped before
 // it proved the code goes at once, its hello unsent.
 TEST(StressDuelService, CallersBeingCheckedKeepTheirPlaces) {
-    auto setup = quick();
-    setup.helloLimitMs = 120000;
-    Host host(setup);
-    ASSERT_TRUE(host.start());
-    const quint16 port = host.service.listeningPort();
-    const DuelRoomKey anyKey = DuelRoomKey::derive("ABC234");
-    std::vector<std::unique_ptr<ScriptedPeer>> checked;
-    for (int i = 0; i < 62; ++i) {
-        checked.push_back(std::make_unique<ScriptedPeer>(port, anyKey, false));
-        ASSERT_TRUE(checked.back()->sayHello());
-    }
+    CheckedRoom room;
+    ASSERT_TRUE(room.open(62));
+    Host& host = room.host;
+    const quint16 port = room.port;
+    const DuelRoomKey& anyKey = room.anyKey;
     SilentCaller neighbour("127.0.1.1", port);
     ASSERT_TRUE(neighbour.takenOn());
 
@@ -642,8 +673,53 @@ TEST(StressDuelService, CallersBeingCheckedKeepTheirPlaces) {
     test::drainMainThread();
     EXPECT_FALSE(neighbour.dropped());
     EXPECT_EQ(last.socket.state(), QAbstractSocket::ConnectedState);
-    for (const auto& caller : checked) EXPECT_EQ(caller->socket.state(), QAbstractSocket::ConnectedState);
+    for (const auto& caller : room.checked) EXPECT_EQ(caller->socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
+}
+
+// The developer log, on and empty while it lives: the duel's lines in it.
+struct DuelLog {
+    DuelLog() {
+        DeveloperModeStore::shared().flushLog();
+        QFile::remove(DeveloperModeStore::logFileURL());
+        DeveloperModeStore::shared().setVerboseLogging(true);
+    }
+    ~DuelLog() { DeveloperModeStore::shared().setVerboseLogging(false); }
+    static QStringList lines() {
+        DeveloperModeStore::shared().flushLog();
+        QFile file(DeveloperModeStore::logFileURL());
+        QStringList duel;
+        if (!file.open(QIODevice::ReadOnly)) return duel;
+        const QString prefix = QStringLiteral("duel: ");
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+            const qsizetype at = line.indexOf(prefix);
+            if (at >= 0) duel << line.mid(at + prefix.size());
+        }
+        return duel;
+    }
+};
+
+// A flood writes the log one line per room, however many callers the host
+// dropped or turned away.
+TEST(StressDuelService, ARoomLogsTheCallersItDroppedOrTurnedAwayInOneLine) {
+    DuelLog log;
+    CheckedRoom room;
+    ASSERT_TRUE(room.open(63));
+    // The last place passes from each silent caller of 127.0.1.0/24 to the next.
+    Callers callers(room.port);
+    for (int i = 1; i <= 21; ++i) ASSERT_TRUE(callers.call(QStringLiteral("127.0.1.%1").arg(i)));
+    // One of 127.0.0.0/24, holding more, pushes out nobody.
+    std::vector<std::unique_ptr<SilentCaller>> late;
+    for (int i = 1; i <= 20; ++i) {
+        late.push_back(std::make_unique<SilentCaller>(QStringLiteral("127.0.0.%1").arg(100 + i), room.port));
+        ASSERT_TRUE(test::spinUntil([&] { return late.back()->dropped(); }));
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return callers.dropped().size() == 20; }));
+    room.host.service.reset();
+    EXPECT_EQ(
+        DuelLog::lines(),
+        QStringList({"no advertisement: off",
+                     "dropped 20 silent callers to make room, turned away 20 while every place was being checked"}));
 }
 
 TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
@@ -661,7 +737,7 @@ TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {
     test::spinFor(50);
     peer.socket.write(line.mid(20));
     ASSERT_TRUE(test::spinUntil([&] { return host.service.peerResult().has_value(); }));
-    EXPECT_EQ(host.service.peerResult()->hostName, "gamma");
+    EXPECT_EQ(host.service.peerResult()->hostName, R"(\u{0007}gamma\u{202E})");
     EXPECT_EQ(host.service.phase(), DuelPhase::racing) << "the verdict waits for our own race";
 
     ASSERT_TRUE(test::spinUntil([&] { return host.service.phase() == DuelPhase::done; }));
