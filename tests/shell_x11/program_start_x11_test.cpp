@@ -3,6 +3,7 @@
 // its parent, a lock already taken. Where it cannot go on it says why in one
 // line; where it can, it starts or hands over to the running one.
 #include "support/event_loop.h"
+#include "support/fifo_guard.h"
 #include "support/program_sandbox.h"
 
 #include <QDir>
@@ -75,6 +76,20 @@ TEST_F(ProgramStart, ItRaisesItsLimitOnOpenFilesToTheHardOne) {
     EXPECT_EQ(soft, hard);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(15000));
+}
+
+// A FIFO where the last update's result is read, 20 s after the start: it
+// used to park the main thread in open(), deaf to launches and to SIGTERM.
+TEST_F(ProgramStart, AFifoWhereTheLastUpdatesResultIsReadNeitherHoldsItNorStays) {
+    const QString result = sandbox.home() + "/state/kElvas/update-result.txt";
+    ASSERT_TRUE(makeFifo(result));
+    QProcess program;
+    ASSERT_TRUE(sandbox.startAndWaitForLaunch(program)) << program.readAllStandardError().constData();
+    ASSERT_TRUE(spinUntil([&] { return !QFileInfo::exists(result); }, 60'000)) << "the result was never read";
+    EXPECT_TRUE(sandbox.answersALaunch());
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return program.state() == QProcess::NotRunning; }, 5000)) << "SIGTERM took over 5 s";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 
 struct DisplayCase {
