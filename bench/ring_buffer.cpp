@@ -1,9 +1,9 @@
-// RingBuffer<double>::append: its cost, and proof that it never allocates.
+// ReadingHistory<double>::append: its cost, and proof that it never allocates.
 // This program replaces the global operator new/delete with counting ones.
 
 #include "bench_report.h"
 
-#include "sampling/ring_buffer.h"
+#include "sampling/reading_history.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -59,7 +59,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 namespace {
 
-using vantle::RingBuffer;
+using vantle::ReadingHistory;
 namespace bench = vantle::bench;
 
 // The history length the monitors keep while the UI is visible.
@@ -72,7 +72,7 @@ unsigned long long appendAllocations = 0;
 unsigned long long appendCalls = 0;
 
 void BM_RingAppend(benchmark::State& state) {
-    RingBuffer<double> ring(kCapacity);
+    ReadingHistory<double> ring(kCapacity);
     double value = 0;
     appendSamples.clear();
     for (auto _ : state) {
@@ -90,7 +90,7 @@ void BM_RingAppend(benchmark::State& state) {
         appendSamples.add(ns / kBatch);
         state.SetIterationTime(ns / 1e9);
     }
-    benchmark::DoNotOptimize(ring.storage().data());
+    benchmark::DoNotOptimize(ring);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_RingAppend)->UseManualTime()->Iterations(20000);
@@ -100,8 +100,8 @@ BENCHMARK(BM_RingAppend)->UseManualTime()->Iterations(20000);
 int main(int argc, char** argv) {
     // The counter must see the one allocation that does happen, or a zero below means nothing.
     const unsigned long long before = allocations.load();
-    RingBuffer<double> probe;
-    probe.resize(kCapacity);
+    ReadingHistory<double> probe;
+    probe.setCapacity(kCapacity);
     const unsigned long long resizeAllocations = allocations.load() - before;
     if (resizeAllocations == 0) {
         std::fprintf(stderr, "ring_buffer: the allocation counter saw nothing; it is not in effect\n");

@@ -125,61 +125,35 @@ void BatteryMonitor::apply(const Snapshot& snapshot, TimePoint now) {
 }
 
 void BatteryMonitor::recordLevelHistory(const Snapshot& snapshot, TimePoint now) {
-    const int level = snapshot.levelPercent;
+    const double level = snapshot.levelPercent;
     const bool sectionExpanded = SettingsKeys::batterySectionExpanded.stored().value_or(false);
     if (!MonitorActivity::isUIVisible() && !sectionExpanded) {
-        m_history12h = {double(level)};
+        m_history12h.publishOnly(level);
         Q_EMIT history12hChanged();
         return;
     }
-    bool changedShape = false;
-    if (m_historyPoints.empty() || !m_lastHistorySample || secondsBetween(now, *m_lastHistorySample) >= 300) {
-        m_historyPoints.emplace_back(now, level);
+    if (m_history12h.count() == 0 || !m_lastHistorySample || secondsBetween(now, *m_lastHistorySample) >= 300) {
+        m_history12h.append(level, now);
         m_lastHistorySample = now;
-        changedShape = true;
     } else {
-        m_historyPoints.back() = {now, level};
+        m_history12h.replaceNewest(level, now);
     }
-    const TimePoint cutoff = now - std::chrono::hours(12);
-    if (std::erase_if(m_historyPoints, [&](const auto& point) { return point.first < cutoff; }) > 0) {
-        changedShape = true;
-    }
-    if (changedShape || m_history12h.size() != qsizetype(m_historyPoints.size())) {
-        m_history12h.clear();
-        m_history12h.reserve(qsizetype(m_historyPoints.size()));
-        for (const auto& point : m_historyPoints) m_history12h.append(point.second);
-    } else if (!m_history12h.isEmpty()) {
-        m_history12h.last() = m_historyPoints.back().second;
-    }
+    m_history12h.dropOlderThan(now - std::chrono::hours(12));
+    m_history12h.publish();
     Q_EMIT history12hChanged();
 }
 
 void BatteryMonitor::recordPowerHistory(const Snapshot& snapshot, TimePoint now) {
     if (!snapshot.isPresent) {
         m_powerHistory1h.clear();
-        m_powerWattPoints.clear();
-        Q_EMIT powerHistory1hChanged();
-        return;
-    }
-    if (std::fabs(snapshot.packWattsSigned) > 0.05 || !m_powerWattPoints.empty()) {
-        m_powerWattPoints.emplace_back(now, snapshot.packWattsSigned);
-    }
-    const TimePoint cutoff = now - std::chrono::hours(1);
-    std::erase_if(m_powerWattPoints, [&](const auto& point) { return point.first < cutoff; });
-    if (m_powerWattPoints.size() > 120) {
-        const size_t step = m_powerWattPoints.size() / 90;
-        std::vector<std::pair<TimePoint, double>> kept;
-        kept.reserve(m_powerWattPoints.size() / step + 1);
-        size_t counter = 0;
-        for (size_t i = 0; i < m_powerWattPoints.size(); ++i) {
-            if (counter == 0 || i + 1 == m_powerWattPoints.size()) kept.push_back(m_powerWattPoints[i]);
-            if (++counter == step) counter = 0;
+    } else {
+        if (std::fabs(snapshot.packWattsSigned) > 0.05 || m_powerHistory1h.count() > 0) {
+            m_powerHistory1h.append(std::fabs(snapshot.packWattsSigned), now);
         }
-        m_powerWattPoints = std::move(kept);
+        m_powerHistory1h.dropOlderThan(now - std::chrono::hours(1));
+        if (m_powerHistory1h.count() > 120) m_powerHistory1h.thin(m_powerHistory1h.count() / 90);
     }
-    m_powerHistory1h.clear();
-    m_powerHistory1h.reserve(qsizetype(m_powerWattPoints.size()));
-    for (const auto& point : m_powerWattPoints) m_powerHistory1h.append(std::fabs(point.second));
+    m_powerHistory1h.publish();
     Q_EMIT powerHistory1hChanged();
 }
 

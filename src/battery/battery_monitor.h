@@ -4,6 +4,7 @@
 #include "battery/battery_snapshot.h"
 #include "platform/serial_queue.h"
 #include "platform/smart_battery_reader.h"
+#include "sampling/reading_history.h"
 #include "sampling/sampling_monitor.h"
 
 #include <QDateTime>
@@ -211,8 +212,8 @@ public:
     std::optional<int> cycleCount() const { return m_snapshot.cycleCount; }
     std::optional<double> temperatureCelsius() const { return m_snapshot.temperatureCelsius; }
     std::optional<int> healthPercent() const { return m_snapshot.healthPercent; }
-    const QList<double>& history12h() const { return m_history12h; }
-    const QList<double>& powerHistory1h() const { return m_powerHistory1h; }
+    const QList<double>& history12h() const { return m_history12h.list(); }
+    const QList<double>& powerHistory1h() const { return m_powerHistory1h.list(); }
     // The wall-clock date the power state's age reaches back to.
     QDateTime powerStateSince() const;
     std::optional<int> chemicalSoC() const { return m_snapshot.chemicalSoC; }
@@ -284,14 +285,16 @@ private:
     Snapshot m_snapshot;
     std::optional<ParityReport> m_parityReport;
     bool m_parityRunning = false;
-    QList<double> m_history12h;
-    QList<double> m_powerHistory1h;
+    // A point per five minutes over twelve hours, both ends counted: an
+    // append that finds it full drops a point already past twelve hours.
+    ReadingHistory<double> m_history12h{12 * 12 + 1};
+    // Past 120 points it is thinned by a step of a 90th of their number,
+    // which keeps all of them up to 179.
+    ReadingHistory<double> m_powerHistory1h{180};
     TimePoint m_powerStateSince = Clock::now();
 
     // Application state: main thread only.
-    std::vector<std::pair<TimePoint, int>> m_historyPoints;
     std::optional<TimePoint> m_lastHistorySample;
-    std::vector<std::pair<TimePoint, double>> m_powerWattPoints;
     QString m_lastModeKey;
 
     // Collection state: the work queue only, but for the drain pair, which the

@@ -20,22 +20,22 @@ void LabTimeScrubStore::setScrubIndex(double index) {
 }
 
 bool LabTimeScrubStore::isAtLatest() const {
-    if (m_samples.isEmpty()) return true;
-    return std::round(m_scrubIndex) >= static_cast<double>(m_samples.size() - 1);
+    if (samples().isEmpty()) return true;
+    return std::round(m_scrubIndex) >= static_cast<double>(samples().size() - 1);
 }
 
 std::optional<LabMetricSample> LabTimeScrubStore::scrubbedSample() const {
-    if (m_samples.isEmpty()) return std::nullopt;
-    const double last = static_cast<double>(m_samples.size() - 1);
-    return m_samples[static_cast<qsizetype>(std::clamp(std::round(m_scrubIndex), 0.0, last))];
+    if (samples().isEmpty()) return std::nullopt;
+    const double last = static_cast<double>(samples().size() - 1);
+    return samples()[static_cast<qsizetype>(std::clamp(std::round(m_scrubIndex), 0.0, last))];
 }
 
 double LabTimeScrubStore::scrubUpperBound() const {
-    return static_cast<double>(std::max<qsizetype>(m_samples.size(), 2) - 1);
+    return static_cast<double>(std::max<qsizetype>(samples().size(), 2) - 1);
 }
 
 void LabTimeScrubStore::jumpToLatest() {
-    setScrubIndex(m_samples.isEmpty() ? 0 : static_cast<double>(m_samples.size() - 1));
+    setScrubIndex(samples().isEmpty() ? 0 : static_cast<double>(samples().size() - 1));
 }
 
 void LabTimeScrubStore::start() {
@@ -55,17 +55,13 @@ void LabTimeScrubStore::tick() {
 }
 
 void LabTimeScrubStore::tickWith(double cpu, double temp, double watts, const QDateTime& now) {
-    m_samples.append(LabMetricSample{m_nextId++, now, cpu, temp, watts});
     double index = m_scrubIndex;
-    const qsizetype dropped = m_samples.size() - kCapacity;
-    if (dropped > 0) {
-        m_samples.remove(0, dropped);
-        // The held moment moved down the list with everything after it.
-        index = std::max(0.0, index - static_cast<double>(dropped));
-    }
+    // The held moment moves down the list with everything after it.
+    if (m_samples.append(LabMetricSample{m_nextId++, now, cpu, temp, watts})) index = std::max(0.0, index - 1);
+    m_samples.publish();
     Q_EMIT samplesChanged();
-    const double count = static_cast<double>(m_samples.size());
-    const double followFrom = m_samples.size() == 1 ? 0.0 : count - 2;
+    const double count = static_cast<double>(samples().size());
+    const double followFrom = samples().size() == 1 ? 0.0 : count - 2;
     if (std::round(index) >= count - 1 || index >= followFrom) index = count - 1;
     if (index != m_scrubIndex) setScrubIndex(index);
 }

@@ -2,6 +2,7 @@
 
 #include "lab/lab_metric_sample.h"
 #include "platform/wake_sharing.h"
+#include "sampling/reading_history.h"
 
 #include <QList>
 #include <QObject>
@@ -26,7 +27,7 @@ public:
     static LabTimeScrubStore& shared();
     LabTimeScrubStore() = default;
 
-    const QList<LabMetricSample>& samples() const { return m_samples; }
+    const QList<LabMetricSample>& samples() const { return m_samples.list(); }
     double scrubIndex() const { return m_scrubIndex; }
     // The slider's writes; a value that is no finite number is ignored.
     void setScrubIndex(double index);
@@ -48,7 +49,7 @@ Q_SIGNALS:
     void scrubIndexChanged();
 
 private:
-    QList<LabMetricSample> m_samples;
+    ReadingHistory<LabMetricSample> m_samples{kCapacity};
     double m_scrubIndex = 0;
     qint64 m_nextId = 0;
     platform::SharedWakeTimer* m_timer = nullptr;

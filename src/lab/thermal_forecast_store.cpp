@@ -52,15 +52,15 @@ double ThermalForecastStore::slopeOf(const QList<double>& temps) {
 
 void ThermalForecastStore::tickWith(double temperature, double storedHorizonMin) {
     m_temps.append(temperature);
-    if (m_temps.size() > kMaxSamples) m_temps.remove(0, m_temps.size() - kMaxSamples);
-    if (m_temps.size() < 3) {
+    m_temps.publish();
+    if (m_temps.count() < 3) {
         publish(m_slopePerMin, temperature, QStringLiteral("Warming up samples…"), QStringLiteral("🌤️"));
         return;
     }
-    const double slope = slopeOf(m_temps);
+    const double slope = slopeOf(temps());
     const double horizon = horizonFrom(storedHorizonMin);
     // std::clamp would pass a reading that is no number through; it stays so.
-    const double forecast = std::clamp(m_temps.last() + horizon * slope, kMinTemp, kMaxTemp);
+    const double forecast = std::clamp(temps().last() + horizon * slope, kMinTemp, kMaxTemp);
     Outlook outlook = outlookFor(slope, forecast, horizon);
     publish(slope, forecast, std::move(outlook.text), std::move(outlook.emoji));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/wake_sharing.h"
+#include "sampling/reading_history.h"
 
 #include <QList>
 #include <QObject>
@@ -36,7 +37,7 @@ public:
     double forecastTemp() const { return m_forecastTemp; }
     const QString& outlook() const { return m_outlook; }
     const QString& outlookEmoji() const { return m_outlookEmoji; }
-    const QList<double>& temps() const { return m_temps; }
+    const QList<double>& temps() const { return m_temps.list(); }
 
     // Ticks at once and then every 20 s; a second start does nothing. The
     // samples stay across a stop.
@@ -70,7 +71,7 @@ Q_SIGNALS:
 private:
     void publish(double slope, double forecast, QString outlook, QString emoji);
 
-    QList<double> m_temps;
+    ReadingHistory<double> m_temps{kMaxSamples};
     platform::SharedWakeTimer* m_timer = nullptr;
     double m_slopePerMin = 0;
     double m_forecastTemp = 0;

@@ -71,17 +71,9 @@ void CPUMonitor::setPollInterval(double seconds) {
 }
 
 void CPUMonitor::applyVisibilityToHistories() {
-    const int capacity = historyCapacity();
-    m_usageRing.resize(capacity);
-    m_powerRing.resize(capacity);
-    m_memoryRing.resize(capacity);
-    if (!MonitorActivity::isUIVisible()) return;
-    m_usageHistory = m_usageRing.toArray();
-    Q_EMIT usageHistoryChanged();
-    m_powerHistory = m_powerRing.toArray();
-    Q_EMIT powerHistoryChanged();
-    m_memoryHistory = m_memoryRing.toArray();
-    Q_EMIT memoryHistoryChanged();
+    if (m_usageHistory.applyVisibility()) Q_EMIT usageHistoryChanged();
+    if (m_powerHistory.applyVisibility()) Q_EMIT powerHistoryChanged();
+    if (m_memoryHistory.applyVisibility()) Q_EMIT memoryHistoryChanged();
 }
 
 double CPUMonitor::pollIntervalFor(const SamplingConditions& c) {
@@ -111,7 +103,7 @@ double CPUMonitor::desiredPollInterval() { return pollIntervalFor(SamplingCondit
 double CPUMonitor::memorySampleInterval() { return memorySampleIntervalFor(SamplingConditions::current()); }
 double CPUMonitor::diskSampleInterval() { return diskSampleIntervalFor(SamplingConditions::current()); }
 double CPUMonitor::sensorSampleInterval() { return sensorSampleIntervalFor(SamplingConditions::current()); }
-int CPUMonitor::historyCapacity() { return MonitorActivity::isUIVisible() ? 90 : 0; }
+int CPUMonitor::historyCapacity() { return ReadingHistory<double>::capacityWhileVisible(kHistoryLength); }
 
 QString CPUMonitor::formatUptime(double seconds) {
     // Inside its range before it becomes an integer: a cast of 1e300 is undefined.

@@ -12,7 +12,7 @@
 #include "sampling/cpu_snapshot.h"
 #include "sampling/disk_space_sample.h"
 #include "sampling/memory_sample.h"
-#include "sampling/ring_buffer.h"
+#include "sampling/reading_history.h"
 #include "sampling/sampling_conditions.h"
 #include "sampling/sampling_monitor.h"
 #include "sampling/sampling_tier.h"
@@ -113,6 +113,7 @@ public:
     static double memorySampleInterval();
     static double diskSampleInterval();
     static double sensorSampleInterval();
+    // The length of the histories for the visibility now.
     static int historyCapacity();
     static SamplingTier samplingTier();
     // The same policies as pure functions of their inputs.
@@ -158,9 +159,9 @@ public:
     // of a change between ticks (main thread).
     platform::LowPowerModeReader& lowPowerModeReader() { return m_lowPowerReader; }
     void publishLowPowerMode(bool enabled);
-    // The history rings (main thread).
-    const RingBuffer<double>& usageRing() const { return m_usageRing; }
-    const RingBuffer<double>& memoryRing() const { return m_memoryRing; }
+    // The histories whole (main thread).
+    const ReadingHistory<double>& usageRing() const { return m_usageHistory; }
+    const ReadingHistory<double>& memoryRing() const { return m_memoryHistory; }
 
     // The last tick's readings whole, and each as its property publishes it.
     const CPUSnapshot& snapshot() const { return m_snapshot; }
@@ -170,7 +171,7 @@ public:
     double baseClock() const { return m_snapshot.baseClock; }
     double boostClock() const { return m_snapshot.boostClock; }
     const QList<CoreInfo>& cores() const { return m_snapshot.cores; }
-    const QList<double>& usageHistory() const { return m_usageHistory; }
+    const QList<double>& usageHistory() const { return m_usageHistory.list(); }
     const QString& cpuName() const { return m_snapshot.cpuName; }
     int physicalCores() const { return m_snapshot.physicalCores; }
     int logicalCores() const { return m_snapshot.logicalCores; }
@@ -191,7 +192,7 @@ public:
     double anePowerWatts() const { return m_snapshot.anePowerWatts; }
     double socPowerWatts() const { return m_snapshot.socPowerWatts; }
     const QString& packagePowerSource() const { return m_snapshot.packagePowerSource; }
-    const QList<double>& powerHistory() const { return m_powerHistory; }
+    const QList<double>& powerHistory() const { return m_powerHistory.list(); }
     double loadAverage1() const { return m_snapshot.loadAverage1; }
     double loadAverage5() const { return m_snapshot.loadAverage5; }
     double loadAverage15() const { return m_snapshot.loadAverage15; }
@@ -200,7 +201,7 @@ public:
     double memoryCompressedGB() const { return m_snapshot.memoryCompressedGB; }
     double memorySwapGB() const { return m_snapshot.memorySwapGB; }
     const QString& memoryPressure() const { return m_snapshot.memoryPressure; }
-    const QList<double>& memoryHistory() const { return m_memoryHistory; }
+    const QList<double>& memoryHistory() const { return m_memoryHistory.list(); }
     int efficiencyCoreCount() const { return m_snapshot.efficiencyCoreCount; }
     bool isLowPowerModeEnabled() const { return m_snapshot.isLowPowerModeEnabled; }
 
@@ -253,8 +254,10 @@ protected:
 
 private:
     struct TickResult;
+    static constexpr int kHistoryLength = 90;
+    static constexpr auto kHiddenHistory = ReadingHistory<double>::WhenHidden::whatItShowed;
     // Which histories a step appended to.
-    enum History { usageHistoryMoved = 1, powerHistoryMoved = 2, memoryHistoryMoved = 4 };
+    enum MovedHistory { usageHistoryMoved = 1, powerHistoryMoved = 2, memoryHistoryMoved = 4 };
     // A load in percent as a fraction 0...1; anything not finite counts as idle.
     static double loadFraction(double percent);
     void loadHardwareInfo();
@@ -268,14 +271,12 @@ private:
 
     // Published readings: main thread only.
     CPUSnapshot m_snapshot;
-    QList<double> m_usageHistory;
-    QList<double> m_powerHistory;
-    QList<double> m_memoryHistory;
+    // A hidden UI keeps the lists it was shown last.
+    ReadingHistory<double> m_usageHistory = ReadingHistory<double>::whileVisible(kHistoryLength, kHiddenHistory);
+    ReadingHistory<double> m_powerHistory = ReadingHistory<double>::whileVisible(kHistoryLength, kHiddenHistory);
+    ReadingHistory<double> m_memoryHistory = ReadingHistory<double>::whileVisible(kHistoryLength, kHiddenHistory);
 
     // Main-thread state.
-    RingBuffer<double> m_usageRing;
-    RingBuffer<double> m_powerRing;
-    RingBuffer<double> m_memoryRing;
     double m_smoothedUsage = 0;
     double m_smoothedTemperature = 0;
     bool m_hasSmoothedSamples = false;

@@ -91,8 +91,8 @@ int CPUMonitor::takePower(CPUSnapshot& next, const SensorSample& sample) {
     next.packagePowerSource = QStringLiteral("Load estimate");
 
     if (!MonitorActivity::isUIVisible()) return 0;
-    m_powerRing.append(next.packagePowerWatts);
-    m_powerHistory = m_powerRing.toArray();
+    m_powerHistory.append(next.packagePowerWatts);
+    m_powerHistory.publish();
     // Each core's clock: the base clock raised by up to 28 % at its full load.
     for (CoreInfo& core : next.cores)
         core.clockMHz = next.baseClock + (1.28 * next.baseClock - next.baseClock) * core.usage / 100;

@@ -261,8 +261,8 @@ int CPUMonitor::takeCPUUsage(CPUSnapshot& next, double total, const std::vector<
         for (qsizetype i = 0; i < count; ++i) next.cores[i].usage = perCore[static_cast<size_t>(i)];
     }
     if (!visibleNow) return 0;
-    m_usageRing.append(value);
-    m_usageHistory = m_usageRing.toArray();
+    m_usageHistory.append(value);
+    m_usageHistory.publish();
     return usageHistoryMoved;
 }
 
@@ -276,8 +276,8 @@ int CPUMonitor::takeMemorySample(CPUSnapshot& next, const MemorySample& sample) 
     PublishCoalesce::assign(next.memorySwapGB, sample.swapUsedGB, 0.02);
     PublishCoalesce::assign(next.memoryPressure, sample.pressure);
     if (!MonitorActivity::isUIVisible()) return 0;
-    m_memoryRing.append(sample.usedPct);
-    m_memoryHistory = m_memoryRing.toArray();
+    m_memoryHistory.append(sample.usedPct);
+    m_memoryHistory.publish();
     return memoryHistoryMoved;
 }
 

@@ -72,16 +72,13 @@ void DiskActivityMonitor::publish(const Rates& rates) {
     m_writeMBps = rates.writeMBps;
     Q_EMIT writeMBpsChanged();
     if (!MonitorActivity::isUIVisible()) return;
-    m_activityRing.append(rates.readMBps + rates.writeMBps);
-    m_activityHistory = m_activityRing.toArray();
+    m_activityHistory.append(rates.readMBps + rates.writeMBps);
+    m_activityHistory.publish();
     Q_EMIT activityHistoryChanged();
 }
 
 void DiskActivityMonitor::applyVisibilityToHistories() {
-    const bool visible = MonitorActivity::isUIVisible();
-    m_activityRing.resize(visible ? 90 : 0);
-    m_activityHistory = visible ? m_activityRing.toArray() : QList<double>();
-    Q_EMIT activityHistoryChanged();
+    if (m_activityHistory.applyVisibility()) Q_EMIT activityHistoryChanged();
 }
 
 }  // namespace vantle

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/block_device_stats_reader.h"
-#include "sampling/ring_buffer.h"
+#include "sampling/reading_history.h"
 #include "sampling/sampling_monitor.h"
 
 #include <QList>
@@ -53,7 +53,7 @@ public:
 
     double readMBps() const { return m_readMBps; }
     double writeMBps() const { return m_writeMBps; }
-    const QList<double>& activityHistory() const { return m_activityHistory; }
+    const QList<double>& activityHistory() const { return m_activityHistory.list(); }
 
 Q_SIGNALS:
     void readMBpsChanged();
@@ -71,8 +71,7 @@ private:
     // Published readings: main thread only.
     double m_readMBps = 0;
     double m_writeMBps = 0;
-    QList<double> m_activityHistory;
-    RingBuffer<double> m_activityRing;
+    ReadingHistory<double> m_activityHistory = ReadingHistory<double>::whileVisible(90);
 
     // Queue state: the previous reading, per disk.
     platform::BlockDeviceStatsReader m_reader;

@@ -50,16 +50,13 @@ void GPUMonitor::publish(double usage) {
     m_usage = usage;
     Q_EMIT usageChanged();
     if (!MonitorActivity::isUIVisible()) return;
-    m_usageRing.append(usage);
-    m_usageHistory = m_usageRing.toArray();
+    m_usageHistory.append(usage);
+    m_usageHistory.publish();
     Q_EMIT usageHistoryChanged();
 }
 
 void GPUMonitor::applyVisibilityToHistories() {
-    const bool visible = MonitorActivity::isUIVisible();
-    m_usageRing.resize(visible ? 90 : 0);
-    m_usageHistory = visible ? m_usageRing.toArray() : QList<double>();
-    Q_EMIT usageHistoryChanged();
+    if (m_usageHistory.applyVisibility()) Q_EMIT usageHistoryChanged();
 }
 
 }  // namespace vantle

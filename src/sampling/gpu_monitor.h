@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gpu_busy_reader.h"
-#include "sampling/ring_buffer.h"
+#include "sampling/reading_history.h"
 #include "sampling/sampling_monitor.h"
 
 #include <QList>
@@ -37,7 +37,7 @@ public:
     static double utilizationOf(const std::vector<QVariantMap>& statistics);
 
     double usage() const { return m_usage; }
-    const QList<double>& usageHistory() const { return m_usageHistory; }
+    const QList<double>& usageHistory() const { return m_usageHistory.list(); }
 
 Q_SIGNALS:
     void usageChanged();
@@ -52,8 +52,7 @@ private:
 
     // Published readings: main thread only.
     double m_usage = 0;
-    QList<double> m_usageHistory;
-    RingBuffer<double> m_usageRing;
+    ReadingHistory<double> m_usageHistory = ReadingHistory<double>::whileVisible(90);
 
     platform::GpuBusyReader m_reader;  // queue only
 };

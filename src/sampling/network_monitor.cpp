@@ -135,25 +135,19 @@ void NetworkMonitor::publish(const NetworkSnapshot& next) {
         if (joinedAnother) Q_EMIT wifiSSIDChanged();
     }
     if (available && MonitorActivity::isUIVisible()) {
-        m_downloadRing.append(next.downloadMbps);
-        m_uploadRing.append(next.uploadMbps);
-        m_downloadHistory = m_downloadRing.toArray();
+        m_downloadHistory.append(next.downloadMbps);
+        m_uploadHistory.append(next.uploadMbps);
+        m_downloadHistory.publish();
         Q_EMIT downloadHistoryChanged();
-        m_uploadHistory = m_uploadRing.toArray();
+        m_uploadHistory.publish();
         Q_EMIT uploadHistoryChanged();
     }
     Q_EMIT snapshotChanged();
 }
 
 void NetworkMonitor::applyVisibilityToHistories() {
-    const bool visible = MonitorActivity::isUIVisible();
-    const int capacity = visible ? 60 : 0;
-    m_downloadRing.resize(capacity);
-    m_uploadRing.resize(capacity);
-    m_downloadHistory = visible ? m_downloadRing.toArray() : QList<double>();
-    Q_EMIT downloadHistoryChanged();
-    m_uploadHistory = visible ? m_uploadRing.toArray() : QList<double>();
-    Q_EMIT uploadHistoryChanged();
+    if (m_downloadHistory.applyVisibility()) Q_EMIT downloadHistoryChanged();
+    if (m_uploadHistory.applyVisibility()) Q_EMIT uploadHistoryChanged();
 }
 
 QString NetworkMonitor::formatRate(double mbps) {

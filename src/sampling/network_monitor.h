@@ -4,7 +4,7 @@
 #include "platform/network_route_reader.h"
 #include "platform/wireless_network_reader.h"
 #include "sampling/network_snapshot.h"
-#include "sampling/ring_buffer.h"
+#include "sampling/reading_history.h"
 #include "sampling/sampling_monitor.h"
 
 #include <QList>
@@ -73,8 +73,8 @@ public:
     bool isAvailable() const { return m_snapshot.isAvailable; }
     const QString& localIP() const { return m_snapshot.localIP; }
     const QString& wifiSSID() const { return m_snapshot.wifiSSID; }
-    const QList<double>& downloadHistory() const { return m_downloadHistory; }
-    const QList<double>& uploadHistory() const { return m_uploadHistory; }
+    const QList<double>& downloadHistory() const { return m_downloadHistory.list(); }
+    const QList<double>& uploadHistory() const { return m_uploadHistory.list(); }
 
 Q_SIGNALS:
     void interfaceNameChanged();
@@ -99,10 +99,8 @@ private:
 
     // Published readings: main thread only.
     NetworkSnapshot m_snapshot;
-    QList<double> m_downloadHistory;
-    QList<double> m_uploadHistory;
-    RingBuffer<double> m_downloadRing;
-    RingBuffer<double> m_uploadRing;
+    ReadingHistory<double> m_downloadHistory = ReadingHistory<double>::whileVisible(60);
+    ReadingHistory<double> m_uploadHistory = ReadingHistory<double>::whileVisible(60);
 
     // Queue state.
     const QString m_root;

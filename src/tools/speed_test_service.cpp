@@ -152,9 +152,8 @@ void SpeedTestService::finish() {
     setProgress(1.0);
     setStatusText(QStringLiteral("Done"));
     if (m_pingMs && m_downloadMbps && m_uploadMbps) {
-        m_history.prepend(
-            {QUuid::createUuid(), QDateTime::currentDateTime(), *m_pingMs, *m_downloadMbps, *m_uploadMbps});
-        if (m_history.size() > kHistoryLimit) m_history.resize(kHistoryLimit);
+        m_history.append({QUuid::createUuid(), QDateTime::currentDateTime(), *m_pingMs, *m_downloadMbps, *m_uploadMbps});
+        m_history.publish();
         Q_EMIT historyChanged();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sampling/reading_history.h"
 #include "tools/speed_test_run.h"
 
 #include <QDateTime>
@@ -87,7 +88,7 @@ public:
     std::optional<double> uploadMbps() const { return m_uploadMbps; }
     QString serverLabel() const { return QStringLiteral("Cloudflare"); }
     const std::optional<QString>& lastError() const { return m_lastError; }
-    const QList<SpeedTestResult>& history() const { return m_history; }
+    const QList<SpeedTestResult>& history() const { return m_history.list(); }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -129,7 +130,7 @@ private:
     std::optional<double> m_downloadMbps;
     std::optional<double> m_uploadMbps;
     std::optional<QString> m_lastError;
-    QList<SpeedTestResult> m_history;
+    ReadingHistory<SpeedTestResult> m_history{kHistoryLimit, ReadingHistory<SpeedTestResult>::Order::newestFirst};
 
     // Main thread: the run whose reports count, and its cancel flag.
     quint64 m_generation = 0;

@@ -174,6 +174,19 @@ TEST_F(Derived, LevelHistoryKeepsOnePointPerFiveMinutes) {
     MonitorActivity::setIsUIVisible(false);
 }
 
+TEST_F(Derived, LevelHistoryHoldsTwelveHoursOfFiveMinutePoints) {
+    // Thirteen hours of points five minutes apart, each read again just before the next.
+    const auto level = [](int point) { return 60 + point % 30; };
+    for (int point = 0; point <= 13 * 12; ++point) {
+        m->apply(discharging(level(point)), at(point * 300));
+        m->apply(discharging(level(point)), at(point * 300 + 299));
+    }
+    const QList<double>& history = m->history12h();
+    ASSERT_EQ(history.size(), 12 * 12 + 1);
+    EXPECT_EQ(history.first(), level(13 * 12 - 12 * 12));
+    EXPECT_EQ(history.last(), level(13 * 12));
+}
+
 TEST_F(Derived, TheSectionIsExpandedUnlessTheUserCollapsedIt) {
     EXPECT_EQ(defaults().boolValue(SettingsKeys::batterySectionExpanded), true);
     defaults().setBool(SettingsKeys::batterySectionExpanded, false);

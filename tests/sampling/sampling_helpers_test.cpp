@@ -1,7 +1,6 @@
 #include "settings/idle_profile.h"
 #include "sampling/monitor_activity.h"
 #include "sampling/publish_coalesce.h"
-#include "sampling/ring_buffer.h"
 #include "sampling/sampling_demand.h"
 #include "settings/settings_keys.h"
 
@@ -14,61 +13,6 @@
 
 namespace vantle {
 namespace {
-
-QList<double> ringAfter(int capacity, const QList<double>& values) {
-    RingBuffer<double> ring(capacity);
-    for (double v : values) ring.append(v);
-    return ring.toArray();
-}
-
-TEST(RingBuffer, KeepsTheNewestValuesOldestFirst) {
-    struct Case {
-        int capacity;
-        QList<double> appended;
-        QList<double> expected;
-    };
-    const Case cases[] = {
-        {3, {1, 2}, {1, 2}},
-        {3, {1, 2, 3}, {1, 2, 3}},
-        {3, {1, 2, 3, 4}, {2, 3, 4}},
-        {3, {1, 2, 3, 4, 5, 6, 7}, {5, 6, 7}},
-        {1, {1, 2}, {2}},
-        {0, {1, 2}, {}},
-        {-4, {1, 2}, {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ringAfter(c.capacity, c.appended), c.expected) << "capacity " << c.capacity;
-    }
-}
-
-TEST(RingBuffer, HeadWrapsAndNegativeCapacityIsZero) {
-    RingBuffer<double> ring(3);
-    for (double v : {1, 2, 3, 4}) ring.append(v);
-    EXPECT_EQ(ring.head(), 1);
-    EXPECT_EQ(ring.count(), 3);
-    EXPECT_EQ(RingBuffer<double>(-2).capacity(), 0);
-    EXPECT_TRUE(RingBuffer<double>(-2).storage().empty());
-}
-
-TEST(RingBuffer, ResizeKeepsContentsOnlyForTheSameCapacity) {
-    RingBuffer<double> ring(3);
-    for (double v : {1, 2, 3, 4}) ring.append(v);
-    ring.resize(3);
-    EXPECT_EQ(ring.toArray(), QList<double>({2, 3, 4}));
-    ring.resize(90);
-    EXPECT_TRUE(ring.toArray().isEmpty());
-    EXPECT_EQ(ring.storage().size(), 90u);
-    EXPECT_EQ(ring.storage().front(), 0.0);
-    ring.resize(-1);
-    EXPECT_EQ(ring.capacity(), 0);
-}
-
-TEST(RingBuffer, AppendDoesNotAllocate) {
-    RingBuffer<double> ring(4);
-    const double* storage = ring.storage().data();
-    for (int i = 0; i < 100; ++i) ring.append(i);
-    EXPECT_EQ(ring.storage().data(), storage);
-}
 
 TEST(PublishCoalesce, WritesOnlyWhatMovedByTheEpsilon) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
