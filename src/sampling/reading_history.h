@@ -47,7 +47,7 @@ public:
         if (visible) {
             publish();
         } else if (m_whenHidden == WhenHidden::nothing) {
-            m_list.clear();
+            m_list = QList<T>();
         } else {
             return false;
         }
@@ -99,11 +99,14 @@ public:
 
     void clear() { m_count = 0; }
 
-    // Sets the list to the values.
+    // Sets the list to the values. A list without values holds no storage:
+    // Qt 6.4 compares an empty list that has some with one that has none by
+    // handing memcmp a null pointer, which the views' change checks would do.
     void publish() {
-        m_list.clear();
-        m_list.reserve(m_count);
-        for (int i = 0; i < m_count; ++i) m_list.append(entry(m_order == Order::oldestFirst ? i : m_count - 1 - i).value);
+        QList<T> list;
+        if (m_count > 0) list.reserve(m_count);
+        for (int i = 0; i < m_count; ++i) list.append(entry(m_order == Order::oldestFirst ? i : m_count - 1 - i).value);
+        m_list = std::move(list);
     }
 
     // Sets the list to one value and keeps the values as they are, for a view

@@ -149,13 +149,7 @@ TEST_F(ReadingHistoryVisibility, HiddenHoldsNothingAndVisiblePublishes) {
         EXPECT_EQ(ReadingHistory<double>::capacityWhileVisible(3), 0);
         EXPECT_EQ(history.applyVisibility(), !keeps);
         EXPECT_EQ(history.capacity(), 0);
-        // An empty list is asked as such: Qt's comparison of two empty lists
-        // hands memcmp a null pointer.
-        if (keeps) {
-            EXPECT_EQ(history.list(), QList<double>({2, 3, 4}));
-        } else {
-            EXPECT_TRUE(history.list().isEmpty());
-        }
+        EXPECT_EQ(history.list(), keeps ? QList<double>({2, 3, 4}) : QList<double>());
         history.append(5);
         EXPECT_EQ(history.count(), 0);
 
