@@ -161,6 +161,8 @@ TEST_F(LabSwitchCards, APeerNamedToMisleadShowsAsItIsStoredOnTheCardAndTheStrip)
     const qsizetype cardSentence = LabPeerCard::statusFor(true, QString()).text.size();
     const LabStatusStrip::Inputs easing{.peerEnabled = true, .peerActive = true};
     const qsizetype stripSentence = LabStatusStrip::linesFor(easing).peer->size();
+    // After any walk still running, whose real names would otherwise land on top.
+    ASSERT_TRUE(test::spinUntil([] { return !ProcessNameSnapshot::shared().isWalking(); }));
     for (const QString& name : test::hostileNames("memcheck-")) {
         SCOPED_TRACE(name.toStdString());
         peer.scanNames(QStringList{"bash", name}, [] { return std::optional<QString>(); });
