@@ -4,7 +4,6 @@
 #include "platform/serial_queue.h"
 
 #include <QDBusPendingCallWatcher>
-#include <QPointer>
 #include <QTimer>
 
 #include <condition_variable>
@@ -30,7 +29,11 @@ public:
     void whenSettled(QObject* context, Settled settled) {
         std::unique_lock lock(m_mutex);
         if (m_state == State::connecting || m_state == State::idle) {
-            m_waiting.emplace_back(context, std::move(settled));
+            // A QPointer checked on the bus's thread could let a context die
+            // between the check and the post: its own destruction takes it
+            // out of the list instead, under the lock the post is made under.
+            auto gone = QObject::connect(context, &QObject::destroyed, [this, context] { forget(context); });
+            m_waiting.push_back({context, std::move(settled), gone});
             startLocked();
             return;
         }
@@ -73,17 +76,22 @@ private:
         const BusProbe::Verdict verdict = address ? BusProbe::probe(*address, std::chrono::milliseconds(ServiceCall::kTimeoutMs))
                                                   : BusProbe::Verdict::unprobed;
         const bool connected = verdict != BusProbe::Verdict::silent && connection().isConnected();
-        std::vector<std::pair<QPointer<QObject>, Settled>> waiting;
         {
             const std::lock_guard lock(m_mutex);
             m_state = connected ? State::connected : State::unreachable;
-            waiting.swap(m_waiting);
+            for (Waiter& waiter : m_waiting) {
+                QObject::disconnect(waiter.gone);
+                deliver(waiter.context, std::move(waiter.settled), connected);
+            }
+            m_waiting.clear();
         }
         m_settledChanged.notify_all();
         if (!connected) qWarning("bus: the %s bus does not answer; its services count as absent", name());
-        for (auto& [context, settled] : waiting) {
-            if (context) deliver(context, std::move(settled), connected);
-        }
+    }
+
+    void forget(QObject* context) {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_waiting, [context](const Waiter& waiter) { return waiter.context == context; });
     }
 
     void deliver(QObject* context, Settled settled, bool connected) const {
@@ -101,7 +109,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_settledChanged;
     State m_state = State::idle;
-    std::vector<std::pair<QPointer<QObject>, Settled>> m_waiting;
+    struct Waiter {
+        QObject* context;
+        Settled settled;
+        QMetaObject::Connection gone;
+    };
+    std::vector<Waiter> m_waiting;
 };
 
 BusLink& link(ServiceBus bus) {

@@ -11,9 +11,13 @@
 
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -192,6 +196,42 @@ TEST(ServiceCall, AnAnsweringServiceIsHeardAndASilentOneEndsInAnErrorInTime) {
     EXPECT_EQ(answers.at(0).type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(answers.at(1).arguments().value(0).toString(), u"pong") << "in the order asked";
     EXPECT_EQ(answers.at(4).type(), QDBusMessage::ErrorMessage);
+}
+
+// Waiters die on their own thread while the bus is being connected, one after
+// another: each one alive when it settles hears of it once, and none is
+// handed the connection after it is gone.
+TEST(ServiceCall, AWaiterThatDiesWhileTheBusConnectsIsNeverAnswered) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus system(test::PrivateBus::Kind::System, test::PrivateBus::Activation::None);
+    ASSERT_TRUE(system.isRunning());
+
+    class Churn : public QThread {
+    public:
+        std::atomic<bool> settled = false;
+        int alive = 0;
+        int heard = 0;
+
+    protected:
+        void run() override {
+            constexpr size_t kKeptAlive = 64;
+            constexpr int kMostMade = 200'000;
+            std::deque<std::unique_ptr<QObject>> waiters;
+            for (int made = 0; !settled && made < kMostMade; ++made) {
+                waiters.push_back(std::make_unique<QObject>());
+                ServiceCall::whenConnected(ServiceBus::system, waiters.back().get(), [this](QDBusConnection) { ++heard; });
+                if (waiters.size() > kKeptAlive) waiters.pop_front();
+            }
+            alive = int(waiters.size());
+            test::spinUntil([this] { return heard >= alive; });
+        }
+    } churn;
+    QObject watcher;
+    ServiceCall::whenConnected(ServiceBus::system, &watcher, [&](QDBusConnection) { churn.settled = true; });
+    churn.start();
+    ASSERT_TRUE(test::spinUntil([&] { return churn.settled.load(); }));
+    ASSERT_TRUE(churn.wait(QDeadlineTimer(30'000)));
+    EXPECT_EQ(churn.heard, churn.alive);
 }
 
 }  // namespace
