@@ -10,6 +10,8 @@
 # in a mount namespace of its own, a /proc/stat this script writes, whose load
 # moves every 0.25 s, so the CPU reading (and with it the text) changes on
 # nearly every tick. VANTLE_IDLE_LOAD=real leaves it the machine's.
+# With perf and root, the menu bar's re-renders are counted too (a uprobe on
+# the status item's title).
 # Builds nothing; takes the build folder (default build/).
 #   bench/idle_cpu.sh [BUILD_DIR]      VANTLE_IDLE_SECONDS (60), VANTLE_IDLE_SETTLE (50),
 #                                      VANTLE_IDLE_SETUPS ("strip sni"), VANTLE_IDLE_LOAD (moving)
@@ -46,6 +48,19 @@ done
 source bench/process_cpu.sh
 clk_tck="$(getconf CLK_TCK)"
 
+# Each time the menu bar is re-rendered it sets the status item's title: a
+# uprobe there counts them at a few microseconds a hit. Left out without perf,
+# root or the symbol.
+render_probe=""
+if command -v perf >/dev/null && [[ $EUID == 0 ]]; then
+  title_symbol="$(nm "$program" 2>/dev/null | awk '$3 ~ /StatusItem8setTitleE/ && !found { print $3; found = 1 }')"
+  perf probe -q -d 'vantle_idle:*' >/dev/null 2>&1 || true
+  if [[ -n "$title_symbol" ]] &&
+    perf probe -q -x "$(realpath "$program")" --add "vantle_idle:title=$title_symbol" >/dev/null 2>&1; then
+    render_probe="vantle_idle:title"
+  fi
+fi
+
 sandbox=""
 pids=()
 pid=""
@@ -59,7 +74,11 @@ stop_setup() {
   if [[ -n "$sandbox" ]]; then rm -rf "$sandbox"; fi
   sandbox=""
 }
-trap stop_setup EXIT
+stop_all() {
+  stop_setup
+  if [[ -n "$render_probe" ]]; then perf probe -q -d "$render_probe" >/dev/null 2>&1 || true; fi
+}
+trap stop_all EXIT
 
 fail() {
   echo "idle_cpu: $1" >&2
@@ -158,7 +177,13 @@ measure() {
 
   local ticks_start ns_start wakeups_start signals_start t_start
   read -r ticks_start ns_start wakeups_start signals_start t_start <<<"$(snapshot "$sandbox/threads.start")"
-  sleep "$seconds"
+  local renders=-1
+  if [[ -n "$render_probe" ]]; then
+    perf stat -x, -e "$render_probe" -p "$pid" -o "$sandbox/renders.csv" -- sleep "$seconds" >/dev/null 2>&1
+    renders="$(awk -F, '$3 == "'"$render_probe"'" { print $1 }' "$sandbox/renders.csv")"
+  else
+    sleep "$seconds"
+  fi
   kill -0 "$pid" 2>/dev/null || fail "vantle exited during the run ($setup)"
   local ticks_end ns_end wakeups_end signals_end t_end
   read -r ticks_end ns_end wakeups_end signals_end t_end <<<"$(snapshot "$sandbox/threads.end")"
@@ -185,7 +210,8 @@ measure() {
   awk -v setup="$setup" -v ticks="$((ticks_end - ticks_start))" -v hz="$clk_tck" \
       -v wall_ns="$((t_end - t_start))" -v threads="$threads" \
       -v wakeups="$((wakeups_end - wakeups_start))" -v signals="$((signals_end - signals_start))" \
-      -v startup_ns="$ns_start" -v startup_wall_ns="$((t_start - started_ns))" -v status="$status" 'BEGIN {
+      -v startup_ns="$ns_start" -v startup_wall_ns="$((t_start - started_ns))" -v status="$status" \
+      -v renders="${renders:--1}" 'BEGIN {
     wall = wall_ns / 1e9
     split(threads, part, " ")
     p = "idle_" setup "_"
@@ -199,6 +225,7 @@ measure() {
     printf "%sother_threads_share: %.4f percent\n", p, part[3] / 1e9 / wall * 100
     printf "%swakeups: %.2f per_s\n", p, wakeups / wall
     if (setup == "sni") printf "%sitem_signals: %.2f per_s\n", p, signals / wall
+    if (renders >= 0) printf "%smenu_bar_renders: %.1f per_min\n", p, renders / wall * 60
     printf "%srun_seconds: %.1f s\n", p, wall
     printf "%sstartup_cpu_time: %.1f ms\n", p, startup_ns / 1e6
     printf "%sstartup_wall_time: %.1f s\n", p, startup_wall_ns / 1e9
