@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 100; ++i) cpu.applyCPUUsage(i, {}, false);
     });
     const int whileIdle = rendersDuring([] {
-        for (int i = 0; i < 100; ++i) Q_EMIT NetworkMonitor::shared().downloadMbpsChanged();
+        for (int i = 0; i < 100; ++i) Q_EMIT NetworkMonitor::shared().snapshotChanged();
     });
 
     const bool allHeard = test::spinUntil([&] { return host.heard().size() - heardBefore == state.signalsSent; },

@@ -122,6 +122,7 @@ void BatteryMonitor::apply(const Snapshot& snapshot, TimePoint now) {
     recordPowerHistory(snapshot, now);
     LowBatteryAutomation::shared().evaluate(*this);
     retime();
+    Q_EMIT passed();
 }
 
 void BatteryMonitor::recordLevelHistory(const Snapshot& snapshot, TimePoint now) {
@@ -158,44 +159,23 @@ void BatteryMonitor::recordPowerHistory(const Snapshot& snapshot, TimePoint now)
 }
 
 void BatteryMonitor::publish(const Snapshot& s) {
-    // Assigned whole before any change is told, so that an observer of any
-    // reading finds the others of the same application beside it.
-    m_snapshot = s;
-    if (s.remainingSource.isEmpty()) m_snapshot.remainingSource = QStringLiteral("—");
-    m_snapshot.levelKnown = s.isPresent && s.levelKnown;
-    Q_EMIT isPresentChanged();
+    Snapshot next = s;
+    if (next.remainingSource.isEmpty()) next.remainingSource = QStringLiteral("—");
+    next.levelKnown = s.isPresent && s.levelKnown;
+    if (!m_published.take(std::move(next))) return;
+    Q_EMIT snapshotChanged();
     Q_EMIT levelPercentChanged();
     Q_EMIT isChargingChanged();
     Q_EMIT isOnACChanged();
-    Q_EMIT isFullyChargedChanged();
     Q_EMIT chargeWattsChanged();
     Q_EMIT chargeRateTextChanged();
-    Q_EMIT powerSourceChanged();
-    Q_EMIT timeToFullMinutesChanged();
     Q_EMIT timeRemainingMinutesChanged();
-    Q_EMIT liveEstimateMinutesChanged();
-    Q_EMIT remainingSourceChanged();
+    Q_EMIT timeToFullMinutesChanged();
     Q_EMIT cycleCountChanged();
-    Q_EMIT temperatureCelsiusChanged();
-    Q_EMIT healthPercentChanged();
-    Q_EMIT chemicalSoCChanged();
-    Q_EMIT rawMahLevelPercentChanged();
-    Q_EMIT rawCurrentMahChanged();
-    Q_EMIT rawMaxMahChanged();
-    Q_EMIT designMahChanged();
-    Q_EMIT amperageMaChanged();
-    Q_EMIT voltageMvChanged();
-    Q_EMIT packWattsSignedChanged();
-    Q_EMIT diagPmsetPercentChanged();
-    Q_EMIT diagIOPSPercentChanged();
-    Q_EMIT diagIOKitCurrentCapacityChanged();
-    Q_EMIT diagSourceLabelChanged();
-    Q_EMIT isLevelKnownChanged();
-    Q_EMIT snapshotChanged();
 }
 
 std::optional<QString> BatteryMonitor::timeRemainingShortText() const {
-    const Snapshot& s = m_snapshot;
+    const Snapshot& s = snapshot();
     if (!s.isPresent || s.isOnAC || s.isCharging || !BatterySnapshot::isValidMinutes(s.timeRemainingMinutes))
         return std::nullopt;
     const int minutes = *s.timeRemainingMinutes;
@@ -204,7 +184,7 @@ std::optional<QString> BatteryMonitor::timeRemainingShortText() const {
 }
 
 QString BatteryMonitor::timeEstimateText() const {
-    const Snapshot& s = m_snapshot;
+    const Snapshot& s = snapshot();
     if (!s.isPresent) return QStringLiteral("N/A");
     if (s.isCharging) {
         if (!BatterySnapshot::isValidMinutes(s.timeToFullMinutes)) return QStringLiteral("Calculating...");
@@ -229,7 +209,7 @@ QString BatteryMonitor::powerStateDurationText(TimePoint now) const {
 }
 
 QString BatteryMonitor::statusText() const {
-    const Snapshot& s = m_snapshot;
+    const Snapshot& s = snapshot();
     if (!s.isPresent) return QStringLiteral("No battery");
     if (s.isCharging) return QStringLiteral("Charging");
     if (s.isFullyCharged) return QStringLiteral("Fully Charged");
@@ -238,19 +218,19 @@ QString BatteryMonitor::statusText() const {
 }
 
 QString BatteryMonitor::levelText() const {
-    const Snapshot& s = m_snapshot;
+    const Snapshot& s = snapshot();
     if (!s.isPresent) return QStringLiteral("—");
     return QString::number(s.levelPercent) + '%';
 }
 
 std::optional<QString> BatteryMonitor::gaugeText() const {
-    const Snapshot& s = m_snapshot;
+    const Snapshot& s = snapshot();
     if (!s.isPresent || !s.chemicalSoC || *s.chemicalSoC == s.levelPercent) return std::nullopt;
     return QStringLiteral("gauge ") + QString::number(*s.chemicalSoC) + '%';
 }
 
 QString BatteryMonitor::summaryLine() const {
-    const Snapshot& s = m_snapshot;
+    const Snapshot& s = snapshot();
     if (!s.isPresent) return QStringLiteral("no battery");
     QStringList parts{QStringLiteral("menu ") + QString::number(s.levelPercent) + '%'};
     if (const auto shortText = timeRemainingShortText()) {

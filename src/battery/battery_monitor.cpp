@@ -33,9 +33,10 @@ BatteryMonitor::BatteryMonitor() : BatteryMonitor(Sources{}) {}
 
 BatteryMonitor::BatteryMonitor(Sources sources)
     : SamplingMonitor(QStringLiteral("kelvas.battery")),
-      m_snapshot(beforeFirstApplication()),
       m_registryReader(sources.sysfsRoot),
       m_sources(std::move(sources)) {
+    // Nobody follows a monitor still under construction: nothing to tell.
+    static_cast<void>(m_published.take(beforeFirstApplication()));
     seedSectionExpandedDefault();
     // A stored report that does not decode is ignored and left in place.
     if (const auto data = SettingsKeys::batteryLastParityReport.stored()) {
@@ -68,11 +69,11 @@ double BatteryMonitor::pollInterval() const {
     PollConditions c;
     c.cpuLoad = CPUMonitor::shared().totalUsage();
     c.uiVisible = MonitorActivity::isUIVisible();
-    c.isPresent = m_snapshot.isPresent;
-    c.levelKnown = m_snapshot.levelKnown;
-    c.isOnAC = m_snapshot.isOnAC;
-    c.isCharging = m_snapshot.isCharging;
-    c.levelPercent = m_snapshot.levelPercent;
+    c.isPresent = snapshot().isPresent;
+    c.levelKnown = snapshot().levelKnown;
+    c.isOnAC = snapshot().isOnAC;
+    c.isCharging = snapshot().isCharging;
+    c.levelPercent = snapshot().levelPercent;
     c.balancedProfile = MonitorActivity::isIdleProfileBalanced();
     return pollIntervalFor(c);
 }

@@ -2,6 +2,7 @@
 
 #include "battery/battery_parity_report.h"
 #include "battery/battery_snapshot.h"
+#include "foundation/published_snapshot.h"
 #include "platform/serial_queue.h"
 #include "platform/smart_battery_reader.h"
 #include "sampling/reading_history.h"
@@ -34,40 +35,11 @@ namespace vantle {
 // collection state and are applied in the order they started.
 class BatteryMonitor : public SamplingMonitor {
     Q_OBJECT
-    Q_PROPERTY(bool isPresent READ isPresent NOTIFY isPresentChanged)
-    Q_PROPERTY(int levelPercent READ levelPercent NOTIFY levelPercentChanged)
-    Q_PROPERTY(bool isCharging READ isCharging NOTIFY isChargingChanged)
-    Q_PROPERTY(bool isOnAC READ isOnAC NOTIFY isOnACChanged)
-    Q_PROPERTY(bool isFullyCharged READ isFullyCharged NOTIFY isFullyChargedChanged)
-    Q_PROPERTY(double chargeWatts READ chargeWatts NOTIFY chargeWattsChanged)
-    Q_PROPERTY(QString chargeRateText READ chargeRateText NOTIFY chargeRateTextChanged)
-    Q_PROPERTY(QString powerSource READ powerSource NOTIFY powerSourceChanged)
-    Q_PROPERTY(std::optional<int> timeToFullMinutes READ timeToFullMinutes NOTIFY timeToFullMinutesChanged)
-    Q_PROPERTY(std::optional<int> timeRemainingMinutes READ timeRemainingMinutes NOTIFY timeRemainingMinutesChanged)
-    Q_PROPERTY(std::optional<int> liveEstimateMinutes READ liveEstimateMinutes NOTIFY liveEstimateMinutesChanged)
-    Q_PROPERTY(QString remainingSource READ remainingSource NOTIFY remainingSourceChanged)
     Q_PROPERTY(std::optional<BatteryParityReport> parityReport READ parityReport NOTIFY parityReportChanged)
     Q_PROPERTY(bool parityRunning READ parityRunning NOTIFY parityRunningChanged)
-    Q_PROPERTY(std::optional<int> cycleCount READ cycleCount NOTIFY cycleCountChanged)
-    Q_PROPERTY(std::optional<double> temperatureCelsius READ temperatureCelsius NOTIFY temperatureCelsiusChanged)
-    Q_PROPERTY(std::optional<int> healthPercent READ healthPercent NOTIFY healthPercentChanged)
     Q_PROPERTY(QList<double> history12h READ history12h NOTIFY history12hChanged)
     Q_PROPERTY(QList<double> powerHistory1h READ powerHistory1h NOTIFY powerHistory1hChanged)
     Q_PROPERTY(QDateTime powerStateSince READ powerStateSince NOTIFY powerStateSinceChanged)
-    Q_PROPERTY(std::optional<int> chemicalSoC READ chemicalSoC NOTIFY chemicalSoCChanged)
-    Q_PROPERTY(std::optional<int> rawMahLevelPercent READ rawMahLevelPercent NOTIFY rawMahLevelPercentChanged)
-    Q_PROPERTY(std::optional<int> rawCurrentMah READ rawCurrentMah NOTIFY rawCurrentMahChanged)
-    Q_PROPERTY(std::optional<int> rawMaxMah READ rawMaxMah NOTIFY rawMaxMahChanged)
-    Q_PROPERTY(std::optional<int> designMah READ designMah NOTIFY designMahChanged)
-    Q_PROPERTY(std::optional<int> amperageMa READ amperageMa NOTIFY amperageMaChanged)
-    Q_PROPERTY(std::optional<int> voltageMv READ voltageMv NOTIFY voltageMvChanged)
-    Q_PROPERTY(double packWattsSigned READ packWattsSigned NOTIFY packWattsSignedChanged)
-    Q_PROPERTY(std::optional<int> diagPmsetPercent READ diagPmsetPercent NOTIFY diagPmsetPercentChanged)
-    Q_PROPERTY(std::optional<int> diagIOPSPercent READ diagIOPSPercent NOTIFY diagIOPSPercentChanged)
-    Q_PROPERTY(std::optional<int> diagIOKitCurrentCapacity READ diagIOKitCurrentCapacity NOTIFY
-                   diagIOKitCurrentCapacityChanged)
-    Q_PROPERTY(QString diagSourceLabel READ diagSourceLabel NOTIFY diagSourceLabelChanged)
-    Q_PROPERTY(bool isLevelKnown READ isLevelKnown NOTIFY isLevelKnownChanged)
     Q_PROPERTY(BatterySnapshot snapshot READ snapshot NOTIFY snapshotChanged)
 
 public:
@@ -192,79 +164,65 @@ public:
                                          const std::optional<Snapshot>& pmset, const ProfilerBattery& profiler,
                                          const QDateTime& checkedAt);
 
-    // The last application's readings whole, as their properties publish them:
-    // "—" for no remaining source, no level known without a battery.
-    const Snapshot& snapshot() const { return m_snapshot; }
-    bool isPresent() const { return m_snapshot.isPresent; }
-    int levelPercent() const { return m_snapshot.levelPercent; }
-    bool isCharging() const { return m_snapshot.isCharging; }
-    bool isOnAC() const { return m_snapshot.isOnAC; }
-    bool isFullyCharged() const { return m_snapshot.isFullyCharged; }
-    double chargeWatts() const { return m_snapshot.chargeWatts; }
-    const QString& chargeRateText() const { return m_snapshot.chargeRateText; }
-    const QString& powerSource() const { return m_snapshot.powerSource; }
-    std::optional<int> timeToFullMinutes() const { return m_snapshot.timeToFullMinutes; }
-    std::optional<int> timeRemainingMinutes() const { return m_snapshot.timeRemainingMinutes; }
-    std::optional<int> liveEstimateMinutes() const { return m_snapshot.liveEstimateMinutes; }
-    const QString& remainingSource() const { return m_snapshot.remainingSource; }
+    // The last application's readings whole, as they are published: "—" for
+    // no remaining source, no level known without a battery.
+    const Snapshot& snapshot() const { return m_published.get(); }
+    bool isPresent() const { return m_published.get().isPresent; }
+    int levelPercent() const { return m_published.get().levelPercent; }
+    bool isCharging() const { return m_published.get().isCharging; }
+    bool isOnAC() const { return m_published.get().isOnAC; }
+    bool isFullyCharged() const { return m_published.get().isFullyCharged; }
+    double chargeWatts() const { return m_published.get().chargeWatts; }
+    const QString& chargeRateText() const { return m_published.get().chargeRateText; }
+    const QString& powerSource() const { return m_published.get().powerSource; }
+    std::optional<int> timeToFullMinutes() const { return m_published.get().timeToFullMinutes; }
+    std::optional<int> timeRemainingMinutes() const { return m_published.get().timeRemainingMinutes; }
+    std::optional<int> liveEstimateMinutes() const { return m_published.get().liveEstimateMinutes; }
+    const QString& remainingSource() const { return m_published.get().remainingSource; }
     const std::optional<ParityReport>& parityReport() const { return m_parityReport; }
     bool parityRunning() const { return m_parityRunning; }
-    std::optional<int> cycleCount() const { return m_snapshot.cycleCount; }
-    std::optional<double> temperatureCelsius() const { return m_snapshot.temperatureCelsius; }
-    std::optional<int> healthPercent() const { return m_snapshot.healthPercent; }
+    std::optional<int> cycleCount() const { return m_published.get().cycleCount; }
+    std::optional<double> temperatureCelsius() const { return m_published.get().temperatureCelsius; }
+    std::optional<int> healthPercent() const { return m_published.get().healthPercent; }
     const QList<double>& history12h() const { return m_history12h.list(); }
     const QList<double>& powerHistory1h() const { return m_powerHistory1h.list(); }
     // The wall-clock date the power state's age reaches back to.
     QDateTime powerStateSince() const;
-    std::optional<int> chemicalSoC() const { return m_snapshot.chemicalSoC; }
-    std::optional<int> rawMahLevelPercent() const { return m_snapshot.rawMahLevelPercent; }
-    std::optional<int> rawCurrentMah() const { return m_snapshot.rawCurrentMah; }
-    std::optional<int> rawMaxMah() const { return m_snapshot.rawMaxMah; }
-    std::optional<int> designMah() const { return m_snapshot.designMah; }
-    std::optional<int> amperageMa() const { return m_snapshot.amperageMa; }
-    std::optional<int> voltageMv() const { return m_snapshot.voltageMv; }
-    double packWattsSigned() const { return m_snapshot.packWattsSigned; }
-    std::optional<int> diagPmsetPercent() const { return m_snapshot.diagPmsetPercent; }
-    std::optional<int> diagIOPSPercent() const { return m_snapshot.diagIOPSPercent; }
-    std::optional<int> diagIOKitCurrentCapacity() const { return m_snapshot.diagIOKitCurrentCapacity; }
-    const QString& diagSourceLabel() const { return m_snapshot.diagSourceLabel; }
-    bool isLevelKnown() const { return m_snapshot.levelKnown; }
+    std::optional<int> chemicalSoC() const { return m_published.get().chemicalSoC; }
+    std::optional<int> rawMahLevelPercent() const { return m_published.get().rawMahLevelPercent; }
+    std::optional<int> rawCurrentMah() const { return m_published.get().rawCurrentMah; }
+    std::optional<int> rawMaxMah() const { return m_published.get().rawMaxMah; }
+    std::optional<int> designMah() const { return m_published.get().designMah; }
+    std::optional<int> amperageMa() const { return m_published.get().amperageMa; }
+    std::optional<int> voltageMv() const { return m_published.get().voltageMv; }
+    double packWattsSigned() const { return m_published.get().packWattsSigned; }
+    std::optional<int> diagPmsetPercent() const { return m_published.get().diagPmsetPercent; }
+    std::optional<int> diagIOPSPercent() const { return m_published.get().diagIOPSPercent; }
+    std::optional<int> diagIOKitCurrentCapacity() const { return m_published.get().diagIOKitCurrentCapacity; }
+    const QString& diagSourceLabel() const { return m_published.get().diagSourceLabel; }
+    bool isLevelKnown() const { return m_published.get().levelKnown; }
 
 Q_SIGNALS:
-    void isPresentChanged();
-    void levelPercentChanged();
-    void isChargingChanged();
-    void isOnACChanged();
-    void isFullyChargedChanged();
-    void chargeWattsChanged();
-    void chargeRateTextChanged();
-    void powerSourceChanged();
-    void timeToFullMinutesChanged();
-    void timeRemainingMinutesChanged();
-    void liveEstimateMinutesChanged();
-    void remainingSourceChanged();
+    // The published readings differ from the last application's.
+    void snapshotChanged();
+    // Once per application, after its snapshot is taken, whether or not it
+    // changed anything: what integrates over the collections follows this.
+    void passed();
     void parityReportChanged();
     void parityRunningChanged();
-    void cycleCountChanged();
-    void temperatureCelsiusChanged();
-    void healthPercentChanged();
     void history12hChanged();
     void powerHistory1hChanged();
     void powerStateSinceChanged();
-    void chemicalSoCChanged();
-    void rawMahLevelPercentChanged();
-    void rawCurrentMahChanged();
-    void rawMaxMahChanged();
-    void designMahChanged();
-    void amperageMaChanged();
-    void voltageMvChanged();
-    void packWattsSignedChanged();
-    void diagPmsetPercentChanged();
-    void diagIOPSPercentChanged();
-    void diagIOKitCurrentCapacityChanged();
-    void diagSourceLabelChanged();
-    void isLevelKnownChanged();
-    void snapshotChanged();
+    // Told with snapshotChanged while the menu bar's pipeline still follows
+    // them; they go once it follows snapshotChanged.
+    void levelPercentChanged();
+    void isChargingChanged();
+    void isOnACChanged();
+    void chargeWattsChanged();
+    void chargeRateTextChanged();
+    void timeRemainingMinutesChanged();
+    void timeToFullMinutesChanged();
+    void cycleCountChanged();
 
 protected:
     double interval() const override { return pollInterval(); }
@@ -282,7 +240,7 @@ private:
 
     // Published readings: main thread only. The snapshot holds every one
     // but the parity check's and the histories.
-    Snapshot m_snapshot;
+    PublishedSnapshot<Snapshot> m_published;
     std::optional<ParityReport> m_parityReport;
     bool m_parityRunning = false;
     // A point per five minutes over twelve hours, both ends counted: an

@@ -32,9 +32,9 @@ void BatteryMonitor::runParityCheck() {
     if (m_parityRunning) return;
     m_parityRunning = true;
     Q_EMIT parityRunningChanged();
-    const int level = m_snapshot.levelPercent;
-    const std::optional<int> remaining = m_snapshot.timeRemainingMinutes;
-    const QString source = m_snapshot.remainingSource;
+    const int level = snapshot().levelPercent;
+    const std::optional<int> remaining = snapshot().timeRemainingMinutes;
+    const QString source = snapshot().remainingSource;
     if (!m_parityQueue) {
         m_parityQueue = std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.battery.parity"),
                                                                 QThread::NormalPriority);
@@ -135,7 +135,7 @@ QString BatteryMonitor::diagnosticsText() const {
         QMutexLocker lock(&m_drainMutex);
         if (m_hasSmoothedDrain) drain = m_smoothedDrainPctPerHour;
     }
-    const Snapshot& s = m_snapshot;
+    const Snapshot& s = snapshot();
     const auto number = [](int value) { return QString::number(value); };
     QStringList lines{QStringLiteral("Vantle battery diagnostics") + kTitleVersion,
                       QStringLiteral("Menu / UI %: ") + number(s.levelPercent)};

@@ -67,7 +67,7 @@ MonitorNetworkSectionView::MonitorNetworkSectionView(NetworkMonitor& net, Weathe
     column(m_uploadCaption, m_upload, ThemePalette::green());
     content()->addLayout(graphs);
 
-    connect(&m_net, &NetworkMonitor::wifiSSIDChanged, this, [this] {
+    connect(&m_net, &NetworkMonitor::snapshotChanged, this, [this] {
         if (m_net.wifiSSID() == m_lastSSID) return;
         m_lastSSID = m_net.wifiSSID();
         fetchWeather(m_showWeather);

@@ -104,7 +104,7 @@ double NetworkMonitor::rateMbps(std::uint64_t now, std::uint64_t before, double 
 void NetworkMonitor::publishUnavailable() {
     toMain([this] {
         // The address and network name stay as last read.
-        NetworkSnapshot next = m_snapshot;
+        NetworkSnapshot next = snapshot();
         next.interfaceName = QStringLiteral("—");
         next.downloadMbps = 0;
         next.uploadMbps = 0;
@@ -114,27 +114,12 @@ void NetworkMonitor::publishUnavailable() {
 }
 
 void NetworkMonitor::publish(const NetworkSnapshot& next) {
-    const bool available = next.isAvailable;
-    // A network is known by its name or, without one (wired), by its interface.
-    const auto networkOf = [](const NetworkSnapshot& snapshot) {
-        return snapshot.wifiSSID.isEmpty() ? snapshot.interfaceName : snapshot.wifiSSID;
-    };
-    const bool joinedAnother = networkOf(next) != networkOf(m_snapshot);
-    m_snapshot = next;
-    // Every reading is announced at each pass, also when unchanged: followers
-    // take an announcement as a pass. The network name is the exception: its
-    // followers look the weather up again, and a pass is no new network.
-    Q_EMIT interfaceNameChanged();
-    Q_EMIT downloadMbpsChanged();
-    Q_EMIT uploadMbpsChanged();
-    Q_EMIT isAvailableChanged();
-    // A pass without an interface leaves the address, the network name and
-    // the histories as they were.
-    if (available) {
-        Q_EMIT localIPChanged();
-        if (joinedAnother) Q_EMIT wifiSSIDChanged();
+    if (m_published.take(next)) {
+        Q_EMIT snapshotChanged();
+        Q_EMIT downloadMbpsChanged();
     }
-    if (available && MonitorActivity::isUIVisible()) {
+    // A pass without an interface leaves the histories as they were.
+    if (next.isAvailable && MonitorActivity::isUIVisible()) {
         m_downloadHistory.append(next.downloadMbps);
         m_uploadHistory.append(next.uploadMbps);
         m_downloadHistory.publish();
@@ -142,7 +127,7 @@ void NetworkMonitor::publish(const NetworkSnapshot& next) {
         m_uploadHistory.publish();
         Q_EMIT uploadHistoryChanged();
     }
-    Q_EMIT snapshotChanged();
+    Q_EMIT passed();
 }
 
 void NetworkMonitor::applyVisibilityToHistories() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/published_snapshot.h"
 #include "platform/interface_counters_reader.h"
 #include "platform/network_route_reader.h"
 #include "platform/wireless_network_reader.h"
@@ -23,12 +24,7 @@ namespace vantle {
 // Wi-Fi network name, sampled every `MonitorActivity::intervalFactor()` seconds.
 class NetworkMonitor : public SamplingMonitor {
     Q_OBJECT
-    Q_PROPERTY(QString interfaceName READ interfaceName NOTIFY interfaceNameChanged)
-    Q_PROPERTY(double downloadMbps READ downloadMbps NOTIFY downloadMbpsChanged)
-    Q_PROPERTY(double uploadMbps READ uploadMbps NOTIFY uploadMbpsChanged)
-    Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY isAvailableChanged)
-    Q_PROPERTY(QString localIP READ localIP NOTIFY localIPChanged)
-    Q_PROPERTY(QString wifiSSID READ wifiSSID NOTIFY wifiSSIDChanged)
+    Q_PROPERTY(NetworkSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(QList<double> downloadHistory READ downloadHistory NOTIFY downloadHistoryChanged)
     Q_PROPERTY(QList<double> uploadHistory READ uploadHistory NOTIFY uploadHistoryChanged)
 
@@ -65,28 +61,28 @@ public:
     static constexpr int kRateTextCapacity = 32;
     static int formatRate(double mbps, std::span<char, kRateTextCapacity> buffer);
 
-    // Every reading of the last pass; assigned whole before its signals go out.
-    const NetworkSnapshot& snapshot() const { return m_snapshot; }
-    const QString& interfaceName() const { return m_snapshot.interfaceName; }
-    double downloadMbps() const { return m_snapshot.downloadMbps; }
-    double uploadMbps() const { return m_snapshot.uploadMbps; }
-    bool isAvailable() const { return m_snapshot.isAvailable; }
-    const QString& localIP() const { return m_snapshot.localIP; }
-    const QString& wifiSSID() const { return m_snapshot.wifiSSID; }
+    // Every reading of the last pass, whole.
+    const NetworkSnapshot& snapshot() const { return m_published.get(); }
+    const QString& interfaceName() const { return m_published.get().interfaceName; }
+    double downloadMbps() const { return m_published.get().downloadMbps; }
+    double uploadMbps() const { return m_published.get().uploadMbps; }
+    bool isAvailable() const { return m_published.get().isAvailable; }
+    const QString& localIP() const { return m_published.get().localIP; }
+    const QString& wifiSSID() const { return m_published.get().wifiSSID; }
     const QList<double>& downloadHistory() const { return m_downloadHistory.list(); }
     const QList<double>& uploadHistory() const { return m_uploadHistory.list(); }
 
 Q_SIGNALS:
-    void interfaceNameChanged();
-    void downloadMbpsChanged();
-    void uploadMbpsChanged();
-    void isAvailableChanged();
-    void localIPChanged();
-    void wifiSSIDChanged();
+    // The readings differ from the last pass's.
+    void snapshotChanged();
+    // Once per pass, after its snapshot is taken, whether or not it changed
+    // anything: what integrates over the passes follows this.
+    void passed();
     void downloadHistoryChanged();
     void uploadHistoryChanged();
-    // After every pass, once its readings' own signals went out.
-    void snapshotChanged();
+    // Told with snapshotChanged while the menu bar's pipeline still follows
+    // it; it goes once that follows snapshotChanged.
+    void downloadMbpsChanged();
 
 protected:
     double interval() const override;
@@ -98,7 +94,7 @@ private:
     std::optional<QString> readWiFiSSID(const QString& interfaceName);
 
     // Published readings: main thread only.
-    NetworkSnapshot m_snapshot;
+    PublishedSnapshot<NetworkSnapshot> m_published;
     ReadingHistory<double> m_downloadHistory = ReadingHistory<double>::whileVisible(60);
     ReadingHistory<double> m_uploadHistory = ReadingHistory<double>::whileVisible(60);
 

@@ -52,7 +52,14 @@ SettingsMonitorSection::SettingsMonitorSection(QWidget* parent) : SettingsPage(p
             m_panels.append({panel, toggle});
         }
     }
-    connect(&NetworkMonitor::shared(), &NetworkMonitor::wifiSSIDChanged, this, [] { refreshWeather(); });
+    // Another network, named or wired, has its weather looked up; a pass on the same one is no new network.
+    m_networkKey = WeatherService::currentNetworkKey();
+    connect(&NetworkMonitor::shared(), &NetworkMonitor::snapshotChanged, this, [this] {
+        const QString networkKey = WeatherService::currentNetworkKey();
+        if (networkKey == m_networkKey) return;
+        m_networkKey = networkKey;
+        if (!networkKey.isEmpty()) refreshWeather();
+    });
 }
 
 void SettingsMonitorSection::showEvent(QShowEvent* event) {

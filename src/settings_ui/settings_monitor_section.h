@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QString>
 
 namespace vantle {
 
@@ -39,6 +40,8 @@ private:
     SettingsSwitch* m_solo = nullptr;
     SettingsSwitch* m_weather = nullptr;
     QList<QPair<MonitorPanel, SettingsSwitch*>> m_panels;
+    // The network whose weather was last asked for after the network monitor moved.
+    QString m_networkKey;
 };
 
 }  // namespace vantle

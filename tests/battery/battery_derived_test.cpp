@@ -271,24 +271,34 @@ TEST_F(Derived, Texts) {
     EXPECT_EQ(m->summaryLine(), "no battery");
 }
 
-// Every application assigns every reading, so observers hear from each one.
-TEST_F(Derived, EveryApplicationNotifiesEveryReading) {
-    QSignalSpy level(m.get(), &BatteryMonitor::levelPercentChanged);
-    QSignalSpy label(m.get(), &BatteryMonitor::diagSourceLabelChanged);
-    QSignalSpy whole(m.get(), &BatteryMonitor::snapshotChanged);
+// Readings are told only when they differ from the last application's; every
+// application passes, so what integrates over them advances while they hold.
+TEST_F(Derived, ChangesAreToldWhenTheReadingsDifferAndEveryApplicationPasses) {
+    QSignalSpy changes(m.get(), &BatteryMonitor::snapshotChanged);
+    QSignalSpy passes(m.get(), &BatteryMonitor::passed);
+    // Counted as each application's change is told: the pass comes after it.
+    QList<qsizetype> changesAtPass;
+    QObject::connect(m.get(), &BatteryMonitor::passed, m.get(), [&] { changesAtPass.append(changes.count()); });
     m->apply(discharging(80), at(0));
     m->apply(discharging(80), at(1));
-    EXPECT_EQ(level.count(), 2);
-    EXPECT_EQ(label.count(), 2);
-    EXPECT_EQ(whole.count(), 2);
+    m->apply(discharging(80), at(2));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(passes.count(), 3);
+    // A source label that moved alone is a change too.
+    Snapshot relabelled = discharging(80);
+    relabelled.diagSourceLabel = "UPower + pmset";
+    m->apply(relabelled, at(3));
+    m->apply(discharging(79), at(4));
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(changesAtPass, (QList<qsizetype>{1, 1, 1, 2, 3}));
 }
 
-// The snapshot handed out is the applied one as its readings publish it, and
-// it is whole already when the first of its changes is told.
+// The snapshot handed out is the applied one as it is published, and it is
+// whole already when its change is told.
 TEST_F(Derived, HandsOutTheAppliedSnapshotWhole) {
-    std::optional<Snapshot> seenAtFirstChange;
-    QObject::connect(m.get(), &BatteryMonitor::isPresentChanged, m.get(), [&] {
-        if (!seenAtFirstChange) seenAtFirstChange = m->snapshot();
+    std::optional<Snapshot> seenAtChange;
+    QObject::connect(m.get(), &BatteryMonitor::snapshotChanged, m.get(), [&] {
+        if (!seenAtChange) seenAtChange = m->snapshot();
     });
     Snapshot applied = discharging(64, 18);
     applied.timeRemainingMinutes = 192;
@@ -297,7 +307,7 @@ TEST_F(Derived, HandsOutTheAppliedSnapshotWhole) {
     Snapshot published = applied;
     published.remainingSource = "—";
     EXPECT_EQ(m->snapshot(), published);
-    EXPECT_EQ(seenAtFirstChange, published);
+    EXPECT_EQ(seenAtChange, published);
     EXPECT_EQ(m->remainingSource(), "—");
 
     // Without a battery no level is known, whatever the collection said.

@@ -23,7 +23,7 @@ namespace {
 
 // Refreshes once and waits for the application.
 bool refreshed(BatteryMonitor& monitor) {
-    QSignalSpy applied(&monitor, &BatteryMonitor::isPresentChanged);
+    QSignalSpy applied(&monitor, &BatteryMonitor::passed);
     monitor.refresh();
     return spinUntil([&] { return applied.count() == 1; });
 }
@@ -195,7 +195,7 @@ protected:
 // application re-times (two more); later ones re-time only when the interval
 // moves by more than 0.45 s. Also when started as any sampling monitor is.
 TEST_F(Lifecycle, StartCollectsTwiceAndTheFirstApplicationRetimes) {
-    QSignalSpy applied(m.get(), &BatteryMonitor::isPresentChanged);
+    QSignalSpy applied(m.get(), &BatteryMonitor::passed);
     SettingsKeys::batterySectionExpanded.remove();
     static_cast<SamplingMonitor&>(*m).start();
     EXPECT_TRUE(m->isRunning());
@@ -219,7 +219,7 @@ TEST_F(Lifecycle, StopBeforeStartDoesNothing) {
 
 // A pending application must not start the timer again after stop.
 TEST_F(Lifecycle, StopStaysStopped) {
-    QSignalSpy applied(m.get(), &BatteryMonitor::isPresentChanged);
+    QSignalSpy applied(m.get(), &BatteryMonitor::passed);
     m->start();
     m->stop();
     EXPECT_TRUE(spinUntil([&] { return applied.count() == 2; }));
@@ -244,8 +244,7 @@ TEST_F(Lifecycle, OverlappingCollectionsApplyInStartOrder) {
                       .toUtf8());
     auto slow = monitorOn(sysfsFixture("absent"), tools.root());
     QList<int> levels;
-    QObject::connect(slow.get(), &BatteryMonitor::levelPercentChanged, slow.get(),
-                     [&] { levels.append(slow->levelPercent()); });
+    QObject::connect(slow.get(), &BatteryMonitor::passed, slow.get(), [&] { levels.append(slow->levelPercent()); });
     slow->refresh();
     slow->refresh();
     slow->refresh();

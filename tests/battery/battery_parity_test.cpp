@@ -179,7 +179,7 @@ TEST_F(BatteryTest, CopyingWithoutAReportLeavesTheClipboardAlone) {
 
 TEST_F(BatteryTest, Diagnostics) {
     auto m = monitorOn(sysfsFixture("discharging"));
-    QSignalSpy applied(m.get(), &BatteryMonitor::isPresentChanged);
+    QSignalSpy applied(m.get(), &BatteryMonitor::passed);
     m->refresh();
     ASSERT_TRUE(spinUntil([&] { return applied.count() == 1; }));
     EXPECT_EQ(m->diagnosticsText(),

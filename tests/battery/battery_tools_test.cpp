@@ -192,7 +192,7 @@ TEST_F(ToolRunner, AHungToolIsCutOff) {
 TEST_F(ToolRunner, AHungToolDoesNotStallTheRefresh) {
     auto m = monitor(300);
     tools.install("/usr/bin/pmset", "#!/bin/sh\nexec sleep 60\n");
-    QSignalSpy applied(m.get(), &BatteryMonitor::isPresentChanged);
+    QSignalSpy applied(m.get(), &BatteryMonitor::passed);
     m->refresh();
     EXPECT_TRUE(spinUntil([&] { return applied.count() == 1; }));
     EXPECT_EQ(m->chargeRateText(), "No battery");

@@ -212,7 +212,7 @@ TEST_F(Automation, ALowFixtureBatteryPostsItsBanner) {
 // A battery that says 0 % without ever having been read warns nobody.
 TEST_F(Automation, APhantomBatteryPostsNothing) {
     auto m = monitorOn(sysfsFixture("phantom"));
-    QSignalSpy applied(m.get(), &BatteryMonitor::isPresentChanged);
+    QSignalSpy applied(m.get(), &BatteryMonitor::passed);
     m->refresh();
     ASSERT_TRUE(spinUntil([&] { return applied.count() == 1; }));
     spinFor(400);

@@ -315,7 +315,7 @@ protected:
     }
 
     bool refreshBattery() {
-        QSignalSpy applied(battery.get(), &BatteryMonitor::isPresentChanged);
+        QSignalSpy applied(battery.get(), &BatteryMonitor::passed);
         battery->refresh();
         return test::spinUntil([&] { return applied.count() == 1; });
     }

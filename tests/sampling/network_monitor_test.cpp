@@ -62,52 +62,65 @@ protected:
 
 TEST_F(NetworkMonitorPass, FirstPassFindsTheInterfaceWithZeroRates) {
     NetworkMonitor monitor(tree.root());
-    QSignalSpy download(&monitor, &NetworkMonitor::downloadMbpsChanged);
     QSignalSpy snapshots(&monitor, &NetworkMonitor::snapshotChanged);
-    // The first signal of a pass already sees every reading of it.
-    std::optional<NetworkSnapshot> seenAtFirstSignal;
-    QObject::connect(&monitor, &NetworkMonitor::interfaceNameChanged, &monitor, [&] {
-        if (!seenAtFirstSignal) seenAtFirstSignal = monitor.snapshot();
-    });
+    // The change is told with every reading of the pass in place.
+    std::optional<NetworkSnapshot> seenAtChange;
+    QObject::connect(&monitor, &NetworkMonitor::snapshotChanged, &monitor, [&] { seenAtChange = monitor.snapshot(); });
     pass(monitor, 0s);
-    ASSERT_TRUE(seenAtFirstSignal);
-    EXPECT_EQ(*seenAtFirstSignal, monitor.snapshot());
+    ASSERT_TRUE(seenAtChange);
+    EXPECT_EQ(*seenAtChange, monitor.snapshot());
     EXPECT_EQ(snapshots.count(), 1);
     EXPECT_EQ(monitor.interfaceName(), "wlp0s20f3");
     EXPECT_TRUE(monitor.isAvailable());
     EXPECT_EQ(monitor.downloadMbps(), 0.0);
     EXPECT_EQ(monitor.uploadMbps(), 0.0);
-    EXPECT_EQ(download.count(), 1) << "assigned, and notified, also when unchanged";
     EXPECT_EQ(monitor.wifiSSID(), "Home Net");
     EXPECT_EQ(monitor.localIP(), "—") << "the fixture's interface has no address on this machine";
 }
 
-// Its followers look the weather up again: a pass on the same network is no change.
-TEST_F(NetworkMonitorPass, TheNetworkNameIsAnnouncedOnlyWhenItChanges) {
+// Passes whose readings hold tell no change, yet each one passes: what
+// integrates over the passes advances while the network idles.
+TEST_F(NetworkMonitorPass, OnlyAChangeIsToldAndEveryPassPasses) {
     NetworkMonitor monitor(tree.root());
-    QSignalSpy names(&monitor, &NetworkMonitor::wifiSSIDChanged);
+    monitor.applyVisibilityToHistories();
+    QSignalSpy snapshots(&monitor, &NetworkMonitor::snapshotChanged);
+    QSignalSpy passes(&monitor, &NetworkMonitor::passed);
+    setCounters(kWifi, 1'000'000, 500'000);
+    for (int tick = 0; tick < 4; ++tick) pass(monitor, std::chrono::seconds(tick));
+    EXPECT_EQ(snapshots.count(), 1) << "the counters stood still: zero rates throughout";
+    EXPECT_EQ(passes.count(), 4);
+    setCounters(kWifi, 2'250'000, 500'000);
+    pass(monitor, 4s);
+    EXPECT_EQ(snapshots.count(), 2);
+    EXPECT_EQ(passes.count(), 5);
+    EXPECT_EQ(monitor.downloadHistory().size(), 5) << "the histories follow the passes";
+}
+
+// Who looks the weather up follows the network: a pass on the same one is no
+// change, another one found at a later lookup is.
+TEST_F(NetworkMonitorPass, TheNetworkNameIsToldOnlyWhenItChanges) {
+    NetworkMonitor monitor(tree.root());
     QSignalSpy snapshots(&monitor, &NetworkMonitor::snapshotChanged);
     for (int tick = 0; tick < 9; ++tick) pass(monitor, std::chrono::seconds(tick));
-    EXPECT_EQ(snapshots.count(), 9);
-    EXPECT_EQ(names.count(), 1) << "from none to the first network only";
+    EXPECT_EQ(snapshots.count(), 1) << "from none to the first network only";
     EXPECT_EQ(monitor.wifiSSID(), "Home Net");
     // Another network is found at the next lookup, on the 8th pass from the last.
     networkManager.setJoined(kWifi, "Office");
     for (int tick = 9; tick < 17; ++tick) pass(monitor, std::chrono::seconds(tick));
     EXPECT_EQ(monitor.wifiSSID(), "Office");
-    EXPECT_EQ(names.count(), 2);
+    EXPECT_EQ(snapshots.count(), 2);
 }
 
-// A network without a name (wired) is its interface: its followers hear of it
-// once, or they would never look its weather up.
-TEST_F(NetworkMonitorPass, ANetworkWithoutANameIsAnnouncedOnceByItsInterface) {
+// A network without a name (wired) is shown by its interface: its change is
+// told once, or its weather would never be looked up.
+TEST_F(NetworkMonitorPass, ANetworkWithoutANameIsToldOnceByItsInterface) {
     networkManager.setNotJoined(kWifi);
     NetworkMonitor monitor(tree.root());
-    QSignalSpy names(&monitor, &NetworkMonitor::wifiSSIDChanged);
+    QSignalSpy snapshots(&monitor, &NetworkMonitor::snapshotChanged);
     for (int tick = 0; tick < 9; ++tick) pass(monitor, std::chrono::seconds(tick));
     EXPECT_EQ(monitor.wifiSSID(), "");
     EXPECT_EQ(monitor.interfaceName(), "wlp0s20f3");
-    EXPECT_EQ(names.count(), 1);
+    EXPECT_EQ(snapshots.count(), 1);
 }
 
 TEST_F(NetworkMonitorPass, RatesAreDecimalMegabitsOverTheInterval) {
@@ -207,7 +220,9 @@ TEST_F(NetworkMonitorPass, ANetworkNameIsShownAsTextWhateverItsBytes) {
 
 TEST_F(NetworkMonitorPass, AnInterfaceNameIsShownAsTextAndReadAsItIs) {
     // Any user may make a device and name it: an escape and a turn of direction.
-    const QString odd = QString::fromUtf8("\x1b[31m\xe2\x80\xae" "0pne");
+    const QString odd = QString::fromUtf8(
+        "\x1b[31m\xe2\x80\xae"
+        "0pne");
     tree.write("proc/net/route",
                "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" + odd.toUtf8() +
                    "\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
@@ -317,7 +332,7 @@ TEST_F(NetworkMonitorTimer, StartSamplesAtOnceAndRunsOneTimerAtTheVisibilityInte
     monitor.startTimer();
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);
 
-    QSignalSpy published(&monitor, &NetworkMonitor::interfaceNameChanged);
+    QSignalSpy published(&monitor, &NetworkMonitor::passed);
     ASSERT_TRUE(test::spinUntil([&] { return published.count() >= 2; }, 10000)) << "immediate pass, then the timer";
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
