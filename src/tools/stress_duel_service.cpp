@@ -369,15 +369,15 @@ void StressDuelService::connectTo(const QHostAddress& address, quint16 port, boo
     auto* socket = new QTcpSocket;
     DuelPeerConnection* connection = attach(socket, address, false, localFallback);
     if (!connection) return;
-    // A host under a flood may drop us before our hello reached it.
+    // A host under a flood may drop us before our hello reached it. Whether
+    // to call again is asked when the call is due: a teardown in between (a
+    // reset, the join's time up) moves the round on, and another call may
+    // have failed the duel or found the peer by then, or before.
     connect(connection, &DuelPeerConnection::cutShort, this, [this, address, port, localFallback] {
-        if (m_phase != Phase::joining || m_connection) return;
-        ++m_callsAgain;
-        // A teardown in between (a reset, the join's time up) moves the round on.
         QTimer::singleShot(kCallAgainMs, this, [this, address, port, localFallback, round = m_keyRound] {
-            if (m_keyRound == round && m_phase == Phase::joining && !m_connection) {
-                connectTo(address, port, localFallback);
-            }
+            if (m_keyRound != round || m_phase != Phase::joining || m_connection) return;
+            ++m_callsAgain;
+            connectTo(address, port, localFallback);
         });
     });
     socket->connectToHost(address, port);

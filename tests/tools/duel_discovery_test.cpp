@@ -1,6 +1,11 @@
 #include "tools/stress_duel_service.h"
 
+#include "tools/duel_peer_connection.h"
+#include "tools/duel_room_key.h"
+
+#include "support/avahi_stand_in.h"
 #include "support/build_paths.h"
+#include "support/duel_log.h"
 #include "support/event_loop.h"
 #include "support/main_thread_watch.h"
 #include "support/own_process.h"
@@ -8,11 +13,15 @@
 #include "support/silent_service_host.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace vantle {
 namespace {
@@ -134,6 +143,76 @@ TEST_F(DuelSilentResponder, TerminationIsNotHeldByTheCallTheResponderHolds) {
     EXPECT_FALSE(quitting.hasExpired()) << "SIGTERM took over 5 s";
     EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(peer.exitCode(), 0);
+}
+
+// The duel beside a responder that announces the rooms the test tells it of.
+class DuelAnnouncingResponder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VANTLE_RUN_IN_OWN_PROCESS();
+        ASSERT_TRUE(bus.isRunning());
+        avahi.emplace(bus.address());
+        ASSERT_TRUE(avahi->isRegistered());
+    }
+
+    test::PrivateBus bus{test::PrivateBus::Kind::System, test::PrivateBus::Activation::None};
+    std::optional<test::AvahiStandIn> avahi;
+};
+
+// A host on this computer that takes every call and says nothing until it
+// hangs up.
+struct HoldingHost {
+    HoldingHost() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* call = server.nextPendingConnection()) calls.push_back(call);
+        });
+    }
+    // The joiner's hello is in.
+    bool heardHello() {
+        return test::spinUntil([this] { return calls.size() == 1 && calls.front()->bytesAvailable() > 0; });
+    }
+    QTcpServer server;
+    std::vector<QTcpSocket*> calls;
+};
+
+// A joiner has two calls at once: its call to this computer, held by its
+// host, and one to the room found on the network, where nothing listens. The
+// second fails the join; the first host hangs up only then, before the
+// joiner's proof, and is not called again under the failed duel.
+TEST_F(DuelAnnouncingResponder, AJoinThatFailedCallsNoHostAgain) {
+    test::DuelLog log;
+    HoldingHost host;
+    auto setup = discovering(host.server.serverPort());
+    setup.localFallbackMs = 0;
+    setup.helloLimitMs = 60'000;
+    StressDuelService joiner(machine(), setup);
+    joiner.join("ABC234");
+    ASSERT_TRUE(host.heardHello()) << avahi->calls().join(' ').toStdString();
+    const QPointer<DuelPeerConnection> held = joiner.findChild<DuelPeerConnection*>();
+    ASSERT_TRUE(held);
+
+    avahi->announce(StressDuelService::instanceName(DuelRoomKey::derive("ABC234")), StressDuelService::serviceType,
+                    QHostAddress::LocalHost, 1);  // nothing listens on port 1
+    ASSERT_TRUE(test::spinUntil([&] { return joiner.phase() == DuelPhase::failed; }))
+        << avahi->calls().join(' ').toStdString();
+    const QString failure = joiner.statusText();
+    EXPECT_TRUE(failure.startsWith("Connection failed: ")) << failure.toStdString();
+    ASSERT_TRUE(held);
+
+    bool cut = false;
+    QObject::connect(held, &DuelPeerConnection::cutShort, [&] { cut = true; });
+    host.calls.front()->abort();
+    ASSERT_TRUE(test::spinUntil([&] { return cut; }));
+    // A call again would be due by now, and made on the spot.
+    ASSERT_TRUE(test::spinPastTimersDueWithin(StressDuelService::kCallAgainMs));
+    ASSERT_TRUE(test::spinUntil([&] { return held.isNull(); }));
+    EXPECT_EQ(joiner.findChild<DuelPeerConnection*>(), nullptr);
+    EXPECT_EQ(joiner.phase(), DuelPhase::failed);
+    EXPECT_EQ(joiner.statusText(), failure);
+    joiner.reset();
+    EXPECT_EQ(test::DuelLog::lines().filter("called again"), QStringList());
+    EXPECT_EQ(host.calls.size(), 1U);
 }
 
 }  // namespace

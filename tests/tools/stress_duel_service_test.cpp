@@ -1,15 +1,14 @@
 #include "tools/stress_duel_service.h"
 
-#include "settings/developer_mode_store.h"
 #include "tools/duel_handshake.h"
 #include "tools/duel_line_reader.h"
 #include "tools/duel_message.h"
 #include "tools/duel_peer_connection.h"
 
+#include "support/duel_log.h"
 #include "support/event_loop.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSemaphore>
@@ -677,32 +676,10 @@ TEST(StressDuelService, CallersBeingCheckedKeepTheirPlaces) {
     EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
 }
 
-// The developer log, on and empty while it lives: the duel's lines in it.
-struct DuelLog {
-    DuelLog() {
-        DeveloperModeStore::shared().flushLog();
-        QFile::remove(DeveloperModeStore::logFileURL());
-        DeveloperModeStore::shared().setVerboseLogging(true);
-    }
-    ~DuelLog() { DeveloperModeStore::shared().setVerboseLogging(false); }
-    static QStringList lines() {
-        DeveloperModeStore::shared().flushLog();
-        QFile file(DeveloperModeStore::logFileURL());
-        QStringList duel;
-        if (!file.open(QIODevice::ReadOnly)) return duel;
-        const QString prefix = QStringLiteral("duel: ");
-        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
-            const qsizetype at = line.indexOf(prefix);
-            if (at >= 0) duel << line.mid(at + prefix.size());
-        }
-        return duel;
-    }
-};
-
 // A flood writes the log one line per room, however many callers the host
 // dropped or turned away.
 TEST(StressDuelService, ARoomLogsTheCallersItDroppedOrTurnedAwayInOneLine) {
-    DuelLog log;
+    test::DuelLog log;
     CheckedRoom room;
     ASSERT_TRUE(room.open(63));
     // The last place passes from each silent caller of 127.0.1.0/24 to the next.
@@ -717,7 +694,7 @@ TEST(StressDuelService, ARoomLogsTheCallersItDroppedOrTurnedAwayInOneLine) {
     EXPECT_TRUE(test::spinUntil([&] { return callers.dropped().size() == 20; }));
     room.host.service.reset();
     EXPECT_EQ(
-        DuelLog::lines(),
+        test::DuelLog::lines(),
         QStringList({"no advertisement: off",
                      "dropped 20 silent callers to make room, turned away 20 while every place was being checked"}));
 }
