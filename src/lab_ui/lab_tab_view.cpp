@@ -115,7 +115,8 @@ LabTabView::LabTabView(const QList<LabCardEntry>& cards, QWidget* parent)
     connect(&cpu, &CPUMonitor::totalUsageChanged, this, refreshOnScreen);
     connect(&CompileFarmDetector::shared(), &CompileFarmDetector::isBuildingChanged, this, refreshOnScreen);
     ProcessMonitor& processes = ProcessMonitor::shared();
-    connect(&processes, &ProcessMonitor::topByCPUChanged, this, [this, &processes] {
+    // The radar integrates over the time between lists: each landing counts, moved or not.
+    connect(&processes, &ProcessMonitor::passed, this, [this, &processes] {
         if (m_onScreen) feedGhostLoad(processes.topByCPU());
     });
 }

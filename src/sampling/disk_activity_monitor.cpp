@@ -39,7 +39,7 @@ void DiskActivityMonitor::sampleAt(Clock::time_point now) {
         const double dt = std::chrono::duration<double>(now - *m_lastIOSample).count();
         // A long gap (sleep) or a very short one only takes a new baseline.
         if (dt > 0.2 && dt < 30) {
-            const Rates rates = ratesBetween(m_lastCounters, m_counters, dt);
+            const DiskActivitySnapshot rates = ratesBetween(m_lastCounters, m_counters, dt);
             toMain([this, rates] { publish(rates); });
         }
     }
@@ -47,10 +47,10 @@ void DiskActivityMonitor::sampleAt(Clock::time_point now) {
     m_lastIOSample = now;
 }
 
-DiskActivityMonitor::Rates DiskActivityMonitor::ratesBetween(const std::vector<platform::BlockDeviceCounters>& before,
-                                                             const std::vector<platform::BlockDeviceCounters>& now,
-                                                             double seconds) {
-    Rates rates;
+DiskActivitySnapshot DiskActivityMonitor::ratesBetween(const std::vector<platform::BlockDeviceCounters>& before,
+                                                       const std::vector<platform::BlockDeviceCounters>& now,
+                                                       double seconds) {
+    DiskActivitySnapshot rates;
     if (!(seconds > 0)) return rates;
     std::uint64_t read = 0;
     std::uint64_t written = 0;
@@ -66,11 +66,8 @@ DiskActivityMonitor::Rates DiskActivityMonitor::ratesBetween(const std::vector<p
     return rates;
 }
 
-void DiskActivityMonitor::publish(const Rates& rates) {
-    m_readMBps = rates.readMBps;
-    Q_EMIT readMBpsChanged();
-    m_writeMBps = rates.writeMBps;
-    Q_EMIT writeMBpsChanged();
+void DiskActivityMonitor::publish(const DiskActivitySnapshot& rates) {
+    if (m_published.take(rates)) Q_EMIT snapshotChanged();
     if (!MonitorActivity::isUIVisible()) return;
     m_activityHistory.append(rates.readMBps + rates.writeMBps);
     m_activityHistory.publish();

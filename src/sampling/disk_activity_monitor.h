@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/published_snapshot.h"
 #include "platform/block_device_stats_reader.h"
+#include "sampling/disk_activity_snapshot.h"
 #include "sampling/reading_history.h"
 #include "sampling/sampling_monitor.h"
 
@@ -20,8 +22,7 @@ namespace vantle {
 // seconds; every start takes a fresh baseline.
 class DiskActivityMonitor : public SamplingMonitor {
     Q_OBJECT
-    Q_PROPERTY(double readMBps READ readMBps NOTIFY readMBpsChanged)
-    Q_PROPERTY(double writeMBps READ writeMBps NOTIFY writeMBpsChanged)
+    Q_PROPERTY(DiskActivitySnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(QList<double> activityHistory READ activityHistory NOTIFY activityHistoryChanged)
 
 public:
@@ -44,20 +45,17 @@ public:
     // Bytes per second in MB from the disks' counters `seconds` apart, each
     // disk against its own earlier reading: a disk that is new, or whose
     // counter went back or moved faster than any disk, adds nothing.
-    struct Rates {
-        double readMBps = 0;
-        double writeMBps = 0;
-    };
-    static Rates ratesBetween(const std::vector<platform::BlockDeviceCounters>& before,
-                              const std::vector<platform::BlockDeviceCounters>& now, double seconds);
+    static DiskActivitySnapshot ratesBetween(const std::vector<platform::BlockDeviceCounters>& before,
+                                             const std::vector<platform::BlockDeviceCounters>& now, double seconds);
 
-    double readMBps() const { return m_readMBps; }
-    double writeMBps() const { return m_writeMBps; }
+    const DiskActivitySnapshot& snapshot() const { return m_published.get(); }
+    double readMBps() const { return m_published.get().readMBps; }
+    double writeMBps() const { return m_published.get().writeMBps; }
     const QList<double>& activityHistory() const { return m_activityHistory.list(); }
 
 Q_SIGNALS:
-    void readMBpsChanged();
-    void writeMBpsChanged();
+    // Told when a pass's rates differ from those published.
+    void snapshotChanged();
     void activityHistoryChanged();
 
 protected:
@@ -66,11 +64,10 @@ protected:
     void starting() override;
 
 private:
-    void publish(const Rates& rates);
+    void publish(const DiskActivitySnapshot& rates);
 
     // Published readings: main thread only.
-    double m_readMBps = 0;
-    double m_writeMBps = 0;
+    PublishedSnapshot<DiskActivitySnapshot> m_published;
     ReadingHistory<double> m_activityHistory = ReadingHistory<double>::whileVisible(90);
 
     // Queue state: the previous reading, per disk.

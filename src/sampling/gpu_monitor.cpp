@@ -47,8 +47,7 @@ double GPUMonitor::utilizationOf(const std::vector<QVariantMap>& statistics) {
 }
 
 void GPUMonitor::publish(double usage) {
-    m_usage = usage;
-    Q_EMIT usageChanged();
+    if (m_published.take(GPUSnapshot{usage})) Q_EMIT snapshotChanged();
     if (!MonitorActivity::isUIVisible()) return;
     m_usageHistory.append(usage);
     m_usageHistory.publish();

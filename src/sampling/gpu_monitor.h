@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/published_snapshot.h"
 #include "platform/gpu_busy_reader.h"
+#include "sampling/gpu_snapshot.h"
 #include "sampling/reading_history.h"
 #include "sampling/sampling_monitor.h"
 
@@ -18,7 +20,7 @@ namespace vantle {
 // `MonitorActivity::intervalFactor()` seconds.
 class GPUMonitor : public SamplingMonitor {
     Q_OBJECT
-    Q_PROPERTY(double usage READ usage NOTIFY usageChanged)
+    Q_PROPERTY(GPUSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(QList<double> usageHistory READ usageHistory NOTIFY usageHistoryChanged)
 
 public:
@@ -36,11 +38,13 @@ public:
     // 100; 0 when there is none.
     static double utilizationOf(const std::vector<QVariantMap>& statistics);
 
-    double usage() const { return m_usage; }
+    const GPUSnapshot& snapshot() const { return m_published.get(); }
+    double usage() const { return m_published.get().usage; }
     const QList<double>& usageHistory() const { return m_usageHistory.list(); }
 
 Q_SIGNALS:
-    void usageChanged();
+    // Told when a pass's readings differ from those published.
+    void snapshotChanged();
     void usageHistoryChanged();
 
 protected:
@@ -51,7 +55,7 @@ private:
     void publish(double usage);
 
     // Published readings: main thread only.
-    double m_usage = 0;
+    PublishedSnapshot<GPUSnapshot> m_published;
     ReadingHistory<double> m_usageHistory = ReadingHistory<double>::whileVisible(90);
 
     platform::GpuBusyReader m_reader;  // queue only

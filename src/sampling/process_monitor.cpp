@@ -28,11 +28,11 @@ double ProcessMonitor::interval() const { return intervalFor(MonitorActivity::is
 
 void ProcessMonitor::starting() {
     m_startedAt = Clock::now();
-    setIsSampling(true);
+    m_isSampling = true;
 }
 
 void ProcessMonitor::stopped() {
-    toMain([this] { publish({}, {}, std::nullopt); });
+    toMain([this] { publish({}, std::nullopt); });
     // On the queue, so a pass already under way finishes with its own baseline first.
     onQueue([this] { resetBaseline(); });
 }
@@ -49,16 +49,13 @@ void ProcessMonitor::resetBaseline() {
 void ProcessMonitor::sample() { sampleAt(Clock::now()); }
 
 void ProcessMonitor::sampleAt(Clock::time_point now) {
-    const ProcessRanking lists = collect(now);
-    QList<ProcessSnapshot> byCPU = lists.byCPU();
-    QList<ProcessSnapshot> byMemory = lists.byMemory();
+    const ProcessRanking ranking = collect(now);
+    TopProcessesSnapshot lists{ranking.byCPU(), ranking.byMemory()};
     // Any user names their processes: every view and copy of these lists gets the shown form.
-    for (QList<ProcessSnapshot>* list : {&byCPU, &byMemory}) {
+    for (QList<ProcessSnapshot>* list : {&lists.byCPU, &lists.byMemory}) {
         for (ProcessSnapshot& process : *list) process.name = VisibleText::name(process.name);
     }
-    toMain([this, byCPU = std::move(byCPU), byMemory = std::move(byMemory), now]() mutable {
-        publish(std::move(byCPU), std::move(byMemory), now);
-    });
+    toMain([this, lists = std::move(lists), now]() mutable { publish(std::move(lists), now); });
 }
 
 double ProcessMonitor::shareOf(const platform::ProcessStat& process, Clock::time_point now) const {
@@ -137,19 +134,11 @@ bool ProcessMonitor::areListsCurrent() const {
     return isRunning() && m_startedAt && m_listsPassStart && *m_listsPassStart >= *m_startedAt;
 }
 
-void ProcessMonitor::publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory,
-                             std::optional<Clock::time_point> passStart) {
+void ProcessMonitor::publish(TopProcessesSnapshot lists, std::optional<Clock::time_point> passStart) {
     m_listsPassStart = passStart;
-    m_topByCPU = std::move(byCPU);
-    Q_EMIT topByCPUChanged();
-    m_topByMemory = std::move(byMemory);
-    Q_EMIT topByMemoryChanged();
-    setIsSampling(false);
-}
-
-void ProcessMonitor::setIsSampling(bool value) {
-    m_isSampling = value;
-    Q_EMIT isSamplingChanged();
+    m_isSampling = false;
+    if (m_published.take(std::move(lists))) Q_EMIT snapshotChanged();
+    Q_EMIT passed();
 }
 
 }  // namespace vantle

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundation/published_snapshot.h"
 #include "platform/process_table_reader.h"
 #include "sampling/process_ranking.h"
 #include "sampling/process_snapshot.h"
 #include "sampling/sampling_monitor.h"
+#include "sampling/top_processes_snapshot.h"
 
 #include <QList>
 #include <QObject>
@@ -24,9 +26,7 @@ namespace vantle {
 // so a table too large for one pass is ranked over a few.
 class ProcessMonitor : public SamplingMonitor {
     Q_OBJECT
-    Q_PROPERTY(QList<ProcessSnapshot> topByCPU READ topByCPU NOTIFY topByCPUChanged)
-    Q_PROPERTY(QList<ProcessSnapshot> topByMemory READ topByMemory NOTIFY topByMemoryChanged)
-    Q_PROPERTY(bool isSampling READ isSampling NOTIFY isSamplingChanged)
+    Q_PROPERTY(TopProcessesSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
 
 public:
     using Clock = std::chrono::steady_clock;
@@ -55,19 +55,24 @@ public:
     // 1.2 s while the UI is visible, else 3 s.
     static double intervalFor(bool uiVisible);
 
-    const QList<ProcessSnapshot>& topByCPU() const { return m_topByCPU; }
+    const TopProcessesSnapshot& snapshot() const { return m_published.get(); }
+    const QList<ProcessSnapshot>& topByCPU() const { return m_published.get().byCPU; }
     // The lists come from a pass of the running monitor that began after its
     // latest start: false while it is stopped and after a start until such a
     // pass is published, when the lists are old (readers that integrate over
     // time skip them then).
     bool areListsCurrent() const;
-    const QList<ProcessSnapshot>& topByMemory() const { return m_topByMemory; }
+    const QList<ProcessSnapshot>& topByMemory() const { return m_published.get().byMemory; }
+    // From a start until the next lists land.
     bool isSampling() const { return m_isSampling; }
 
 Q_SIGNALS:
-    void topByCPUChanged();
-    void topByMemoryChanged();
-    void isSamplingChanged();
+    // Told when the lists that land differ from those published.
+    void snapshotChanged();
+    // Once per landing of lists (a stop's empty ones too), after the snapshot
+    // is taken, whether or not they moved: what integrates over the time
+    // between them follows this.
+    void passed();
 
 protected:
     double interval() const override;
@@ -93,13 +98,10 @@ private:
     void endWalk();
     void resetBaseline();
     // `passStart`: when the pass that made the lists began; none for the lists a stop empties.
-    void publish(QList<ProcessSnapshot> byCPU, QList<ProcessSnapshot> byMemory,
-                 std::optional<Clock::time_point> passStart);
-    void setIsSampling(bool value);
+    void publish(TopProcessesSnapshot lists, std::optional<Clock::time_point> passStart);
 
     // Published: main thread only.
-    QList<ProcessSnapshot> m_topByCPU;
-    QList<ProcessSnapshot> m_topByMemory;
+    PublishedSnapshot<TopProcessesSnapshot> m_published;
     bool m_isSampling = false;
     std::optional<Clock::time_point> m_startedAt;
     std::optional<Clock::time_point> m_listsPassStart;

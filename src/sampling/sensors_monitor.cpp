@@ -66,8 +66,7 @@ void SensorsMonitor::refresh() {
 
 void SensorsMonitor::pass() {
     toMain([this, entries = collectEntries(*m_reader)]() mutable {
-        m_entries = std::move(entries);
-        Q_EMIT entriesChanged();
+        if (m_published.take(std::move(entries))) Q_EMIT snapshotChanged();
     });
 }
 

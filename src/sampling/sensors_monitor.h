@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/published_snapshot.h"
 #include "sampling/sampling_monitor.h"
 #include "sampling/smc_reader.h"
 
@@ -17,7 +18,7 @@ namespace vantle {
 // fan speeds for the sensors section, read every `pollInterval()` seconds.
 class SensorsMonitor : public SamplingMonitor {
     Q_OBJECT
-    Q_PROPERTY(QList<Entry> entries READ entries NOTIFY entriesChanged)
+    Q_PROPERTY(QList<Entry> entries READ entries NOTIFY snapshotChanged)
 
 public:
     struct Entry {
@@ -48,17 +49,19 @@ public:
     // The fan keys tried, in order.
     static const QStringList& fanKeys();
 
-    const QList<Entry>& entries() const { return m_entries; }
+    // The monitor's snapshot: its readings are the list whole.
+    const QList<Entry>& entries() const { return m_published.get(); }
 
 Q_SIGNALS:
-    void entriesChanged();
+    // Told when a refresh's list differs from the one published.
+    void snapshotChanged();
 
 protected:
     double interval() const override { return pollInterval(); }
     void pass() override;
 
 private:
-    QList<Entry> m_entries;  // main thread only
+    PublishedSnapshot<QList<Entry>> m_published;  // main thread only
     const std::shared_ptr<SMCReader> m_reader;
 };
 

@@ -59,7 +59,7 @@ OverlayHUDView::OverlayHUDView(CPUMonitor& cpu, GPUMonitor& gpu, QWidget* parent
                          &CPUMonitor::memoryUsedGBChanged, &CPUMonitor::memoryFreeGBChanged}) {
         connect(&m_cpu, changed, this, repaint);
     }
-    connect(&m_gpu, &GPUMonitor::usageChanged, this, repaint);
+    connect(&m_gpu, &GPUMonitor::snapshotChanged, this, repaint);
 }
 
 std::array<QString, 4> OverlayHUDView::valueTexts(double cpuLoad, double gpuLoad, double temperature, double usedGB,

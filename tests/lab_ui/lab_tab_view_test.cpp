@@ -149,6 +149,22 @@ TEST_F(LabTab, HidingTheTabStopsOnlyWhatTheTabDrives) {
     EXPECT_TRUE(GhostLoadTracker::shared().isStarted());
 }
 
+// The ghost radar integrates over the time between the process lists: every
+// landing reaches it, also lists equal to the last.
+TEST_F(LabTab, EveryLandingOfTheProcessListsReachesTheGhostRadar) {
+    LabTabView tab(QList<LabCardEntry>{});
+    tab.resize(400, 600);
+    tab.show();
+    ProcessMonitor& processes = ProcessMonitor::shared();
+    processes.stop();
+    processes.queue().sync([] {});
+    ASSERT_TRUE(test::drainMainThread());
+    QSignalSpy ingested(&GhostLoadTracker::shared(), &GhostLoadTracker::rowsChanged);
+    processes.stop();
+    ASSERT_TRUE(test::drainMainThread());
+    EXPECT_EQ(ingested.count(), 1) << "the stop's empty lists, as empty as the last";
+}
+
 TEST_F(LabTab, ThePageHoldsEveryCardInOrderAndPassesOnWhatTheCardsShare) {
     LabTabView tab;
     QStringList ids;

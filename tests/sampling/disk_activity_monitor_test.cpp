@@ -49,16 +49,37 @@ protected:
 TEST_F(DiskActivityPass, TheFirstPassOnlyTakesTheBaseline) {
     DiskActivityMonitor monitor(tree.root());
     monitor.applyVisibilityToHistories();
-    QSignalSpy read(&monitor, &DiskActivityMonitor::readMBpsChanged);
+    QSignalSpy changed(&monitor, &DiskActivityMonitor::snapshotChanged);
     pass(monitor, 0s);
-    EXPECT_EQ(read.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
 
     setDisk("nvme0n1", 2 * kMB, 0);
     pass(monitor, 1s);
-    EXPECT_EQ(read.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_DOUBLE_EQ(monitor.readMBps(), 2.0);
     EXPECT_EQ(monitor.writeMBps(), 0.0);
     EXPECT_EQ(monitor.activityHistory(), QList<double>({2.0}));
+}
+
+// Whoever shows the rates hears of them when either moved, never for a pass
+// at the same rates, and reads both new ones when told; the history takes
+// every pass.
+TEST_F(DiskActivityPass, TellsOnlyWhenARateMovedAndOnceTheSnapshotHoldsBoth) {
+    DiskActivityMonitor monitor(tree.root());
+    monitor.applyVisibilityToHistories();
+    std::vector<std::pair<double, double>> told;
+    QObject::connect(&monitor, &DiskActivityMonitor::snapshotChanged,
+                     [&] { told.emplace_back(monitor.readMBps(), monitor.writeMBps()); });
+    pass(monitor, 0s);
+    setDisk("nvme0n1", 1 * kMB, 2 * kMB);
+    pass(monitor, 1s);
+    setDisk("nvme0n1", 2 * kMB, 4 * kMB);
+    pass(monitor, 2s);
+    EXPECT_EQ(told, (std::vector<std::pair<double, double>>{{1, 2}})) << "the same rates again";
+    setDisk("nvme0n1", 3 * kMB, 7 * kMB);
+    pass(monitor, 3s);
+    EXPECT_EQ(told, (std::vector<std::pair<double, double>>{{1, 2}, {1, 3}})) << "only the write rate moved";
+    EXPECT_EQ(monitor.activityHistory(), QList<double>({3.0, 3.0, 4.0}));
 }
 
 TEST_F(DiskActivityPass, SumsTheDisksAndTakesEachAgainstItself) {
@@ -118,17 +139,17 @@ TEST_F(DiskActivityPass, ACounterThatJumpsPastAnyDiskStartsANewBaseline) {
 
 TEST_F(DiskActivityPass, OnlyIntervalsBetweenTwoTenthsAndThirtySecondsPublish) {
     DiskActivityMonitor monitor(tree.root());
-    QSignalSpy read(&monitor, &DiskActivityMonitor::readMBpsChanged);
+    QSignalSpy changed(&monitor, &DiskActivityMonitor::snapshotChanged);
     pass(monitor, 0s);
     setDisk("nvme0n1", 30 * kMB, 0);
     pass(monitor, 30s);
-    EXPECT_EQ(read.count(), 0) << "exactly 30 s: a new baseline only";
+    EXPECT_EQ(changed.count(), 0) << "exactly 30 s: a new baseline only";
     setDisk("nvme0n1", 60 * kMB, 0);
     pass(monitor, 30s + 200ms);
-    EXPECT_EQ(read.count(), 0) << "0.2 s: a new baseline only";
+    EXPECT_EQ(changed.count(), 0) << "0.2 s: a new baseline only";
     setDisk("nvme0n1", 89.9 * kMB, 0);
     pass(monitor, 60s + 100ms);
-    ASSERT_EQ(read.count(), 1) << "29.9 s";
+    ASSERT_EQ(changed.count(), 1) << "29.9 s";
     EXPECT_NEAR(monitor.readMBps(), 1.0, 1e-4);  // whole sectors
 }
 
@@ -141,10 +162,10 @@ TEST_F(DiskActivityPass, WithoutDisksNothingChanges) {
 
     tree.remove("sys/block/nvme0n1");
     tree.write("sys/block/loop0/stat", "100 0 999999 0 100 0 999999 0 0 0 0\n");
-    QSignalSpy read(&monitor, &DiskActivityMonitor::readMBpsChanged);
+    QSignalSpy changed(&monitor, &DiskActivityMonitor::snapshotChanged);
     pass(monitor, 2s);
     pass(monitor, 3s);
-    EXPECT_EQ(read.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
     EXPECT_DOUBLE_EQ(monitor.readMBps(), 4.0) << "the last values stay";
 }
 
@@ -164,16 +185,18 @@ TEST_F(DiskActivityPass, HiddenPassesPublishRatesButKeepTheHistory) {
 TEST(DiskActivityTimer, StartTakesABaselineAndRunsAtTheDiskInterval) {
     test::FixtureTree tree("linux/minimal-vm");
     DiskActivityMonitor monitor(tree.root());
-    QSignalSpy read(&monitor, &DiskActivityMonitor::readMBpsChanged);
     monitor.start();
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 4.0) << "hidden, no peer";
     MonitorActivity::setIsUIVisible(true);
+    monitor.applyVisibilityToHistories();
+    // The fixture's counters stand: only the history shows a pass landed.
+    QSignalSpy landed(&monitor, &DiskActivityMonitor::activityHistoryChanged);
     monitor.start();
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 1.0);
     monitor.queue().sync([] {});
     ASSERT_TRUE(test::drainMainThread());
-    EXPECT_EQ(read.count(), 0) << "the immediate pass of a start publishes nothing";
-    ASSERT_TRUE(test::spinUntil([&] { return read.count() == 1; }, 10000)) << "the first timer pass";
+    EXPECT_EQ(landed.count(), 0) << "the immediate pass of a start publishes nothing";
+    ASSERT_TRUE(test::spinUntil([&] { return landed.count() == 1; }, 10000)) << "the first timer pass";
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     MonitorActivity::setIsUIVisible(false);
@@ -183,12 +206,15 @@ TEST(DiskActivityLive, MeasuresThisMachinesDisks) {
     std::vector<platform::BlockDeviceCounters> disks;
     ASSERT_TRUE(platform::BlockDeviceStatsReader().read(disks));
     ASSERT_FALSE(disks.empty()) << "this machine has a whole disk";
+    MonitorActivity::setIsUIVisible(true);
     DiskActivityMonitor monitor;
-    QSignalSpy read(&monitor, &DiskActivityMonitor::readMBpsChanged);
+    monitor.applyVisibilityToHistories();
     const auto t0 = Clock::now();
     monitor.queue().sync([&] { monitor.sampleAt(t0); });
     monitor.queue().sync([&] { monitor.sampleAt(t0 + 1s); });
-    ASSERT_TRUE(test::spinUntil([&] { return read.count() == 1; }));
+    const bool landed = test::spinUntil([&] { return monitor.activityHistory().size() == 1; });
+    MonitorActivity::setIsUIVisible(false);
+    ASSERT_TRUE(landed);
     EXPECT_TRUE(std::isfinite(monitor.readMBps()) && monitor.readMBps() >= 0);
     EXPECT_TRUE(std::isfinite(monitor.writeMBps()) && monitor.writeMBps() >= 0);
 }

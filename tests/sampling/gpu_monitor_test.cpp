@@ -3,8 +3,7 @@
 
 #include "support/build_paths.h"
 #include "support/event_loop.h"
-
-#include <QSignalSpy>
+#include "support/fixture_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +56,33 @@ TEST_F(GPUMonitorPass, PublishesTheBusiestCardAndZeroWithoutOne) {
     MonitorActivity::setIsUIVisible(true);
     GPUMonitor laptop(test::linuxFixturesDir() + "/intel-laptop");
     laptop.applyVisibilityToHistories();
-    QSignalSpy usage(&laptop, &GPUMonitor::usageChanged);
     pass(laptop);
     pass(laptop);
-    EXPECT_EQ(usage.count(), 2) << "every pass publishes";
     EXPECT_EQ(laptop.usage(), 0.0);
-    EXPECT_EQ(laptop.usageHistory(), QList<double>({0.0, 0.0}));
+    EXPECT_EQ(laptop.usageHistory(), QList<double>({0.0, 0.0})) << "every pass, moved or not";
 
     MonitorActivity::setIsUIVisible(false);
     pass(laptop);
     EXPECT_EQ(laptop.usageHistory().size(), 2) << "hidden: not appended";
     laptop.applyVisibilityToHistories();
     EXPECT_TRUE(laptop.usageHistory().isEmpty());
+}
+
+// Whoever shows the usage hears of it when it moved, never for a pass that
+// read the same, and reads the new figure when told.
+TEST_F(GPUMonitorPass, TellsOnlyWhenTheUsageMovedAndOnceTheSnapshotHoldsIt) {
+    test::FixtureTree tree("linux/amd-desktop");
+    GPUMonitor monitor(tree.root());
+    std::vector<double> told;
+    QObject::connect(&monitor, &GPUMonitor::snapshotChanged, [&] { told.push_back(monitor.usage()); });
+    pass(monitor);
+    pass(monitor);
+    EXPECT_EQ(told, std::vector<double>({63.0})) << "the second pass read the same";
+    tree.write("sys/class/drm/card0/device/gpu_busy_percent", "80\n");
+    pass(monitor);
+    tree.write("sys/class/drm/card1/device/gpu_busy_percent", "12\n");
+    pass(monitor);
+    EXPECT_EQ(told, std::vector<double>({63.0, 80.0})) << "a card that is not the busiest moves nothing";
 }
 
 TEST_F(GPUMonitorPass, StartSamplesAtOnceAtTheVisibilityInterval) {
@@ -85,10 +99,11 @@ TEST_F(GPUMonitorPass, StartSamplesAtOnceAtTheVisibilityInterval) {
 }
 
 TEST_F(GPUMonitorPass, ReadsThisMachine) {
+    MonitorActivity::setIsUIVisible(true);
     GPUMonitor monitor;
-    QSignalSpy usage(&monitor, &GPUMonitor::usageChanged);
+    monitor.applyVisibilityToHistories();
     pass(monitor);
-    ASSERT_EQ(usage.count(), 1);
+    ASSERT_EQ(monitor.usageHistory().size(), 1) << "the pass landed";
     EXPECT_GE(monitor.usage(), 0.0);
     EXPECT_LE(monitor.usage(), 100.0);
 }

@@ -264,7 +264,6 @@ TEST_F(ProcessPass, APassStopsAtItsBudgetAndTheNextGoesOn) {
 TEST_F(ProcessPass, StartPublishesAtOnceWithoutSharesThenStopEmptiesTheLists) {
     test::FixtureTree fixture("linux/minimal-vm");
     ProcessMonitor monitor(fixture.root());
-    QSignalSpy sampling(&monitor, &ProcessMonitor::isSamplingChanged);
     monitor.start();
     EXPECT_TRUE(monitor.isSampling());
     EXPECT_DOUBLE_EQ(monitor.timerInterval(), 3.0) << "hidden";
@@ -333,7 +332,7 @@ TEST_F(ProcessPass, ListsMadeBeforeARestartAreNotCurrent) {
         monitor.sampleAt(before);
         while (!release) std::this_thread::yield();
     });
-    QSignalSpy published(&monitor, &ProcessMonitor::topByCPUChanged);
+    QSignalSpy published(&monitor, &ProcessMonitor::passed);
     monitor.start();
     ASSERT_TRUE(test::spinUntil([&] { return published.count() == 1; })) << "the stop's lists";
     EXPECT_TRUE(monitor.topByMemory().isEmpty());
@@ -345,6 +344,41 @@ TEST_F(ProcessPass, ListsMadeBeforeARestartAreNotCurrent) {
     release = true;
     EXPECT_TRUE(test::spinUntil([&] { return monitor.areListsCurrent(); }));
     monitor.stop();
+}
+
+// Whoever shows the lists hears of them when either moved, never for lists
+// equal to the last, and reads both new ones when told; followers that
+// integrate over time hear of every landing.
+TEST_F(ProcessPass, TellsOnlyWhenAListMovedAndOnceTheSnapshotHoldsBoth) {
+    // Five that work 10 % of a core per pid, and the largest, idle: it is in one list only.
+    const auto setLoad = [&](int seconds, double largestMB) {
+        for (int pid = 1; pid <= 5; ++pid) setProcess(pid, "busy", 0.1 * pid * seconds, 10.0 * pid);
+        setProcess(6, "large", 0, largestMB);
+    };
+    ProcessMonitor monitor(tree.root(), std::chrono::hours(1));
+    std::vector<TopProcessesSnapshot> told;
+    QObject::connect(&monitor, &ProcessMonitor::snapshotChanged, [&] { told.push_back(monitor.snapshot()); });
+    QSignalSpy landed(&monitor, &ProcessMonitor::passed);
+    const auto pass = [&](Clock::duration at) {
+        monitor.queue().sync([&] { monitor.sampleAt(t0 + at); });
+        ASSERT_TRUE(test::drainMainThread());
+    };
+    setLoad(0, 100);
+    pass(0s);
+    setLoad(1, 100);
+    pass(1s);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(pids(told[1].byCPU), std::vector<int>({5, 4, 3, 2, 1}));
+    EXPECT_NEAR(told[1].byCPU[0].cpuPercent, 50, 1e-9);
+    setLoad(2, 100);
+    pass(2s);
+    EXPECT_EQ(told.size(), 2u) << "the same lists again";
+    setLoad(3, 200);
+    pass(3s);
+    ASSERT_EQ(told.size(), 3u) << "only the memory list moved";
+    EXPECT_EQ(told[2].byCPU, told[1].byCPU);
+    EXPECT_NEAR(told[2].byMemory[0].memoryMB, 200, kPageMB);
+    EXPECT_EQ(landed.count(), 4);
 }
 
 TEST_F(ProcessPass, AnEmptyTablePublishesEmptyLists) {

@@ -5,6 +5,7 @@
 #include "support/build_paths.h"
 #include "support/event_loop.h"
 #include "support/fake_smc.h"
+#include "support/fixture_tree.h"
 
 #include <QSignalSpy>
 
@@ -123,20 +124,66 @@ TEST(SensorsMonitor, PollsFasterWhileTheUIIsVisible) {
     MonitorActivity::setIsUIVisible(false);
 }
 
+// An SMC that counts the reads of one key's value: a fan's, read once a refresh.
+class CountingSmc : public FakeSmc {
+public:
+    CountingSmc(std::uint32_t key, std::shared_ptr<std::atomic<int>> reads) : m_key(key), m_reads(std::move(reads)) {}
+    bool callStructMethod(std::uint32_t selector, const platform::SMCKeyData& in, platform::SMCKeyData& out) override {
+        if (in.key == m_key && in.data8 == static_cast<std::uint8_t>(platform::SMCCommand::readKey)) ++*m_reads;
+        return FakeSmc::callStructMethod(selector, in, out);
+    }
+
+private:
+    std::uint32_t m_key;
+    std::shared_ptr<std::atomic<int>> m_reads;
+};
+
 TEST(SensorsMonitor, StartingAgainKeepsOneTimerAndRefreshesAtOnce) {
-    SensorsMonitor monitor(readerOf({{code("TC0P"), {code("sp78"), sp78(50)}}}));
-    QSignalSpy changed(&monitor, &SensorsMonitor::entriesChanged);
+    auto refreshes = std::make_shared<std::atomic<int>>(0);
+    SensorsMonitor monitor(std::make_shared<SMCReader>([refreshes]() -> std::unique_ptr<platform::SmcUserClient> {
+        auto smc = std::make_unique<CountingSmc>(code("F0Ac"), refreshes);
+        smc->keys = {{code("TC0P"), {code("sp78"), sp78(50)}}, {code("F0Ac"), {code("fpe2"), fpe2(1200)}}};
+        return smc;
+    }));
     monitor.start();
     monitor.start();
     EXPECT_TRUE(monitor.isRunning());
     EXPECT_EQ(monitor.timerInterval(), 4.0);
-    ASSERT_TRUE(test::spinUntil([&] { return changed.count() == 2; }, 10000)) << "one refresh per start";
-    EXPECT_EQ(ids(monitor.entries()), QStringList({"t-TC0P"}));
+    ASSERT_TRUE(test::spinUntil([&] { return *refreshes == 2 && !monitor.entries().isEmpty(); }, 10000))
+        << "one refresh per start";
+    EXPECT_EQ(ids(monitor.entries()), QStringList({"t-TC0P", "f-F0Ac"}));
     EXPECT_EQ(monitor.entries()[0].name, "CPU Package");
     test::spinFor(200);
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(*refreshes, 2);
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
+}
+
+// Whoever shows the sensors hears of them when a row moved, never for a
+// refresh that read the same, and reads the new list when told.
+TEST(SensorsMonitor, TellsOnlyWhenTheListMovedAndOnceItHoldsIt) {
+    test::FixtureTree tree("linux/amd-desktop");
+    SensorsMonitor monitor(std::make_shared<SMCReader>(tree.root()));
+    const auto fanSpeeds = [&] {
+        QStringList speeds;
+        for (const Entry& e : monitor.entries()) {
+            if (e.group == "Fans") speeds << e.value;
+        }
+        return speeds;
+    };
+    std::vector<QStringList> told;
+    QObject::connect(&monitor, &SensorsMonitor::snapshotChanged, [&] { told.push_back(fanSpeeds()); });
+    const auto refresh = [&] {
+        monitor.refresh();
+        monitor.queue().sync([] {});
+        ASSERT_TRUE(test::drainMainThread());
+    };
+    refresh();
+    refresh();
+    EXPECT_EQ(told, std::vector<QStringList>({{"850", "1100"}})) << "the second refresh read the same";
+    tree.write("sys/class/hwmon/hwmon3/fan2_input", "1250\n");
+    refresh();
+    EXPECT_EQ(told, std::vector<QStringList>({{"850", "1100"}, {"850", "1250"}}));
 }
 
 // An SMC that answers only once the test lets it.
