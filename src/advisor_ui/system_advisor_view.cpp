@@ -4,6 +4,7 @@
 #include "advisor_ui/advisor_message_bubble.h"
 #include "foundation/build_channel.h"
 #include "foundation/open_main_window_request.h"
+#include "foundation/snapshot_part.h"
 #include "platform/notification_center.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
@@ -112,7 +113,8 @@ SystemAdvisorView::SystemAdvisorView(SystemAdvisorModel& model, const CPUMonitor
     connect(&m_model, &SystemAdvisorModel::messagesChanged, this, &SystemAdvisorView::syncMessages);
     connect(&m_model, &SystemAdvisorModel::activeWarningsChanged, this, &SystemAdvisorView::syncHeader);
     connect(&m_model, &SystemAdvisorModel::inputTextChanged, this, &SystemAdvisorView::syncInput);
-    connect(&m_cpu, &CPUMonitor::isLowPowerModeEnabledChanged, this, &SystemAdvisorView::syncHeader);
+    SnapshotPart::follow(
+        m_cpu, this, [](const CPUSnapshot& s) { return s.isLowPowerModeEnabled; }, [this] { syncHeader(); });
     // New content extends the range: follow it to the newest line.
     QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {

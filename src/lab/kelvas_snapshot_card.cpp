@@ -16,20 +16,20 @@
 namespace vantle {
 
 KelvasCardPayload KelvasSnapshotCard::buildPayload(const QString& host) {
-    const CPUMonitor& cpu = CPUMonitor::shared();
-    const BatteryMonitor& battery = BatteryMonitor::shared();
+    const CPUSnapshot& cpu = CPUMonitor::shared().snapshot();
+    const BatterySnapshot& battery = BatteryMonitor::shared().snapshot();
     const ProcessMonitor& processes = ProcessMonitor::shared();
     KelvasCardPayload card;
     card.version = BuildChannel::appVersion();
     card.host = host.isEmpty() ? QStringLiteral("Computer") : host;
     card.exportedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    card.cpuName = cpu.cpuName();
-    card.temperature = cpu.temperature();
-    card.cpuPercent = cpu.totalUsage();
-    card.packageWatts = cpu.packagePowerWatts();
+    card.cpuName = cpu.cpuName;
+    card.temperature = cpu.temperature;
+    card.cpuPercent = cpu.totalUsage;
+    card.packageWatts = cpu.packagePowerWatts;
     card.weather = title(ThermalWeather::current());
-    card.thermalState = LabStatusFile::thermalStateText(cpu.thermalState());
-    if (battery.isPresent()) card.batteryPercent = battery.levelPercent();
+    card.thermalState = LabStatusFile::thermalStateText(cpu.thermalState);
+    if (battery.isPresent) card.batteryPercent = battery.levelPercent;
     // A list the stopped monitor left behind is no state of now.
     if (processes.areListsCurrent()) {
         for (const ProcessSnapshot& p : processes.topByCPU().mid(0, kMaxTopProcesses)) {

@@ -11,20 +11,12 @@
 namespace vantle {
 
 ThermalDetective::Evidence ThermalDetective::currentEvidence() {
-    const CPUMonitor& cpu = CPUMonitor::shared();
-    const BatteryMonitor& battery = BatteryMonitor::shared();
     const CompileFarmDetector& detector = CompileFarmDetector::shared();
     const ProcessMonitor& processes = ProcessMonitor::shared();
     Evidence e;
     e.weather = ThermalWeather::current();
-    e.totalUsage = cpu.totalUsage();
-    e.temperature = cpu.temperature();
-    e.thermalState = cpu.thermalState();
-    e.lowPowerMode = cpu.isLowPowerModeEnabled();
-    e.batteryPresent = battery.isPresent();
-    e.levelPercent = battery.levelPercent();
-    e.charging = battery.isCharging();
-    e.onAC = battery.isOnAC();
+    e.cpu = CPUMonitor::shared().snapshot();
+    e.battery = BatteryMonitor::shared().snapshot();
     e.building = detector.isBuilding();
     e.matchedNames = detector.matchedNames();
     // A list the stopped monitor left behind is no evidence of now.
@@ -50,19 +42,19 @@ DetectiveReport ThermalDetective::investigate(const Evidence& e) {
                                   QStringLiteral("%"));
         }
     }
-    if (!e.batteryPresent) {
+    if (!e.battery.isPresent) {
         report.bullets.append(QStringLiteral("Power: desktop / no battery"));
     } else {
-        const QString source = e.charging ? QStringLiteral("Power: charging (")
-                               : e.onAC   ? QStringLiteral("Power: on AC (")
-                                          : QStringLiteral("Power: on battery (");
-        report.bullets.append(source + QString::number(e.levelPercent) + QStringLiteral("%)"));
+        const QString source = e.battery.isCharging ? QStringLiteral("Power: charging (")
+                               : e.battery.isOnAC   ? QStringLiteral("Power: on AC (")
+                                                    : QStringLiteral("Power: on battery (");
+        report.bullets.append(source + QString::number(e.battery.levelPercent) + QStringLiteral("%)"));
     }
-    if (e.lowPowerMode) report.bullets.append(QStringLiteral("Power Saver is ON"));
+    if (e.cpu.isLowPowerModeEnabled) report.bullets.append(QStringLiteral("Power Saver is ON"));
     report.bullets.append(QStringLiteral("Thermal weather: ") + title(e.weather) + QStringLiteral(" · ") +
-                          NumberText::fixed(e.temperature, 0) + QStringLiteral("°C · CPU ") +
-                          NumberText::fixed(e.totalUsage, 0) + QStringLiteral("%"));
-    report.bullets.append(QStringLiteral("Linux thermal: ") + LabStatusFile::thermalStateText(e.thermalState));
+                          NumberText::fixed(e.cpu.temperature, 0) + QStringLiteral("°C · CPU ") +
+                          NumberText::fixed(e.cpu.totalUsage, 0) + QStringLiteral("%"));
+    report.bullets.append(QStringLiteral("Linux thermal: ") + LabStatusFile::thermalStateText(e.cpu.thermalState));
     if (e.building) {
         const QString names = e.matchedNames.join(QStringLiteral(", "));
         report.bullets.append(QStringLiteral("Compile farm active") +
@@ -75,7 +67,7 @@ DetectiveReport ThermalDetective::investigate(const Evidence& e) {
         report.headline = QStringLiteral("Warm because a compile farm is running");
     } else if (hot) {
         report.headline = QStringLiteral("Warm — thermal pressure is elevated");
-    } else if (e.totalUsage >= 50) {
+    } else if (e.cpu.totalUsage >= 50) {
         report.headline = QStringLiteral("Warm because overall CPU load is high");
     } else {
         report.headline = QStringLiteral("Not especially hot right now");
@@ -84,7 +76,7 @@ DetectiveReport ThermalDetective::investigate(const Evidence& e) {
     if (!procs.isEmpty() && procs[0].cpuPercent >= 40) {
         report.suggestion = QStringLiteral("Quit or pause ") + procs[0].name +
                             QStringLiteral(" if you don't need it, then wait a minute for temps to fall.");
-    } else if (e.batteryPresent && !e.onAC && !e.charging) {
+    } else if (e.battery.isPresent && !e.battery.isOnAC && !e.battery.isCharging) {
         report.suggestion = QStringLiteral("Plug in AC or enable Power Saver to reduce heat while on battery.");
     } else if (e.building) {
         report.suggestion = QStringLiteral(

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
 #include "lab/detective_report.h"
-#include "platform/thermal_state.h"
+#include "sampling/cpu_snapshot.h"
 #include "sampling/process_snapshot.h"
 
 #include <QList>
@@ -16,14 +17,8 @@ public:
     // What one investigation looks at.
     struct Evidence {
         ThermalWeatherKind weather = ThermalWeatherKind::clear;
-        double totalUsage = 0;   // percent
-        double temperature = 0;  // °C
-        platform::ThermalState thermalState = platform::ThermalState::Nominal;
-        bool lowPowerMode = false;
-        bool batteryPresent = false;
-        int levelPercent = 0;
-        bool charging = false;
-        bool onAC = false;
+        CPUSnapshot cpu;
+        BatterySnapshot battery;
         bool building = false;
         QStringList matchedNames;        // the compile-farm detector's tools
         QList<ProcessSnapshot> busiest;  // busiest first; empty when the list is not current

@@ -1,11 +1,14 @@
 #include "lab_ui/lab_cosplay_card.h"
 
+#include "foundation/snapshot_part.h"
 #include "lab/throttle_cosplay.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "ui_kit/role_label.h"
 #include "ui_kit/settings_switch.h"
+
+#include <tuple>
 
 namespace vantle {
 
@@ -22,8 +25,9 @@ LabCosplayCard::LabCosplayCard(LabCardHost&, CPUMonitor& cpu, QWidget* parent) :
     m_status = rows.status;
     connect(m_switch, &SettingsSwitch::clicked, this, [](bool on) { ThrottleCosplay::setEnabled(on); });
     // The prefix follows the readings it is worked out from, sample by sample.
-    connect(&m_cpu, &CPUMonitor::temperatureChanged, this, &LabCosplayCard::refresh);
-    connect(&m_cpu, &CPUMonitor::totalUsageChanged, this, &LabCosplayCard::refresh);
+    SnapshotPart::follow(
+        m_cpu, this, [](const CPUSnapshot& s) { return std::tuple(s.temperature, s.totalUsage); },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "lab_ui/lab_desktop_widget_view.h"
 
 #include "foundation/number_text.h"
+#include "foundation/snapshot_part.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/thermal_weather.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <tuple>
 
 namespace vantle {
 
@@ -29,10 +31,9 @@ const QColor kOrange(255, 149, 0);
 
 LabDesktopWidgetView::LabDesktopWidgetView(CPUMonitor& cpu, QWidget* parent) : QWidget(parent), m_cpu(cpu) {
     setFixedSize(kWidth, kHeight);
-    const auto repaint = [this] { update(); };
-    connect(&m_cpu, &CPUMonitor::temperatureChanged, this, repaint);
-    connect(&m_cpu, &CPUMonitor::totalUsageChanged, this, repaint);
-    connect(&m_cpu, &CPUMonitor::cpuNameChanged, this, repaint);
+    SnapshotPart::follow(
+        m_cpu, this, [](const CPUSnapshot& s) { return std::tuple(s.temperature, s.totalUsage, s.cpuName); },
+        [this] { update(); });
 }
 
 LabDesktopWidgetView::Texts LabDesktopWidgetView::textsFor(double temperature, double cpuLoad,

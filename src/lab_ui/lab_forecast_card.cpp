@@ -1,6 +1,7 @@
 #include "lab_ui/lab_forecast_card.h"
 
 #include "foundation/number_text.h"
+#include "foundation/snapshot_part.h"
 #include "lab/thermal_forecast_store.h"
 #include "lab_ui/lab_card_rows.h"
 #include "sampling/cpu_monitor.h"
@@ -61,7 +62,8 @@ LabForecastCard::LabForecastCard(LabCardHost&, ThermalForecastStore& forecast, C
     SettingsKeys::forecastHorizonMin.onChange(this, [this] { showStoredHorizon(); });
     auto* changes = new PublishedChanges(this, [this] { refresh(); });
     changes->observe(&m_forecast);
-    connect(&m_cpu, &CPUMonitor::temperatureChanged, this, &LabForecastCard::refresh);
+    SnapshotPart::follow(
+        m_cpu, this, [](const CPUSnapshot& s) { return s.temperature; }, [this] { refresh(); });
     showStoredHorizon();
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "lab_ui/lab_receipt_card.h"
 
 #include "foundation/number_text.h"
+#include "foundation/snapshot_part.h"
 #include "lab/ghost_load_tracker.h"
 #include "lab/power_receipt_store.h"
 #include "lab_ui/lab_card_host.h"
@@ -47,7 +48,8 @@ LabReceiptCard::LabReceiptCard(LabCardHost& host, PowerReceiptStore& receipt, Gh
 
     auto* changes = new PublishedChanges(this, [this] { showEnergy(); });
     changes->observe(&m_receipt);
-    connect(&m_cpu, &CPUMonitor::packagePowerWattsChanged, this, &LabReceiptCard::showLive);
+    SnapshotPart::follow(
+        m_cpu, this, [](const CPUSnapshot& s) { return s.packagePowerWatts; }, [this] { showLive(); });
     showEnergy();
     showLive();
 }

@@ -1,6 +1,7 @@
 #include "lab_ui/lab_roulette_card.h"
 
 #include "foundation/number_text.h"
+#include "foundation/snapshot_part.h"
 #include "lab/core_roulette_store.h"
 #include "lab_ui/lab_card_rows.h"
 #include "sampling/cpu_monitor.h"
@@ -44,7 +45,8 @@ LabRouletteCard::LabRouletteCard(LabCardHost&, CoreRouletteStore& roulette, CPUM
 
     connect(&m_roulette, &CoreRouletteStore::selectedIndexChanged, this, &LabRouletteCard::refresh);
     connect(&m_roulette, &CoreRouletteStore::spinningChanged, this, &LabRouletteCard::refresh);
-    connect(&m_cpu, &CPUMonitor::coresChanged, this, &LabRouletteCard::refresh);
+    SnapshotPart::follow(
+        m_cpu, this, [](const CPUSnapshot& s) { return s.cores; }, [this] { refresh(); });
     connect(&UICustomizationStore::shared(), &UICustomizationStore::accentPresetChanged, this,
             &LabRouletteCard::refresh);
     refresh();

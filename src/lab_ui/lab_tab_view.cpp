@@ -2,6 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
+#include "foundation/snapshot_part.h"
 #include "lab/compile_farm_detector.h"
 #include "lab/cooling_confession_store.h"
 #include "lab/ghost_load_tracker.h"
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 namespace vantle {
 
@@ -111,8 +113,8 @@ LabTabView::LabTabView(const QList<LabCardEntry>& cards, QWidget* parent)
         if (m_onScreen) refreshWhisperStatus();
     };
     CPUMonitor& cpu = CPUMonitor::shared();
-    connect(&cpu, &CPUMonitor::temperatureChanged, this, refreshOnScreen);
-    connect(&cpu, &CPUMonitor::totalUsageChanged, this, refreshOnScreen);
+    SnapshotPart::follow(
+        cpu, this, [](const CPUSnapshot& s) { return std::tuple(s.temperature, s.totalUsage); }, refreshOnScreen);
     connect(&CompileFarmDetector::shared(), &CompileFarmDetector::isBuildingChanged, this, refreshOnScreen);
     ProcessMonitor& processes = ProcessMonitor::shared();
     // The radar integrates over the time between lists: each landing counts, moved or not.

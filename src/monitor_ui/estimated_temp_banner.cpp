@@ -1,5 +1,6 @@
 #include "monitor_ui/estimated_temp_banner.h"
 
+#include "foundation/snapshot_part.h"
 #include "monitor_ui/panel_background.h"
 #include "sampling/cpu_monitor.h"
 #include "settings/display_preferences_store.h"
@@ -27,7 +28,8 @@ EstimatedTempBanner::EstimatedTempBanner(QWidget* parent) : QWidget(parent) {
 void EstimatedTempBanner::showWhileEstimated(QWidget* row, const CPUMonitor& cpu) {
     // The same rule as the "~" after the status text's temperature.
     const auto apply = [row, &cpu] { row->setVisible(cpu.isTemperatureEstimated()); };
-    QObject::connect(&cpu, &CPUMonitor::tempSourceChanged, row, apply);
+    SnapshotPart::follow(
+        cpu, row, [](const CPUSnapshot& s) { return s.temperatureEstimated; }, apply);
     apply();
 }
 

@@ -1,5 +1,6 @@
 #include "monitor_ui/monitor_gpu_section_view.h"
 
+#include "foundation/snapshot_part.h"
 #include "monitor_ui/graph_view.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
@@ -27,7 +28,8 @@ MonitorGPUSectionView::MonitorGPUSectionView(GPUMonitor& gpu, CPUMonitor& monito
     content()->addWidget(m_power);
 
     // Only the GPU power of the CPU monitor is shown here.
-    connect(&m_monitor, &CPUMonitor::gpuPowerWattsChanged, this, [this] { refresh(); });
+    SnapshotPart::follow(
+        m_monitor, this, [](const CPUSnapshot& s) { return s.gpuPowerWatts; }, [this] { refresh(); });
     follow({&m_gpu});
 }
 

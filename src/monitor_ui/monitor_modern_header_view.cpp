@@ -3,6 +3,7 @@
 #include "foundation/build_channel.h"
 #include "foundation/easter_egg_request.h"
 #include "foundation/open_main_window_request.h"
+#include "foundation/snapshot_part.h"
 #include "monitor_ui/live_indicator.h"
 #include "ui_kit/low_power_mode_badge.h"
 #include "sampling/cpu_monitor.h"
@@ -15,6 +16,8 @@
 #include "ui_kit/view_theme.h"
 
 #include <QHBoxLayout>
+
+#include <tuple>
 
 namespace vantle {
 
@@ -44,8 +47,9 @@ MonitorModernHeaderView::MonitorModernHeaderView(CPUMonitor& monitor, QWidget* p
     TapGesture::attach(m_version, [] { postEasterEggTap(); });
     row->addWidget(m_version);
 
-    connect(&m_monitor, &CPUMonitor::cpuNameChanged, this, [this] { refresh(); });
-    connect(&m_monitor, &CPUMonitor::isLowPowerModeEnabledChanged, this, [this] { refresh(); });
+    SnapshotPart::follow(
+        m_monitor, this, [](const CPUSnapshot& s) { return std::tuple(s.cpuName, s.isLowPowerModeEnabled); },
+        [this] { refresh(); });
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::languageChanged, this, [this] {
         if (m_lab) m_lab->setText(DisplayPreferencesStore::localized(QStringLiteral("lab.open")));
     });

@@ -28,14 +28,15 @@ CPUMonitor::CPUMonitor(const QString& root, const QString& homeFolder)
       m_thermalReader(root),
       m_lowPowerReader(root) {
     m_pollInterval = desiredPollInterval();
-    loadHardwareInfo();
+    // Nobody follows a monitor under construction: nothing to tell.
+    static_cast<void>(m_published.take(hardwareSnapshot()));
 }
 
 CPUMonitor::~CPUMonitor() { shutDown(); }
 
-void CPUMonitor::loadHardwareInfo() {
+CPUSnapshot CPUMonitor::hardwareSnapshot() {
     const platform::HardwareInfo info = platform::HardwareInfoReader::read(m_root);
-    CPUSnapshot& s = m_snapshot;
+    CPUSnapshot s;
     if (info.brandString && !info.brandString->isEmpty()) s.cpuName = *info.brandString;
     if (s.cpuName == QLatin1String("Processor")) s.cpuName = "Processor (" + info.model.value_or(QString()) + ")";
     s.physicalCores = info.physicalCores.value_or(0);
@@ -56,6 +57,7 @@ void CPUMonitor::loadHardwareInfo() {
         m_cachedMemsizeGB = static_cast<double>(*info.memoryBytes) / kBytesPerGiB;
         s.memoryTotalGB = m_cachedMemsizeGB;
     }
+    return s;
 }
 
 void CPUMonitor::starting() {

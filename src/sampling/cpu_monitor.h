@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/published_snapshot.h"
 #include "platform/cpu_ticks_reader.h"
 #include "platform/home_volume_reader.h"
 #include "platform/load_average_reader.h"
@@ -32,51 +33,17 @@
 namespace vantle {
 
 // The heart of system sampling: its pass (the tick) reads load, memory, disk
-// space, load averages, temperature and power; the main thread takes them
-// into the next `CPUSnapshot`, assigns it whole and then notifies each
-// property whose value changed, and `snapshotChanged` once.
+// space, load averages, temperature and power; the main thread builds the
+// next `CPUSnapshot` from them and tells `snapshotChanged` when it differs
+// from the one published.
 class CPUMonitor : public SamplingMonitor {
     Q_OBJECT
-    Q_PROPERTY(double totalUsage READ totalUsage NOTIFY totalUsageChanged)
-    Q_PROPERTY(double temperature READ temperature NOTIFY temperatureChanged)
-    Q_PROPERTY(platform::ThermalState thermalState READ thermalState NOTIFY thermalStateChanged)
-    Q_PROPERTY(double baseClock READ baseClock NOTIFY baseClockChanged)
-    Q_PROPERTY(double boostClock READ boostClock NOTIFY boostClockChanged)
-    Q_PROPERTY(QList<CoreInfo> cores READ cores NOTIFY coresChanged)
-    Q_PROPERTY(QList<double> usageHistory READ usageHistory NOTIFY usageHistoryChanged)
-    Q_PROPERTY(QString cpuName READ cpuName NOTIFY cpuNameChanged)
-    Q_PROPERTY(int physicalCores READ physicalCores NOTIFY physicalCoresChanged)
-    Q_PROPERTY(int logicalCores READ logicalCores NOTIFY logicalCoresChanged)
-    Q_PROPERTY(double memoryUsedGB READ memoryUsedGB NOTIFY memoryUsedGBChanged)
-    Q_PROPERTY(double memoryFreeGB READ memoryFreeGB NOTIFY memoryFreeGBChanged)
-    Q_PROPERTY(double memoryTotalGB READ memoryTotalGB NOTIFY memoryTotalGBChanged)
-    Q_PROPERTY(double memoryUsedPercent READ memoryUsedPercent NOTIFY memoryUsedPercentChanged)
-    Q_PROPERTY(double diskUsedGB READ diskUsedGB NOTIFY diskUsedGBChanged)
-    Q_PROPERTY(double diskFreeGB READ diskFreeGB NOTIFY diskFreeGBChanged)
-    Q_PROPERTY(double diskTotalGB READ diskTotalGB NOTIFY diskTotalGBChanged)
-    Q_PROPERTY(double diskUsedPercent READ diskUsedPercent NOTIFY diskUsedPercentChanged)
-    Q_PROPERTY(QString diskVolumeName READ diskVolumeName NOTIFY diskVolumeNameChanged)
-    Q_PROPERTY(QString tempSource READ tempSource NOTIFY tempSourceChanged)
-    Q_PROPERTY(int smcSensorCount READ smcSensorCount NOTIFY smcSensorCountChanged)
-    Q_PROPERTY(QString clockSource READ clockSource NOTIFY clockSourceChanged)
-    Q_PROPERTY(double packagePowerWatts READ packagePowerWatts NOTIFY packagePowerWattsChanged)
-    Q_PROPERTY(double gpuPowerWatts READ gpuPowerWatts NOTIFY gpuPowerWattsChanged)
-    Q_PROPERTY(double anePowerWatts READ anePowerWatts NOTIFY anePowerWattsChanged)
-    Q_PROPERTY(double socPowerWatts READ socPowerWatts NOTIFY socPowerWattsChanged)
-    Q_PROPERTY(QString packagePowerSource READ packagePowerSource NOTIFY packagePowerSourceChanged)
-    Q_PROPERTY(QList<double> powerHistory READ powerHistory NOTIFY powerHistoryChanged)
-    Q_PROPERTY(double loadAverage1 READ loadAverage1 NOTIFY loadAverage1Changed)
-    Q_PROPERTY(double loadAverage5 READ loadAverage5 NOTIFY loadAverage5Changed)
-    Q_PROPERTY(double loadAverage15 READ loadAverage15 NOTIFY loadAverage15Changed)
-    Q_PROPERTY(double systemUptime READ systemUptime NOTIFY systemUptimeChanged)
-    Q_PROPERTY(double memoryWiredGB READ memoryWiredGB NOTIFY memoryWiredGBChanged)
-    Q_PROPERTY(double memoryCompressedGB READ memoryCompressedGB NOTIFY memoryCompressedGBChanged)
-    Q_PROPERTY(double memorySwapGB READ memorySwapGB NOTIFY memorySwapGBChanged)
-    Q_PROPERTY(QString memoryPressure READ memoryPressure NOTIFY memoryPressureChanged)
-    Q_PROPERTY(QList<double> memoryHistory READ memoryHistory NOTIFY memoryHistoryChanged)
-    Q_PROPERTY(int efficiencyCoreCount READ efficiencyCoreCount NOTIFY efficiencyCoreCountChanged)
-    Q_PROPERTY(bool isLowPowerModeEnabled READ isLowPowerModeEnabled NOTIFY isLowPowerModeEnabledChanged)
+    // Views that follow every published value (`PublishedChanges`) find the
+    // snapshot and the histories here.
     Q_PROPERTY(CPUSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(QList<double> usageHistory READ usageHistory NOTIFY usageHistoryChanged)
+    Q_PROPERTY(QList<double> powerHistory READ powerHistory NOTIFY powerHistoryChanged)
+    Q_PROPERTY(QList<double> memoryHistory READ memoryHistory NOTIFY memoryHistoryChanged)
 
 public:
     static constexpr double kBytesPerGiB = 1024.0 * 1024.0 * 1024.0;
@@ -145,7 +112,7 @@ public:
     // Whether a temperature source text names an estimate rather than a sensor.
     static bool isEstimateSource(QStringView tempSource);
     // The published temperature is an estimate (`CPUSnapshot::isEstimatedTemperature`).
-    bool isTemperatureEstimated() const { return m_snapshot.temperatureEstimated; }
+    bool isTemperatureEstimated() const { return m_published.get().temperatureEstimated; }
     // The chip class's power in watts, from the processor name.
     static double referencePowerWatts(const QString& cpuName);
     // The package power model, before the cap.
@@ -163,89 +130,55 @@ public:
     const ReadingHistory<double>& usageRing() const { return m_usageHistory; }
     const ReadingHistory<double>& memoryRing() const { return m_memoryHistory; }
 
-    // The last tick's readings whole, and each as its property publishes it.
-    const CPUSnapshot& snapshot() const { return m_snapshot; }
-    double totalUsage() const { return m_snapshot.totalUsage; }
-    double temperature() const { return m_snapshot.temperature; }
-    platform::ThermalState thermalState() const { return m_snapshot.thermalState; }
-    double baseClock() const { return m_snapshot.baseClock; }
-    double boostClock() const { return m_snapshot.boostClock; }
-    const QList<CoreInfo>& cores() const { return m_snapshot.cores; }
+    // The last tick's readings whole, and each on its own.
+    const CPUSnapshot& snapshot() const { return m_published.get(); }
+    double totalUsage() const { return m_published.get().totalUsage; }
+    double temperature() const { return m_published.get().temperature; }
+    platform::ThermalState thermalState() const { return m_published.get().thermalState; }
+    double baseClock() const { return m_published.get().baseClock; }
+    double boostClock() const { return m_published.get().boostClock; }
+    const QList<CoreInfo>& cores() const { return m_published.get().cores; }
     const QList<double>& usageHistory() const { return m_usageHistory.list(); }
-    const QString& cpuName() const { return m_snapshot.cpuName; }
-    int physicalCores() const { return m_snapshot.physicalCores; }
-    int logicalCores() const { return m_snapshot.logicalCores; }
-    double memoryUsedGB() const { return m_snapshot.memoryUsedGB; }
-    double memoryFreeGB() const { return m_snapshot.memoryFreeGB; }
-    double memoryTotalGB() const { return m_snapshot.memoryTotalGB; }
-    double memoryUsedPercent() const { return m_snapshot.memoryUsedPercent; }
-    double diskUsedGB() const { return m_snapshot.diskUsedGB; }
-    double diskFreeGB() const { return m_snapshot.diskFreeGB; }
-    double diskTotalGB() const { return m_snapshot.diskTotalGB; }
-    double diskUsedPercent() const { return m_snapshot.diskUsedPercent; }
-    const QString& diskVolumeName() const { return m_snapshot.diskVolumeName; }
-    const QString& tempSource() const { return m_snapshot.tempSource; }
-    int smcSensorCount() const { return m_snapshot.smcSensorCount; }
-    const QString& clockSource() const { return m_snapshot.clockSource; }
-    double packagePowerWatts() const { return m_snapshot.packagePowerWatts; }
-    double gpuPowerWatts() const { return m_snapshot.gpuPowerWatts; }
-    double anePowerWatts() const { return m_snapshot.anePowerWatts; }
-    double socPowerWatts() const { return m_snapshot.socPowerWatts; }
-    const QString& packagePowerSource() const { return m_snapshot.packagePowerSource; }
+    const QString& cpuName() const { return m_published.get().cpuName; }
+    int physicalCores() const { return m_published.get().physicalCores; }
+    int logicalCores() const { return m_published.get().logicalCores; }
+    double memoryUsedGB() const { return m_published.get().memoryUsedGB; }
+    double memoryFreeGB() const { return m_published.get().memoryFreeGB; }
+    double memoryTotalGB() const { return m_published.get().memoryTotalGB; }
+    double memoryUsedPercent() const { return m_published.get().memoryUsedPercent; }
+    double diskUsedGB() const { return m_published.get().diskUsedGB; }
+    double diskFreeGB() const { return m_published.get().diskFreeGB; }
+    double diskTotalGB() const { return m_published.get().diskTotalGB; }
+    double diskUsedPercent() const { return m_published.get().diskUsedPercent; }
+    const QString& diskVolumeName() const { return m_published.get().diskVolumeName; }
+    const QString& tempSource() const { return m_published.get().tempSource; }
+    int smcSensorCount() const { return m_published.get().smcSensorCount; }
+    const QString& clockSource() const { return m_published.get().clockSource; }
+    double packagePowerWatts() const { return m_published.get().packagePowerWatts; }
+    double gpuPowerWatts() const { return m_published.get().gpuPowerWatts; }
+    double anePowerWatts() const { return m_published.get().anePowerWatts; }
+    double socPowerWatts() const { return m_published.get().socPowerWatts; }
+    const QString& packagePowerSource() const { return m_published.get().packagePowerSource; }
     const QList<double>& powerHistory() const { return m_powerHistory.list(); }
-    double loadAverage1() const { return m_snapshot.loadAverage1; }
-    double loadAverage5() const { return m_snapshot.loadAverage5; }
-    double loadAverage15() const { return m_snapshot.loadAverage15; }
-    double systemUptime() const { return m_snapshot.systemUptime; }
-    double memoryWiredGB() const { return m_snapshot.memoryWiredGB; }
-    double memoryCompressedGB() const { return m_snapshot.memoryCompressedGB; }
-    double memorySwapGB() const { return m_snapshot.memorySwapGB; }
-    const QString& memoryPressure() const { return m_snapshot.memoryPressure; }
+    double loadAverage1() const { return m_published.get().loadAverage1; }
+    double loadAverage5() const { return m_published.get().loadAverage5; }
+    double loadAverage15() const { return m_published.get().loadAverage15; }
+    double systemUptime() const { return m_published.get().systemUptime; }
+    double memoryWiredGB() const { return m_published.get().memoryWiredGB; }
+    double memoryCompressedGB() const { return m_published.get().memoryCompressedGB; }
+    double memorySwapGB() const { return m_published.get().memorySwapGB; }
+    const QString& memoryPressure() const { return m_published.get().memoryPressure; }
     const QList<double>& memoryHistory() const { return m_memoryHistory.list(); }
-    int efficiencyCoreCount() const { return m_snapshot.efficiencyCoreCount; }
-    bool isLowPowerModeEnabled() const { return m_snapshot.isLowPowerModeEnabled; }
+    int efficiencyCoreCount() const { return m_published.get().efficiencyCoreCount; }
+    bool isLowPowerModeEnabled() const { return m_published.get().isLowPowerModeEnabled; }
 
 Q_SIGNALS:
-    void totalUsageChanged();
-    void temperatureChanged();
-    void thermalStateChanged();
-    void baseClockChanged();
-    void boostClockChanged();
-    void coresChanged();
-    void usageHistoryChanged();
-    void cpuNameChanged();
-    void physicalCoresChanged();
-    void logicalCoresChanged();
-    void memoryUsedGBChanged();
-    void memoryFreeGBChanged();
-    void memoryTotalGBChanged();
-    void memoryUsedPercentChanged();
-    void diskUsedGBChanged();
-    void diskFreeGBChanged();
-    void diskTotalGBChanged();
-    void diskUsedPercentChanged();
-    void diskVolumeNameChanged();
-    void tempSourceChanged();
-    void smcSensorCountChanged();
-    void clockSourceChanged();
-    void packagePowerWattsChanged();
-    void gpuPowerWattsChanged();
-    void anePowerWattsChanged();
-    void socPowerWattsChanged();
-    void packagePowerSourceChanged();
-    void powerHistoryChanged();
-    void loadAverage1Changed();
-    void loadAverage5Changed();
-    void loadAverage15Changed();
-    void systemUptimeChanged();
-    void memoryWiredGBChanged();
-    void memoryCompressedGBChanged();
-    void memorySwapGBChanged();
-    void memoryPressureChanged();
-    void memoryHistoryChanged();
-    void efficiencyCoreCountChanged();
-    void isLowPowerModeEnabledChanged();
+    // The published readings differ from those before.
     void snapshotChanged();
+    // The histories move on their own: only while the UI is visible.
+    void usageHistoryChanged();
+    void powerHistoryChanged();
+    void memoryHistoryChanged();
 
 protected:
     double interval() const override { return m_pollInterval; }
@@ -260,17 +193,18 @@ private:
     enum MovedHistory { usageHistoryMoved = 1, powerHistoryMoved = 2, memoryHistoryMoved = 4 };
     // A load in percent as a fraction 0...1; anything not finite counts as idle.
     static double loadFraction(double percent);
-    void loadHardwareInfo();
+    // The readings before the first tick: the processor as the system describes it.
+    CPUSnapshot hardwareSnapshot();
     void publish(const TickResult& result);
     // The steps of publishing, each into the next snapshot; they return the histories they moved.
     int takeCPUUsage(CPUSnapshot& next, double total, const std::vector<double>& perCore, bool uiVisible);
     int takeMemorySample(CPUSnapshot& next, const MemorySample& sample);
     int takePower(CPUSnapshot& next, const SensorSample& sample);
-    // Assigns the snapshot, then tells what changed.
+    // Takes the snapshot, then tells the histories that moved and whether it changed.
     void publish(CPUSnapshot next, int movedHistories);
 
     // Published readings: main thread only.
-    CPUSnapshot m_snapshot;
+    PublishedSnapshot<CPUSnapshot> m_published;
     // A hidden UI keeps the lists it was shown last.
     ReadingHistory<double> m_usageHistory = ReadingHistory<double>::whileVisible(kHistoryLength, kHiddenHistory);
     ReadingHistory<double> m_powerHistory = ReadingHistory<double>::whileVisible(kHistoryLength, kHiddenHistory);

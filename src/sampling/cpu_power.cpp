@@ -50,7 +50,7 @@ double CPUMonitor::estimatePackageWatts(const QString& cpuName, ThermalState sta
 }
 
 void CPUMonitor::samplePower(const SensorSample& sample) {
-    CPUSnapshot next = m_snapshot;
+    CPUSnapshot next = m_published.get();
     const int moved = takePower(next, sample);
     publish(std::move(next), moved);
 }
@@ -100,7 +100,7 @@ int CPUMonitor::takePower(CPUSnapshot& next, const SensorSample& sample) {
 }
 
 void CPUMonitor::publishLowPowerMode(bool enabled) {
-    CPUSnapshot next = m_snapshot;
+    CPUSnapshot next = m_published.get();
     next.isLowPowerModeEnabled = enabled;
     publish(std::move(next), 0);
 }

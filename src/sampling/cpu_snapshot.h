@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/reading.h"
 #include "platform/thermal_state.h"
 #include "sampling/core_info.h"
 
@@ -11,9 +12,9 @@
 namespace vantle {
 
 // The CPU monitor's readings at one moment, each under the name of the
-// property that publishes it (histories aside: they follow the UI's
-// visibility). Starts as the monitor's readings before its first tick. Units:
-// percent, °C, MHz, GiB, W, seconds.
+// getter that reads it (histories aside: they follow the UI's visibility).
+// Starts as the monitor's readings before its first tick. Units: percent, °C,
+// MHz, GiB, W, seconds.
 struct CPUSnapshot {
     static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
@@ -27,10 +28,10 @@ struct CPUSnapshot {
     int physicalCores = 0;
     int logicalCores = 0;
     // Memory not read yet is unknown (NaN), shown "—" like every unknown reading.
-    double memoryUsedGB = kUnknown;
-    double memoryFreeGB = kUnknown;
-    double memoryTotalGB = kUnknown;
-    double memoryUsedPercent = kUnknown;
+    Reading memoryUsedGB{kUnknown};
+    Reading memoryFreeGB{kUnknown};
+    Reading memoryTotalGB{kUnknown};
+    Reading memoryUsedPercent{kUnknown};
     double diskUsedGB = 0;
     double diskFreeGB = 0;
     double diskTotalGB = 0;
@@ -44,20 +45,21 @@ struct CPUSnapshot {
     double anePowerWatts = 0;
     double socPowerWatts = 0;
     QString packagePowerSource = QStringLiteral("Load estimate");
-    double loadAverage1 = 0;
-    double loadAverage5 = 0;
-    double loadAverage15 = 0;
-    double systemUptime = 0;
-    double memoryWiredGB = kUnknown;
-    double memoryCompressedGB = kUnknown;
-    double memorySwapGB = kUnknown;
+    // A load average or uptime the system gave out of range is unknown.
+    Reading loadAverage1;
+    Reading loadAverage5;
+    Reading loadAverage15;
+    Reading systemUptime;
+    Reading memoryWiredGB{kUnknown};
+    Reading memoryCompressedGB{kUnknown};
+    Reading memorySwapGB{kUnknown};
     QString memoryPressure = QStringLiteral("Normal");
     int efficiencyCoreCount = 0;
     bool isLowPowerModeEnabled = false;
     // The temperature is an estimate (`isEstimatedTemperature`), decided once
     // with `tempSource` so the status text's "~" costs a flag, not a search.
-    // No property of its own: `CPUMonitor::isTemperatureEstimated()` reads it,
-    // and it changes only with `tempSource`, whose signal tells.
+    // `CPUMonitor::isTemperatureEstimated()` reads it; it changes only with
+    // `tempSource`.
     bool temperatureEstimated = true;
 
     // Its source says so, or the platform stands in for a macOS that has no

@@ -2,7 +2,6 @@
 // how the main thread publishes it.
 #include "sampling/cpu_monitor.h"
 
-#include "foundation/same_reading.h"
 #include "foundation/vantle_platform.h"
 #include "foundation/visible_text.h"
 #include "sampling/monitor_activity.h"
@@ -68,7 +67,7 @@ void CPUMonitor::tick() {
 }
 
 void CPUMonitor::publish(const TickResult& result) {
-    CPUSnapshot next = m_snapshot;
+    CPUSnapshot next = m_published.get();
     int moved = 0;
     if (result.load) moved |= takeCPUUsage(next, result.load->total, result.load->perCore, result.uiVisible);
     if (result.memory) moved |= takeMemorySample(next, *result.memory);
@@ -90,52 +89,9 @@ void CPUMonitor::publish(const TickResult& result) {
 }
 
 void CPUMonitor::publish(CPUSnapshot next, int movedHistories) {
-    // Assigned whole before any change is told, so that an observer of one
-    // reading finds the others of the same tick beside it.
-    const CPUSnapshot before = std::exchange(m_snapshot, std::move(next));
-    const CPUSnapshot& now = m_snapshot;
-    bool changed = false;
-    const auto tell = [&](const auto& was, const auto& is, void (CPUMonitor::*signal)()) {
-        if (SameReading::of(was, is)) return;
-        changed = true;
-        Q_EMIT(this->*signal)();
-    };
-    tell(before.totalUsage, now.totalUsage, &CPUMonitor::totalUsageChanged);
-    tell(before.temperature, now.temperature, &CPUMonitor::temperatureChanged);
-    tell(before.thermalState, now.thermalState, &CPUMonitor::thermalStateChanged);
-    tell(before.baseClock, now.baseClock, &CPUMonitor::baseClockChanged);
-    tell(before.boostClock, now.boostClock, &CPUMonitor::boostClockChanged);
-    tell(before.cores, now.cores, &CPUMonitor::coresChanged);
-    tell(before.cpuName, now.cpuName, &CPUMonitor::cpuNameChanged);
-    tell(before.physicalCores, now.physicalCores, &CPUMonitor::physicalCoresChanged);
-    tell(before.logicalCores, now.logicalCores, &CPUMonitor::logicalCoresChanged);
-    tell(before.memoryUsedGB, now.memoryUsedGB, &CPUMonitor::memoryUsedGBChanged);
-    tell(before.memoryFreeGB, now.memoryFreeGB, &CPUMonitor::memoryFreeGBChanged);
-    tell(before.memoryTotalGB, now.memoryTotalGB, &CPUMonitor::memoryTotalGBChanged);
-    tell(before.memoryUsedPercent, now.memoryUsedPercent, &CPUMonitor::memoryUsedPercentChanged);
-    tell(before.diskUsedGB, now.diskUsedGB, &CPUMonitor::diskUsedGBChanged);
-    tell(before.diskFreeGB, now.diskFreeGB, &CPUMonitor::diskFreeGBChanged);
-    tell(before.diskTotalGB, now.diskTotalGB, &CPUMonitor::diskTotalGBChanged);
-    tell(before.diskUsedPercent, now.diskUsedPercent, &CPUMonitor::diskUsedPercentChanged);
-    tell(before.diskVolumeName, now.diskVolumeName, &CPUMonitor::diskVolumeNameChanged);
-    tell(before.tempSource, now.tempSource, &CPUMonitor::tempSourceChanged);
-    tell(before.smcSensorCount, now.smcSensorCount, &CPUMonitor::smcSensorCountChanged);
-    tell(before.clockSource, now.clockSource, &CPUMonitor::clockSourceChanged);
-    tell(before.packagePowerWatts, now.packagePowerWatts, &CPUMonitor::packagePowerWattsChanged);
-    tell(before.gpuPowerWatts, now.gpuPowerWatts, &CPUMonitor::gpuPowerWattsChanged);
-    tell(before.anePowerWatts, now.anePowerWatts, &CPUMonitor::anePowerWattsChanged);
-    tell(before.socPowerWatts, now.socPowerWatts, &CPUMonitor::socPowerWattsChanged);
-    tell(before.packagePowerSource, now.packagePowerSource, &CPUMonitor::packagePowerSourceChanged);
-    tell(before.loadAverage1, now.loadAverage1, &CPUMonitor::loadAverage1Changed);
-    tell(before.loadAverage5, now.loadAverage5, &CPUMonitor::loadAverage5Changed);
-    tell(before.loadAverage15, now.loadAverage15, &CPUMonitor::loadAverage15Changed);
-    tell(before.systemUptime, now.systemUptime, &CPUMonitor::systemUptimeChanged);
-    tell(before.memoryWiredGB, now.memoryWiredGB, &CPUMonitor::memoryWiredGBChanged);
-    tell(before.memoryCompressedGB, now.memoryCompressedGB, &CPUMonitor::memoryCompressedGBChanged);
-    tell(before.memorySwapGB, now.memorySwapGB, &CPUMonitor::memorySwapGBChanged);
-    tell(before.memoryPressure, now.memoryPressure, &CPUMonitor::memoryPressureChanged);
-    tell(before.efficiencyCoreCount, now.efficiencyCoreCount, &CPUMonitor::efficiencyCoreCountChanged);
-    tell(before.isLowPowerModeEnabled, now.isLowPowerModeEnabled, &CPUMonitor::isLowPowerModeEnabledChanged);
+    // Taken before anything is told, so that a follower of a history finds the
+    // readings of the same tick beside it.
+    const bool changed = m_published.take(std::move(next));
     if (movedHistories & usageHistoryMoved) Q_EMIT usageHistoryChanged();
     if (movedHistories & powerHistoryMoved) Q_EMIT powerHistoryChanged();
     if (movedHistories & memoryHistoryMoved) Q_EMIT memoryHistoryChanged();
@@ -240,7 +196,7 @@ std::optional<DiskSpaceSample> CPUMonitor::sampleDiskSpace() {
 }
 
 void CPUMonitor::applyCPUUsage(double total, const std::vector<double>& perCore, bool uiVisible) {
-    CPUSnapshot next = m_snapshot;
+    CPUSnapshot next = m_published.get();
     const int moved = takeCPUUsage(next, total, perCore, uiVisible);
     publish(std::move(next), moved);
 }
@@ -267,13 +223,13 @@ int CPUMonitor::takeCPUUsage(CPUSnapshot& next, double total, const std::vector<
 }
 
 int CPUMonitor::takeMemorySample(CPUSnapshot& next, const MemorySample& sample) {
-    PublishCoalesce::assign(next.memoryTotalGB, sample.totalGB, 0.02);
-    PublishCoalesce::assign(next.memoryUsedGB, sample.usedGB, 0.02);
-    PublishCoalesce::assign(next.memoryFreeGB, sample.freeGB, 0.02);
-    PublishCoalesce::assign(next.memoryUsedPercent, sample.usedPct, 0.2);
-    PublishCoalesce::assign(next.memoryWiredGB, sample.wiredGB, 0.02);
-    PublishCoalesce::assign(next.memoryCompressedGB, sample.compressedGB, 0.02);
-    PublishCoalesce::assign(next.memorySwapGB, sample.swapUsedGB, 0.02);
+    PublishCoalesce::assign(next.memoryTotalGB.value(), sample.totalGB, 0.02);
+    PublishCoalesce::assign(next.memoryUsedGB.value(), sample.usedGB, 0.02);
+    PublishCoalesce::assign(next.memoryFreeGB.value(), sample.freeGB, 0.02);
+    PublishCoalesce::assign(next.memoryUsedPercent.value(), sample.usedPct, 0.2);
+    PublishCoalesce::assign(next.memoryWiredGB.value(), sample.wiredGB, 0.02);
+    PublishCoalesce::assign(next.memoryCompressedGB.value(), sample.compressedGB, 0.02);
+    PublishCoalesce::assign(next.memorySwapGB.value(), sample.swapUsedGB, 0.02);
     PublishCoalesce::assign(next.memoryPressure, sample.pressure);
     if (!MonitorActivity::isUIVisible()) return 0;
     m_memoryHistory.append(sample.usedPct);

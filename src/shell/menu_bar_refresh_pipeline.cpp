@@ -12,6 +12,8 @@
 #include "status/menu_bar_status_formatter.h"
 #include "settings/whisper_sensitivity.h"
 
+#include <utility>
+
 namespace vantle {
 
 MenuBarRefreshPipeline::MenuBarRefreshPipeline(platform::StatusItem* item, QObject* parent)
@@ -19,7 +21,7 @@ MenuBarRefreshPipeline::MenuBarRefreshPipeline(platform::StatusItem* item, QObje
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     m_debounce.setTimerType(Qt::PreciseTimer);
-    connect(&m_debounce, &QTimer::timeout, this, &MenuBarRefreshPipeline::refreshStatusItem);
+    connect(&m_debounce, &QTimer::timeout, this, &MenuBarRefreshPipeline::refreshIfShownMoved);
 }
 
 template <typename Object, typename Signal>
@@ -32,6 +34,7 @@ void MenuBarRefreshPipeline::cancelSubscriptions() {
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions)) disconnect(subscription);
     m_subscriptions.clear();
     m_debounce.stop();
+    m_rebuilt = false;
 }
 
 void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
@@ -39,35 +42,23 @@ void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
     const QList<MenuBarSlot> slots = MenuBarConfig::slots();
     const auto enabled = [&slots](MenuBarSlot slot) { return slots.contains(slot); };
 
-    CPUMonitor& cpu = CPUMonitor::shared();
-    watch(cpu, &CPUMonitor::totalUsageChanged);
-    watch(cpu, &CPUMonitor::isLowPowerModeEnabledChanged);
-    if (enabled(MenuBarSlot::temp)) watch(cpu, &CPUMonitor::temperatureChanged);
-    if (enabled(MenuBarSlot::power)) watch(cpu, &CPUMonitor::packagePowerWattsChanged);
-    if (enabled(MenuBarSlot::ram)) watch(cpu, &CPUMonitor::memoryUsedPercentChanged);
-    if (enabled(MenuBarSlot::network)) watch(NetworkMonitor::shared(), &NetworkMonitor::downloadMbpsChanged);
-    if (enabled(MenuBarSlot::battery)) {
-        BatteryMonitor& battery = BatteryMonitor::shared();
-        watch(battery, &BatteryMonitor::levelPercentChanged);
-        watch(battery, &BatteryMonitor::isChargingChanged);
-        watch(battery, &BatteryMonitor::isOnACChanged);
-        watch(battery, &BatteryMonitor::chargeWattsChanged);
-        watch(battery, &BatteryMonitor::chargeRateTextChanged);
-        watch(battery, &BatteryMonitor::timeRemainingMinutesChanged);
-        watch(battery, &BatteryMonitor::timeToFullMinutesChanged);
-    }
+    // The load is always shown; the temperature, power and memory slots show the same snapshot.
+    watch(CPUMonitor::shared(), &CPUMonitor::snapshotChanged);
+    if (enabled(MenuBarSlot::network)) watch(NetworkMonitor::shared(), &NetworkMonitor::snapshotChanged);
+    if (enabled(MenuBarSlot::battery)) watch(BatteryMonitor::shared(), &BatteryMonitor::snapshotChanged);
     if (enabled(MenuBarSlot::btc)) watch(BTCPriceMonitor::shared(), &BTCPriceMonitor::priceUSDChanged);
     // Read here only: a change of the whisper setting counts from the next rebuild.
     const bool whisperMode = SettingsKeys::whisperMode.value();
     if (enabled(MenuBarSlot::weather) || whisperMode) {
-        watch(cpu, &CPUMonitor::temperatureChanged);
         watch(CompileFarmDetector::shared(), &CompileFarmDetector::isBuildingChanged);
     }
     // A subscription starts with the value it finds, so a rebuild re-renders once.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_subscriptions.isEmpty()) trigger();
+            if (m_subscriptions.isEmpty()) return;
+            m_rebuilt = true;
+            trigger();
         },
         Qt::QueuedConnection);
 }
@@ -76,8 +67,21 @@ void MenuBarRefreshPipeline::trigger() { m_debounce.start(); }
 
 void MenuBarRefreshPipeline::refreshStatusItem() {
     if (!m_statusItem) return;
-    MenuBarIconManager::shared().applyIcon(m_statusItem);
-    m_statusItem->setTitle(MenuBarStatusFormatter::statusItemTitle());
+    render(MenuBarIconManager::shared().currentIcon(*m_statusItem), MenuBarStatusFormatter::statusItemTitle());
+}
+
+void MenuBarRefreshPipeline::refreshIfShownMoved() {
+    if (!m_statusItem) return;
+    const QIcon& icon = MenuBarIconManager::shared().currentIcon(*m_statusItem);
+    const QString title = MenuBarStatusFormatter::statusItemTitle();
+    const bool rebuilt = std::exchange(m_rebuilt, false);
+    if (!rebuilt && icon.cacheKey() == m_statusItem->icon().cacheKey() && title == m_statusItem->title()) return;
+    render(icon, title);
+}
+
+void MenuBarRefreshPipeline::render(const QIcon& icon, const QString& title) {
+    m_statusItem->setIcon(icon);
+    m_statusItem->setTitle(title);
     Q_EMIT statusItemRefreshed();
 }
 

@@ -2,10 +2,12 @@
 
 #include "settings/menu_bar_slot.h"
 
+#include <QIcon>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 namespace vantle {
@@ -14,11 +16,12 @@ namespace platform {
 class StatusItem;
 }
 
-// Keeps the status item's face current: every published value an enabled
-// slot shows (and always the CPU load and the low-power flag) feeds one
-// trigger, and 220 ms after the last trigger of a burst the item is
-// re-rendered: icon, then the formatter's title. Values no enabled slot shows
-// are not watched. Main thread only.
+// Keeps the status item's face current: the snapshots of the monitors an
+// enabled slot shows (always the CPU's) and the other values a title shows
+// feed one trigger, and 220 ms after the last trigger of a burst the item is
+// re-rendered (icon, then the formatter's title) when either differs from
+// what the item shows: a pass that moved only readings no slot shows renders
+// nothing. Main thread only.
 class MenuBarRefreshPipeline : public QObject {
     Q_OBJECT
 public:
@@ -27,15 +30,16 @@ public:
     explicit MenuBarRefreshPipeline(platform::StatusItem* item, QObject* parent = nullptr);
 
     // Ends every subscription and subscribes anew to what the current slot
-    // list (and the whisper setting) shows; one re-render follows 220 ms later.
+    // list (and the whisper setting) shows; one re-render follows 220 ms
+    // later, whatever the item shows.
     void rebuildRefreshPipeline();
     // Re-renders the item now.
     void refreshStatusItem();
     // Ends every subscription and drops a pending re-render (at quit).
     void cancelSubscriptions();
 
-    // How many published values are watched (a value watched twice counts twice).
-    int watchedValueCount() const { return static_cast<int>(m_subscriptions.size()); }
+    // How many change signals are watched.
+    int watchedSignalCount() const { return static_cast<int>(m_subscriptions.size()); }
 
 Q_SIGNALS:
     // After each re-render of the item.
@@ -43,12 +47,17 @@ Q_SIGNALS:
 
 private:
     void trigger();
+    // After a burst: renders when the icon or the title moved, or a rebuild wants it.
+    void refreshIfShownMoved();
+    void render(const QIcon& icon, const QString& title);
     template <typename Object, typename Signal>
     void watch(Object& object, Signal changed);
 
     QPointer<platform::StatusItem> m_statusItem;
     QList<QMetaObject::Connection> m_subscriptions;
     QTimer m_debounce;
+    // A rebuild's render is due whether or not the face moved.
+    bool m_rebuilt = false;
 };
 
 }  // namespace vantle

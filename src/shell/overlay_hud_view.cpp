@@ -1,5 +1,6 @@
 #include "shell/overlay_hud_view.h"
 
+#include "foundation/snapshot_part.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/gpu_monitor.h"
 #include "settings/ui_customization_store.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace vantle {
 
@@ -55,10 +57,10 @@ OverlayHUDView::OverlayHUDView(CPUMonitor& cpu, GPUMonitor& gpu, QWidget* parent
         updateShape();
         update();
     };
-    for (auto changed : {&CPUMonitor::totalUsageChanged, &CPUMonitor::temperatureChanged,
-                         &CPUMonitor::memoryUsedGBChanged, &CPUMonitor::memoryFreeGBChanged}) {
-        connect(&m_cpu, changed, this, repaint);
-    }
+    SnapshotPart::follow(
+        m_cpu, this,
+        [](const CPUSnapshot& s) { return std::tuple(s.totalUsage, s.temperature, s.memoryUsedGB, s.memoryFreeGB); },
+        repaint);
     connect(&m_gpu, &GPUMonitor::snapshotChanged, this, repaint);
 }
 

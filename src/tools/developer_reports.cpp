@@ -71,7 +71,8 @@ QString DeveloperReports::sensorDumpText(const Readings& r) {
 }
 
 std::optional<QString> DeveloperReports::jsonSnapshotText(const Readings& r, const QDateTime& now) {
-    for (double number : {r.cpu.totalUsage, r.cpu.temperature, r.cpu.packagePowerWatts, r.cpu.memoryUsedPercent}) {
+    for (double number :
+         {r.cpu.totalUsage, r.cpu.temperature, r.cpu.packagePowerWatts, double(r.cpu.memoryUsedPercent)}) {
         if (!std::isfinite(number)) return std::nullopt;
     }
     const QJsonObject snapshot{
@@ -80,7 +81,7 @@ std::optional<QString> DeveloperReports::jsonSnapshotText(const Readings& r, con
         {QStringLiteral("cpuPercent"), r.cpu.totalUsage},
         {QStringLiteral("tempC"), r.cpu.temperature},
         {QStringLiteral("powerW"), r.cpu.packagePowerWatts},
-        {QStringLiteral("ramPercent"), r.cpu.memoryUsedPercent},
+        {QStringLiteral("ramPercent"), double(r.cpu.memoryUsedPercent)},
         {QStringLiteral("batteryPercent"), r.battery.levelPercent},
         {QStringLiteral("batteryPresent"), r.battery.isPresent},
         {QStringLiteral("timestamp"), now.toUTC().toString(Qt::ISODate)},

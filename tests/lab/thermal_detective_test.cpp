@@ -18,19 +18,19 @@ ProcessSnapshot suspect(const char* name, double cpu) {
 ThermalDetective::Evidence onAC() {
     ThermalDetective::Evidence e;
     e.weather = Kind::breezy;
-    e.totalUsage = 20;
-    e.temperature = 55.4;
-    e.batteryPresent = true;
-    e.levelPercent = 80;
-    e.onAC = true;
+    e.cpu.totalUsage = 20;
+    e.cpu.temperature = 55.4;
+    e.battery.isPresent = true;
+    e.battery.levelPercent = 80;
+    e.battery.isOnAC = true;
     return e;
 }
 
 TEST(ThermalDetective, BulletsKeepTheirOrderAndThresholds) {
     ThermalDetective::Evidence e = onAC();
     e.busiest = {suspect("clang", 45.2), suspect("ld", 3), suspect("zsh", 2.9), suspect("ignored", 50)};
-    e.lowPowerMode = true;
-    e.thermalState = platform::ThermalState::Serious;
+    e.cpu.isLowPowerModeEnabled = true;
+    e.cpu.thermalState = platform::ThermalState::Serious;
     e.building = true;
     e.matchedNames = {QStringLiteral("clang"), QStringLiteral("ld")};
     const DetectiveReport report = ThermalDetective::investigate(e);
@@ -60,10 +60,10 @@ TEST(ThermalDetective, FewestBulletsAndPowerSources) {
     };
     for (const auto& c : cases) {
         ThermalDetective::Evidence e = onAC();
-        e.batteryPresent = c.present;
-        e.charging = c.charging;
-        e.onAC = c.ac;
-        e.thermalState = static_cast<platform::ThermalState>(17);
+        e.battery.isPresent = c.present;
+        e.battery.isCharging = c.charging;
+        e.battery.isOnAC = c.ac;
+        e.cpu.thermalState = static_cast<platform::ThermalState>(17);
         const DetectiveReport report = ThermalDetective::investigate(e);
         ASSERT_EQ(report.bullets.size(), 3) << c.bullet;
         EXPECT_EQ(report.bullets[0], QLatin1String(c.bullet));
@@ -108,11 +108,11 @@ TEST(ThermalDetective, HeadlinesAndSuggestionsTakeTheFirstRuleThatHolds) {
     for (const auto& c : cases) {
         ThermalDetective::Evidence e = onAC();
         if (c.topCPU >= 0) e.busiest = {suspect("top", c.topCPU)};
-        if (c.onBattery) e.onAC = false;
-        if (c.noBattery) e.batteryPresent = false;
+        if (c.onBattery) e.battery.isOnAC = false;
+        if (c.noBattery) e.battery.isPresent = false;
         e.building = c.building;
         e.weather = c.weather;
-        e.totalUsage = c.load;
+        e.cpu.totalUsage = c.load;
         const DetectiveReport report = ThermalDetective::investigate(e);
         EXPECT_EQ(report.headline, QString::fromUtf8(c.headline)) << c.what;
         EXPECT_EQ(report.suggestion, QString::fromUtf8(c.suggestion)) << c.what;

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -108,13 +107,12 @@ TEST_F(CPUMonitorTick, ReadsTheHardwareOnceAtCreation) {
 TEST_F(CPUMonitorTick, FirstTickPublishesNoLoadSecondPublishesTheMeasuredMean) {
     CPUMonitor monitor(machine.root(), machine.root());
     monitor.applyVisibilityToHistories();
-    QSignalSpy usage(&monitor, &CPUMonitor::totalUsageChanged);
     tickAndPublish(monitor);
-    EXPECT_EQ(usage.count(), 0);
+    EXPECT_EQ(monitor.totalUsage(), 0);
+    EXPECT_TRUE(monitor.usageHistory().isEmpty());
     // Core 0: 300 busy of 400; core 1: 100 busy of 400 → 75 % and 25 %.
     machine.setStat({{0, 1300, 1100}, {1, 1100, 1300}});
     tickAndPublish(monitor);
-    EXPECT_EQ(usage.count(), 1);
     EXPECT_DOUBLE_EQ(monitor.totalUsage(), 50.0);  // not smoothed towards 0
     EXPECT_DOUBLE_EQ(monitor.cores()[0].usage, 75.0);
     EXPECT_DOUBLE_EQ(monitor.cores()[1].usage, 25.0);
@@ -153,9 +151,9 @@ TEST_F(CPUMonitorTick, SmoothsPublishesPastTheEpsilonAndClamps) {
     EXPECT_DOUBLE_EQ(hidden.totalUsage(), 55.5);
     EXPECT_TRUE(hidden.usageHistory().isEmpty());
 
-    QSignalSpy usage(&hidden, &CPUMonitor::totalUsageChanged);
+    QSignalSpy published(&hidden, &CPUMonitor::snapshotChanged);
     hidden.applyCPUUsage(55.5 + 0.03 / 0.55, {}, false);  // smoothed value moves by 0.03
-    EXPECT_EQ(usage.count(), 0);
+    EXPECT_EQ(published.count(), 0);
     EXPECT_DOUBLE_EQ(hidden.totalUsage(), 55.5);
 
     CPUMonitor clamped(machine.root(), machine.root());
@@ -189,7 +187,9 @@ TEST_F(CPUMonitorTick, PublishesMemoryDiskLoadAveragesAndUptime) {
 // Whoever mounts or formats a disk names it: the home folder's volume, named
 // by its mount point, with a line break and a turn of direction in the name.
 TEST_F(CPUMonitorTick, TheVolumeNameIsShownOnOneLineWithNothingTurned) {
-    const QString home = machine.root() + QString::fromUtf8("/mnt/\xe2\x80\xae" "exe.dab\nrm");
+    const QString home = machine.root() + QString::fromUtf8(
+                                              "/mnt/\xe2\x80\xae"
+                                              "exe.dab\nrm");
     ASSERT_TRUE(QDir().mkpath(home));
     // As the kernel writes it: blanks and line breaks in octal.
     QByteArray mountPoint = QFileInfo(home).canonicalFilePath().toUtf8();
@@ -205,25 +205,18 @@ TEST_F(CPUMonitorTick, ReadingsThatDidNotMoveAreNotAnnouncedAgain) {
     defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu", "ram"});
     CPUMonitor monitor(machine.root(), machine.root());
     tickAndPublish(monitor);
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const auto signal : {&CPUMonitor::loadAverage1Changed, &CPUMonitor::loadAverage5Changed,
-                              &CPUMonitor::loadAverage15Changed, &CPUMonitor::systemUptimeChanged,
-                              &CPUMonitor::thermalStateChanged, &CPUMonitor::isLowPowerModeEnabledChanged}) {
-        spies.push_back(std::make_unique<QSignalSpy>(&monitor, signal));
-    }
+    QSignalSpy published(&monitor, &CPUMonitor::snapshotChanged);
     tickAndPublish(monitor);
     tickAndPublish(monitor);
-    for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(published.count(), 0);
 
-    // What moved is announced, after the whole snapshot holds it.
+    // What moved is announced, after the snapshot holds it.
     machine.write("proc/uptime", "90071.50 1000.00\n");
     double seen = 0;
-    QObject::connect(&monitor, &CPUMonitor::systemUptimeChanged, &monitor,
-                     [&] { seen = monitor.snapshot().systemUptime; });
+    QObject::connect(&monitor, &CPUMonitor::snapshotChanged, &monitor, [&] { seen = monitor.systemUptime(); });
     tickAndPublish(monitor);
-    EXPECT_EQ(spies[3]->count(), 1);
+    EXPECT_EQ(published.count(), 1);
     EXPECT_DOUBLE_EQ(seen, 90071.5);
-    EXPECT_EQ(spies[0]->count(), 0);
 }
 
 TEST_F(CPUMonitorTick, AFailedReadKeepsTheLastPublishedValues) {
@@ -245,21 +238,19 @@ TEST_F(CPUMonitorTick, HiddenWithOnlyTheCpuSlotSamplesTheMinimum) {
     MonitorActivity::setIsUIVisible(false);
     defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu"});
     CPUMonitor monitor(machine.root(), machine.root());
-    QSignalSpy disk(&monitor, &CPUMonitor::diskTotalGBChanged);
     tickAndPublish(monitor);
     EXPECT_EQ(monitor.loadAverage1(), 0);
     EXPECT_EQ(monitor.systemUptime(), 0);
     EXPECT_TRUE(std::isnan(monitor.memoryUsedGB())) << "never read: unknown, not 0 GB";
-    EXPECT_EQ(disk.count(), 0);
+    EXPECT_EQ(monitor.diskTotalGB(), 0);
 
     // With a ram slot: memory, load averages; still no disk.
     defaults().setStringList(SettingsKeys::menuBarSlots, {"cpu", "ram"});
     CPUMonitor slotAware(machine.root(), machine.root());
-    QSignalSpy slotDisk(&slotAware, &CPUMonitor::diskTotalGBChanged);
     tickAndPublish(slotAware);
     EXPECT_DOUBLE_EQ(slotAware.memoryUsedGB(), 4.0);
     EXPECT_DOUBLE_EQ(slotAware.loadAverage1(), 1.5);
-    EXPECT_EQ(slotDisk.count(), 0);
+    EXPECT_EQ(slotAware.diskTotalGB(), 0);
     EXPECT_TRUE(slotAware.memoryHistory().isEmpty());
 }
 
@@ -293,13 +284,9 @@ TEST_F(CPUMonitorTick, HostileKernelFilesGiveUnknownsNeverAbsurdFigures) {
     EXPECT_DOUBLE_EQ(monitor.loadAverage5(), 0.5);
     EXPECT_EQ(CPUMonitor::formatUptime(monitor.systemUptime()), "—");
 
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const auto signal : {&CPUMonitor::loadAverage1Changed, &CPUMonitor::systemUptimeChanged,
-                              &CPUMonitor::memoryUsedGBChanged, &CPUMonitor::memoryTotalGBChanged}) {
-        spies.push_back(std::make_unique<QSignalSpy>(&monitor, signal));
-    }
+    QSignalSpy published(&monitor, &CPUMonitor::snapshotChanged);
     tickAndPublish(monitor);
-    for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0) << spy->signal().constData();
+    EXPECT_EQ(published.count(), 0);
 }
 
 // The total is the one read at start: whatever the file says later, no part is more.
@@ -372,11 +359,11 @@ TEST_F(CPUMonitorLifecycle, SetPollIntervalRestartsOnlyOnARealChange) {
 TEST_F(CPUMonitorLifecycle, StartTicksAtOnceThenOnEveryInterval) {
     MonitorActivity::setIsUIVisible(false);
     CPUMonitor monitor(machine.root(), machine.root());
-    QSignalSpy uptime(&monitor, &CPUMonitor::systemUptimeChanged);
-    // Only a reading that moved is announced: the clock moves on after each
+    QSignalSpy uptime(&monitor, &CPUMonitor::snapshotChanged);
+    // Only readings that moved are announced: the clock moves on after each
     // announcement, so every tick announces the uptime it read.
     double seconds = 90061.5;
-    QObject::connect(&monitor, &CPUMonitor::systemUptimeChanged, &monitor, [&] {
+    QObject::connect(&monitor, &CPUMonitor::snapshotChanged, &monitor, [&] {
         seconds += 1;
         machine.write("proc/uptime", QByteArray::number(seconds, 'f', 2) + " 1000.00\n");
     });

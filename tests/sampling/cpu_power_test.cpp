@@ -71,23 +71,9 @@ TEST_F(CPUPowerPublishing, PowerClocksAndHistoryOfOneStep) {
     ASSERT_EQ(monitor.baseClock(), 3490);
     monitor.applyCPUUsage(100, {100, 50}, true);
 
-    // A figure is announced only when the step changed it.
-    const struct {
-        void (CPUMonitor::*signal)();
-        int announced;
-    } figures[] = {
-        {&CPUMonitor::packagePowerWattsChanged, 2},
-        {&CPUMonitor::gpuPowerWattsChanged, 0},
-        {&CPUMonitor::anePowerWattsChanged, 0},
-        {&CPUMonitor::socPowerWattsChanged, 2},
-        {&CPUMonitor::packagePowerSourceChanged, 0},
-        {&CPUMonitor::boostClockChanged, 1},
-        {&CPUMonitor::isLowPowerModeEnabledChanged, 2},
-        {&CPUMonitor::thermalStateChanged, 0},
-        {&CPUMonitor::snapshotChanged, 2},
-    };
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const auto& figure : figures) spies.push_back(std::make_unique<QSignalSpy>(&monitor, figure.signal));
+    // Each step changed figures: one announcement of the snapshot, one of the history.
+    QSignalSpy published(&monitor, &CPUMonitor::snapshotChanged);
+    QSignalSpy history(&monitor, &CPUMonitor::powerHistoryChanged);
     monitor.samplePower({true, ThermalState::Nominal, {}});
     // 0.82 × 48.272 W (no GPU load) is under the 46 W cap of the 40 W class.
     EXPECT_NEAR(monitor.packagePowerWatts(), 48.272 * 0.82, 1e-9);
@@ -102,7 +88,8 @@ TEST_F(CPUPowerPublishing, PowerClocksAndHistoryOfOneStep) {
     EXPECT_DOUBLE_EQ(monitor.cores()[0].clockMHz, 3490 * 1.28);
     EXPECT_DOUBLE_EQ(monitor.cores()[1].clockMHz, 3490 * 1.14);
     EXPECT_EQ(monitor.powerHistory(), QList<double>({48.272 * 0.82, 46}));
-    for (size_t i = 0; i < spies.size(); ++i) EXPECT_EQ(spies[i]->count(), figures[i].announced) << "figure " << i;
+    EXPECT_EQ(published.count(), 2);
+    EXPECT_EQ(history.count(), 2);
 
     // Hidden: the figures go on, the history and the per-core clocks stand still.
     MonitorActivity::setIsUIVisible(false);

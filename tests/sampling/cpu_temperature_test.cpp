@@ -169,9 +169,9 @@ TEST_F(CPUTemperatureSettings, EachFixtureMachinePublishesItsTemperature) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
         CPUMonitor monitor(test::linuxFixturesDir() + "/" + c.machine, test::linuxFixturesDir() + "/" + c.machine);
-        QSignalSpy temperature(&monitor, &CPUMonitor::temperatureChanged);
+        QSignalSpy published(&monitor, &CPUMonitor::snapshotChanged);
         tickAndPublish(monitor);
-        EXPECT_EQ(temperature.count(), 1);
+        EXPECT_EQ(published.count(), 1);
         EXPECT_NEAR(monitor.temperature(), c.celsius, 1e-4);
         EXPECT_EQ(monitor.tempSource(), c.source);
         EXPECT_EQ(monitor.smcSensorCount(), c.sensors);
@@ -236,13 +236,13 @@ TEST_F(CPUTemperatureSettings, ANewerSystemSaysTheSmcIsOff) {
 
 TEST_F(CPUTemperatureSettings, SmoothingFollowsRisesFastAndFallsSlowly) {
     CPUMonitor monitor(test::linuxFixturesDir() + "/minimal-vm", test::linuxFixturesDir() + "/minimal-vm");
-    QSignalSpy temperature(&monitor, &CPUMonitor::temperatureChanged);
-    QSignalSpy source(&monitor, &CPUMonitor::tempSourceChanged);
+    QSignalSpy published(&monitor, &CPUMonitor::snapshotChanged);
     const auto sample = [](double celsius) {
         return SensorSample{false, ThermalState::Nominal, {celsius, celsius, celsius}};
     };
     monitor.samplePower(sample(50));  // no load sample yet: taken as it is
     EXPECT_DOUBLE_EQ(monitor.temperature(), 50);
+    const QString source = monitor.tempSource();
     monitor.applyCPUUsage(10, {}, false);
     monitor.samplePower(sample(60));  // a rise of more than 0.4
     EXPECT_DOUBLE_EQ(monitor.temperature(), 60 * 0.78 + 50 * 0.22);
@@ -250,11 +250,11 @@ TEST_F(CPUTemperatureSettings, SmoothingFollowsRisesFastAndFallsSlowly) {
     monitor.samplePower(sample(40));  // a fall at 10 % load
     EXPECT_DOUBLE_EQ(monitor.temperature(), 40 * 0.48 + risen * 0.52);
     const double fallen = monitor.temperature();
-    EXPECT_EQ(temperature.count(), 3);
+    EXPECT_EQ(published.count(), 4) << "three temperatures and a load";
     // A step that lands on the same value (to the last bit) announces nothing.
     monitor.samplePower(sample(fallen));
-    EXPECT_EQ(temperature.count(), monitor.temperature() == fallen ? 3 : 4);
-    EXPECT_EQ(source.count(), 1) << "the source text never changed after the first step";
+    EXPECT_EQ(published.count(), monitor.temperature() == fallen ? 4 : 5);
+    EXPECT_EQ(monitor.tempSource(), source) << "the source text never changed after the first step";
 }
 
 TEST_F(CPUTemperatureSettings, OnThisMachineTheEstimateIsPlausibleAndSaysSo) {

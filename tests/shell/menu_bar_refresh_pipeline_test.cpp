@@ -37,7 +37,8 @@ protected:
         ASSERT_TRUE(sessionBus.isRunning());
     }
 
-    // Rebuilds for the slots and waits out the render every rebuild brings.
+    // Rebuilds for the slots and waits out the render every rebuild brings,
+    // whether or not the item's face moved.
     void rebuildFor(const QList<MenuBarSlot>& slots, bool whisper = false) {
         MenuBarConfig::setSlots(slots);
         defaults().setBool(SettingsKeys::whisperMode, whisper);
@@ -68,30 +69,29 @@ TEST_F(MenuBarRefreshPipelineTest, WatchesWhatTheEnabledSlotsShow) {
         bool whisper;
         int watched;
     } cases[] = {
-        {{S::cpu}, false, 2},  // load and low-power flag, always
-        {{S::temp}, false, 3},
-        {{S::ram, S::power}, false, 4},
-        {{S::network}, false, 3},
-        {{S::battery}, false, 9},
-        {{S::btc}, false, 3},
-        {{S::weather}, false, 4},           // temperature and build flag
-        {{S::temp, S::weather}, false, 5},  // the temperature twice
-        {{S::cpu}, true, 4},                // whisper mode needs temperature and build flag too
-        {{S::cpu, S::temp, S::ram, S::power, S::network, S::battery, S::btc, S::weather}, true, 16},
-        {{S::ram, S::ram}, false, 3},  // a slot counts once, wherever it occurs
+        {{S::cpu}, false, 1},  // the CPU's snapshot, always
+        {{S::temp}, false, 1},
+        {{S::ram, S::power}, false, 1},
+        {{S::network}, false, 2},
+        {{S::battery}, false, 2},
+        {{S::btc}, false, 2},
+        {{S::weather}, false, 2},  // and the build flag
+        {{S::cpu}, true, 2},       // whisper mode needs the build flag too
+        {{S::cpu, S::temp, S::ram, S::power, S::network, S::battery, S::btc, S::weather}, true, 5},
+        {{S::network, S::network}, false, 2},  // a slot counts once, wherever it occurs
     };
     for (const auto& c : cases) {
         MenuBarConfig::setSlots(c.slots);
         defaults().setBool(SettingsKeys::whisperMode, c.whisper);
         pipeline.rebuildRefreshPipeline();
-        EXPECT_EQ(pipeline.watchedValueCount(), c.watched) << c.slots.size() << " slots, whisper " << c.whisper;
+        EXPECT_EQ(pipeline.watchedSignalCount(), c.watched) << c.slots.size() << " slots, whisper " << c.whisper;
     }
     pipeline.cancelSubscriptions();
-    EXPECT_EQ(pipeline.watchedValueCount(), 0);
+    EXPECT_EQ(pipeline.watchedSignalCount(), 0);
 }
 
-TEST_F(MenuBarRefreshPipelineTest, OnlyValuesTheEnabledSlotsShowRender) {
-    CPUMonitor& cpu = CPUMonitor::shared();
+// The item shows a stale title: whatever the pipeline hears, it renders anew.
+TEST_F(MenuBarRefreshPipelineTest, OnlyTheMonitorsTheEnabledSlotsShowAreHeard) {
     NetworkMonitor& network = NetworkMonitor::shared();
     BatteryMonitor& battery = BatteryMonitor::shared();
     BTCPriceMonitor& btc = BTCPriceMonitor::shared();
@@ -102,25 +102,19 @@ TEST_F(MenuBarRefreshPipelineTest, OnlyValuesTheEnabledSlotsShowRender) {
         bool whisper;
         // Whisper mode switched off after the rebuild, without another one.
         bool whisperOffLater;
-        std::function<void()> change;
+        std::function<void()> heard;
         bool renders;
         // clang-format off
     } rows[] = {
-        {"cpu slot, CPU load", {S::cpu}, false, false, [&] { Q_EMIT cpu.totalUsageChanged(); }, true},
-        {"cpu slot, low-power flag", {S::cpu}, false, false, [&] { Q_EMIT cpu.isLowPowerModeEnabledChanged(); }, true},
-        {"cpu slot, download rate", {S::cpu}, false, false, [&] { Q_EMIT network.downloadMbpsChanged(); }, false},
-        {"cpu slot, battery level", {S::cpu}, false, false, [&] { Q_EMIT battery.levelPercentChanged(); }, false},
+        {"cpu slot, a CPU pass", {S::cpu}, false, false, [] { Q_EMIT CPUMonitor::shared().snapshotChanged(); }, true},
+        {"cpu slot, a network pass", {S::cpu}, false, false, [&] { Q_EMIT network.snapshotChanged(); }, false},
+        {"cpu slot, a battery pass", {S::cpu}, false, false, [&] { Q_EMIT battery.snapshotChanged(); }, false},
         {"cpu slot, price", {S::cpu}, false, false, [&] { Q_EMIT btc.priceUSDChanged(); }, false},
         {"cpu slot, build flag", {S::cpu}, false, false, [&] { Q_EMIT builds.isBuildingChanged(); }, false},
-        {"cpu slot, temperature", {S::cpu}, false, false, [&] { Q_EMIT cpu.temperatureChanged(); }, false},
-        {"cpu slot, memory", {S::cpu}, false, false, [&] { Q_EMIT cpu.memoryUsedPercentChanged(); }, false},
-        {"cpu slot, package power", {S::cpu}, false, false, [&] { Q_EMIT cpu.packagePowerWattsChanged(); }, false},
-        {"network slot, download rate", {S::network, S::battery, S::btc}, false, false,
-         [&] { Q_EMIT network.downloadMbpsChanged(); }, true},
-        {"battery slot, time to full", {S::network, S::battery, S::btc}, false, false,
-         [&] { Q_EMIT battery.timeToFullMinutesChanged(); }, true},
-        {"battery slot, cycle count", {S::network, S::battery, S::btc}, false, false,
-         [&] { Q_EMIT battery.cycleCountChanged(); }, false},
+        {"network slot, a network pass", {S::network, S::battery, S::btc}, false, false,
+         [&] { Q_EMIT network.snapshotChanged(); }, true},
+        {"battery slot, a battery pass", {S::network, S::battery, S::btc}, false, false,
+         [&] { Q_EMIT battery.snapshotChanged(); }, true},
         {"btc slot, price", {S::network, S::battery, S::btc}, false, false, [&] { Q_EMIT btc.priceUSDChanged(); }, true},
         {"whisper mode, build flag", {S::cpu}, true, false, [&] { Q_EMIT builds.isBuildingChanged(); }, true},
         // Whisper mode is read when the pipeline is rebuilt.
@@ -132,18 +126,58 @@ TEST_F(MenuBarRefreshPipelineTest, OnlyValuesTheEnabledSlotsShowRender) {
         SCOPED_TRACE(row.name);
         rebuildFor(row.slots, row.whisper);
         if (row.whisperOffLater) defaults().setBool(SettingsKeys::whisperMode, false);
-        EXPECT_EQ(renders_after(row.change), row.renders);
+        item.setTitle(QStringLiteral("stale"));
+        EXPECT_EQ(renders_after(row.heard), row.renders);
         EXPECT_LE(renders.size(), 1) << "one change, one render";
     }
     EXPECT_EQ(item.title(), MenuBarStatusFormatter::statusItemTitle());
 }
 
+// A pass re-renders the item when it moved what the item shows, never for a
+// reading no slot shows or for a pass that moved nothing.
+TEST_F(MenuBarRefreshPipelineTest, OnlyAMoveOfWhatTheItemShowsRenders) {
+    CPUMonitor& cpu = CPUMonitor::shared();
+    const auto moveLoad = [&] { cpu.applyCPUUsage(cpu.totalUsage() < 50 ? 100 : 0, {}, false); };
+    const auto moveTemperature = [&] {
+        const double celsius = cpu.temperature() < 65 ? 95 : 35;
+        cpu.samplePower({cpu.isLowPowerModeEnabled(), cpu.thermalState(), {celsius, celsius, celsius}});
+    };
+    const struct {
+        const char* name;
+        QList<MenuBarSlot> slots;
+        std::function<void()> change;
+        bool renders;
+        // clang-format off
+    } rows[] = {
+        {"cpu slot, a pass that moved nothing", {S::cpu}, [&] { Q_EMIT cpu.snapshotChanged(); }, false},
+        {"cpu slot, the load moves", {S::cpu}, moveLoad, true},
+        {"cpu slot, the low-power flag moves", {S::cpu},
+         [&] { cpu.publishLowPowerMode(!cpu.isLowPowerModeEnabled()); }, false},
+        {"cpu slot, the temperature moves", {S::cpu}, moveTemperature, false},
+        {"temp slot, the temperature moves", {S::temp}, moveTemperature, true},
+        {"network slot, a network pass that moved nothing", {S::network},
+         [] { Q_EMIT NetworkMonitor::shared().snapshotChanged(); }, false},
+        {"cpu slot, the item shows another icon than the panel's", {S::cpu},
+         [&] { item.setIcon(QIcon()); Q_EMIT cpu.snapshotChanged(); }, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rebuildFor(row.slots);
+        EXPECT_EQ(renders_after(row.change), row.renders);
+        EXPECT_LE(renders.size(), 1) << "one change, one render";
+        EXPECT_EQ(item.title(), MenuBarStatusFormatter::statusItemTitle());
+        EXPECT_EQ(item.icon().cacheKey(), MenuBarIconManager::shared().currentIcon(item).cacheKey());
+    }
+}
+
 TEST_F(MenuBarRefreshPipelineTest, CancellingDropsAPendingRender) {
     rebuildFor({S::cpu});
-    Q_EMIT CPUMonitor::shared().totalUsageChanged();
+    item.setTitle(QStringLiteral("stale"));
+    Q_EMIT CPUMonitor::shared().snapshotChanged();
     test::drainMainThread();  // heard: the render is pending
     pipeline.cancelSubscriptions();
-    EXPECT_FALSE(renders_after([] { Q_EMIT CPUMonitor::shared().totalUsageChanged(); }));
+    EXPECT_FALSE(renders_after([] { Q_EMIT CPUMonitor::shared().snapshotChanged(); }));
 }
 
 TEST_F(MenuBarRefreshPipelineTest, ARenderPutsTheIconForThePanelAndTheTitleOnTheItem) {
