@@ -162,16 +162,7 @@ void BatteryMonitor::publish(const Snapshot& s) {
     Snapshot next = s;
     if (next.remainingSource.isEmpty()) next.remainingSource = QStringLiteral("—");
     next.levelKnown = s.isPresent && s.levelKnown;
-    if (!m_published.take(std::move(next))) return;
-    Q_EMIT snapshotChanged();
-    Q_EMIT levelPercentChanged();
-    Q_EMIT isChargingChanged();
-    Q_EMIT isOnACChanged();
-    Q_EMIT chargeWattsChanged();
-    Q_EMIT chargeRateTextChanged();
-    Q_EMIT timeRemainingMinutesChanged();
-    Q_EMIT timeToFullMinutesChanged();
-    Q_EMIT cycleCountChanged();
+    if (m_published.take(std::move(next))) Q_EMIT snapshotChanged();
 }
 
 std::optional<QString> BatteryMonitor::timeRemainingShortText() const {

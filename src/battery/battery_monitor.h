@@ -213,16 +213,6 @@ Q_SIGNALS:
     void history12hChanged();
     void powerHistory1hChanged();
     void powerStateSinceChanged();
-    // Told with snapshotChanged while the menu bar's pipeline still follows
-    // them; they go once it follows snapshotChanged.
-    void levelPercentChanged();
-    void isChargingChanged();
-    void isOnACChanged();
-    void chargeWattsChanged();
-    void chargeRateTextChanged();
-    void timeRemainingMinutesChanged();
-    void timeToFullMinutesChanged();
-    void cycleCountChanged();
 
 protected:
     double interval() const override { return pollInterval(); }

@@ -114,10 +114,7 @@ void NetworkMonitor::publishUnavailable() {
 }
 
 void NetworkMonitor::publish(const NetworkSnapshot& next) {
-    if (m_published.take(next)) {
-        Q_EMIT snapshotChanged();
-        Q_EMIT downloadMbpsChanged();
-    }
+    if (m_published.take(next)) Q_EMIT snapshotChanged();
     // A pass without an interface leaves the histories as they were.
     if (next.isAvailable && MonitorActivity::isUIVisible()) {
         m_downloadHistory.append(next.downloadMbps);

@@ -80,9 +80,6 @@ Q_SIGNALS:
     void passed();
     void downloadHistoryChanged();
     void uploadHistoryChanged();
-    // Told with snapshotChanged while the menu bar's pipeline still follows
-    // it; it goes once that follows snapshotChanged.
-    void downloadMbpsChanged();
 
 protected:
     double interval() const override;
