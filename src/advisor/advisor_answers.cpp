@@ -39,52 +39,56 @@ using figure_text::whole;
 QString onOff(bool value) { return value ? QStringLiteral("on") : QStringLiteral("off"); }
 
 QString cpuAnswer(const SystemSnapshot& s, const AdvisorThresholds& t) {
-    return QStringLiteral("CPU: ") + f0(s.cpuUsage) + QStringLiteral("% across ") + QString::number(s.logicalCores) +
-           QStringLiteral(" threads\nLoad average (1m): ") + f2(s.load1) + QStringLiteral("\nPackage power: ") +
-           f1(s.packagePowerW) + QStringLiteral(" W\nClock estimate: ") + f2(s.boostClockGHz) +
+    return QStringLiteral("CPU: ") + f0(s.cpu.totalUsage) + QStringLiteral("% across ") +
+           QString::number(s.cpu.logicalCores) + QStringLiteral(" threads\nLoad average (1m): ") +
+           f2(s.cpu.loadAverage1) + QStringLiteral("\nPackage power: ") + f1(s.cpu.packagePowerWatts) +
+           QStringLiteral(" W\nClock estimate: ") + f2(s.boostClockGHz()) +
            QStringLiteral(" GHz\nYour CPU alert threshold: ") + whole(t.cpuWarning) + QStringLiteral("%\n") +
-           (s.cpuUsage >= t.cpuWarning ? QStringLiteral("Status: above your CPU warning level.")
-                                       : QStringLiteral("Status: within your CPU warning level."));
+           (s.cpu.totalUsage >= t.cpuWarning ? QStringLiteral("Status: above your CPU warning level.")
+                                             : QStringLiteral("Status: within your CPU warning level."));
 }
 
 QString memoryAnswer(const SystemSnapshot& s, const AdvisorThresholds& t) {
-    return QStringLiteral("Memory: ") + f1(s.ramUsedGB) + QStringLiteral(" / ") + f1(s.ramTotalGB) +
-           QStringLiteral(" GB (") + f0(s.ramPercent) + QStringLiteral("%)\nPressure: ") + s.memoryPressure +
-           QStringLiteral("\nYour RAM alert threshold: ") + whole(t.ramWarning) + QStringLiteral("%\n") +
-           (s.ramPercent >= t.ramWarning
+    return QStringLiteral("Memory: ") + f1(s.cpu.memoryUsedGB) + QStringLiteral(" / ") + f1(s.cpu.memoryTotalGB) +
+           QStringLiteral(" GB (") + f0(s.cpu.memoryUsedPercent) + QStringLiteral("%)\nPressure: ") +
+           s.cpu.memoryPressure + QStringLiteral("\nYour RAM alert threshold: ") + whole(t.ramWarning) +
+           QStringLiteral("%\n") +
+           (s.cpu.memoryUsedPercent >= t.ramWarning
                 ? QStringLiteral("Tip: quit unused apps or check the system monitor for memory hogs.")
                 : QStringLiteral("Status: within your RAM warning level."));
 }
 
 QString gpuAnswer(const SystemSnapshot& s, const AdvisorThresholds& t) {
-    return QStringLiteral("GPU utilization: ") + f0(s.gpuUsage) + QStringLiteral("%\nYour GPU alert threshold: ") +
+    return QStringLiteral("GPU utilization: ") + f0(s.gpu.usage) + QStringLiteral("%\nYour GPU alert threshold: ") +
            whole(t.gpuWarning) + QStringLiteral("%\n") +
-           (s.gpuUsage >= t.gpuWarning ? QStringLiteral("Status: GPU is busy — normal during games/video export.")
-                                       : QStringLiteral("Status: within your GPU warning level."));
+           (s.gpu.usage >= t.gpuWarning ? QStringLiteral("Status: GPU is busy — normal during games/video export.")
+                                        : QStringLiteral("Status: within your GPU warning level."));
 }
 
 QString batteryAnswer(const SystemSnapshot& s, const AdvisorThresholds& t) {
-    if (!s.batteryPresent) return QStringLiteral("No battery detected — desktop computer or battery info unavailable.");
-    const QString source = s.batteryOnAC        ? QStringLiteral("on AC power")
-                           : !s.batteryCharging ? QStringLiteral("on battery")
-                                                : QStringLiteral("charging");
-    const bool fine = s.batteryPercent > std::trunc(t.batteryLow) || s.batteryOnAC;
-    return QStringLiteral("Battery: ") + QString::number(s.batteryPercent) + QStringLiteral("% (") + source +
+    if (!s.battery.isPresent)
+        return QStringLiteral("No battery detected — desktop computer or battery info unavailable.");
+    const QString source = s.battery.isOnAC        ? QStringLiteral("on AC power")
+                           : !s.battery.isCharging ? QStringLiteral("on battery")
+                                                   : QStringLiteral("charging");
+    const bool fine = s.battery.levelPercent > std::trunc(t.batteryLow) || s.battery.isOnAC;
+    return QStringLiteral("Battery: ") + QString::number(s.battery.levelPercent) + QStringLiteral("% (") + source +
            QStringLiteral(")\nLow-battery alert: ") + whole(t.batteryLow) + QStringLiteral("%\n") +
            (fine ? QStringLiteral("Status: battery level OK vs your threshold.")
                  : QStringLiteral("Status: below your low-battery threshold — plug in soon."));
 }
 
 QString diskAnswer(const SystemSnapshot& s) {
-    return QStringLiteral("Volume: ") + s.diskVolumeName + QStringLiteral("\nUsed: ") + f0(s.diskUsedPercent) +
-           QStringLiteral("% · free ") + f1(s.diskFreeGB) + QStringLiteral(" GB\n") +
-           (s.diskFreeGB < 20 ? QStringLiteral("Tip: less than 20 GB free can slow Linux — clear caches or move files.")
-                              : QStringLiteral("Status: plenty of free space."));
+    return QStringLiteral("Volume: ") + s.cpu.diskVolumeName + QStringLiteral("\nUsed: ") + f0(s.cpu.diskUsedPercent) +
+           QStringLiteral("% · free ") + f1(s.cpu.diskFreeGB) + QStringLiteral(" GB\n") +
+           (s.cpu.diskFreeGB < 20
+                ? QStringLiteral("Tip: less than 20 GB free can slow Linux — clear caches or move files.")
+                : QStringLiteral("Status: plenty of free space."));
 }
 
 QString networkAnswer(const SystemSnapshot& s) {
-    return QStringLiteral("Network throughput (recent sample):\nDownload: ") + f1(s.networkDownMbps) +
-           QStringLiteral(" Mbps\nUpload: ") + f1(s.networkUpMbps) + QStringLiteral(" Mbps");
+    return QStringLiteral("Network throughput (recent sample):\nDownload: ") + f1(s.network.downloadMbps) +
+           QStringLiteral(" Mbps\nUpload: ") + f1(s.network.uploadMbps) + QStringLiteral(" Mbps");
 }
 
 QString thresholdsAnswer(const AdvisorThresholds& t) {

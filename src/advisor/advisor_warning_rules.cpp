@@ -9,16 +9,17 @@ namespace vantle {
 QList<AdvisorWarningKind> AdvisorWarningRules::holding(const SystemSnapshot& s, const AdvisorThresholds& t) {
     using K = AdvisorWarningKind;
     QList<K> kinds;
-    if (s.temperature >= t.tempCritical) {
+    if (s.cpu.temperature >= t.tempCritical) {
         kinds.append(K::tempCritical);
-    } else if (s.temperature >= t.tempWarning) {
+    } else if (s.cpu.temperature >= t.tempWarning) {
         kinds.append(K::tempWarning);
     }
-    if (s.cpuUsage >= t.cpuWarning) kinds.append(K::cpuHigh);
-    if (s.ramPercent >= t.ramWarning) kinds.append(K::ramHigh);
-    if (s.gpuUsage >= t.gpuWarning) kinds.append(K::gpuHigh);
+    if (s.cpu.totalUsage >= t.cpuWarning) kinds.append(K::cpuHigh);
+    if (s.cpu.memoryUsedPercent >= t.ramWarning) kinds.append(K::ramHigh);
+    if (s.gpu.usage >= t.gpuWarning) kinds.append(K::gpuHigh);
     // The limit as a whole number: 20 % is low against 20.9.
-    if (s.batteryPresent && s.batteryLevelKnown && !s.batteryOnAC && s.batteryPercent <= std::trunc(t.batteryLow)) {
+    if (s.battery.isPresent && s.battery.levelKnown && !s.battery.isOnAC &&
+        s.battery.levelPercent <= std::trunc(t.batteryLow)) {
         kinds.append(K::batteryLow);
     }
     if (s.isThermalStateElevated()) kinds.append(K::thermalPressure);
@@ -30,23 +31,23 @@ QString AdvisorWarningRules::text(AdvisorWarningKind kind, const SystemSnapshot&
     const auto whole = [](double value) { return NumberText::whole(value); };
     switch (kind) {
     case AdvisorWarningKind::tempWarning:
-        return QStringLiteral("Warning: CPU temp ") + NumberText::fixed(s.temperature, 1) +
+        return QStringLiteral("Warning: CPU temp ") + NumberText::fixed(s.cpu.temperature, 1) +
                QStringLiteral("°C is above your ") + whole(t.tempWarning) + QStringLiteral("°C warning threshold.");
     case AdvisorWarningKind::tempCritical:
-        return QStringLiteral("CRITICAL: CPU temp ") + NumberText::fixed(s.temperature, 1) +
+        return QStringLiteral("CRITICAL: CPU temp ") + NumberText::fixed(s.cpu.temperature, 1) +
                QStringLiteral("°C exceeds your ") + whole(t.tempCritical) +
                QStringLiteral("°C limit. Ease load or improve cooling.");
     case AdvisorWarningKind::cpuHigh:
-        return QStringLiteral("Warning: CPU usage ") + usage(s.cpuUsage) + QStringLiteral("% exceeded your ") +
+        return QStringLiteral("Warning: CPU usage ") + usage(s.cpu.totalUsage) + QStringLiteral("% exceeded your ") +
                whole(t.cpuWarning) + QStringLiteral("% threshold.");
     case AdvisorWarningKind::ramHigh:
-        return QStringLiteral("Warning: RAM usage ") + usage(s.ramPercent) + QStringLiteral("% exceeded your ") +
-               whole(t.ramWarning) + QStringLiteral("% threshold.");
+        return QStringLiteral("Warning: RAM usage ") + usage(s.cpu.memoryUsedPercent) +
+               QStringLiteral("% exceeded your ") + whole(t.ramWarning) + QStringLiteral("% threshold.");
     case AdvisorWarningKind::gpuHigh:
-        return QStringLiteral("Warning: GPU usage ") + usage(s.gpuUsage) + QStringLiteral("% exceeded your ") +
+        return QStringLiteral("Warning: GPU usage ") + usage(s.gpu.usage) + QStringLiteral("% exceeded your ") +
                whole(t.gpuWarning) + QStringLiteral("% threshold.");
     case AdvisorWarningKind::batteryLow:
-        return QStringLiteral("Warning: Battery at ") + QString::number(s.batteryPercent) +
+        return QStringLiteral("Warning: Battery at ") + QString::number(s.battery.levelPercent) +
                QStringLiteral("% — below your ") + whole(t.batteryLow) +
                QStringLiteral("% low-battery threshold. Plug in if you can.");
     case AdvisorWarningKind::thermalPressure:

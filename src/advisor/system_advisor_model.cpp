@@ -122,10 +122,11 @@ void SystemAdvisorModel::evaluate(const SystemSnapshot& snapshot, Clock::time_po
         last = now;
         if (!m_thresholds.criticalTempBannersEnabled) continue;
         if (kind == AdvisorWarningKind::tempCritical) {
-            AdvisorNotificationCenter::notifyCriticalTemp(snapshot.temperature, m_thresholds.tempCritical, now);
+            AdvisorNotificationCenter::notifyCriticalTemp(snapshot.cpu.temperature, m_thresholds.tempCritical, now);
         } else if (kind == AdvisorWarningKind::thermalPressure &&
-                   snapshot.thermalState == platform::ThermalState::Critical) {
-            AdvisorNotificationCenter::notifyThermalCritical(snapshot.thermalStateName(), snapshot.temperature, now);
+                   snapshot.cpu.thermalState == platform::ThermalState::Critical) {
+            AdvisorNotificationCenter::notifyThermalCritical(snapshot.thermalStateName(), snapshot.cpu.temperature,
+                                                             now);
         }
     }
     // Also the kinds still in their cooldown: they hold.

@@ -60,23 +60,23 @@ TEST(AdvisorAnswers, StatusLinesFollowTheLimits) {
     AdvisorThresholds limits;
     limits.batteryLow = 20.9;
     SystemSnapshot s = calmSnapshot();
-    s.cpuUsage = limits.cpuWarning;
-    s.diskFreeGB = 19.9;
-    s.batteryPercent = 20;
+    s.cpu.totalUsage = limits.cpuWarning;
+    s.cpu.diskFreeGB = 19.9;
+    s.battery.levelPercent = 20;
     EXPECT_TRUE(AdvisorAnswers::answer(Topic::cpu, s, limits).endsWith("Status: above your CPU warning level."));
     EXPECT_TRUE(AdvisorAnswers::answer(Topic::disk, s, limits)
                     .endsWith("Tip: less than 20 GB free can slow Linux — clear caches or move files."));
     EXPECT_TRUE(AdvisorAnswers::answer(Topic::battery, s, limits)
                     .endsWith("Status: below your low-battery threshold — plug in soon."));
-    s.batteryOnAC = true;
+    s.battery.isOnAC = true;
     EXPECT_TRUE(
         AdvisorAnswers::answer(Topic::battery, s, limits).endsWith("Status: battery level OK vs your threshold."));
-    s.diskFreeGB = 20.0;
+    s.cpu.diskFreeGB = 20.0;
     EXPECT_TRUE(AdvisorAnswers::answer(Topic::disk, s, limits).endsWith("Status: plenty of free space."));
-    s.ramPercent = 95;
+    s.cpu.memoryUsedPercent = 95;
     EXPECT_TRUE(AdvisorAnswers::answer(Topic::memory, s, limits)
                     .endsWith("Tip: quit unused apps or check the system monitor for memory hogs."));
-    s.batteryPresent = false;
+    s.battery.isPresent = false;
     EXPECT_EQ(AdvisorAnswers::answer(Topic::battery, s, limits),
               "No battery detected — desktop computer or battery info unavailable.");
 }

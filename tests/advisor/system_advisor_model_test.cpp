@@ -101,25 +101,25 @@ TEST_F(AdvisorEvaluation, EachKindIsWrittenWithItsTextAndRole) {
         // clang-format off
     } cases[] = {
         {"at rest", [](auto&) {}, {}, {}},
-        {"warm", [](auto& s) { s.temperature = 80; }, {K::tempWarning},
+        {"warm", [](auto& s) { s.cpu.temperature = 80; }, {K::tempWarning},
          "Warning: CPU temp 80.0°C is above your 80°C warning threshold."},
-        {"exactly critical", [](auto& s) { s.temperature = 92; }, {K::tempCritical},
+        {"exactly critical", [](auto& s) { s.cpu.temperature = 92; }, {K::tempCritical},
          "CRITICAL: CPU temp 92.0°C exceeds your 92°C limit. Ease load or improve cooling."},
-        {"cpu at its limit", [](auto& s) { s.cpuUsage = 85; }, {K::cpuHigh}, "Warning: CPU usage 85% exceeded your 85% threshold."},
-        {"ram", [](auto& s) { s.ramPercent = 91.6; }, {K::ramHigh}, "Warning: RAM usage 92% exceeded your 88% threshold."},
-        {"gpu", [](auto& s) { s.gpuUsage = 99; }, {K::gpuHigh}, "Warning: GPU usage 99% exceeded your 90% threshold."},
-        {"battery at the whole limit", [](auto& s) { s.batteryPercent = 20; }, {K::batteryLow},
+        {"cpu at its limit", [](auto& s) { s.cpu.totalUsage = 85; }, {K::cpuHigh}, "Warning: CPU usage 85% exceeded your 85% threshold."},
+        {"ram", [](auto& s) { s.cpu.memoryUsedPercent = 91.6; }, {K::ramHigh}, "Warning: RAM usage 92% exceeded your 88% threshold."},
+        {"gpu", [](auto& s) { s.gpu.usage = 99; }, {K::gpuHigh}, "Warning: GPU usage 99% exceeded your 90% threshold."},
+        {"battery at the whole limit", [](auto& s) { s.battery.levelPercent = 20; }, {K::batteryLow},
          "Warning: Battery at 20% — below your 20% low-battery threshold. Plug in if you can."},
-        {"battery just above", [](auto& s) { s.batteryPercent = 21; }, {}, {}},
-        {"battery low on AC", [](auto& s) { s.batteryPercent = 5, s.batteryOnAC = true; }, {}, {}},
-        {"battery level never read", [](auto& s) { s.batteryPercent = 0, s.batteryLevelKnown = false; }, {}, {}},
-        {"serious thermal state", [](auto& s) { s.thermalState = platform::ThermalState::Serious; }, {K::thermalPressure},
+        {"battery just above", [](auto& s) { s.battery.levelPercent = 21; }, {}, {}},
+        {"battery low on AC", [](auto& s) { s.battery.levelPercent = 5, s.battery.isOnAC = true; }, {}, {}},
+        {"battery level never read", [](auto& s) { s.battery.levelPercent = 0, s.battery.levelKnown = false; }, {}, {}},
+        {"serious thermal state", [](auto& s) { s.cpu.thermalState = platform::ThermalState::Serious; }, {K::thermalPressure},
          "Warning: Linux reports thermal pressure (SERIOUS). CPU may throttle soon."},
-        {"temperature not a number", [](auto& s) { s.temperature = std::numeric_limits<double>::quiet_NaN(); }, {}, {}},
+        {"temperature not a number", [](auto& s) { s.cpu.temperature = std::numeric_limits<double>::quiet_NaN(); }, {}, {}},
         {"everything at once",
          [](auto& s) {
-             s.temperature = 95, s.cpuUsage = 100, s.ramPercent = 99, s.gpuUsage = 100, s.batteryPercent = 3;
-             s.thermalState = platform::ThermalState::Critical;
+             s.cpu.temperature = 95, s.cpu.totalUsage = 100, s.cpu.memoryUsedPercent = 99, s.gpu.usage = 100, s.battery.levelPercent = 3;
+             s.cpu.thermalState = platform::ThermalState::Critical;
          },
          {K::tempCritical, K::cpuHigh, K::ramHigh, K::gpuHigh, K::batteryLow, K::thermalPressure},
          "CRITICAL: CPU temp 95.0°C exceeds your 92°C limit. Ease load or improve cooling."},
@@ -150,7 +150,7 @@ TEST_F(AdvisorEvaluation, AKindWarnsAgainOnlyAfterItsCooldownAndStaysActiveMeanw
     model.setThresholds(quietThresholds());
     QSignalSpy active(&model, &SystemAdvisorModel::activeWarningsChanged);
     SystemSnapshot hot = calmSnapshot();
-    hot.cpuUsage = 97;
+    hot.cpu.totalUsage = 97;
     const QList<AdvisorWarningKind> cpu{AdvisorWarningKind::cpuHigh};
     for (const qint64 t : {0, 4, 60, 89}) model.evaluate(hot, at(t));
     EXPECT_EQ(model.messages().size(), 1);
@@ -158,7 +158,7 @@ TEST_F(AdvisorEvaluation, AKindWarnsAgainOnlyAfterItsCooldownAndStaysActiveMeanw
     EXPECT_EQ(active.count(), 1) << "an unchanged set is not published again";
     model.evaluate(calmSnapshot(), at(92));
     EXPECT_TRUE(model.activeWarnings().isEmpty());
-    hot.ramPercent = 95;  // a second kind has its own cooldown
+    hot.cpu.memoryUsedPercent = 95;  // a second kind has its own cooldown
     model.evaluate(hot, at(93));
     ASSERT_EQ(model.messages().size(), 3);
     EXPECT_TRUE(model.messages()[1].text.startsWith("Warning: CPU usage 97%"));
@@ -181,8 +181,8 @@ TEST_F(AdvisorEvaluation, CriticalHeatReachesTheNotificationServer) {
     ASSERT_TRUE(server.isRegistered());
     SystemAdvisorModel model;
     SystemSnapshot s = calmSnapshot();
-    s.temperature = 95.26;
-    s.thermalState = platform::ThermalState::Serious;  // a warning, no banner
+    s.cpu.temperature = 95.26;
+    s.cpu.thermalState = platform::ThermalState::Serious;  // a warning, no banner
     AdvisorThresholds limits;
     limits.tempCritical = 92.5;
     model.setThresholds(limits);
@@ -192,7 +192,7 @@ TEST_F(AdvisorEvaluation, CriticalHeatReachesTheNotificationServer) {
     EXPECT_EQ(server.received()[0].body,
               "CPU is 95.3°C — above your 92°C critical limit. Ease load or improve cooling.");
 
-    s.thermalState = platform::ThermalState::Critical;
+    s.cpu.thermalState = platform::ThermalState::Critical;
     model.evaluate(s, at(1050));  // both kinds cool down: nothing new
     EXPECT_EQ(model.messages().size(), 2);
     model.evaluate(s, at(1100));  // written again; the poster still holds the temperature banner back

@@ -18,19 +18,19 @@ TEST(SystemSnapshotTexts, SummaryCountsTheRealEfficiencyCores) {
               "12th Gen Intel(R) Core(TM) i7-1255U · Inspiron 14 5420\n2P+8E cores · 15.5 GB RAM\n"
               "Debian GNU/Linux 12 (bookworm)");
     // 8 cores with 16 threads and no efficiency cores is no "8P+8E".
-    s.physicalCores = 8;
-    s.logicalCores = 16;
-    s.efficiencyCores = 0;
-    s.cpuName.clear();
+    s.cpu.physicalCores = 8;
+    s.cpu.logicalCores = 16;
+    s.cpu.efficiencyCoreCount = 0;
+    s.cpu.cpuName.clear();
     EXPECT_TRUE(s.summary().startsWith("Inspiron 14 5420 · Inspiron 14 5420\n8P+0E cores"))
         << s.summary().toStdString();
-    s.efficiencyCores = 12;  // never a negative count
+    s.cpu.efficiencyCoreCount = 12;  // never a negative count
     EXPECT_TRUE(s.summary().contains("\n0P+12E cores"));
 }
 
 TEST(SystemSnapshotTexts, SpecsTextHasNineLinesAndItsConditionalOnes) {
     SystemSnapshot s = calmSnapshot();
-    s.batteryPresent = false;
+    s.battery.isPresent = false;
     EXPECT_EQ(s.specsText(),
               "Machine: Inspiron 14 5420\n"
               "Chip: 12th Gen Intel(R) Core(TM) i7-1255U\n"
@@ -48,16 +48,16 @@ TEST(SystemSnapshotTexts, SpecsTextHasNineLinesAndItsConditionalOnes) {
         QString line;  // the one line added, empty for none
     } cases[] = {
         {"battery on AC while charging",
-         [](auto& x) { x.batteryPresent = true, x.batteryOnAC = true, x.batteryCharging = true; },
+         [](auto& x) { x.battery.isPresent = true, x.battery.isOnAC = true, x.battery.isCharging = true; },
          "Battery: 64% (AC power)"},
-        {"battery charging", [](auto& x) { x.batteryPresent = true, x.batteryCharging = true; },
+        {"battery charging", [](auto& x) { x.battery.isPresent = true, x.battery.isCharging = true; },
          "Battery: 64% (charging)"},
-        {"battery discharging", [](auto& x) { x.batteryPresent = true; }, "Battery: 64% (battery)"},
-        {"power saver", [](auto& x) { x.lowPowerModeEnabled = true; },
+        {"battery discharging", [](auto& x) { x.battery.isPresent = true; }, "Battery: 64% (battery)"},
+        {"power saver", [](auto& x) { x.cpu.isLowPowerModeEnabled = true; },
          "Power saver: ON — Linux may reduce CPU clocks and background activity"},
-        {"network at the edge", [](auto& x) { x.networkDownMbps = 0.05, x.networkUpMbps = 0.05; }, ""},
-        {"network just above", [](auto& x) { x.networkDownMbps = 0.06; }, "Network: ↓0.1 ↑0.0 Mbps"},
-        {"one SMC key", [](auto& x) { x.smcSensorCount = 1; }, "SMC sensors: 1 temperature keys resolved"},
+        {"network at the edge", [](auto& x) { x.network.downloadMbps = 0.05, x.network.uploadMbps = 0.05; }, ""},
+        {"network just above", [](auto& x) { x.network.downloadMbps = 0.06; }, "Network: ↓0.1 ↑0.0 Mbps"},
+        {"one SMC key", [](auto& x) { x.cpu.smcSensorCount = 1; }, "SMC sensors: 1 temperature keys resolved"},
     };
     for (const auto& c : cases) {
         SystemSnapshot changed = s;
@@ -88,15 +88,15 @@ TEST(SystemSnapshotTexts, TemperatureReportPicksTheFirstStatusThatApplies) {
     };
     for (const auto& c : cases) {
         SystemSnapshot s = calmSnapshot();
-        s.temperature = c.temperature;
-        s.thermalState = c.state;
+        s.cpu.temperature = c.temperature;
+        s.cpu.thermalState = c.state;
         const QStringList lines = s.temperatureReport(limits).split('\n');
         ASSERT_EQ(lines.size(), 4);
         EXPECT_EQ(lines[2], "Your limits: warn 80°C · critical 92°C");
         EXPECT_EQ(lines[3], c.status) << c.temperature;
     }
     SystemSnapshot estimated = calmSnapshot();
-    estimated.tempSource = QStringLiteral("Linux thermal state + load estimate");
+    estimated.cpu.tempSource = QStringLiteral("Linux thermal state + load estimate");
     EXPECT_EQ(estimated.temperatureReport(limits).split('\n').first(),
               "CPU temperature: 61.3°C (Linux thermal state + load estimate)");
     EXPECT_EQ(estimated.temperatureReport(limits).split('\n').last(),
@@ -106,23 +106,24 @@ TEST(SystemSnapshotTexts, TemperatureReportPicksTheFirstStatusThatApplies) {
 
 class SystemSnapshotCapture : public test::FixtureMonitorsTest {};
 
-TEST_F(SystemSnapshotCapture, CopiesTheMonitorsPublishedReadings) {
+TEST_F(SystemSnapshotCapture, HoldsTheMonitorsPublishedSnapshots) {
     fixture->sampleLoad({40, 60, 20, 80, 10, 30, 50, 70});
     GPUMonitor gpu(fixture->machine.root());
     const CPUMonitor& cpu = fixture->cpu;
     const SystemSnapshot s = SystemSnapshot::capture(cpu, gpu, fixture->battery, fixture->network);
-    EXPECT_EQ(s.cpuName, cpu.cpuName());
-    EXPECT_FALSE(s.cpuName.isEmpty());
-    EXPECT_EQ(s.physicalCores, cpu.physicalCores());
-    EXPECT_EQ(s.logicalCores, 8);
-    EXPECT_EQ(s.efficiencyCores, cpu.efficiencyCoreCount());
-    EXPECT_DOUBLE_EQ(s.cpuUsage, cpu.totalUsage());
-    EXPECT_DOUBLE_EQ(s.baseClockGHz, cpu.baseClock() / 1000);
-    EXPECT_DOUBLE_EQ(s.ramTotalGB, cpu.memoryTotalGB());
-    EXPECT_DOUBLE_EQ(s.uptimeHours, cpu.systemUptime() / 3600);
-    EXPECT_EQ(s.batteryPresent, fixture->battery.isPresent());
-    EXPECT_EQ(s.batteryPercent, fixture->battery.levelPercent());
-    EXPECT_DOUBLE_EQ(s.networkDownMbps, fixture->network.downloadMbps());
+    EXPECT_TRUE(s.cpu == cpu.snapshot());
+    EXPECT_TRUE(s.gpu == gpu.snapshot());
+    EXPECT_TRUE(s.battery == fixture->battery.snapshot());
+    EXPECT_TRUE(s.network == fixture->network.snapshot());
+    EXPECT_FALSE(s.cpu.cpuName.isEmpty());
+    EXPECT_EQ(s.cpu.logicalCores, 8);
+    EXPECT_GT(s.cpu.totalUsage, 0);
+    // The monitor's MHz and seconds, as the texts read them.
+    EXPECT_GT(cpu.baseClock(), 0);
+    EXPECT_DOUBLE_EQ(s.baseClockGHz(), cpu.baseClock() / 1000);
+    EXPECT_DOUBLE_EQ(s.boostClockGHz(), cpu.boostClock() / 1000);
+    EXPECT_GT(cpu.systemUptime(), 0);
+    EXPECT_DOUBLE_EQ(s.uptimeHours(), cpu.systemUptime() / 3600);
     EXPECT_FALSE(s.machineModel.isEmpty());
     EXPECT_FALSE(s.osVersion.isEmpty());
 }

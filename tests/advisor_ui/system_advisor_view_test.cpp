@@ -36,9 +36,9 @@ namespace {
 
 SystemSnapshot hotSnapshot(const SystemSnapshot& base) {
     SystemSnapshot s = base;
-    s.cpuUsage = 97;
-    s.temperature = 95;
-    s.thermalState = platform::ThermalState::Serious;
+    s.cpu.totalUsage = 97;
+    s.cpu.temperature = 95;
+    s.cpu.thermalState = platform::ThermalState::Serious;
     return s;
 }
 

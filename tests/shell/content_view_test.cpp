@@ -249,7 +249,7 @@ TEST_F(RootView, TheAdvisorTabShowsItsViewAndItsWarningsMarkTheSidebar) {
         ASSERT_FALSE(page->bubbles().isEmpty()) << "greeted when shown";
 
         SystemSnapshot busy;
-        busy.cpuUsage = 100;  // a warning without a banner
+        busy.cpu.totalUsage = 100;  // a warning without a banner
         advisor.evaluate(busy, SystemAdvisorModel::Clock::now());
         EXPECT_TRUE(v.sidebar()->advisorHasWarnings());
         EXPECT_TRUE(page->warningDot()->isVisibleTo(page));
