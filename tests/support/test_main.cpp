@@ -5,7 +5,7 @@
 #include "updater/update_checker.h"
 #include "updater/update_status_store.h"
 
-#include "support/openssl_leak_suppression.h"
+#include "support/library_leak_suppression.h"
 
 #include <QApplication>
 #include <QDir>
