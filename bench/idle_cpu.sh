@@ -57,7 +57,7 @@ if command -v perf >/dev/null && [[ $EUID == 0 ]]; then
   # A group of this run's own: two runs side by side keep their probes apart.
   probe_group="vantle_idle_$$"
   if [[ -n "$title_symbol" ]] &&
-    perf probe -q -x "$(realpath "$program")" --add "$probe_group:title=$title_symbol" >/dev/null 2>&1; then
+    perf probe -q --no-demangle -x "$(realpath "$program")" --add "$probe_group:title=$title_symbol" >/dev/null 2>&1; then
     render_probe="$probe_group:title"
   fi
 fi
