@@ -54,11 +54,11 @@ clk_tck="$(getconf CLK_TCK)"
 render_probe=""
 if command -v perf >/dev/null && [[ $EUID == 0 ]]; then
   title_symbol="$(nm "$program" 2>/dev/null | awk '$3 ~ /StatusItem8setTitleE/ && !found { print $3; found = 1 }')"
-  # A group of this run's own: two runs side by side keep their probes apart.
-  probe_group="vantle_idle_$$"
+  # A name of this run's own (perf takes each event name once, whatever its
+  # group): two runs side by side keep their probes apart.
   if [[ -n "$title_symbol" ]] &&
-    perf probe -q --no-demangle -x "$(realpath "$program")" --add "$probe_group:title=$title_symbol" >/dev/null 2>&1; then
-    render_probe="$probe_group:title"
+    perf probe -q --no-demangle -x "$(realpath "$program")" --add "vantle_idle:title_$$=$title_symbol" >/dev/null 2>&1; then
+    render_probe="vantle_idle:title_$$"
   fi
 fi
 
