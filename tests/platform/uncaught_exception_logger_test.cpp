@@ -16,6 +16,9 @@ TEST(UncaughtExceptionLogger, NamesTheExceptionAndItsReason) {
 }
 
 TEST(UncaughtExceptionLoggerDeathTest, WritesItsLineBeforeTheProcessEnds) {
+    // A child forked from a program with threads may inherit a lock one of
+    // them held, and wait on it for good: the child starts the program anew.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             installUncaughtExceptionLogger();
