@@ -3,6 +3,7 @@
 #include "chat/ai_key_util.h"
 #include "chat/groq_chat_models.h"
 #include "chat/open_router_chat_models.h"
+#include "foundation/text_search.h"
 #include "platform/pasteboard.h"
 #include "settings/settings_keys.h"
 
@@ -208,11 +209,11 @@ void AIChatModel::setOpenRouterModel(const QString& id) {
 }
 
 QList<OpenRouterModelChoice> AIChatModel::filteredOpenRouterModels() const {
-    const QString query = m_openRouterModelSearch.trimmed().toLower();
+    const TextSearch query(m_openRouterModelSearch);
     if (query.isEmpty()) return m_openRouterModels;
     QList<OpenRouterModelChoice> found;
     for (const OpenRouterModelChoice& model : m_openRouterModels) {
-        if (model.id.toLower().contains(query) || model.name.toLower().contains(query)) found.append(model);
+        if (query.matches(model.id) || query.matches(model.name)) found.append(model);
     }
     return found;
 }

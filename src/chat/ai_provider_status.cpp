@@ -1,5 +1,7 @@
 #include "chat/ai_provider_status.h"
 
+#include "foundation/locale_text.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -18,7 +20,7 @@ QString AIProviderStatus::formatTime(const QDateTime& time) {
         pattern.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
         return pattern.trimmed();
     }();
-    return QLocale().toString(time.toLocalTime().time(), format);
+    return LocaleText::inLine(QLocale().toString(time.toLocalTime().time(), format));
 }
 
 QString AIProviderStatus::detailText() const {

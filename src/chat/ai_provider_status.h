@@ -20,7 +20,7 @@ struct AIProviderStatus {
     static const AIProviderStatus& initial();
     // The status indicator's tooltip, one line per fact.
     QString detailText() const;
-    // The last-check time in the locale's medium time style (with seconds).
+    // The last-check time in the locale's medium time style (with seconds), isolated (`LocaleText`).
     static QString formatTime(const QDateTime& time);
 
     bool operator==(const AIProviderStatus&) const = default;

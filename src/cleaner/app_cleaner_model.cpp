@@ -6,6 +6,7 @@
 #include "cleaner/last_use_finder.h"
 #include "cleaner/leftover_finder.h"
 #include "cleaner/recently_used_list.h"
+#include "foundation/text_search.h"
 #include "platform/serial_queue.h"
 #include "platform/trash.h"
 #include "settings/developer_mode_store.h"
@@ -128,12 +129,11 @@ void AppCleanerModel::scan() {
 
 QList<InstalledApp> AppCleanerModel::filtered(const QList<InstalledApp>& apps, const QString& search,
                                               AppCleanerSort sort) {
-    const QString query = search.trimmed();
+    const TextSearch query(search);
     QList<InstalledApp> out;
     out.reserve(apps.size());
     for (const InstalledApp& app : apps) {
-        if (query.isEmpty() || app.name.contains(query, Qt::CaseInsensitive) ||
-            app.bundleId.contains(query, Qt::CaseInsensitive) || app.path.contains(query, Qt::CaseInsensitive)) {
+        if (query.matches(app.name) || query.matches(app.bundleId) || query.matches(app.path)) {
             out.append(app);
         }
     }

@@ -1,5 +1,6 @@
 #include "cleaner_ui/cleaner_texts.h"
 
+#include "foundation/locale_text.h"
 #include "foundation/relative_date_text.h"
 
 #include <QLocale>
@@ -27,7 +28,7 @@ QString CleanerTexts::lastOpenedText(const InstalledApp& app, bool isEnrichingLa
     }
     const QDateTime local = app.lastUsed->toLocalTime();
     return QStringLiteral("Last opened (desktop) ") + relativeText(*app.lastUsed, now) + QStringLiteral(" · ") +
-           QLocale().toString(local.date(), QStringLiteral("d MMM yyyy"));
+           LocaleText::inLine(QLocale().toString(local.date(), QStringLiteral("d MMM yyyy")));
 }
 
 QString CleanerTexts::emptyListText(const QString& search) {

@@ -44,4 +44,9 @@ QString LocalizationTables::lookup(AppLanguage language, const QString& key) {
     return key;
 }
 
+QString LocalizationTables::counted(AppLanguage language, const QString& key, qint64 count) {
+    return lookup(language, count == 1 ? key + QStringLiteral(".one") : key)
+        .replace(QStringLiteral("%d"), QString::number(count));
+}
+
 }  // namespace vantle

@@ -18,6 +18,9 @@ public:
     // The language's text for the key, else the English text, else the key
     // itself, unchanged. At most two hash look-ups; placeholders stay as they are.
     static QString lookup(AppLanguage language, const QString& key);
+    // A text that counts (its "%d" the count): for 1 the key's ".one" form,
+    // the singular of English, Spanish and German (Chinese has one form).
+    static QString counted(AppLanguage language, const QString& key, qint64 count);
     static const QHash<QString, QString>& table(AppLanguage language);
 
 private:

@@ -40,6 +40,7 @@ std::span<const LocalizationTables::Entry> LocalizationTables::chineseEntries() 
         {"appearance.accent", "強調色"},
         {"appearance.accent.preview", "預覽強調色"},
         {"appearance.fontCount", "%d 個字型"},
+        {"appearance.fontCount.one", "%d 個字型"},
         {"appearance.fontCurrent", "目前"},
         {"appearance.fontEmpty", "沒有符合的字型。"},
         {"appearance.fontFamily", "介面字型"},

@@ -41,6 +41,7 @@ std::span<const LocalizationTables::Entry> LocalizationTables::englishEntries() 
         {"appearance.accent", "Accent color"},
         {"appearance.accent.preview", "Preview accent"},
         {"appearance.fontCount", "%d fonts"},
+        {"appearance.fontCount.one", "%d font"},
         {"appearance.fontCurrent", "Current"},
         {"appearance.fontEmpty", "No fonts match."},
         {"appearance.fontFamily", "UI font"},

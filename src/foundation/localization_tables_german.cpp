@@ -41,6 +41,7 @@ std::span<const LocalizationTables::Entry> LocalizationTables::germanEntries() {
         {"appearance.accent", "Akzentfarbe"},
         {"appearance.accent.preview", "Akzent-Vorschau"},
         {"appearance.fontCount", "%d Schriften"},
+        {"appearance.fontCount.one", "%d Schrift"},
         {"appearance.fontCurrent", "Aktuell"},
         {"appearance.fontEmpty", "Keine passende Schrift."},
         {"appearance.fontFamily", "UI-Schrift"},

@@ -41,6 +41,7 @@ std::span<const LocalizationTables::Entry> LocalizationTables::spanishEntries() 
         {"appearance.accent", "Color de acento"},
         {"appearance.accent.preview", "Vista previa del acento"},
         {"appearance.fontCount", "%d fuentes"},
+        {"appearance.fontCount.one", "%d fuente"},
         {"appearance.fontCurrent", "Actual"},
         {"appearance.fontEmpty", "Ninguna fuente coincide."},
         {"appearance.fontFamily", "Fuente de la interfaz"},

@@ -2,6 +2,7 @@
 
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
+#include "foundation/locale_text.h"
 #include "foundation/number_text.h"
 #include "lab/repeating_timer.h"
 #include "sampling/cpu_monitor.h"
@@ -77,7 +78,7 @@ void PowerReceiptStore::reset(const QDateTime& now) {
 
 QString PowerReceiptStore::markdown(const QList<GhostLoadRow>& ghostRows) const {
     QStringList lines{QStringLiteral("# Vantle power receipt"),
-                      QStringLiteral("Session since: ") + mediumDateTime(m_sessionStart, QLocale()),
+                      QStringLiteral("Session since: ") + LocaleText::inLine(mediumDateTime(m_sessionStart, QLocale())),
                       "Estimated energy: **" + NumberText::fixed(sessionWh(), 2) + " Wh** (package power est.)",
                       "On battery: " + NumberText::fixed(m_onBatterySeconds / 60, 0) +
                           " min \u00b7 On AC: " + NumberText::fixed(m_onACSeconds / 60, 0) + " min",

@@ -43,6 +43,10 @@ QString DisplayPreferencesStore::localized(const QString& key) {
     return LocalizationTables::lookup(shared().language(), key);
 }
 
+QString DisplayPreferencesStore::localizedCount(const char* key, qint64 count) {
+    return LocalizationTables::counted(shared().language(), QString::fromLatin1(key), count);
+}
+
 void DisplayPreferencesStore::setLanguage(AppLanguage language) {
     m_language = language;
     Q_EMIT languageChanged();

@@ -33,6 +33,8 @@ public:
     // key itself. Any thread.
     static QString localized(const QString& key);
     static QString localized(const char* key) { return localized(QString::fromLatin1(key)); }
+    // A counting text ("%d fonts") for `count` in the current language, singular for 1.
+    static QString localizedCount(const char* key, qint64 count);
 
     AppLanguage language() const { return m_language.load(); }
     FontSizePreset fontSize() const { return m_fontSize; }

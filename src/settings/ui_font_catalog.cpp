@@ -1,5 +1,7 @@
 #include "settings/ui_font_catalog.h"
 
+#include "foundation/text_search.h"
+
 #include <QCollator>
 #include <QHashFunctions>
 
@@ -77,15 +79,14 @@ UIFontCatalog::Choice UIFontCatalog::choice(const QString& id) {
 
 QList<UIFontCatalog::Choice> UIFontCatalog::choices(const QString& search, UIFontCategory category,
                                                     const QStringList& favorites) {
-    const QString query = search.trimmed().toLower();
+    const TextSearch query(search);
     const bool filterOnly = category == UIFontCategory::all || category == UIFontCategory::favorites;
     QList<Choice> kept;
     for (const Choice& c : allChoices()) {
         bool inCategory = c.category == category;
         if (category == UIFontCategory::all) inCategory = true;
         if (category == UIFontCategory::favorites) inCategory = favorites.contains(c.id);
-        const bool matches = query.isEmpty() || c.label.toLower().contains(query) ||
-                             c.family.toLower().contains(query) || c.id.toLower().contains(query);
+        const bool matches = query.matches(c.label) || query.matches(c.family) || query.matches(c.id);
         if (inCategory && matches) kept.append(c);
     }
     QCollator collator;

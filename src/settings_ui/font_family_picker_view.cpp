@@ -109,8 +109,7 @@ void FontFamilyPickerView::rebuildList() {
                 [id] { DisplayPreferencesStore::shared().toggleFavoriteFont(id); });
         m_listColumn->addWidget(row);
     }
-    m_count->setText(DisplayPreferencesStore::localized("appearance.fontCount")
-                         .replace(QStringLiteral("%d"), QString::number(filtered.size())));
+    m_count->setText(DisplayPreferencesStore::localizedCount("appearance.fontCount", filtered.size()));
     m_current->setText(currentFontText(store.fontFamilyID()));
     m_empty->setVisible(filtered.isEmpty());
 }

@@ -353,6 +353,10 @@ TEST_F(AIChatModelTest, ChoosesModelsAndSearchesTheOpenRouterList) {
     QStringList found;
     for (const OpenRouterModelChoice& choice : model.filteredOpenRouterModels()) found << choice.id;
     EXPECT_EQ(found, QStringList({"openai/gpt-4o-mini", "openai/gpt-4o"}));
+    // Typed on a Turkish keyboard with caps lock: its capital i is "İ".
+    model.setOpenRouterModelSearch(QString::fromUtf8("GPT-4O-MİNİ"));
+    ASSERT_EQ(model.filteredOpenRouterModels().size(), 1);
+    EXPECT_EQ(model.filteredOpenRouterModels().constFirst().id, "openai/gpt-4o-mini");
     EXPECT_EQ(model.openRouterModelLabel("vendor/unknown"), "vendor/unknown");
     EXPECT_EQ(model.openRouterModelLabel("openrouter/auto"), "openrouter/auto");
 }

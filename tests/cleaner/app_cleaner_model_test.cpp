@@ -60,6 +60,26 @@ TEST(AppCleanerModel, FiltersBySearchAndSortsStably) {
     }
 }
 
+// A Turkish keyboard's capital i, its dotless small one, German's sharp s.
+TEST(AppCleanerModel, ASearchFindsANameWhateverTheLetterCaseOfEither) {
+    const QList<InstalledApp> apps{app("/apps/radio.desktop", "Internet Radio"),
+                                   app("/apps/maps.desktop", "İstanbul Maps"),
+                                   app("/apps/tram.desktop", "Straßenbahn")};
+    const struct {
+        const char* search;
+        QStringList expected;
+    } cases[] = {
+        {"İNTERNET", {"Internet Radio"}},
+        {"ıstanbul", {"İstanbul Maps"}},
+        {"ISTANBUL", {"İstanbul Maps"}},
+        {"STRASSE", {"Straßenbahn"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names(AppCleanerModel::filtered(apps, QString::fromUtf8(c.search), AppCleanerSort::name)), c.expected)
+            << c.search;
+    }
+}
+
 TEST(AppCleanerModel, AppliesUpdatesToTheRightRecordAndIgnoresThoseOfGoneApplications) {
     CleanerFixture f;
     CleanerFixture::entry(f.userApplications(), "a.desktop", "A", "/bin/a");

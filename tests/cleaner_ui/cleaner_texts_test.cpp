@@ -1,5 +1,8 @@
 #include "cleaner_ui/cleaner_texts.h"
 
+#include "support/desktop_locale.h"
+#include "support/line_layout.h"
+
 #include <gtest/gtest.h>
 
 namespace vantle {
@@ -44,6 +47,33 @@ TEST(CleanerTexts, TheEmptyListQuotesTheSearchAsTyped) {
     EXPECT_EQ(CleanerTexts::progressText(3, 10, false), "Measuring sizes: 3 of 10");
     EXPECT_EQ(CleanerTexts::progressText(10, 10, false), "");
     EXPECT_EQ(CleanerTexts::progressText(10, 10, true), "Finding last-use dates…");
+}
+
+// The line is English; the date is the desktop's. A Hebrew date laid out
+// with the English words around it read "18 2026 דצמ׳": it keeps its own order.
+TEST(CleanerTexts, TheDateInTheLastOpenedLineReadsInItsOwnDirection) {
+    const QDateTime now(QDate(2026, 12, 18), QTime(12, 41));
+    InstalledApp app;
+    app.lastUsed = now.addSecs(-41 * 60);
+    const struct {
+        const char* locale;
+        bool rightToLeft;
+    } cases[] = {{"he_IL", true}, {"ar_EG", true}, {"de_DE", false}, {"ja_JP", false}, {"en_US", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const test::DesktopLocale desktop(QString::fromLatin1(c.locale));
+        const QString line = CleanerTexts::lastOpenedText(app, false, now);
+        ASSERT_TRUE(line.startsWith(QStringLiteral("Last opened (desktop) 41 min. ago · "))) << line.toStdString();
+        const QDate date = app.lastUsed->toLocalTime().date();
+        const test::LineLayout layout(line);
+        const double day = layout.xOf(QLocale().toString(date, QStringLiteral("d")));
+        const double year = layout.xOf(QLocale().toString(date, QStringLiteral("yyyy")));
+        const double dot = layout.xOf(QStringLiteral("·"));
+        ASSERT_GE(dot, 0);
+        EXPECT_GT(day, dot) << "after the English words";
+        EXPECT_GT(year, dot) << "after the English words";
+        EXPECT_EQ(day > year, c.rightToLeft) << line.toStdString();
+    }
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ const char* const kAllKeys[] = {
     "alerts.cpuRed", "alerts.gpuPct", "alerts.proactive", "alerts.ramPct", "alerts.resetColors",
     "alerts.subtitle", "alerts.tempCrit", "alerts.tempGreen", "alerts.tempOrange", "alerts.tempRed",
     "alerts.tempWarn", "alerts.thresholds", "alerts.title",
-    "appearance.accent", "appearance.accent.preview", "appearance.fontCount", "appearance.fontCurrent",
+    "appearance.accent", "appearance.accent.preview", "appearance.fontCount", "appearance.fontCount.one",
+    "appearance.fontCurrent",
     "appearance.fontEmpty", "appearance.fontFamily", "appearance.fontFamily.hint", "appearance.fontFavorite",
     "appearance.fontOFL", "appearance.fontSearch", "appearance.fontSize", "appearance.fontUnfavorite",
     "appearance.language", "appearance.monitorUI", "appearance.monitorUI.hint", "appearance.pangram",
@@ -542,7 +543,7 @@ TEST(AppLanguageTest, AnyOtherRawValueIsNoLanguage) {
 
 TEST(LocalizationTablesTest, EnglishHoldsEveryKey) {
     const QSet<QString> expected = expectedKeys(true);
-    ASSERT_EQ(expected.size(), 423);
+    ASSERT_EQ(expected.size(), 424);
     EXPECT_EQ(keysOf(AppLanguage::english), expected);
 }
 
@@ -550,7 +551,7 @@ TEST(LocalizationTablesTest, EnglishHoldsEveryKey) {
 // Keys built at run time ("panel." + a raw value) are left to their types' tests.
 QMultiHash<QString, QString> keysLookedUpInTheSources() {
     static const QRegularExpression call(QStringLiteral(
-        R"re(\b(?:localized|text|lookup)\(\s*(?:[\w:]+\s*,\s*)?(?:QStringLiteral\(|QLatin1String\()?"([a-z]\w*(?:\.\w+)+)")re"));
+        R"re(\b(?:localized|localizedCount|text|lookup)\(\s*(?:[\w:]+\s*,\s*)?(?:QStringLiteral\(|QLatin1String\()?"([a-z]\w*(?:\.\w+)+)")re"));
     QMultiHash<QString, QString> keys;
     const QString sources = QDir::cleanPath(test::fixturesDir() + "/../../src");
     QDirIterator files(sources, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
@@ -579,15 +580,16 @@ TEST(LocalizationTablesTest, EveryKeyTheCodeLooksUpIsInEnglish) {
 
 TEST(LocalizationTablesTest, OtherLanguagesHoldTheSameSharedKeys) {
     const QSet<QString> expected = expectedKeys(false);
-    ASSERT_EQ(expected.size(), 392);
+    ASSERT_EQ(expected.size(), 393);
     for (AppLanguage language : {AppLanguage::chinese, AppLanguage::spanish, AppLanguage::german}) {
         EXPECT_EQ(keysOf(language), expected) << appLanguageRawValue(language).toStdString();
     }
 }
 
-TEST(LocalizationTablesTest, OnlyTheThreeFormatTextsCarryPlaceholdersInEveryLanguage) {
+TEST(LocalizationTablesTest, OnlyTheCountingAndFormatTextsCarryPlaceholdersInEveryLanguage) {
     const QHash<QString, QStringList> expected{
         {QStringLiteral("appearance.fontCount"), {QStringLiteral("%d")}},
+        {QStringLiteral("appearance.fontCount.one"), {QStringLiteral("%d")}},
         {QStringLiteral("chat.getKey"), {QStringLiteral("%@")}},
         {QStringLiteral("chat.needsSetup"), {QStringLiteral("%@")}},
     };
@@ -616,6 +618,7 @@ TEST(LocalizationTablesTest, QuotedTextsOfEveryLanguage) {
     } rows[] = {
         {"appearance.language", {"Language", "語言", "Idioma", "Sprache"}},
         {"appearance.fontCount", {"%d fonts", "%d 個字型", "%d fuentes", "%d Schriften"}},
+        {"appearance.fontCount.one", {"%d font", "%d 個字型", "%d fuente", "%d Schrift"}},
         {"chat.getKey", {"Get a key: %@", "取得密鑰：%@", "Clave: %@", "Schlüssel: %@"}},
         {"chat.needsSetup",
          {"Set up %@ before chatting.", "請先設定 %@ 再聊天。", "Configura %@ primero.", "%@ einrichten."}},

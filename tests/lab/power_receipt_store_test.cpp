@@ -1,6 +1,8 @@
 #include "lab/power_receipt_store.h"
 #include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
+#include "support/desktop_locale.h"
+#include "support/line_layout.h"
 
 #include <QSignalSpy>
 
@@ -71,7 +73,7 @@ TEST_F(PowerReceipt, PrintsTheReceiptWithUpToFiveQuietSpenders) {
     PowerReceiptStore store(t0);
     store.tickAt(t0.addSecs(20), Readings{360, true, false, false});  // 7200 J
     for (int i = 0; i < 8; ++i) store.tickAt(t0.addSecs(20 + 20 * (i + 1)), Readings{0, true, false, false});
-    const QString since = "Session since: " + PowerReceiptStore::mediumDateTime(t0, QLocale());
+    const QString since = "Session since: \u2068" + PowerReceiptStore::mediumDateTime(t0, QLocale()) + "\u2069";
     EXPECT_EQ(store.markdown({}), "# Vantle power receipt\n" + since +
                                       "\nEstimated energy: **2.00 Wh** (package power est.)\n"
                                       "On battery: 3 min \u00b7 On AC: 0 min\nVersion: v1.5.8\n");
@@ -92,6 +94,29 @@ TEST(PowerReceiptDates, AreTheLocalesMediumDateAndShortTime) {
               "Dec 14, 2026, 9:05 AM");
     EXPECT_EQ(PowerReceiptStore::mediumDateTime(time, QLocale(QLocale::German, QLocale::Germany)),
               "14. Dez. 2026, 09:05");
+}
+
+// The receipt is English; its session start is the desktop's. A Hebrew date
+// among the English words kept their order, not its own.
+TEST_F(PowerReceipt, TheSessionStartReadsInItsOwnDirectionInTheLine) {
+    const struct {
+        const char* locale;
+        bool rightToLeft;
+    } cases[] = {{"he_IL", true}, {"de_DE", false}, {"en_US", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const test::DesktopLocale desktop(QString::fromLatin1(c.locale));
+        const QString line = PowerReceiptStore(t0).markdown({}).section(u'\n', 1, 1);
+        ASSERT_TRUE(line.startsWith(QStringLiteral("Session since: "))) << line.toStdString();
+        const QDate date = t0.toLocalTime().date();
+        const test::LineLayout layout(line);
+        const double day = layout.xOf(QLocale().toString(date, QStringLiteral("d")));
+        const double year = layout.xOf(QLocale().toString(date, QStringLiteral("yyyy")));
+        const double colon = layout.xOf(QStringLiteral(":"));
+        EXPECT_GT(day, colon) << "after the English words";
+        EXPECT_GT(year, colon) << "after the English words";
+        EXPECT_EQ(day > year, c.rightToLeft) << line.toStdString();
+    }
 }
 
 }  // namespace

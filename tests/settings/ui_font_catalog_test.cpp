@@ -1,5 +1,7 @@
 #include "settings/ui_font_catalog.h"
 
+#include "support/desktop_locale.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,18 @@ TEST(UIFontCatalog, PickerListing) {
         EXPECT_EQ(labels(listed), c.expected);
         EXPECT_EQ(listed.size(), c.count);
     }
+}
+
+// A Turkish keyboard gives "İ" for a capital i: the search finds Inter whichever i was typed.
+TEST(UIFontCatalog, ATurkishSearchFindsTheFontWhicheverITheKeyboardGave) {
+    const test::DesktopLocale turkish(QStringLiteral("tr_TR"));
+    for (const char* search : {"İNTER", "İnter", "INTER", "inter", "ınter", " İNTER\n"}) {
+        EXPECT_EQ(labels(UIFontCatalog::choices(QString::fromUtf8(search), UIFontCategory::all, {})),
+                  QStringList{"Inter"})
+            << search;
+    }
+    EXPECT_EQ(labels(UIFontCatalog::choices(QStringLiteral("İBM"), UIFontCategory::mono, {})),
+              QStringList{"IBM Plex Mono"});
 }
 
 TEST(UIFontCatalog, BlankSearchListsAllWithFavouritesFirst) {

@@ -118,6 +118,11 @@ TEST_F(AppearancePageTest, FontPickerFiltersChoosesAndStarsFromItsRows) {
     EXPECT_TRUE(picker.rows().isEmpty());
     EXPECT_EQ(picker.countText(), "0 fonts");
     EXPECT_TRUE(picker.showsEmptyText());
+    picker.setCategory(UIFontCategory::all);
+    picker.setSearch("İNTER");
+    EXPECT_EQ(picker.rows().size(), 1);
+    EXPECT_EQ(picker.countText(), "1 font");
+    picker.setSearch("");
 
     picker.setCategory(UIFontCategory::all);
     FontChoiceRow* row = picker.rows().at(10);
