@@ -81,7 +81,7 @@ F::Readings readings() {
     r.battery.isCharging = true;
     r.battery.chargeWatts = 27.6;
     r.battery.levelPercent = 81;
-    r.btcPriceUSD = 64321;
+    r.btcPrice.priceUSD = 64321;
     r.weather = ThermalWeatherKind::breezy;
     return r;
 }

@@ -165,7 +165,12 @@ void AIChatModel::seedStatuses() {
 }
 
 AIProviderStatus AIChatModel::status(AIProvider provider) const {
+    if (awaitsStoredKey(provider)) return {AIConnectionState::readingKey, {}, {}, false};
     return m_providerStatuses.value(provider, AIProviderStatus::initial());
+}
+
+bool AIChatModel::awaitsStoredKey(AIProvider provider) const {
+    return m_keysReading && kindOf(provider) != AIProviderKind::hostedPlate && !isConfigured(provider);
 }
 
 void AIChatModel::selectProvider(AIProvider provider) {

@@ -161,7 +161,12 @@ public:
     bool isSelectedConfigured() const { return isConfigured(m_selectedProvider); }
     AIProviderStatus localStatus(AIProvider provider) const;
     void seedStatuses();
+    // What the chat shows of the provider: `readingKey` while its stored key
+    // may still come, else its last verdict.
     AIProviderStatus status(AIProvider provider) const;
+    // The stored keys are being read and the provider has none yet: whether
+    // it needs one, or has one, is not known.
+    bool awaitsStoredKey(AIProvider provider) const;
 
     void selectProvider(AIProvider provider);
     void saveKey();

@@ -9,10 +9,11 @@
 namespace vantle {
 namespace {
 
-constexpr RawValueCases<AIConnectionState, 4> kStates{{{AIConnectionState::connected, "Connected"},
+constexpr RawValueCases<AIConnectionState, 5> kStates{{{AIConnectionState::connected, "Connected"},
                                                        {AIConnectionState::needsApiKey, "Needs API Key"},
                                                        {AIConnectionState::offlineError, "Offline / Error"},
-                                                       {AIConnectionState::notConfigured, "Not Configured"}}};
+                                                       {AIConnectionState::notConfigured, "Not Configured"},
+                                                       {AIConnectionState::readingKey, "Reading Key"}}};
 
 }  // namespace
 
@@ -27,7 +28,8 @@ QString symbol(AIConnectionState state) {
     case AIConnectionState::connected: return QStringLiteral("\U0001F7E2");
     case AIConnectionState::needsApiKey: return QStringLiteral("\U0001F7E1");
     case AIConnectionState::offlineError: return QStringLiteral("\U0001F534");
-    case AIConnectionState::notConfigured: break;
+    case AIConnectionState::notConfigured:
+    case AIConnectionState::readingKey: break;
     }
     return QStringLiteral("\u26AA");
 }
@@ -37,7 +39,8 @@ QColor color(AIConnectionState state) {
     case AIConnectionState::connected: return ThemePalette::green();
     case AIConnectionState::needsApiKey: return QColor::fromRgbF(1.0f, 0.82f, 0.2f);
     case AIConnectionState::offlineError: return ThemePalette::red();
-    case AIConnectionState::notConfigured: break;
+    case AIConnectionState::notConfigured:
+    case AIConnectionState::readingKey: break;
     }
     QColor secondary = QGuiApplication::palette().color(QPalette::PlaceholderText);
     secondary.setAlphaF(0.45f);

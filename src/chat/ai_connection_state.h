@@ -8,7 +8,8 @@
 namespace vantle {
 
 // A provider's last connection verdict; the raw value is also its label.
-enum class AIConnectionState { connected, needsApiKey, offlineError, notConfigured };
+// `readingKey`: no verdict yet, its stored key is still being read.
+enum class AIConnectionState { connected, needsApiKey, offlineError, notConfigured, readingKey };
 
 QString rawValue(AIConnectionState state);
 std::optional<AIConnectionState> aiConnectionStateFromRawValue(const QString& raw);

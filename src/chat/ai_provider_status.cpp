@@ -32,6 +32,8 @@ QString AIProviderStatus::detailText() const {
         lines << QStringLiteral("Tap Enable to configure this provider.");
     } else if (state == AIConnectionState::needsApiKey) {
         lines << QStringLiteral("Add an API key to connect.");
+    } else if (state == AIConnectionState::readingKey) {
+        lines << QStringLiteral("Waiting for the keyring to hand over the saved key.");
     }
     return lines.join('\n');
 }

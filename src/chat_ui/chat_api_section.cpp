@@ -93,12 +93,6 @@ RoleLabel* wrapped(RoleLabel* label) {
     return label;
 }
 
-QColor stateColor(AIConnectionState state, const QWidget* widget) {
-    if (state == AIConnectionState::notConfigured)
-        return ViewTheme::withOpacity(ViewTheme::secondaryText(widget), 0.45);
-    return color(state);
-}
-
 }  // namespace
 
 ChatAPISection::Group ChatAPISection::groupOf(AIProvider provider) {
@@ -383,7 +377,7 @@ void ChatAPISection::syncStatus() {
     const AIProviderStatus status = m_chat.status(m_chat.selectedProvider());
     m_indicator->setStatus(status);
     m_statusLabel->setText(rawValue(status.state));
-    m_statusLabel->setColor(stateColor(status.state, this));
+    m_statusLabel->setColor(ProviderStatusIndicator::stateColor(status.state, this));
     m_test->setText(status.isChecking ? QStringLiteral("Testing\u2026") : QStringLiteral("Test connection"));
     m_test->updateGeometry();
     m_test->setDisabled(status.isChecking);

@@ -7,8 +7,10 @@
 #include "chat_ui/chat_label.h"
 #include "chat_ui/chat_logo.h"
 #include "chat_ui/vantle_cursor.h"
+#include "settings/theme_palette.h"
 #include "ui_kit/capsule_bar.h"
 #include "ui_kit/pressable_view.h"
+#include "ui_kit/role_label.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -109,9 +111,9 @@ InlineKeySetup::InlineKeySetup(AIChatModel& chat, bool compact, std::function<vo
     m_title = new ChatLabel(QString(), 20, QFont::DemiBold, VantleCursor::textPrimary(), this);
     m_title->setAlignment(Qt::AlignCenter);
     column->addWidget(m_title);
-    auto* hint = new ChatLabel(kHint, 13, QFont::Normal, VantleCursor::textMuted(), this);
-    hint->setAlignment(Qt::AlignCenter);
-    column->addWidget(hint);
+    m_hint = new ChatLabel(kHint, 13, QFont::Normal, VantleCursor::textMuted(), this);
+    m_hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_hint);
     m_picker = new AIProviderPicker(m_chat, this);
     column->addWidget(m_picker);
 
@@ -150,19 +152,36 @@ InlineKeySetup::InlineKeySetup(AIChatModel& chat, bool compact, std::function<vo
         m_openAPISetup = new CapsuleButton(kOpenAPISetup, std::move(onOpenAPISetup), this);
         column->addWidget(m_openAPISetup, 0, Qt::AlignHCenter);
     }
+    m_keysState = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::custom, this);
+    m_keysState->setWordWrap(true);
+    m_keysState->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_keysState);
     column->addStretch(1);
 
-    connect(&m_chat, &AIChatModel::selectedProviderChanged, this, &InlineKeySetup::sync);
-    connect(&m_chat, &AIChatModel::apiKeyDraftChanged, this, &InlineKeySetup::sync);
+    for (auto signal : {&AIChatModel::selectedProviderChanged, &AIChatModel::apiKeyDraftChanged,
+                        &AIChatModel::keyringWorkChanged, &AIChatModel::keyNoticeChanged}) {
+        connect(&m_chat, signal, this, &InlineKeySetup::sync);
+    }
     sync();
 }
 
 void InlineKeySetup::sync() {
     const AIProvider provider = m_chat.selectedProvider();
-    m_title->setText(title(displayName(provider)));
+    // A key typed now might be one already saved: nothing is offered until the keyring has answered.
+    const bool reading = m_chat.awaitsStoredKey(provider);
+    m_title->setText(reading ? kReadingTitle : title(displayName(provider)));
+    m_hint->setText(reading ? kReadingHint : kHint);
+    const QString notice = m_chat.keyNotice();
+    const bool waiting = notice.isEmpty() && !reading && m_chat.keyringBusy();
+    m_keysState->setText(waiting ? kKeyringBusy : notice);
+    m_keysState->setColor(waiting ? VantleCursor::textMuted() : ThemePalette::red());
+    m_keysState->setVisible(!m_keysState->text().isEmpty());
+    if (m_openAPISetup) m_openAPISetup->setVisible(!reading);
     if (!m_compact) return;
     const bool takesKey = requiresAPIKey(provider);
-    m_keyPlate->setVisible(takesKey);
+    m_keyPlate->setVisible(takesKey && !reading);
+    m_save->setVisible(!reading);
+    m_mainWindowLink->setVisible(!reading);
     if (m_keyField->text() != m_chat.apiKeyDraft()) m_keyField->setText(m_chat.apiKeyDraft());
     m_save->setText(takesKey ? QStringLiteral("Save Key") : QStringLiteral("Enable"));
     m_save->updateGeometry();

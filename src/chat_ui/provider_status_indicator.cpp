@@ -28,11 +28,10 @@ void ProviderStatusIndicator::describe() {
     setAccessibleName(rawValue(m_status.state));
 }
 
-QColor ProviderStatusIndicator::dotColor() const {
-    // The faded dot takes the secondary text of the palette it stands on.
-    if (m_status.state == AIConnectionState::notConfigured)
-        return ViewTheme::withOpacity(ViewTheme::secondaryText(this), 0.45);
-    return color(m_status.state);
+QColor ProviderStatusIndicator::stateColor(AIConnectionState state, const QWidget* widget) {
+    if (state == AIConnectionState::notConfigured || state == AIConnectionState::readingKey)
+        return ViewTheme::withOpacity(ViewTheme::secondaryText(widget), 0.45);
+    return color(state);
 }
 
 QColor ProviderStatusIndicator::ringColor() const { return ViewTheme::withOpacity(ViewTheme::accent(), 0.7); }

@@ -8,8 +8,8 @@
 namespace vantle {
 
 // One provider's connection state as a small dot, ringed while its
-// connection test runs; the tooltip tells the details (the error text of a
-// failed test among them, shown as written).
+// connection test runs or its stored key is being read; the tooltip tells the
+// details (the error text of a failed test among them, shown as written).
 class ProviderStatusIndicator : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +21,11 @@ public:
 
     void setStatus(const AIProviderStatus& status);
     const AIProviderStatus& status() const { return m_status; }
-    QColor dotColor() const;
-    bool showsRing() const { return m_status.isChecking; }
+    QColor dotColor() const { return stateColor(m_status.state, this); }
+    bool showsRing() const { return m_status.isChecking || m_status.state == AIConnectionState::readingKey; }
+    // A state without a verdict fades into the secondary text of the palette
+    // the widget stands on.
+    static QColor stateColor(AIConnectionState state, const QWidget* widget);
     QColor ringColor() const;
 
     QSize sizeHint() const override;

@@ -103,8 +103,6 @@ std::array<StatCell::Content, 4> LegacyMonitorColumn::statCellsFor(double baseCl
 
 QString LegacyMonitorColumn::diskLabel(const QString& volumeName) { return QStringLiteral("SSD · ") + volumeName; }
 
-QString LegacyMonitorColumn::bitcoinText(double priceUSD) { return ReadingText::format("$%.0f", priceUSD); }
-
 LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors,
                                          std::function<void(StatDetailKind)> toggle, QWidget* parent)
     : QWidget(parent), m_monitors(monitors), m_toggle(std::move(toggle)) {
@@ -300,9 +298,9 @@ void LegacyMonitorColumn::refresh() {
     m_coreCounts->setText(coreCountsText(m.physicalCores(), m.logicalCores()));
     m_coreList->setCores(m.cores(), m.efficiencyCoreCount());
 
-    const auto price = m_monitors.btc.priceUSD();
-    m_bitcoinSection->setVisible(price.has_value());
-    if (price && m_bitcoinRow->value() != bitcoinText(*price)) m_bitcoinRow->setValue(bitcoinText(*price));
+    const QString price = BTCPriceMonitor::priceText(m_monitors.btc.snapshot());
+    m_bitcoinSection->setVisible(!price.isEmpty());
+    if (!price.isEmpty() && m_bitcoinRow->value() != price) m_bitcoinRow->setValue(price);
 }
 
 const QList<CoreRow*>& LegacyMonitorColumn::coreRows() const { return m_coreList->rows(); }

@@ -41,8 +41,6 @@ public:
                                                          int logicalCores);
     // "SSD · " and the volume's name.
     static QString diskLabel(const QString& volumeName);
-    // "$%.0f", whole dollars without grouping.
-    static QString bitcoinText(double priceUSD);
 
     LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors, std::function<void(StatDetailKind)> toggle,
                         QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "monitor_ui/monitor_network_section_view.h"
 
+#include "foundation/snapshot_part.h"
 #include "monitor_ui/mini_graph_view.h"
 #include "monitor_ui/network_monitor_row.h"
 #include "sampling/network_monitor.h"
@@ -42,8 +43,7 @@ MonitorNetworkSectionView::MonitorNetworkSectionView(NetworkMonitor& net, Weathe
     : MonitorSection(QString(), ThemePalette::blue(), SettingsKeys::sectionExpandedNetwork, parent),
       m_net(net),
       m_weatherService(weather),
-      m_showWeather(showWeather),
-      m_lastSSID(net.wifiSSID()) {
+      m_showWeather(showWeather) {
     content()->addWidget(new NetworkMonitorRow(m_net));
     m_ip = new MonitorRow(QString(), QString());
     m_wifi = new MonitorRow(QString(), QString());
@@ -67,11 +67,8 @@ MonitorNetworkSectionView::MonitorNetworkSectionView(NetworkMonitor& net, Weathe
     column(m_uploadCaption, m_upload, ThemePalette::green());
     content()->addLayout(graphs);
 
-    connect(&m_net, &NetworkMonitor::snapshotChanged, this, [this] {
-        if (m_net.wifiSSID() == m_lastSSID) return;
-        m_lastSSID = m_net.wifiSSID();
-        fetchWeather(m_showWeather);
-    });
+    SnapshotPart::follow(
+        m_net, this, [](const NetworkSnapshot& s) { return s.wifiSSID; }, [this] { fetchWeather(m_showWeather); });
     follow({&m_net, &m_weatherService});
 }
 

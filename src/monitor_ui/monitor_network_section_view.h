@@ -56,7 +56,6 @@ private:
     NetworkMonitor& m_net;
     WeatherService& m_weatherService;
     bool m_showWeather;
-    QString m_lastSSID;
     MonitorRow* m_ip;
     MonitorRow* m_wifi;
     MonitorRow* m_weather;

@@ -75,9 +75,9 @@ void MonitorToolsSectionView::applyTexts() {
 void MonitorToolsSectionView::refresh() {
     setAccent(ViewTheme::secondaryText(this));
     if (!isExpanded()) return;
-    const auto price = m_btc.priceUSD();
-    m_bitcoin->setVisible(price.has_value());
-    if (price) m_bitcoin->setValue(ReadingText::format("$%.0f", *price));
+    const QString price = BTCPriceMonitor::priceText(m_btc.snapshot());
+    m_bitcoin->setVisible(!price.isEmpty());
+    if (!price.isEmpty()) m_bitcoin->setValue(price);
 
     using Role = MonitorToolActions::StressButton::Role;
     const auto stress = MonitorToolActions::stressButtonFor(m_stress.isRunning(), m_bench.isRunning(),

@@ -34,12 +34,16 @@ std::optional<QString> untag(const QJsonValue& value, const QString& tag) {
 }
 
 // Without it the user would find every change gone at the next launch.
-void announceCannotSave(const QString& filePath, const QString& reason) {
+void announceCannotSave(const QString& filePath, const QString& reason, bool retrying) {
     const QString folder = Paths::forDisplay(QFileInfo(filePath).absolutePath());
-    DesktopNotifications::show({QStringLiteral("Vantle cannot save its settings"),
-                                QStringLiteral("%1: %2. Changes last only until Vantle quits.").arg(folder, reason),
-                                QStringLiteral("vantle.settings.cannotSave")},
-                               0);
+    const QString outcome = retrying ? QStringLiteral(
+                                           "Vantle keeps the changes and tries again every 30 seconds "
+                                           "until they are saved; quitting before then loses them.")
+                                     : QStringLiteral("Changes last only until Vantle quits.");
+    DesktopNotifications::show(
+        {QStringLiteral("Vantle cannot save its settings"), QStringLiteral("%1: %2. %3").arg(folder, reason, outcome),
+         QStringLiteral("vantle.settings.cannotSave")},
+        0);
 }
 
 }  // namespace
@@ -53,14 +57,16 @@ UserDefaults& UserDefaults::shared() {
             QObject::connect(app, &QCoreApplication::aboutToQuit, defaults, &UserDefaults::flush);
         }
         QObject::connect(defaults, &UserDefaults::cannotSave, defaults,
-                         [defaults](const QString& reason) { announceCannotSave(defaults->filePath(), reason); });
+                         [defaults](const QString& reason, bool retrying) {
+                             announceCannotSave(defaults->filePath(), reason, retrying);
+                         });
         return defaults;
     }();
     return *instance;
 }
 
-UserDefaults::UserDefaults(QString filePath, QObject* parent)
-    : QObject(parent), m_filePath(std::move(filePath)), m_flushTimer(new QTimer(this)) {
+UserDefaults::UserDefaults(QString filePath, QObject* parent, int retryMs)
+    : QObject(parent), m_filePath(std::move(filePath)), m_flushTimer(new QTimer(this)), m_retryMs(retryMs) {
     m_flushTimer->setSingleShot(true);
     // Precise: a coarse timer's slack would read as time left, and each write would push it back.
     m_flushTimer->setTimerType(Qt::PreciseTimer);
@@ -220,9 +226,12 @@ void UserDefaults::store(const QString& key, const QJsonValue& value, Persist pe
 }
 
 void UserDefaults::scheduleFlush(Persist persist) {
-    // The timer lives on this object's thread; a write from elsewhere asks it there.
     // A later write only ever brings it forward, so a steady stream still reaches the disk.
-    const int within = persist == Persist::soon ? kCoalesceMs : kUnhurriedMs;
+    scheduleWriteWithin(persist == Persist::soon ? kCoalesceMs : kUnhurriedMs);
+}
+
+void UserDefaults::scheduleWriteWithin(int within) {
+    // The timer lives on this object's thread; a write from elsewhere asks it there.
     QMetaObject::invokeMethod(
         this,
         [this, within] {
@@ -252,7 +261,10 @@ void UserDefaults::flush() {
         QMutexLocker lock(&m_mutex);
         m_dirty = true;
     }
-    if (!m_cannotSaveReported.exchange(true)) Q_EMIT cannotSave(failure);
+    // What was kept off at load stays off until the next launch.
+    const bool retrying = m_keepOffReason.isEmpty();
+    if (retrying) scheduleWriteWithin(m_retryMs);
+    if (!m_cannotSaveReported.exchange(true)) Q_EMIT cannotSave(failure, retrying);
 }
 
 QString UserDefaults::write(const QByteArray& bytes) {

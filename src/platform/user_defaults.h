@@ -18,7 +18,8 @@ namespace vantle::platform {
 
 // The user-defaults domain: a typed key/value store held in memory and saved
 // as one JSON file. Reads and writes are safe from any thread; writes reach the
-// disk coalesced, and at quit. A value of another type than the one asked for
+// disk coalesced, and at quit; a write that failed is tried again every
+// kRetryMs while it is owed. A value of another type than the one asked for
 // reads as absent, so every owner applies its own default. A file that cannot
 // be read is never written over: it is set aside first, and while it cannot
 // be, nothing is saved.
@@ -27,7 +28,7 @@ class UserDefaults : public QObject {
 public:
     static UserDefaults& shared();
 
-    explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    explicit UserDefaults(QString filePath, QObject* parent = nullptr, int retryMs = kRetryMs);
     ~UserDefaults() override;
 
     bool contains(const QString& key) const;
@@ -71,17 +72,24 @@ public:
 
     static constexpr int kCoalesceMs = 400;
     static constexpr int kUnhurriedMs = 60000;
+    // A crash loses what is owed, so it is not left for quit: room may come
+    // back at any time.
+    static constexpr int kRetryMs = 30000;
 
 Q_SIGNALS:
     void changed(const QString& key);
-    // The first time changes could not be saved, with the reason; once per instance.
-    void cannotSave(const QString& reason);
+    // The first time changes could not be saved, with the reason and whether
+    // the write is tried again (not while the file found at load is kept off);
+    // once per instance.
+    void cannotSave(const QString& reason, bool retrying);
 
 private:
     void load();
     QString write(const QByteArray& bytes);
     void store(const QString& key, const QJsonValue& value, Persist persist);
     void scheduleFlush(Persist persist);
+    // A later call only ever brings the write forward.
+    void scheduleWriteWithin(int ms);
     QJsonValue valueFor(const QString& key) const;
 
     const QString m_filePath;
@@ -90,6 +98,7 @@ private:
     QJsonObject m_values;
     bool m_dirty = false;
     QTimer* m_flushTimer;
+    const int m_retryMs;
     QString m_setAsidePath;
     // Set at load when the file there could be neither read nor set aside.
     QString m_keepOffReason;

@@ -66,17 +66,38 @@ void BTCPriceMonitor::fetch() {
         m_url, this,
         [this](const PinnedSession::Response& response) {
             m_asking = false;
-            if (!response.succeeded() || !response.body) return;
-            if (const std::optional<Quote> quote = parseAnswer(*response.body)) apply(*quote);
+            const std::optional<Quote> quote = response.succeeded() && response.body ? parseAnswer(*response.body)
+                                                                                     : std::nullopt;
+            if (quote) {
+                apply(*quote);
+            } else {
+                failed();
+            }
         },
         m_limits);
 }
 
 void BTCPriceMonitor::apply(const Quote& quote) {
-    m_priceUSD = quote.priceUSD;
-    Q_EMIT priceUSDChanged();
-    m_change24h = quote.change24h;
-    Q_EMIT change24hChanged();
+    m_failuresInARow = 0;
+    publish({quote.priceUSD, quote.change24h, false});
+}
+
+void BTCPriceMonitor::failed() {
+    ++m_failuresInARow;
+    BTCPriceSnapshot next = snapshot();
+    next.isStale = next.priceUSD.has_value() && m_failuresInARow >= kFailuresUntilStale;
+    publish(next);
+}
+
+void BTCPriceMonitor::publish(const BTCPriceSnapshot& next) {
+    if (m_published.take(next)) Q_EMIT snapshotChanged();
+}
+
+QString BTCPriceMonitor::priceText(const BTCPriceSnapshot& snapshot) {
+    if (!snapshot.priceUSD) return {};
+    QString text = QString::asprintf("$%.0f", *snapshot.priceUSD);
+    if (snapshot.isStale) text.append(u'?');
+    return text;
 }
 
 }  // namespace vantle

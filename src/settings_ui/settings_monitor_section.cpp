@@ -1,6 +1,7 @@
 #include "settings_ui/settings_monitor_section.h"
 
 #include "foundation/build_channel.h"
+#include "foundation/snapshot_part.h"
 #include "sampling/network_monitor.h"
 #include "sampling/weather_service.h"
 #include "settings/monitor_preferences.h"
@@ -53,13 +54,12 @@ SettingsMonitorSection::SettingsMonitorSection(QWidget* parent) : SettingsPage(p
         }
     }
     // Another network, named or wired, has its weather looked up; a pass on the same one is no new network.
-    m_networkKey = WeatherService::currentNetworkKey();
-    connect(&NetworkMonitor::shared(), &NetworkMonitor::snapshotChanged, this, [this] {
-        const QString networkKey = WeatherService::currentNetworkKey();
-        if (networkKey == m_networkKey) return;
-        m_networkKey = networkKey;
-        if (!networkKey.isEmpty()) refreshWeather();
-    });
+    SnapshotPart::follow(
+        NetworkMonitor::shared(), this,
+        [](const NetworkSnapshot& s) { return WeatherService::networkKey(s.wifiSSID, s.interfaceName); },
+        [] {
+            if (!WeatherService::currentNetworkKey().isEmpty()) refreshWeather();
+        });
 }
 
 void SettingsMonitorSection::showEvent(QShowEvent* event) {

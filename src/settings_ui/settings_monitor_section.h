@@ -40,8 +40,6 @@ private:
     SettingsSwitch* m_solo = nullptr;
     SettingsSwitch* m_weather = nullptr;
     QList<QPair<MonitorPanel, SettingsSwitch*>> m_panels;
-    // The network whose weather was last asked for after the network monitor moved.
-    QString m_networkKey;
 };
 
 }  // namespace vantle

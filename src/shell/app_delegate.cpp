@@ -120,7 +120,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         weak->m_statusItem->pipeline().refreshStatusItem();
     });
     CPUMonitor& cpu = CPUMonitor::shared();
-    // The refresh pipeline watches the published flag and re-renders once per burst.
+    // The flag joins the CPU snapshot for the views that show it; the status
+    // item shows nothing of it, so the refresh pipeline renders nothing for it alone.
     m_powerModeObserver = connect(&cpu.lowPowerModeReader(), &platform::LowPowerModeReader::changed, this,
                                   [&cpu] { cpu.publishLowPowerMode(cpu.lowPowerModeReader().isEnabled()); });
 

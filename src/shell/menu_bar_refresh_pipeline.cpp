@@ -46,7 +46,7 @@ void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
     watch(CPUMonitor::shared(), &CPUMonitor::snapshotChanged);
     if (enabled(MenuBarSlot::network)) watch(NetworkMonitor::shared(), &NetworkMonitor::snapshotChanged);
     if (enabled(MenuBarSlot::battery)) watch(BatteryMonitor::shared(), &BatteryMonitor::snapshotChanged);
-    if (enabled(MenuBarSlot::btc)) watch(BTCPriceMonitor::shared(), &BTCPriceMonitor::priceUSDChanged);
+    if (enabled(MenuBarSlot::btc)) watch(BTCPriceMonitor::shared(), &BTCPriceMonitor::snapshotChanged);
     // Read here only: a change of the whisper setting counts from the next rebuild.
     const bool whisperMode = SettingsKeys::whisperMode.value();
     if (enabled(MenuBarSlot::weather) || whisperMode) {

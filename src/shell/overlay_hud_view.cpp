@@ -61,7 +61,8 @@ OverlayHUDView::OverlayHUDView(CPUMonitor& cpu, GPUMonitor& gpu, QWidget* parent
         m_cpu, this,
         [](const CPUSnapshot& s) { return std::tuple(s.totalUsage, s.temperature, s.memoryUsedGB, s.memoryFreeGB); },
         repaint);
-    connect(&m_gpu, &GPUMonitor::snapshotChanged, this, repaint);
+    SnapshotPart::follow(
+        m_gpu, this, [](const GPUSnapshot& s) { return s.usage; }, repaint);
 }
 
 std::array<QString, 4> OverlayHUDView::valueTexts(double cpuLoad, double gpuLoad, double temperature, double usedGB,

@@ -86,12 +86,12 @@ void appendBattery(QString& out, const MenuBarStatusFormatter::Readings& r) {
     out.append(u'W');
 }
 
-void appendBitcoin(QString& out, const std::optional<double>& price) {
-    if (!price) {
+void appendBitcoin(QString& out, const BTCPriceSnapshot& price) {
+    if (!price.priceUSD) {
         out.append(u'…');
         return;
     }
-    appendNumber(out, u"$", FixedText(*price / 1000, 0), u"k");
+    appendNumber(out, u"$", FixedText(*price.priceUSD / 1000, 0), price.isStale ? u"k?" : u"k");
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void MenuBarStatusFormatter::appendText(QString& out, MenuBarSlot slot, const Re
     case MenuBarSlot::power: appendNumber(out, {}, FixedText(r.cpu.packagePowerWatts, 1), u"W"); break;
     case MenuBarSlot::network: appendNetwork(out, r); break;
     case MenuBarSlot::battery: appendBattery(out, r); break;
-    case MenuBarSlot::btc: appendBitcoin(out, r.btcPriceUSD); break;
+    case MenuBarSlot::btc: appendBitcoin(out, r.btcPrice); break;
     case MenuBarSlot::weather: out.append(weatherWord(r.weather)); break;
     }
 }
@@ -195,7 +195,7 @@ MenuBarStatusFormatter::Readings MenuBarStatusFormatter::currentReadings() {
     r.cpu = CPUMonitor::shared().snapshot();
     r.network = NetworkMonitor::shared().snapshot();
     r.battery = BatteryMonitor::shared().snapshot();
-    r.btcPriceUSD = BTCPriceMonitor::shared().priceUSD();
+    r.btcPrice = BTCPriceMonitor::shared().snapshot();
     r.weather = ThermalWeather::current();
     return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battery/battery_snapshot.h"
+#include "sampling/btc_price_snapshot.h"
 #include "sampling/cpu_snapshot.h"
 #include "sampling/network_snapshot.h"
 #include "settings/menu_bar_layout.h"
@@ -29,7 +30,7 @@ public:
         CPUSnapshot cpu;
         NetworkSnapshot network;
         BatterySnapshot battery;
-        std::optional<double> btcPriceUSD;
+        BTCPriceSnapshot btcPrice;
         ThermalWeatherKind weather = ThermalWeatherKind::clear;
     };
 

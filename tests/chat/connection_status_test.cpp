@@ -6,6 +6,7 @@
 #include "provider_test_bench.h"
 #include "settings/developer_mode_store.h"
 #include "support/loopback_https.h"
+#include "support/offline_chat.h"
 #include "support/own_connections.h"
 #include "support/own_process.h"
 
@@ -42,6 +43,8 @@ protected:
 
 TEST_F(ConnectionStatusTest, WithoutKeysOrServersNothingIsAsked) {
     AIChatModel model(bench.network());
+    // Until the keyring has answered, a provider's key may still come.
+    ASSERT_TRUE(test::keyringSettled(model));
     model.setChatTabShown(true);
     const QDateTime before = QDateTime::currentDateTime();
     ASSERT_TRUE(refreshed(model));

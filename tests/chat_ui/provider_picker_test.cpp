@@ -77,6 +77,16 @@ TEST_F(AIProviderPickerTest, EveryProviderHasAChipWithItsFirstStatus) {
     for (const ProviderChip* chip : picker.chips()) titles << chip->title();
     EXPECT_EQ(titles, QStringList({"fq.AI", "fq.AI Super", "fq.AI FernCode", "Gemini", "OpenAI", "Anthropic", "Groq",
                                    "DeepSeek", "OpenRouter", "LM Studio", "Ollama", "Hermes"}));
+    // Until the keyring has answered, whether a provider has its key is not known.
+    ASSERT_TRUE(chat.keysReading());
+    for (const AIProvider provider : {AIProvider::openai, AIProvider::openRouter, AIProvider::ollama}) {
+        const ProviderStatusIndicator* dot = picker.chip(provider)->indicator();
+        EXPECT_EQ(dot->accessibleName(), "Reading Key") << rawValue(provider).toStdString();
+        EXPECT_TRUE(dot->showsRing());
+    }
+    EXPECT_EQ(picker.chip(AIProvider::fernquill)->indicator()->accessibleName(), "Not Configured");
+    ASSERT_TRUE(test::keyringSettled(chat));
+
     for (const AIProvider provider : {AIProvider::gemini, AIProvider::openai, AIProvider::anthropic, AIProvider::groq,
                                       AIProvider::deepseek, AIProvider::openRouter}) {
         const ProviderStatusIndicator* dot = picker.chip(provider)->indicator();

@@ -62,7 +62,8 @@ struct Cases<AIConnectionState> {
     static inline const std::vector<RawValueCase<S>> cases{{S::connected, "Connected"},
                                                            {S::needsApiKey, "Needs API Key"},
                                                            {S::offlineError, "Offline / Error"},
-                                                           {S::notConfigured, "Not Configured"}};
+                                                           {S::notConfigured, "Not Configured"},
+                                                           {S::readingKey, "Reading Key"}};
     static std::optional<S> parse(const QString& raw) { return aiConnectionStateFromRawValue(raw); }
 };
 

@@ -323,8 +323,6 @@ TEST(LegacyColumnTexts, FormatsAndPlacements) {
     EXPECT_EQ(LegacyStressRow::elapsedText(6000), "100:00");
     EXPECT_EQ(LegacyBenchmarkBlock::scoreText(std::nullopt), "—");
     EXPECT_EQ(LegacyBenchmarkBlock::scoreText(1234.6), "1235");
-    EXPECT_EQ(LegacyMonitorColumn::bitcoinText(0.4), "$0");
-    EXPECT_EQ(LegacyMonitorColumn::bitcoinText(1234567.5), "$1234568");
     EXPECT_EQ(LegacyMonitorColumn::diskLabel(""), "SSD · ");
     EXPECT_EQ(LegacyMonitorColumn::coreCountsText(10, 10), "10P / 10L");
 

@@ -168,7 +168,54 @@ TEST(UserDefaults, AFullDiskKeepsTheSavedSettingsTellsOnceAndSavesWhenThereIsRoo
     defaults.flush();
     UserDefaults reloaded(path);
     EXPECT_EQ(reloaded.stringValue("kelvas.kept"), QString("saved before"));
-    EXPECT_EQ(reloaded.stringValue("kelvas.frame"), QString("20,20,800,600")) << "what waited is written once there is room";
+    EXPECT_EQ(reloaded.stringValue("kelvas.frame"), QString("20,20,800,600"))
+        << "what waited is written once there is room";
+}
+
+// A crash after room came back must not lose what waited: the write is owed,
+// so it is tried again on its own, however long no setting changes.
+TEST(UserDefaults, WhenRoomComesBackTheOwedWriteLandsWithinAMinuteWithNoOtherChange) {
+    QTemporaryDir dir;
+    test::FullDisk disk(dir.path());
+    if (!disk.isMounted()) GTEST_SKIP() << qPrintable(disk.problem());
+    const QString path = dir.path() + "/defaults.json";
+    ASSERT_TRUE(disk.fill());
+    {
+        UserDefaults defaults(path);
+        defaults.setString("kelvas.frame", "10,10,800,600");
+        defaults.flush();
+        ASSERT_EQ(defaults.fileWrites(), 0u);
+        EXPECT_GT(defaults.msUntilWrite(), 0) << "tried again";
+        EXPECT_LE(defaults.msUntilWrite(), 60000) << "within a minute";
+    }
+    disk.makeRoom();
+    QFile::remove(path);
+    ASSERT_TRUE(disk.fill());
+
+    // The same at a pace a test can wait for: failures go on being tried,
+    // the user is told once, and the first try after room came back lands.
+    constexpr int kTestRetryMs = 100;
+    UserDefaults defaults(path, nullptr, kTestRetryMs);
+    QSignalSpy told(&defaults, &UserDefaults::cannotSave);
+    defaults.setString("kelvas.frame", "20,20,800,600");
+    ASSERT_TRUE(test::spinUntil([&] { return told.count() == 1; }));
+    EXPECT_TRUE(told.first().at(1).toBool()) << "the notice says it is tried again";
+    // Each failed try sets the next: the time left jumps back up.
+    int tries = 0;
+    int left = defaults.msUntilWrite();
+    ASSERT_TRUE(test::spinUntil([&] {
+        const int now = defaults.msUntilWrite();
+        if (now > left) ++tries;
+        left = now;
+        return tries >= 3;
+    })) << "a failed write was not tried again";
+    EXPECT_EQ(defaults.fileWrites(), 0u);
+
+    disk.makeRoom();
+    ASSERT_TRUE(test::spinUntil([&] { return defaults.fileWrites() == 1; }));
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(defaults.msUntilWrite(), -1) << "nothing owed";
+    EXPECT_EQ(UserDefaults(path).stringValue("kelvas.frame"), QString("20,20,800,600"));
 }
 
 TEST(UserDefaults, AFileOnAStalledMountIsGivenUpOnInTimeAndNothingIsSaved) {

@@ -95,11 +95,10 @@ protected:
     HttpsTestServer::Response next = HttpsTestServer::Response::json(kAnswer);
 };
 
-TEST_F(BTCPriceMonitorTest, StartAsksAtOncePublishesBothValuesInOrderAndStartsOnce) {
+TEST_F(BTCPriceMonitorTest, StartAsksAtOncePublishesBothValuesTogetherAndStartsOnce) {
     auto monitor = makeMonitor();
-    QList<QString> notices;
-    QObject::connect(monitor.get(), &BTCPriceMonitor::priceUSDChanged, [&] { notices << "price"; });
-    QObject::connect(monitor.get(), &BTCPriceMonitor::change24hChanged, [&] { notices << "change"; });
+    QList<BTCPriceSnapshot> notices;
+    QObject::connect(monitor.get(), &BTCPriceMonitor::snapshotChanged, [&] { notices << monitor->snapshot(); });
 
     monitor->start();
     monitor->start();
@@ -110,9 +109,7 @@ TEST_F(BTCPriceMonitorTest, StartAsksAtOncePublishesBothValuesInOrderAndStartsOn
     ASSERT_EQ(requestCount(), 1);
     EXPECT_EQ(loopback.server.requests()[0].target,
               "/api/v3/simple/price?ids=bitcoin&vs_currencies=usd&include_24hr_change=true");
-    EXPECT_EQ(monitor->priceUSD(), 67234.12);
-    EXPECT_EQ(monitor->change24h(), -1.8427);
-    EXPECT_EQ(notices, (QList<QString>{"price", "change"}));
+    EXPECT_EQ(notices, (QList<BTCPriceSnapshot>{{67234.12, -1.8427, false}}));
 }
 
 TEST_F(BTCPriceMonitorTest, AsksAgainEveryIntervalUntilStopped) {
@@ -197,7 +194,8 @@ TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
         {"10 MB body", hugeUnsized},
         {"never answers", HttpsTestServer::Response::silent()},
     };
-    QSignalSpy priceNotices(monitor.get(), &BTCPriceMonitor::priceUSDChanged);
+    QList<BTCPriceSnapshot> notices;
+    QObject::connect(monitor.get(), &BTCPriceMonitor::snapshotChanged, [&] { notices << monitor->snapshot(); });
     for (const auto& [name, response] : failures) {
         SCOPED_TRACE(name);
         next = response;
@@ -206,13 +204,49 @@ TEST_F(BTCPriceMonitorTest, FailedAnswersKeepTheLastValues) {
         EXPECT_EQ(monitor->change24h(), -1.8427);
     }
 
-    // The next good answer publishes again, a missing change included; it is
-    // the first that did since the failures.
+    // The next good answer publishes again, a missing change included.
     next = HttpsTestServer::Response::json(R"({"bitcoin":{"usd":70000}})");
     ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
     ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD() == 70000.0; }));
     EXPECT_FALSE(monitor->change24h());
-    EXPECT_EQ(priceNotices.count(), 1);
+    // The failures only marked the price stale, once.
+    EXPECT_EQ(notices, (QList<BTCPriceSnapshot>{{67234.12, -1.8427, true}, {70000.0, std::nullopt, false}}));
+}
+
+// A price the service stops renewing is kept, marked from the second failed
+// poll on, and the next good answer is current again.
+TEST_F(BTCPriceMonitorTest, APriceOlderThanTwoFailedPollsIsStale) {
+    auto monitor = makeMonitor();
+    monitor->fetch();
+    ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
+    next = HttpsTestServer::Response::html("<h1>403 Forbidden</h1>", 403);
+    struct Step {
+        int failedPolls;
+        bool stale;
+        const char* shown;
+    };
+    const Step steps[] = {{1, false, "$67234"}, {2, true, "$67234?"}, {3, true, "$67234?"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.failedPolls);
+        ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
+        ASSERT_TRUE(test::spinUntil([&] { return !monitor->isAsking(); }));
+        EXPECT_EQ(monitor->isStale(), step.stale);
+        EXPECT_EQ(monitor->priceUSD(), 67234.12);
+        EXPECT_EQ(BTCPriceMonitor::priceText(monitor->snapshot()), step.shown);
+    }
+    next = HttpsTestServer::Response::json(kAnswer);
+    ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
+    ASSERT_TRUE(test::spinUntil([&] { return !monitor->isStale(); }));
+    EXPECT_EQ(BTCPriceMonitor::priceText(monitor->snapshot()), "$67234");
+}
+
+TEST_F(BTCPriceMonitorTest, FailuresBeforeAnyPriceMarkNothing) {
+    next = HttpsTestServer::Response::html("<h1>502 Bad Gateway</h1>", 502);
+    auto monitor = makeMonitor();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(askOnceTheLastHasEnded(*monitor));
+    ASSERT_TRUE(test::spinUntil([&] { return !monitor->isAsking(); }));
+    EXPECT_EQ(monitor->snapshot(), BTCPriceSnapshot{});
+    EXPECT_EQ(BTCPriceMonitor::priceText(monitor->snapshot()), "");
 }
 
 // Once the last answer shows, every one before it was read, and none showed.
@@ -221,7 +255,9 @@ TEST_F(BTCPriceMonitorTest, ErrorPagesAndImpossiblePricesKeepTheLastPrice) {
     monitor->fetch();
     ASSERT_TRUE(test::spinUntil([&] { return monitor->priceUSD().has_value(); }));
     QList<double> shown;
-    QObject::connect(monitor.get(), &BTCPriceMonitor::priceUSDChanged, [&] { shown << *monitor->priceUSD(); });
+    QObject::connect(monitor.get(), &BTCPriceMonitor::snapshotChanged, [&] {
+        if (monitor->priceUSD() != 67234.12) shown << *monitor->priceUSD();
+    });
     const std::pair<const char*, HttpsTestServer::Response> answers[] = {
         {"a price on a 500", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 500)},
         {"a price on a 404", HttpsTestServer::Response::json(R"({"bitcoin":{"usd":12000}})", 404)},

@@ -44,7 +44,7 @@ Readings calm() {
     r.network.downloadMbps = 12.5;
     r.battery.isPresent = true;
     r.battery.levelPercent = 80;
-    r.btcPriceUSD = 64321;
+    r.btcPrice.priceUSD = 64321;
     return r;
 }
 
@@ -106,9 +106,10 @@ TEST(MenuBarStatusFormatterText, EverySlotAndItsEdges) {
          },
          u"80%⚡"},
         {"bitcoin", S::btc, [](Readings&) {}, u"$64k"},
-        {"bitcoin before the first price", S::btc, [](Readings& r) { r.btcPriceUSD.reset(); }, u"…"},
-        {"bitcoin not a number", S::btc, [](Readings& r) { r.btcPriceUSD = nan; }, u"—"},
-        {"bitcoin absurdly large", S::btc, [](Readings& r) { r.btcPriceUSD = 1e300; }, u"—"},
+        {"bitcoin stale", S::btc, [](Readings& r) { r.btcPrice.isStale = true; }, u"$64k?"},
+        {"bitcoin before the first price", S::btc, [](Readings& r) { r.btcPrice.priceUSD.reset(); }, u"…"},
+        {"bitcoin not a number", S::btc, [](Readings& r) { r.btcPrice.priceUSD = nan; }, u"—"},
+        {"bitcoin absurdly large", S::btc, [](Readings& r) { r.btcPrice.priceUSD = 1e300; }, u"—"},
         {"power absurdly large", S::power, [](Readings& r) { r.cpu.packagePowerWatts = 1e300; }, u"—"},
         {"cpu absurdly large", S::cpu, [](Readings& r) { r.cpu.totalUsage = 1e300; }, u"—"},
         {"charging at an absurd power", S::battery,

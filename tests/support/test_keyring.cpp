@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace vantle::test {
@@ -122,6 +123,7 @@ bool TestKeyring::launch(bool unlock) {
 
 void TestKeyring::stop() {
     if (m_daemon.state() == QProcess::NotRunning) return;
+    resume();
     letQueuedCallsEnd();
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
@@ -137,6 +139,12 @@ bool TestKeyring::prompterIsUp() {
     QDBusConnectionInterface* names = bus.interface();
     return names != nullptr && (names->isServiceRegistered("org.gnome.keyring.SystemPrompter").value() ||
                                 names->isServiceRegistered("org.gnome.keyring.PrivatePrompter").value());
+}
+
+bool TestKeyring::pause() { return m_daemon.processId() > 0 && ::kill(pid_t(m_daemon.processId()), SIGSTOP) == 0; }
+
+void TestKeyring::resume() {
+    if (m_daemon.processId() > 0) ::kill(pid_t(m_daemon.processId()), SIGCONT);
 }
 
 bool TestKeyring::lock() {

@@ -33,6 +33,10 @@ public:
     void stop();
     // Locks the login collection, as a screen lock or the user would.
     bool lock();
+    // Stops the daemon where it stands (SIGSTOP), as a keyring busy elsewhere
+    // or swapped out: every call waits until `resume`.
+    bool pause();
+    void resume();
     bool isRunning() const { return m_daemon.state() == QProcess::Running; }
     // Whether a prompter is on the bus, asking the user.
     bool prompterIsUp();
