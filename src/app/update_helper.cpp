@@ -1,6 +1,7 @@
 // The update helper: puts a staged, signed bundle in place of the installed
 // one. It takes its values as arguments only and, run through pkexec, accepts
-// no target but the system's /opt/Vantle.app and no key but the build's.
+// no target but the system's /opt/Vantle.app, no key but the build's, no
+// staged tree but one of the user who asked, and no older version.
 #include "updater/bundle_signature.h"
 #include "updater/bundle_swap.h"
 
@@ -9,6 +10,8 @@
 
 #include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace vantle;
 
@@ -35,7 +38,16 @@ int main(int argc, char** argv) {
     const auto atStep = [&stopAt](BundleSwap::Step step) {
         if (!stopAt.isEmpty() && stopAt.toInt() == int(step)) ::raise(SIGKILL);
     };
-    if (const std::optional<QString> failure = BundleSwap::install(staged, target, atStep)) {
+    BundleSwap::Rules rules{::getuid(), privileged};
+    if (privileged) {
+        bool isNumber = false;
+        rules.owner = qEnvironmentVariable("PKEXEC_UID").toUInt(&isNumber);
+        if (!isNumber) {
+            std::fprintf(stderr, "vantle-update-helper: PKEXEC_UID names no user\n");
+            return 1;
+        }
+    }
+    if (const std::optional<QString> failure = BundleSwap::install(staged, target, rules, atStep)) {
         std::fprintf(stderr, "vantle-update-helper: %s\n", qPrintable(*failure));
         return 1;
     }

@@ -16,16 +16,12 @@
 #include "sampling/thermal_weather.h"
 #include "settings/settings_keys.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace vantle {
 
-QString LabStatusFile::path() {
-    const QString folder = platform::Paths::dataHome() + QStringLiteral("/Vantle");
-    QDir().mkpath(folder);  // a failure shows at the write
-    return folder + QLatin1Char('/') + kFileName;
-}
+QString LabStatusFile::path() { return platform::Paths::dataHome() + QStringLiteral("/Vantle/") + kFileName; }
 
 QString LabStatusFile::thermalStateText(platform::ThermalState state) {
     switch (state) {
@@ -103,8 +99,11 @@ QJsonObject LabStatusFile::document(const Inputs& in) {
 bool LabStatusFile::write() { return writeTo(path(), document(gather())); }
 
 bool LabStatusFile::writeTo(const QString& path, const QJsonObject& document) {
-    // For any program to read; written again every 30 s, so never waited on.
-    return platform::OwnFile::write(path, json_writing::pretty(document).toUtf8(), 0644, platform::OwnFile::Sync::no).ok();
+    if (!platform::OwnFile::makeFolder(QFileInfo(path).absolutePath(), 0700)) return false;
+    // For the user's own programs (it lists their processes); written again
+    // every 30 s, so never waited on.
+    return platform::OwnFile::write(path, json_writing::pretty(document).toUtf8(), 0600, platform::OwnFile::Sync::no)
+        .ok();
 }
 
 }  // namespace vantle

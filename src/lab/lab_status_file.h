@@ -42,7 +42,7 @@ public:
 
     LabStatusFile() = delete;
 
-    // $XDG_DATA_HOME/Vantle/lab-status.json; the folder is created on the way.
+    // $XDG_DATA_HOME/Vantle/lab-status.json.
     static QString path();
     // The stores' and monitors' values of this moment.
     static Inputs gather();
@@ -51,6 +51,7 @@ public:
     static QString thermalStateText(platform::ThermalState state);
     // Gathers and writes; false when the file could not be written (the old one stays).
     static bool write();
+    // Makes the folder when missing; none that others could write to.
     static bool writeTo(const QString& path, const QJsonObject& document);
 };
 

@@ -70,8 +70,8 @@ bool AutostartEntry::registerProgram(const QString& programPath) {
     const std::optional<QString> text = entryText(programPath);
     if (!text) return false;
     // The desktop's folder, not ours: made when missing, its mode left alone.
-    if (!QDir().mkpath(QFileInfo(filePath()).path())) return false;
-    return OwnFile::write(filePath(), text->toUtf8(), 0644).ok();
+    if (!OwnFile::makeMissingFolders(QFileInfo(filePath()).path(), 0700)) return false;
+    return OwnFile::write(filePath(), text->toUtf8(), 0600).ok();
 }
 
 bool AutostartEntry::unregister() {

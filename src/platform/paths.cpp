@@ -27,6 +27,7 @@ QString Paths::stateHome() { return fromEnv("XDG_STATE_HOME", "/.local/state"); 
 QString Paths::cacheHome() { return fromEnv("XDG_CACHE_HOME", "/.cache"); }
 
 QString Paths::logsFolder() { return stateHome() + QStringLiteral("/Vantle"); }
+QString Paths::settingsFolder() { return configHome() + QStringLiteral("/Vantle"); }
 
 QString Paths::forDisplay(const QString& path) {
     const QString homeFolder = home();

@@ -9,11 +9,12 @@ namespace vantle::platform {
 class Paths {
 public:
     static QString home();
-    static QString configHome();  // $XDG_CONFIG_HOME, default ~/.config
-    static QString dataHome();    // $XDG_DATA_HOME, default ~/.local/share
-    static QString stateHome();   // $XDG_STATE_HOME, default ~/.local/state
-    static QString cacheHome();   // $XDG_CACHE_HOME, default ~/.cache
-    static QString logsFolder();  // $XDG_STATE_HOME/Vantle
+    static QString configHome();      // $XDG_CONFIG_HOME, default ~/.config
+    static QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
+    static QString stateHome();       // $XDG_STATE_HOME, default ~/.local/state
+    static QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
+    static QString logsFolder();      // $XDG_STATE_HOME/Vantle
+    static QString settingsFolder();  // $XDG_CONFIG_HOME/Vantle
     // The path with the home folder written as "~", for texts.
     static QString forDisplay(const QString& path);
 };

@@ -4,11 +4,12 @@
 
 namespace vantle::platform {
 
-// Our own 0700 folder for the lock and socket of the running program:
-// $XDG_RUNTIME_DIR/vantle, or vantle-<uid> in the shared temporary folder when
-// there is no runtime folder. Whoever owns that folder could hold our lock or
-// answer in our place, so a folder of another user, or anything but a plain
-// folder, is refused.
+// Our own 0700 folder for the socket of the running program and the update's
+// script: $XDG_RUNTIME_DIR/vantle, or, when there is no usable runtime
+// folder, one in the user's cache folder (never in the shared temporary
+// folder, where anyone could make it first). Whoever owns that folder could
+// answer in our place, so a folder of another user, one others can write to,
+// or anything but a folder, is refused.
 class PrivateRuntimeFolder {
 public:
     // Creates the folder when it is missing.

@@ -1,10 +1,16 @@
 #include "platform/single_instance.h"
 
+#include "platform/own_file.h"
+#include "platform/paths.h"
 #include "platform/private_runtime_folder.h"
+#include "platform/untrusted_file.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace vantle::platform {
 
@@ -12,6 +18,8 @@ namespace {
 constexpr char kActivate[] = "activate\n";
 constexpr char kShown[] = "shown\n";
 constexpr int kRetryMs = 50;
+// A socket's path is at most 108 bytes.
+constexpr qint64 kMaxAddressBytes = 4096;
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
@@ -29,13 +37,23 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
     }
     m_folder = folder.path();
     m_socketPath = m_folder + "/" + m_name + ".socket";
-    m_lock = std::make_unique<QLockFile>(m_folder + "/" + m_name + ".lock");
+    QString lockFolder = Paths::settingsFolder();
+    if (const OwnFile::Written settings = OwnFile::makeFolder(lockFolder, 0700); !settings) {
+        qWarning("vantle: %s; one Vantle per runtime folder", qPrintable(settings.problem));
+        lockFolder = m_folder;
+    }
+    m_addressPath = lockFolder + "/" + m_name + ".address";
+    m_lock = std::make_unique<QLockFile>(lockFolder + "/" + m_name + ".lock");
 
     const QDeadlineTimer deadline(timeoutMs);
     bool saidWaiting = false;
     for (;;) {
         // A lock left by a program that died is taken over (QLockFile checks its pid).
-        if (m_lock->tryLock(0)) return listen() ? Claim::primary : Claim::failed;
+        if (m_lock->tryLock(0)) {
+            // Made by Qt as the umask allows: the user's alone, like every file of ours.
+            ::chmod(QFile::encodeName(m_lock->fileName()).constData(), 0600);
+            return listen() ? Claim::primary : Claim::failed;
+        }
         const Answer answer = askToShow(static_cast<int>(deadline.remainingTime()));
         if (answer == Answer::shown) return Claim::handedOver;
         if (answer == Answer::silent || deadline.hasExpired()) {
@@ -63,6 +81,11 @@ bool SingleInstance::listen() {
         return false;
     }
     m_server = server;
+    // For a later launch from a shell with another runtime folder; without it, that one waits and gives up.
+    if (const OwnFile::Written address = OwnFile::write(m_addressPath, QFile::encodeName(m_socketPath), 0600,
+                                                        OwnFile::Sync::no);
+        !address)
+        qWarning("vantle: cannot write %s: %s", qPrintable(m_addressPath), qPrintable(address.problem));
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
@@ -82,8 +105,17 @@ bool SingleInstance::listen() {
 }
 
 SingleInstance::Answer SingleInstance::askToShow(int timeoutMs) const {
+    const Answer here = askToShowAt(m_socketPath, timeoutMs);
+    if (here != Answer::nobodyListening) return here;
+    const UntrustedFile::Contents address = UntrustedFile::read(m_addressPath, kMaxAddressBytes);
+    const QString there = address.ok() ? QFile::decodeName(address.bytes) : QString();
+    if (there.isEmpty() || there == m_socketPath) return here;
+    return askToShowAt(there, timeoutMs);
+}
+
+SingleInstance::Answer SingleInstance::askToShowAt(const QString& socketPath, int timeoutMs) const {
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(qMax(timeoutMs, 1))) return Answer::nobodyListening;
     socket.write(kActivate);
     const QDeadlineTimer deadline(timeoutMs);

@@ -9,9 +9,15 @@
 
 namespace vantle::platform {
 
-// One running program per user. The first holds a lock and listens on a
-// socket in our private runtime folder; a later launch finds the lock taken,
-// asks the first to show itself, waits for its answer, and then exits.
+// One running program per user and settings folder. The first holds a lock
+// beside the settings it guards (two copies would each write them whole from
+// what they hold, and the last to quit would win) and listens on a socket in
+// our private runtime folder, whose path it writes beside the lock; a later
+// launch finds the lock taken, asks the first to show itself (at its own
+// socket, or at the one written there: a shell of ssh or `sudo -u` may have
+// another runtime folder), waits for its answer, and then exits. Where the
+// settings folder is refused, settings are not saved, and the lock goes in
+// the runtime folder.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -40,11 +46,13 @@ private:
     enum class Answer { shown, nobodyListening, silent };
     bool listen();
     Answer askToShow(int timeoutMs) const;
+    Answer askToShowAt(const QString& socketPath, int timeoutMs) const;
     QString holder() const;
 
     const QString m_name;
     QString m_folder;
     QString m_socketPath;
+    QString m_addressPath;  // where the holder writes its socket's path
     QString m_failure;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

@@ -17,8 +17,9 @@ namespace vantle::platform {
 
 namespace {
 
-// As a new file was made before: the user's own, for any of their programs to read.
-constexpr mode_t kFileMode = 0644;
+// The Advisor's transcript and the weather per network are in it: the user's alone.
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
 
 // Data and dates have no JSON type of their own; they are tagged objects.
 const QString kDataTag = QStringLiteral("$data");
@@ -51,7 +52,7 @@ void announceCannotSave(const QString& filePath, const QString& reason, bool ret
 UserDefaults& UserDefaults::shared() {
     // Alive for the whole process; never destroyed, so no thread can see it die.
     static UserDefaults* instance = [] {
-        auto* defaults = new UserDefaults(Paths::configHome() + "/Vantle/defaults.json");
+        auto* defaults = new UserDefaults(Paths::settingsFolder() + "/defaults.json");
         if (auto* app = QCoreApplication::instance()) {
             defaults->moveToThread(app->thread());
             QObject::connect(app, &QCoreApplication::aboutToQuit, defaults, &UserDefaults::flush);
@@ -95,6 +96,8 @@ void UserDefaults::load() {
         }
         m_keepOffReason = QStringLiteral("%1 %2 and cannot be set aside (%3)")
                               .arg(QFileInfo(m_filePath).fileName(), contents.problem, aside.error);
+    } else if (contents.state == State::refused) {
+        m_keepOffReason = contents.problem;
     } else {
         m_keepOffReason = QStringLiteral("%1 %2").arg(QFileInfo(m_filePath).fileName(), contents.problem);
     }
@@ -273,9 +276,12 @@ QString UserDefaults::write(const QByteArray& bytes) {
     if (bytes.size() > UserDefaultsFile::kMaxBytes) {
         return QStringLiteral("the settings have grown past %1 MB").arg(UserDefaultsFile::kMaxBytes / (1024 * 1024));
     }
-    const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder)) return QStringLiteral("the folder cannot be created");
-    return m_spare.lend([&] { return OwnFile::write(m_filePath, bytes, kFileMode).problem; });
+    return m_spare.lend([&] {
+        if (const OwnFile::Written folder = OwnFile::makeFolder(QFileInfo(m_filePath).absolutePath(), kFolderMode);
+            !folder)
+            return folder.problem;
+        return OwnFile::write(m_filePath, bytes, kFileMode).problem;
+    });
 }
 
 }  // namespace vantle::platform

@@ -1,10 +1,12 @@
 #include "platform/user_defaults_file.h"
 
+#include "platform/own_file.h"
 #include "platform/system_error.h"
 #include "platform/untrusted_file.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <cerrno>
@@ -27,6 +29,8 @@ UserDefaultsFile::Contents unusable(const QString& problem) { return {State::unu
 
 UserDefaultsFile::Contents readNow(const QString& path) {
     using Error = UntrustedFile::Error;
+    if (const OwnFile::Written folder = OwnFile::checkFolder(QFileInfo(path).absolutePath()); !folder)
+        return {State::refused, {}, folder.problem};
     const UntrustedFile::Contents file = UntrustedFile::read(path, UserDefaultsFile::kMaxBytes);
     switch (file.error) {
     case Error::none: break;
@@ -38,6 +42,10 @@ UserDefaultsFile::Contents readNow(const QString& path) {
     }
     default: return unusable(file.problem(UserDefaultsFile::kMaxBytes));
     }
+    // Left by another user while the folder was open to them: not the user's settings.
+    struct stat owner {};
+    if (::stat(QFile::encodeName(path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
+        return unusable(QStringLiteral("belongs to another user (uid %1)").arg(owner.st_uid));
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {

@@ -22,6 +22,7 @@ public:
             read,
             unusable,      // there, but not settings we can read: set it aside
             notAnswering,  // the read did not come back: leave the path alone
+            refused,       // in a folder others could have written: neither read nor written
         };
         State state = State::absent;
         QJsonObject values;

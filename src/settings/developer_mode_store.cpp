@@ -119,7 +119,7 @@ void DeveloperModeStore::clearLogs() {
 }
 
 void DeveloperModeStore::openLogsFolder() {
-    QDir().mkpath(logsDirectory());
+    static_cast<void>(platform::OwnFile::makeFolder(logsDirectory(), 0700));
     platform::Workspace::openFolder(logsDirectory());
 }
 

@@ -181,7 +181,7 @@ void SettingsDeveloperSection::chooseImportFile() {
 }
 
 bool SettingsDeveloperSection::exportUIConfiguration(const QString& path) {
-    const bool saved = platform::OwnFile::write(path, UICustomizationStore::shared().exportJSON().toUtf8(), 0644).ok();
+    const bool saved = platform::OwnFile::write(path, UICustomizationStore::shared().exportJSON().toUtf8(), 0600).ok();
     setNote(saved ? kSavedNote : kNotSavedNote, saved ? NoteTone::done : NoteTone::refused);
     return saved;
 }

@@ -1,5 +1,6 @@
 #include "updater/bundle_installation.h"
 
+#include "foundation/outside_text.h"
 #include "platform/own_file.h"
 #include "platform/process_runner.h"
 #include "updater/signed_bundle_copy.h"
@@ -50,6 +51,16 @@ bool startScript(const QStringList& arguments) {
     return QProcess::startDetached(QStringLiteral("/bin/bash"), arguments);
 }
 
+// Why the helper refused, in its own words; empty when it gave none (pkexec
+// refused, say).
+QString helperReason(const QByteArray& standardError) {
+    const QString prefix = QStringLiteral("vantle-update-helper: ");
+    const QStringList lines = QString::fromUtf8(standardError).split(u'\n', Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (line->startsWith(prefix)) return OutsideText::cut(line->mid(prefix.size()), OutsideText::kMaxChars, 1);
+    return {};
+}
+
 }  // namespace
 
 void BundleInstallation::setPrivilegeRunner(const QStringList& command) {
@@ -71,16 +82,18 @@ QString BundleInstallation::helperPath(const QString& bundle) {
 }
 
 void BundleInstallation::writeResult(const QString& status, const QString& message) {
-    QDir().mkpath(QFileInfo(UpdateInstaller::updateResultPath()).path());
+    if (!platform::OwnFile::makeFolder(QFileInfo(UpdateInstaller::updateResultPath()).path(), 0700)) return;
     const QByteArray line = (status + u'|' + message + u'\n').toUtf8();
     // Read at the next start only; a result that cannot be written leaves the one before whole.
-    static_cast<void>(platform::OwnFile::write(UpdateInstaller::updateResultPath(), line, 0644));
+    static_cast<void>(platform::OwnFile::write(UpdateInstaller::updateResultPath(), line, 0600));
 }
 
 QString BundleInstallation::applyScript() {
     // Values come as arguments, never pasted into the text; only our own constant is.
     QString script = QStringLiteral(R"script(#!/bin/bash
 set -uo pipefail
+# What it makes is the user's alone, whatever umask the program had.
+umask 077
 # Lengths below count characters, not bytes.
 LC_ALL=C.UTF-8
 STAGED="$1"; TARGET="$2"; PID="$3"; LOG="$4"; RESULT="$5"; HELPER="$6"
@@ -131,7 +144,10 @@ BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& 
     if (std::optional<QString> failure = UpdateInstaller::verifyStagedApp(bundle)) return {failure, false};
 
     const QString staged = UpdateInstaller::stagingFolder() + QStringLiteral("/Vantle.app");
-    QDir().mkpath(UpdateInstaller::stagingFolder());
+    // The helper installs only a tree nobody else could have changed.
+    if (const platform::OwnFile::Written folder = platform::OwnFile::makeFolder(UpdateInstaller::stagingFolder(), 0700);
+        !folder)
+        return {QStringLiteral("Could not stage the update: ") + folder.problem + u'.', false};
     TreeRemoval::remove(staged);
     if (std::optional<QString> failure = SignedBundleCopy::copy(bundle, staged))
         return {failure->isEmpty() ? QStringLiteral("Could not stage the update package.") : *failure, false};
@@ -158,6 +174,11 @@ BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& 
             UpdateInstaller::appendUpdateLog(QStringLiteral("Admin install failed (status ") +
                                              QString::number(result.exitCode) + QStringLiteral("): ") +
                                              QString::fromUtf8(result.standardError).trimmed());
+            if (const QString reason = helperReason(result.standardError); !reason.isEmpty()) {
+                return {QStringLiteral("Could not replace Vantle in /opt: ") + reason +
+                            QStringLiteral(". The installed Vantle was kept. Download the App ZIP from ") + page + u'.',
+                        false};
+            }
             return {QStringLiteral("Could not replace Vantle in /opt (admin install failed or signature check failed). "
                                    "Download the App ZIP from ") +
                         page + u'.',
@@ -176,8 +197,7 @@ BundleInstallation::Outcome BundleInstallation::installStagedApp(const QString& 
                                 UpdateInstaller::updateLogPath(),
                                 UpdateInstaller::updateResultPath(),
                                 helperPath(staged)};
-    if (!startScript(arguments))
-        return {QStringLiteral("Could not launch the update helper."), false};
+    if (!startScript(arguments)) return {QStringLiteral("Could not launch the update helper."), false};
     return {std::nullopt, false};
 }
 

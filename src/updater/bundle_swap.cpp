@@ -1,9 +1,13 @@
 #include "updater/bundle_swap.h"
 
+#include "platform/own_file.h"
 #include "platform/system_error.h"
 #include "updater/bundle_signature.h"
+#include "updater/info_plist.h"
 #include "updater/signed_bundle_copy.h"
+#include "updater/staged_tree.h"
 #include "updater/tree_removal.h"
+#include "updater/update_checker.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +43,18 @@ void notify(const std::function<void(BundleSwap::Step)>& atStep, BundleSwap::Ste
     if (atStep) atStep(step);
 }
 
+// Read from the copy, which only root (or the user, for their own prefix) can change.
+std::optional<QString> downgrade(const QString& copy, const QString& target) {
+    const QString plist = QStringLiteral("/Contents/Info.plist");
+    const QString incoming = InfoPlist::bundleVersion(copy + plist).value_or(QString()).trimmed();
+    if (incoming.isEmpty()) return QStringLiteral("the update names no version");
+    // An installed bundle without one is broken: anything signed may mend it.
+    const std::optional<QString> installed = InfoPlist::bundleVersion(target + plist);
+    if (!installed || UpdateChecker::isNewer(incoming, installed->trimmed())) return std::nullopt;
+    return QStringLiteral("the update's version %1 is not newer than the installed %2")
+        .arg(incoming, installed->trimmed());
+}
+
 }  // namespace
 
 QString BundleSwap::besidePath(const QString& target) {
@@ -53,18 +69,27 @@ bool BundleSwap::isAcceptableTarget(const QString& target, bool privileged) {
     return clean.endsWith(QLatin1String("/opt/Vantle.app"));
 }
 
-std::optional<QString> BundleSwap::install(const QString& staged, const QString& target,
+std::optional<QString> BundleSwap::install(const QString& staged, const QString& target, const Rules& rules,
                                            const std::function<void(Step)>& atStep) {
+    const StagedTree tree(staged, rules.owner);
+    if (!tree.problem().isEmpty()) return tree.problem();
     const QString beside = besidePath(target);
     notify(atStep, Step::copying);
     // A run that was stopped may have left its copy, or the old bundle, here.
     if (!TreeRemoval::remove(beside)) return QStringLiteral("cannot clear ") + beside;
-    if (!QDir().mkpath(QFileInfo(target).path())) return QStringLiteral("cannot create ") + QFileInfo(target).path();
-    if (std::optional<QString> failure = SignedBundleCopy::copy(staged, beside)) return failure;
+    // A folder of programs: others run what it holds.
+    if (const platform::OwnFile::Written folder = platform::OwnFile::makeMissingFolders(QFileInfo(target).path(), 0755);
+        !folder)
+        return folder.problem;
+    if (std::optional<QString> failure = SignedBundleCopy::copy(tree.heldPath(), beside)) return failure;
     notify(atStep, Step::copied);
     if (std::optional<QString> failure = BundleSignature::verify(beside)) {
         TreeRemoval::remove(beside);
         return QStringLiteral("the copy failed its signature check: ") + *failure;
+    }
+    if (std::optional<QString> refused = rules.newerOnly ? downgrade(beside, target) : std::nullopt) {
+        TreeRemoval::remove(beside);
+        return refused;
     }
 
     const std::optional<struct stat> old = entryAt(target);

@@ -14,6 +14,16 @@ void skipValue(QXmlStreamReader& reader) { reader.skipCurrentElement(); }
 
 }  // namespace
 
+// The string of `key` in the file at `path`; a link or a special file is not read.
+std::optional<QString> InfoPlist::stringOf(const QString& path, const QString& key) {
+    const platform::UntrustedFile::Contents file = platform::UntrustedFile::read(
+        path, kMaxBytes, platform::UntrustedFile::Links::refuse);
+    if (!file.ok()) return std::nullopt;
+    const std::optional<QMap<QString, QString>> values = strings(file.bytes);
+    if (!values || !values->contains(key)) return std::nullopt;
+    return values->value(key);
+}
+
 std::optional<QMap<QString, QString>> InfoPlist::strings(const QByteArray& xml) {
     if (xml.size() > kMaxBytes) return std::nullopt;
     QXmlStreamReader reader(xml);
@@ -39,12 +49,11 @@ std::optional<QMap<QString, QString>> InfoPlist::strings(const QByteArray& xml) 
 }
 
 std::optional<QString> InfoPlist::bundleIdentifier(const QString& path) {
-    const platform::UntrustedFile::Contents file = platform::UntrustedFile::read(
-        path, kMaxBytes, platform::UntrustedFile::Links::refuse);
-    if (!file.ok()) return std::nullopt;
-    const std::optional<QMap<QString, QString>> values = strings(file.bytes);
-    if (!values || !values->contains(QStringLiteral("CFBundleIdentifier"))) return std::nullopt;
-    return values->value(QStringLiteral("CFBundleIdentifier"));
+    return stringOf(path, QStringLiteral("CFBundleIdentifier"));
+}
+
+std::optional<QString> InfoPlist::bundleVersion(const QString& path) {
+    return stringOf(path, QStringLiteral("CFBundleShortVersionString"));
 }
 
 }  // namespace vantle

@@ -2,6 +2,7 @@
 #include "updater/update_installer.h"
 
 #include "foundation/outside_text.h"
+#include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/private_runtime_folder.h"
 #include "platform/untrusted_file.h"
@@ -9,16 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantle {
 namespace {
@@ -42,9 +35,7 @@ QString UpdateInstaller::downloadFolder() {
     // On disk, not in the runtime folder (memory on most desktops): a package
     // and what it expands to are far larger than a script.
     const QString folder = platform::Paths::cacheHome() + QStringLiteral("/kElvas/update-download");
-    QDir().mkpath(QFileInfo(folder).path());
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST) ::chmod(name.constData(), 0700);
+    static_cast<void>(platform::OwnFile::makeFolder(folder, 0700));  // a failure shows at the first write there
     return folder;
 }
 
@@ -52,14 +43,12 @@ QString UpdateInstaller::temporaryFolder() {
     // Inside our own 0700 runtime folder, so nobody else can place or swap a file there.
     const platform::PrivateRuntimeFolder runtime;
     const QString folder = runtime.path() + QStringLiteral("/update");
-    const QByteArray name = QFile::encodeName(folder);
-    if (runtime.isUsable() && (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST))
-        ::chmod(name.constData(), 0700);
+    if (runtime.isUsable()) static_cast<void>(platform::OwnFile::makeFolder(folder, 0700));
     return folder;
 }
 
 void UpdateInstaller::appendUpdateLog(const QString& message) {
-    QDir().mkpath(stateFolder());
+    if (!platform::OwnFile::makeFolder(stateFolder(), 0700)) return;
     const QByteArray stamp = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] ";
     // Lines carry the manifest's names and tags and the helper's words: each
     // stamped as the update script stamps its own, and cut to a length a
@@ -69,12 +58,9 @@ void UpdateInstaller::appendUpdateLog(const QString& message) {
     for (qsizetype i = 0; i < lines.size() && i < kMaxUpdateLogEntryLines; ++i)
         entry += stamp + OutsideText::cut(lines[i].toString(), kMaxUpdateLogLineChars, 1).toUtf8() + '\n';
     if (lines.size() > kMaxUpdateLogEntryLines) entry += stamp + "\xE2\x80\xA6\n";
-    // One write with O_APPEND: lines from the app and the script never interleave.
-    const int fd = ::open(QFile::encodeName(updateLogPath()).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(fd, entry.constData(), size_t(entry.size()));
-    ::close(fd);
+    // One write with O_APPEND: lines from the app and the script never
+    // interleave. A FIFO or a link put in its place is replaced, never waited on.
+    static_cast<void>(platform::OwnFile::append(updateLogPath(), entry, 0600));
 }
 
 std::optional<UpdateInstaller::Result> UpdateInstaller::parseResult(const QString& text) {

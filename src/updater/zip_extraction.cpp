@@ -1,6 +1,7 @@
 // Extraction of the downloaded ZIP, with libzip, and the search for the bundle.
 #include "updater/update_installer.h"
 
+#include "platform/own_file.h"
 #include "updater/tree_removal.h"
 
 #include <QDir>
@@ -151,15 +152,16 @@ std::optional<QString> checkZipEntries(zip_t* archive, qint64 archiveBytes, cons
 }
 
 std::optional<QString> writeZipEntries(zip_t* archive, const QList<ZipItem>& entries, const QString& folder,
-                                    qint64 budget) {
+                                       qint64 budget) {
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ZipItem& entry = entries.at(i);
         const QString path = folder + u'/' + entry.name;
         if (entry.folder) {
-            if (!QDir().mkpath(path)) return QStringLiteral("cannot create ") + path;
+            if (!platform::OwnFile::makeFolder(path, 0755)) return QStringLiteral("cannot create ") + path;
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(path).path())) return QStringLiteral("cannot create ") + QFileInfo(path).path();
+        if (!platform::OwnFile::makeFolder(QFileInfo(path).path(), 0755))
+            return QStringLiteral("cannot create ") + QFileInfo(path).path();
         QString why;
         if (!writeEntry(archive, zip_uint64_t(i), path, entry.mode, budget, why)) return why;
     }

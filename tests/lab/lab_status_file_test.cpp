@@ -5,9 +5,11 @@
 #include "sampling/process_monitor.h"
 #include "support/defaults_sandbox.h"
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -176,6 +179,24 @@ TEST(LabStatusFile, AFileThatCannotBeReplacedKeepsItsContent) {
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(readFile(path).value("cpu_name"), "Intel(R) Core(TM) i7");
+}
+
+// It lists the top processes: the user's alone, whatever the umask.
+TEST(LabStatusFile, TheFileAndItsFolderAreTheUsersAlone) {
+    const QString path = LabStatusFile::path();
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir(folder).removeRecursively();
+    const mode_t before = ::umask(0);
+    const bool written = LabStatusFile::writeTo(path, LabStatusFile::document(sampleInputs()));
+    ::umask(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(test::modeOf(folder), 0700u);
+    EXPECT_EQ(test::modeOf(path), 0600u);
+
+    // A folder others can write to is not written in.
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    EXPECT_FALSE(LabStatusFile::writeTo(path, LabStatusFile::document(sampleInputs())));
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
 }
 
 // Another program's file linked into our place never gets the status.

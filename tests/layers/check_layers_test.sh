@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree as it is and fails, naming file, line and
-# include, on includes the layer table does not allow and on <QSaveFile>, and
-# on every way to D-Bus but platform::ServiceCall.
+# include, on includes the layer table does not allow and on <QSaveFile>, on
+# folders made as the umask allows, and on every way to D-Bus but
+# platform::ServiceCall.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$here/scripts/check-layers"
@@ -45,6 +46,15 @@ expect 1 'folder stray is not in the layer table' \
   "$(plant stray stray/thing.cpp '#include "platform/queue.h"')"
 expect 1 'saver/settings/store.cpp:3: includes <QSaveFile>: replace a file with platform::OwnFile::write' \
   "$(plant saver settings/store.cpp '#include <QSaveFile>')"
+umask_folder='makes a folder as the umask allows: make it with platform::OwnFile::makeFolder'
+expect 1 "mkpath/lab/status.cpp:4: $umask_folder" \
+  "$(plant mkpath lab/status.cpp '
+QDir().mkpath(folder);')"
+expect 1 "mkdir/lab/status.cpp:4: $umask_folder" \
+  "$(plant mkdir lab/status.cpp '
+if (!QDir(home).mkdir("Vantle")) return;')"
+expect 0 "" "$(plant commented lab/status.cpp '// not QDir().mkpath(folder): it follows the umask
+::mkdir(name, 0700);')"
 # Allowed: downward, through the closure, and system headers.
 expect 0 "" "$(plant downward shell/view.cpp '#include "platform/queue.h"
 #include "sampling/cpu_monitor.h"

@@ -1,5 +1,7 @@
 #include "platform/own_file.h"
 
+#include "platform/user_defaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,30 +9,46 @@
 
 #include <gtest/gtest.h>
 
+#include "support/event_loop.h"
 #include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "support/full_disk.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <random>
+#include <thread>
 #include <utility>
 
 namespace vantle::platform {
 namespace {
 
+using test::modeOf;
 using test::readFile;
 using test::writeFile;
 
-mode_t modeOf(const QString& path) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
+
+// The process's umask for the scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
 
 TEST(OwnFile, ReplacesALinkInItsPlaceAndLeavesTheTargetAsItWas) {
     QTemporaryDir dir;
@@ -156,6 +174,139 @@ TEST(OwnFile, AFolderOfItsOwnGetsItsModeAndALinkedOneKeepsItsTargets) {
     EXPECT_FALSE(OwnFile::makeFolder(dir.filePath("data/Vantle/file"), 0700));
     ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("data/Vantle/dangling")));
     EXPECT_FALSE(OwnFile::makeFolder(dir.filePath("data/Vantle/dangling"), 0700));
+}
+
+// Measured with umask 000, the default of some shared and container setups:
+// others could replace the settings in a 0777 folder.
+TEST(OwnFile, WhatItMakesIsTheUsersAloneWhateverTheUmask) {
+    for (const mode_t mask : {mode_t(0000), mode_t(0022), mode_t(0077)}) {
+        SCOPED_TRACE(mask);
+        QTemporaryDir dir;
+        const ScopedUmask umask(mask);
+        const QString folder = dir.filePath("config/Vantle");
+        ASSERT_TRUE(OwnFile::makeFolder(folder, 0700));
+        EXPECT_EQ(modeOf(dir.filePath("config")), 0700u) << "a folder made on the way too";
+        EXPECT_EQ(modeOf(folder), 0700u);
+        ASSERT_TRUE(OwnFile::write(folder + "/defaults.json", "{}", 0600));
+        EXPECT_EQ(modeOf(folder + "/defaults.json"), 0600u);
+        // Asked for more, others still never get to write.
+        ASSERT_TRUE(OwnFile::write(folder + "/export.json", "{}", 0666));
+        EXPECT_EQ(modeOf(folder + "/export.json"), 0644u & ~mask);
+        ASSERT_TRUE(OwnFile::append(folder + "/update.log", "one\n", 0666));
+        EXPECT_EQ(modeOf(folder + "/update.log"), 0644u & ~mask);
+        // A log an older version left open to others is closed to them at the next line.
+        ::chmod(QFile::encodeName(folder + "/update.log").constData(), 0666);
+        ASSERT_TRUE(OwnFile::append(folder + "/update.log", "two\n", 0600));
+        EXPECT_EQ(modeOf(folder + "/update.log"), 0600u);
+        EXPECT_EQ(readFile(folder + "/update.log"), "one\ntwo\n");
+    }
+}
+
+TEST(OwnFile, AFolderOthersCanWriteOrAnotherUsersIsRefusedAndLeftAsItIs) {
+    QTemporaryDir dir;
+    const QString open = dir.filePath("open");
+    const QString reason = "other users can write to " + open + "; make it yours alone (chmod 700) to use it";
+    for (const mode_t mode : {mode_t(0777), mode_t(0770), mode_t(0702)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(QDir().mkpath(open));
+        ::chmod(QFile::encodeName(open).constData(), mode);
+        EXPECT_EQ(OwnFile::makeFolder(open, 0700).problem, reason);
+        EXPECT_EQ(OwnFile::checkFolder(open).problem, reason);
+        EXPECT_EQ(modeOf(open), mode) << "left for the user to look at";
+    }
+    const QString linked = dir.filePath("linked");
+    ASSERT_TRUE(QFile::link(open, linked));
+    EXPECT_EQ(OwnFile::makeFolder(linked, 0700).problem,
+              "other users can write to " + linked + "; make it yours alone (chmod 700) to use it");
+    EXPECT_TRUE(OwnFile::checkFolder(dir.filePath("not yet made")));
+
+    // What the user took away stays away.
+    const QString readOnly = dir.filePath("read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ::chmod(QFile::encodeName(readOnly).constData(), 0500);
+    EXPECT_TRUE(OwnFile::makeFolder(readOnly, 0700));
+    EXPECT_EQ(modeOf(readOnly), 0500u);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const QString theirs = dir.filePath("theirs");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ::chmod(QFile::encodeName(theirs).constData(), 0700);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    EXPECT_EQ(OwnFile::makeFolder(theirs, 0700).problem, theirs + " belongs to another user (uid 65534)");
+    EXPECT_EQ(OwnFile::checkFolder(theirs).problem, theirs + " belongs to another user (uid 65534)");
+}
+
+// 200 kills during settings changes and chat saves (a history of up to 32
+// MB is written this way): each kill mid-write once left its copy beside the
+// file for good.
+TEST(OwnFile, WritesKilledAtAnyMomentLeaveNothingOnceTheNextWriteHasRun) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("defaults.json");
+    const QString history = dir.filePath("kelvas.ai.history.openai");
+    const QByteArray sealed(2 << 20, 'h');
+    std::mt19937 random(78);
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only writes; it never returns to the test.
+            if (round % 2 == 0) {
+                UserDefaults defaults(settings);
+                for (qint64 i = 0;; ++i) {
+                    defaults.setInteger("kelvas.round", i);
+                    defaults.flush();
+                }
+            }
+            for (;;) static_cast<void>(OwnFile::write(history, sealed, 0600));
+        }
+        // The kill lands anywhere in a write, or between two.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 10000));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    }
+    const QStringList whole{"defaults.json", "kelvas.ai.history.openai"};
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            EXPECT_TRUE(OwnFile::write(settings, "{}", 0600, OwnFile::Sync::no));
+            EXPECT_TRUE(OwnFile::write(history, "whole", 0600, OwnFile::Sync::no));
+            return entriesOf(dir.path()) == whole;
+        },
+        10000))
+        << qPrintable(entriesOf(dir.path()).join(", "));
+}
+
+// Only what a killed write of this file left goes: not a name a live write
+// holds, nor another file's, nor one that merely looks alike.
+TEST(OwnFile, TheNextWriteRemovesOnlyWhatAKilledWriteOfItsFileLeft) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QStringList kept{".defaults.json.0000beef", ".defaults.json.0badc0de1", ".defaults.json.unreadable",
+                           ".lab-status.json.0badc0de", "defaults.json.0badc0de"};
+    for (const QString& name : kept + QStringList{".defaults.json.0badc0de"}) writeFile(dir.filePath(name), "left");
+    // A write in another process, alive, holds its name.
+    const int held = ::open(QFile::encodeName(dir.filePath(".defaults.json.0000beef")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        for (;;) ::pause();
+    }
+    ::close(held);
+
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            EXPECT_TRUE(OwnFile::write(path, "{}", 0600, OwnFile::Sync::no));
+            return !QFileInfo::exists(dir.filePath(".defaults.json.0badc0de"));
+        },
+        10000));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    QStringList expected = kept + QStringList{"defaults.json"};
+    QStringList found = entriesOf(dir.path());
+    expected.sort();
+    found.sort();
+    EXPECT_EQ(found, expected);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "platform/single_instance.h"
 
+#include "platform/paths.h"
 #include "platform/private_runtime_folder.h"
 
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include <csignal>
 #include <optional>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -38,6 +44,64 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItselfAndWaitsForItsAnswer) 
     later.join();
     EXPECT_EQ(claimed.load(), Claim::handedOver);
     EXPECT_EQ(asked.count(), 1);
+}
+
+// The environment variable for the scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() { qputenv(m_name, m_old); }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+// A shell of ssh or `sudo -u` may have another runtime folder: two copies
+// then ran on one settings file, each writing it whole from what it held.
+TEST(SingleInstance, ALaunchWithAnotherRuntimeFolderStillFindsTheFirst) {
+    QTemporaryDir desktop;
+    QTemporaryDir shell;
+    const ScopedEnvironment first_runtime("XDG_RUNTIME_DIR", QFile::encodeName(desktop.path()));
+    SingleInstance first("vantle-test-runtimes");
+    ASSERT_EQ(first.claim(), Claim::primary);
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    std::atomic<std::optional<Claim>> claimed;
+    {
+        const ScopedEnvironment other_runtime("XDG_RUNTIME_DIR", QFile::encodeName(shell.path()));
+        std::thread later([&] {
+            SingleInstance second("vantle-test-runtimes");
+            claimed = second.claim(5000);
+        });
+        EXPECT_TRUE(test::spinUntil([&] { return claimed.load().has_value(); }, 15000));
+        later.join();
+    }
+    EXPECT_EQ(claimed.load(), Claim::handedOver);
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(test::modeOf(Paths::settingsFolder() + "/vantle-test-runtimes.lock"), 0600u);
+}
+
+// No folder another user could make first (the shared temporary folder's
+// "vantle-<uid>" once was the fallback) stands in for a missing runtime folder.
+TEST(PrivateRuntimeFolder, WithoutAUsableRuntimeFolderItIsOneInTheUsersCache) {
+    // One of another user's, as a shell of `sudo -u` keeps it.
+    QTemporaryDir theirs;
+    QList<QByteArray> runtimes{QByteArray(), QByteArray("relative"), QByteArray("/nowhere/at/all")};
+    if (::geteuid() == 0 && QDir().mkpath(theirs.filePath("vantle")) &&
+        ::chown(QFile::encodeName(theirs.filePath("vantle")).constData(), 65534, 65534) == 0)
+        runtimes.append(QFile::encodeName(theirs.path()));
+    const QString cached = Paths::cacheHome() + "/kElvas/runtime-" + QSysInfo::machineHostName();
+    for (const QByteArray& runtime : runtimes) {
+        SCOPED_TRACE(runtime.toStdString());
+        const ScopedEnvironment environment("XDG_RUNTIME_DIR", runtime);
+        const PrivateRuntimeFolder folder;
+        EXPECT_TRUE(folder.isUsable()) << qPrintable(folder.problem());
+        EXPECT_EQ(folder.path(), cached);
+        EXPECT_EQ(test::modeOf(cached), 0700u);
+    }
 }
 
 TEST(SingleInstance, TheNameIsFreeAgainOnceTheFirstHasGone) {
@@ -71,7 +135,7 @@ TEST(SingleInstance, TheLockOfAKilledFirstIsTakenOver) {
     ASSERT_EQ(::waitpid(first, nullptr, 0), first);
     ASSERT_TRUE(answered);
     ASSERT_EQ(claimed, 'p');
-    const QString lock = PrivateRuntimeFolder().path() + "/" + name + ".lock";
+    const QString lock = Paths::settingsFolder() + "/" + name + ".lock";
     ASSERT_TRUE(QFileInfo::exists(lock)) << "a killed program leaves its lock behind";
 
     SingleInstance next(name);

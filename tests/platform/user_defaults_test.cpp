@@ -24,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <optional>
 #include <sys/wait.h>
 #include <thread>
@@ -32,6 +33,7 @@
 namespace vantle::platform {
 namespace {
 
+using test::modeOf;
 using test::readFile;
 using test::writeFile;
 
@@ -126,6 +128,54 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndNeverOverwritten) {
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readFile(dir.filePath(aside.first())), row.bytes);
     }
+}
+
+// It holds the Advisor's transcript and the weather per network.
+TEST(UserDefaults, TheFileAndItsFoldersAreTheUsersAloneUnderAnyUmask) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/config/Vantle/defaults.json";
+    const mode_t before = ::umask(0);
+    {
+        UserDefaults defaults(path);
+        defaults.setString("kelvas.advisor.transcript", "why is it hot?");
+        defaults.flush();
+    }
+    ::umask(before);
+    EXPECT_EQ(modeOf(dir.path() + "/config"), 0700u);
+    EXPECT_EQ(modeOf(dir.path() + "/config/Vantle"), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+// Another user replaced the file in a folder an older version had left open
+// to everyone, and its values were taken at the next start.
+TEST(UserDefaults, SettingsInAFolderOthersCanWriteAreNeitherReadNorWritten) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/Vantle";
+    const QString path = folder + "/defaults.json";
+    const QByteArray planted = R"({"kelvas.update.snoozedUntil": {"$date": "2033-01-01T00:00:00Z"}})";
+    writeFile(path, planted);
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.keys().isEmpty());
+    QSignalSpy cannotSave(&defaults, &UserDefaults::cannotSave);
+    defaults.setBool("kelvas.fresh", true);
+    defaults.flush();
+    ASSERT_EQ(cannotSave.count(), 1);
+    EXPECT_EQ(cannotSave.at(0).at(0).toString(),
+              "other users can write to " + folder + "; make it yours alone (chmod 700) to use it");
+    EXPECT_EQ(readFile(path), planted);
+    EXPECT_EQ(defaults.boolValue("kelvas.fresh"), true) << "kept until quit";
+}
+
+TEST(UserDefaults, AFileOfAnotherUserIsSetAsideUnread) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    writeFile(path, R"({"kelvas.chat.provider": "ollama"})");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.keys().isEmpty());
+    EXPECT_FALSE(defaults.setAsidePath().isEmpty());
 }
 
 TEST(UserDefaults, AFileOverTheSizeCapIsSetAsideUnread) {

@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "run it inside a desktop session\n"}),
     startCaseName);
 
-// Without XDG_RUNTIME_DIR the lock goes to the temporary folder that every user shares.
+// Without XDG_RUNTIME_DIR the socket once went to the temporary folder that
+// every user shares, where another user could make our folder first and keep
+// the program from starting; it goes to the user's cache now.
 struct SharedTempCase {
     const char* name;
     // Plays the other user in that folder; may keep what it made alive.
@@ -199,7 +202,9 @@ TEST_P(InASharedTemporaryFolder, AnotherUsersFilesNeitherBlockNorHoldTheLock) {
     sandbox.environment.remove("XDG_RUNTIME_DIR");
     sandbox.environment.insert("TMPDIR", temp);
     const std::shared_ptr<void> planted = GetParam().prepare(temp);
-    const QString ours = temp + "/vantle-" + QString::number(::geteuid());
+    const QString ours = sandbox.home() + "/cache/kElvas/runtime-" + QSysInfo::machineHostName();
+    // As the program names it: its home written "~".
+    const QString shown = "~/cache/kElvas/runtime-" + QSysInfo::machineHostName();
 
     QProcess program;
     if (!GetParam().starts) {
@@ -209,7 +214,7 @@ TEST_P(InASharedTemporaryFolder, AnotherUsersFilesNeitherBlockNorHoldTheLock) {
         // Qt may warn about the missing runtime folder before; ours is the last line.
         const QByteArray said = program.readAllStandardError();
         EXPECT_EQ(said.mid(said.lastIndexOf('\n', said.size() - 2) + 1),
-                  "vantle: cannot start: " + ours.toUtf8() +
+                  "vantle: cannot start: " + shown.toUtf8() +
                       " belongs to another user (uid 65534); set XDG_RUNTIME_DIR to a private folder of yours\n");
         return;
     }
@@ -250,9 +255,19 @@ INSTANTIATE_TEST_SUITE_P(
                                          return std::shared_ptr<void>(std::make_shared<PlantedLock>(temp + "/vantle"));
                                      },
                                      true},
-                      SharedTempCase{"AnotherUsersFolderUnderOurName",
+                      SharedTempCase{"AnotherUsersFolderUnderTheOldFallbacksName",
                                      [](const QString& temp) {
                                          makeFolderOf(temp + "/vantle-" + QString::number(::geteuid()), kOtherUser,
+                                                      0777);
+                                         return std::shared_ptr<void>();
+                                     },
+                                     true},
+                      // Only a fault of the user's own home stops the start, with the reason.
+                      SharedTempCase{"AnotherUsersFolderInTheCache",
+                                     [](const QString& temp) {
+                                         const QString cache = QFileInfo(temp).path() + "/cache/kElvas";
+                                         QDir().mkpath(cache);
+                                         makeFolderOf(cache + "/runtime-" + QSysInfo::machineHostName(), kOtherUser,
                                                       0700);
                                          return std::shared_ptr<void>();
                                      },

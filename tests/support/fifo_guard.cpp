@@ -23,11 +23,13 @@ bool finishesWithoutWaitingOn(const QString& fifo, const std::function<void()>& 
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> hold(lock);
         if (changed.wait_for(hold, std::chrono::milliseconds(limitMs), [&] { return done; })) return;
+        const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         // Until the work ends: a writer that comes and goes ends every wait on the FIFO.
         while (!changed.wait_for(hold, std::chrono::milliseconds(20), [&] { return done; })) {
             const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) ::close(fd);
         }
+        if (reader >= 0) ::close(reader);
     });
     QElapsedTimer elapsed;
     elapsed.start();

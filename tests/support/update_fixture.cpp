@@ -90,8 +90,9 @@ void makeBundle(const QString& bundle, const QString& version, const QString& id
     const auto program = plain | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                             "\t<key>CFBundleIdentifier</key>\n\t<string>%1</string>\n</dict>\n</plist>\n")
-                  .arg(identifier)
+                             "\t<key>CFBundleIdentifier</key>\n\t<string>%1</string>\n"
+                             "\t<key>CFBundleShortVersionString</key>\n\t<string>%2</string>\n</dict>\n</plist>\n")
+                  .arg(identifier, version.mid(version.startsWith(u'v') ? 1 : 0))
                   .toUtf8(),
               plain);
     writeFile(bundle + QStringLiteral("/Contents/MacOS/Vantle"),

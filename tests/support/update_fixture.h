@@ -25,8 +25,9 @@ bool signBundle(const QString& bundle, const SigningKey& key);
 // Writes `manifest` as the bundle's manifest, with its signature.
 bool signManifest(const QString& bundle, const QByteArray& manifest, const SigningKey& key);
 
-// A bundle of the updater's layout whose program prints `version`, with the
-// update helper of this build, padded so its ZIP passes the size check.
+// A bundle of the updater's layout whose program prints `version` (its
+// Info.plist names it without the "v"), with the update helper of this
+// build, padded so its ZIP passes the size check.
 void makeBundle(const QString& bundle, const QString& version,
                 const QString& identifier = QStringLiteral("app.kelvas.Vantle"));
 // Runs the bundle's program; what it printed, empty when it did not run.

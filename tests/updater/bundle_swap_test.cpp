@@ -66,7 +66,7 @@ TEST_F(BundleSwapTest, TheHelperRefusesOtherTargetsAndABundleThatFailsItsCheck) 
     EXPECT_EQ(runHelper(systemRoot.path() + "/elsewhere/Vantle.app"), 1);
     EXPECT_EQ(runHelper(target + "/../../opt/Vantle.app"), 1);
     // A copy that changed under the helper is checked again before it goes in.
-    EXPECT_EQ(BundleSwap::install(staged, target,
+    EXPECT_EQ(BundleSwap::install(staged, target, {::getuid()},
                                   [&](BundleSwap::Step step) {
                                       if (step == BundleSwap::Step::copied)
                                           test::writeFile(BundleSwap::besidePath(target) + "/Contents/MacOS/Vantle",
@@ -81,6 +81,75 @@ TEST_F(BundleSwapTest, TheHelperRefusesOtherTargetsAndABundleThatFailsItsCheck) 
     EXPECT_TRUE(BundleSwap::isAcceptableTarget("/home/u/.local/opt/Vantle.app", false));
     EXPECT_FALSE(BundleSwap::isAcceptableTarget("/home/u/Vantle.app", false));
     EXPECT_FALSE(BundleSwap::isAcceptableTarget("relative/opt/Vantle.app", false));
+}
+
+// Another user on the machine once swapped the staged 1.9.0 for an older
+// bundle signed with the same key, and the helper put it in /opt as root.
+TEST_F(BundleSwapTest, OnlyAStagedTreeOfTheUserWhoAskedWhichNobodyElseCanWriteGoesIn) {
+    const auto folderOf = [&](const char* inside) { return staged + "/" + inside; };
+    const struct {
+        const char* what;
+        QString path;
+        mode_t mode;
+        QString failure;
+    } cases[] = {
+        {"the tree's top", staged, 0777, "other users can write to the staged update"},
+        {"a folder in it", folderOf("Contents/MacOS"), 0775,
+         "other users can write to the staged update/Contents/MacOS"},
+        {"a file in it", folderOf("Contents/Info.plist"), 0666,
+         "other users can write to the staged update/Contents/Info.plist"},
+    };
+    for (const auto& c : cases) {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &before), 0);
+        ::chmod(QFile::encodeName(c.path).constData(), c.mode);
+        EXPECT_EQ(BundleSwap::install(staged, target, {::getuid()}), c.failure) << c.what;
+        ::chmod(QFile::encodeName(c.path).constData(), before.st_mode & 07777);
+        EXPECT_EQ(test::runBundle(target), "v1.5.8") << c.what;
+    }
+    const uid_t other = ::getuid() + 1;
+    EXPECT_EQ(
+        BundleSwap::install(staged, target, {other}),
+        QString("the staged update belongs to uid %1, not to the user who asked (uid %2)").arg(::getuid()).arg(other));
+    EXPECT_EQ(test::runBundle(target), "v1.5.8");
+    EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(target)));
+}
+
+TEST_F(BundleSwapTest, AnOlderOrTheSameVersionIsRefusedWhereOnlyNewerMayGoIn) {
+    QTemporaryDir other;
+    const QString older = other.path() + "/Vantle.app";
+    for (const char* version : {"v1.0.0", "v1.5.8"}) {
+        TreeRemoval::remove(older);
+        test::makeBundle(older, version);
+        ASSERT_TRUE(test::signBundle(older, key));
+        EXPECT_EQ(BundleSwap::install(older, target, {::getuid(), true}),
+                  QString("the update's version %1 is not newer than the installed 1.5.8")
+                      .arg(QString::fromLatin1(version + 1)))
+            << version;
+        EXPECT_EQ(test::runBundle(target), "v1.5.8") << version;
+        EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(target))) << version;
+    }
+    // For the user's own copy the older build they chose goes in.
+    EXPECT_EQ(BundleSwap::install(older, target, {::getuid(), false}), std::nullopt);
+    EXPECT_EQ(test::runBundle(target), "v1.5.8");
+    EXPECT_EQ(BundleSwap::install(staged, target, {::getuid(), true}), std::nullopt);
+    EXPECT_EQ(test::runBundle(target), "v1.9.0");
+}
+
+// What is copied is the tree that was checked, whatever is at its path by then.
+TEST_F(BundleSwapTest, ABundleSwappedInAfterTheCheckIsNeverCopied) {
+    QTemporaryDir other;
+    const QString older = other.path() + "/Vantle.app";
+    test::makeBundle(older, "v1.0.0");
+    ASSERT_TRUE(test::signBundle(older, key));
+    const QString checked = staged + ".checked";
+    const auto result = BundleSwap::install(staged, target, {::getuid(), true}, [&](BundleSwap::Step step) {
+        if (step != BundleSwap::Step::copying) return;
+        ASSERT_TRUE(QFile::rename(staged, checked));
+        ASSERT_TRUE(QFile::rename(older, staged));
+    });
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(test::runBundle(target), "v1.9.0");
 }
 
 TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsResult) {
@@ -161,10 +230,11 @@ TEST_F(BundleSwapTest, EveryLineTheUserScriptLogsIsCut) {
     // error output a long line, a long line of two-byte characters and a
     // last line without its line feed.
     const QString helper = systemRoot.path() + "/talkative-helper";
-    test::writeFile(helper, "#!/bin/sh\nprintf 'not for the log\\n'\n"
-                            "head -c 100000 /dev/zero | tr '\\0' h >&2; printf '\\n' >&2\n"
-                            "head -c 3000 /dev/zero | sed 's/\\x0/\\xc3\\xa9/g' >&2; printf '\\nlast words' >&2\n"
-                            "exit 1\n");
+    test::writeFile(helper,
+                    "#!/bin/sh\nprintf 'not for the log\\n'\n"
+                    "head -c 100000 /dev/zero | tr '\\0' h >&2; printf '\\n' >&2\n"
+                    "head -c 3000 /dev/zero | sed 's/\\x0/\\xc3\\xa9/g' >&2; printf '\\nlast words' >&2\n"
+                    "exit 1\n");
     ASSERT_TRUE(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
     const QString log = systemRoot.path() + "/update.log";
     const QString result = systemRoot.path() + "/update-result.txt";
@@ -185,9 +255,9 @@ TEST_F(BundleSwapTest, EveryLineTheUserScriptLogsIsCut) {
     }
     const QString ellipsis(u'\u2026');
     const qsizetype max = UpdateInstaller::kMaxUpdateLogLineChars;
-    EXPECT_EQ(words, (QStringList{("apply-update pid=99999999 dest=" + longTarget).left(max - 1) + ellipsis,
-                                  QString(max - 1, u'h') + ellipsis, QString(max - 1, u'\u00e9') + ellipsis,
-                                  "last words"}));
+    EXPECT_EQ(words,
+              (QStringList{("apply-update pid=99999999 dest=" + longTarget).left(max - 1) + ellipsis,
+                           QString(max - 1, u'h') + ellipsis, QString(max - 1, u'\u00e9') + ellipsis, "last words"}));
 }
 
 // A folder of the user's that an attacker would have the updater empty.
@@ -211,34 +281,52 @@ TEST_F(BundleSwapTest, NoPlantedLinkOrSwapDuringTheExchangeReachesAnotherFolder)
         QString runs;  // what the target runs afterwards; empty when it is not a bundle
     } cases[] = {
         {"a link planted at the work folder",
-         [&](const Victim& v) { QFile::link(v.folder.path(), beside); }, std::nullopt, {}, std::nullopt, "v1.9.0"},
+         [&](const Victim& v) { QFile::link(v.folder.path(), beside); },
+         std::nullopt,
+         {},
+         std::nullopt,
+         "v1.9.0"},
         {"a link planted inside the work folder",
          [&](const Victim& v) {
              QDir().mkpath(beside + "/Contents");
              QFile::link(v.folder.path(), beside + "/Contents/Resources");
          },
-         std::nullopt, {}, std::nullopt, "v1.9.0"},
+         std::nullopt,
+         {},
+         std::nullopt,
+         "v1.9.0"},
         {"an installed bundle that is a link",
          [&](const Victim& v) {
              QDir(target).removeRecursively();
              QFile::link(v.folder.path(), target);
          },
-         std::nullopt, {}, QString("the installed bundle is a link or no folder: ") + target, ""},
-        {"the target swapped for a link at the exchange", {}, Step::verified,
+         std::nullopt,
+         {},
+         QString("the installed bundle is a link or no folder: ") + target,
+         ""},
+        {"the target swapped for a link at the exchange",
+         {},
+         Step::verified,
          [&](const Victim& v) {
              QDir().rename(target, moved);
              QFile::link(v.folder.path(), target);
          },
-         QString("the installed bundle changed during the exchange: ") + target, ""},
-        {"the target swapped for another folder at the exchange", {}, Step::verified,
+         QString("the installed bundle changed during the exchange: ") + target,
+         ""},
+        {"the target swapped for another folder at the exchange",
+         {},
+         Step::verified,
          [&](const Victim& v) {
              QDir().rename(target, moved);
              QDir().rename(v.folder.path(), target);
              QDir().mkpath(v.folder.path());
              QFile::link(target + "/keep", v.keep());
          },
-         QString("the installed bundle changed during the exchange: ") + target, ""},
-        {"what went in fails its check", {}, Step::exchanged,
+         QString("the installed bundle changed during the exchange: ") + target,
+         ""},
+        {"what went in fails its check",
+         {},
+         Step::exchanged,
          [&](const Victim&) { test::writeFile(target + "/Contents/MacOS/Vantle", "#!/bin/sh\necho evil\n"); },
          QString("the installed bundle failed its signature check: files differ from the signed manifest"),
          "v1.5.8"},
@@ -251,7 +339,7 @@ TEST_F(BundleSwapTest, NoPlantedLinkOrSwapDuringTheExchangeReachesAnotherFolder)
         ASSERT_TRUE(test::signBundle(target, key));
         const Victim victim;
         if (c.before) c.before(victim);
-        const auto result = BundleSwap::install(staged, target, [&](Step step) {
+        const auto result = BundleSwap::install(staged, target, {::getuid()}, [&](Step step) {
             if (c.at == step) c.during(victim);
         });
         EXPECT_EQ(result, c.failure) << c.what;
@@ -291,10 +379,10 @@ TEST_F(BundleSwapTest, TheHelperChecksWhatTheSignatureListsBeforeItCopies) {
         ASSERT_EQ(QProcess::execute("/bin/cp", {"-a", staged, changed}), 0);
         c.change(changed);
         bool copied = false;
-        EXPECT_EQ(BundleSwap::install(changed, target, [&](BundleSwap::Step step) {
-            copied = copied || step == BundleSwap::Step::copied;
-        }),
-                  c.failure)
+        EXPECT_EQ(
+            BundleSwap::install(changed, target, {::getuid()},
+                                [&](BundleSwap::Step step) { copied = copied || step == BundleSwap::Step::copied; }),
+            c.failure)
             << c.what;
         EXPECT_FALSE(copied) << c.what;
         EXPECT_FALSE(QFileInfo::exists(BundleSwap::besidePath(target))) << c.what;
@@ -302,9 +390,10 @@ TEST_F(BundleSwapTest, TheHelperChecksWhatTheSignatureListsBeforeItCopies) {
     }
 }
 
-// pkexec stands in: the helper runs with PKEXEC_UID set, in a mount namespace
-// of its own whose /opt is an empty tmpfs, so a helper that did take the
-// test's key could only ever write there.
+// pkexec stands in: the helper runs with PKEXEC_UID set (to the owner of the
+// staged tree, as the namespace shows it), in a mount namespace of its own
+// whose /opt is an empty tmpfs, so a helper that did take the test's key
+// could only ever write there.
 TEST_F(BundleSwapTest, UnderPkexecTheHelperTakesNoKeyOrStopFromTheEnvironment) {
     if (QProcess::execute("/usr/bin/unshare", {"-Urm", "/bin/true"}) != 0)
         GTEST_SKIP() << "no user and mount namespaces here";
@@ -313,7 +402,7 @@ TEST_F(BundleSwapTest, UnderPkexecTheHelperTakesNoKeyOrStopFromTheEnvironment) {
     environment.insert("VANTLE_UPDATE_HELPER_STOP_AT", QString::number(int(BundleSwap::Step::copying)));
     helper.setProcessEnvironment(environment);
     helper.start("/usr/bin/unshare",
-                 {"-Urm", "/bin/sh", "-c", "mount -t tmpfs vantle-opt /opt && PKEXEC_UID=1000 exec \"$@\"", "sh",
+                 {"-Urm", "/bin/sh", "-c", "mount -t tmpfs vantle-opt /opt && PKEXEC_UID=0 exec \"$@\"", "sh",
                   test::updateHelperPath(), staged, "/opt/Vantle.app"});
     ASSERT_TRUE(helper.waitForFinished(30'000));
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << "the stop was not taken";

@@ -165,6 +165,23 @@ TEST_F(InstallPipelineTest, TheAdministratorsInstallRunsTheInstalledBundlesHelpe
     EXPECT_EQ(installedVersion(), kNew);
 }
 
+// The helper's reason reaches the user: "Update Installed" once showed for an
+// install that went wrong, and a generic failure hides why.
+TEST_F(InstallPipelineTest, TheHelpersReasonForARefusalIsShown) {
+    const QString launcher = update.path() + "/pkexec";
+    test::writeFile(launcher,
+                    "#!/bin/sh\nprintf 'vantle-update-helper: the update\\047s version 1.0.0 is not newer "
+                    "than the installed 1.5.8\\n' >&2\nexit 1\n");
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    BundleInstallation::setPrivilegeRunner({launcher});
+    publish(test::zipOf(updateEntries()));
+    EXPECT_EQ(install(),
+              "Could not replace Vantle in /opt: the update's version 1.0.0 is not newer than the installed "
+              "1.5.8. The installed Vantle was kept. Download the App ZIP from " +
+                  UpdateChecker::productPageText() + ".");
+    EXPECT_EQ(installedVersion(), "v1.5.8");
+}
+
 // What the administrator's install said when it failed lands in the update
 // log as the update script logs the helper: each line stamped and cut.
 TEST_F(InstallPipelineTest, AFailedAdministratorsInstallLogsEachLineStampedAndCut) {
@@ -332,7 +349,8 @@ TEST_F(InstallPipelineTest, APackageIsStagedInTheCacheNotTheRuntimeFolder) {
     UpdateInstaller::setStallWindowForTesting(3000);
     const auto packagesUnder = [](const QString& folder) {
         QStringList found;
-        QDirIterator it(folder, {"Vantle-update*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::CaseSensitive,
+        QDirIterator it(folder, {"Vantle-update*"},
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::CaseSensitive,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) found << it.next();
         return found;
