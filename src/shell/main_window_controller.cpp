@@ -2,9 +2,11 @@
 
 #include "platform/notification_center.h"
 #include "platform/window_frame_autosave.h"
+#include "settings/display_preferences_store.h"
 #include "settings/settings_keys.h"
 #include "shell/app_tab.h"
 #include "shell/content_view.h"
+#include "ui_kit/ui_metrics.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -20,23 +22,32 @@ MainWindowController& MainWindowController::shared() {
     return *instance;
 }
 
+QRect MainWindowController::frameFor(QSize wanted, const QRect& available) {
+    QRect frame(QPoint(), wanted.boundedTo(available.size()));
+    frame.moveCenter(available.center());
+    return frame;
+}
+
 void MainWindowController::show(const QVariantMap& userInfo) {
     if (!m_window) {
+        const double growth = UIMetrics::textGrowth(scale(DisplayPreferencesStore::shared().fontSize()));
+        QRect frame(QPoint(), QSize(qRound(kContentSize.width() * growth), qRound(kContentSize.height() * growth)));
+        QSize least = kMinimumSize;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            frame = frameFor(frame.size(), screen->availableGeometry());
+            least = least.boundedTo(frame.size());
+        }
         m_hosting = new ContentView(appTabWindowTabs(), ContentLayout::window);
-        m_hosting->setMinimumSize(kMinimumSize);
+        m_hosting->setMinimumSize(least);
 
         m_window = new QWidget(nullptr, Qt::Window);
         m_window->setWindowTitle(kTitle);
-        m_window->setMinimumSize(kMinimumSize);
+        m_window->setMinimumSize(least);
         auto* box = new QVBoxLayout(m_window);
         box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(m_hosting);
-        m_window->resize(kContentSize);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), kContentSize);
-            frame.moveCenter(screen->availableGeometry().center());
-            m_window->move(frame.topLeft());
-        }
+        m_window->resize(frame.size());
+        m_window->move(frame.topLeft());
         // A frame saved by an earlier run takes effect over the centred one.
         new platform::WindowFrameAutosave(m_window, SettingsKeys::mainWindowAutosaveName);
         m_window->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QVariantMap>
 
@@ -22,6 +23,10 @@ public:
     static inline const QString kTitle = QStringLiteral("Vantle");
 
     static MainWindowController& shared();
+
+    // The first frame of a window of `wanted` size on a screen whose free
+    // area is `available`: no larger than that area, centred in it.
+    static QRect frameFor(QSize wanted, const QRect& available);
 
     // Creates what is missing, shows and activates the window, and hands a
     // non-empty user info ("kelvas.openMainWindow"'s) on to the content by

@@ -4,8 +4,10 @@
 #include "shell/content_view.h"
 
 #include "platform/window_system.h"
+#include "settings/display_preferences_store.h"
 #include "shell/popover_panel.h"
 #include "shell/ui_visibility.h"
+#include "ui_kit/ui_metrics.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -32,6 +34,15 @@ void PopoverController::ensurePanel() {
     m_menuPanel = std::make_unique<PopoverPanel>();
     connect(m_menuPanel.get(), &PopoverPanel::activationLost, this, &PopoverController::closeAfterClickAway,
             Qt::QueuedConnection);
+    // A larger preset chosen in the open panel grows it at once.
+    connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::fontSizeChanged, m_menuPanel.get(), [this] {
+        if (isVisible()) placePanel();
+    });
+}
+
+void PopoverController::placePanel() {
+    const double growth = UIMetrics::textGrowth(scale(DisplayPreferencesStore::shared().fontSize()));
+    m_menuPanel->setGeometry(PopoverPanel::frameFor(m_anchor, m_available, PopoverPanel::sizeFor(growth)));
 }
 
 void PopoverController::showPopover(const QRect& itemRect, const QPoint& clickPoint) {
@@ -40,14 +51,14 @@ void PopoverController::showPopover(const QRect& itemRect, const QPoint& clickPo
 
     QScreen* screen = QGuiApplication::screenAt(itemRect.isEmpty() ? clickPoint : itemRect.center());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    std::optional<QRect> available;
-    if (screen != nullptr) available = screen->availableGeometry();
-    QRect anchor = itemRect;
-    if (anchor.isEmpty())
-        anchor = available ? PopoverPanel::anchorFor(clickPoint, *available) : QRect(clickPoint, QSize());
+    m_available.reset();
+    if (screen != nullptr) m_available = screen->availableGeometry();
+    m_anchor = itemRect;
+    if (m_anchor.isEmpty())
+        m_anchor = m_available ? PopoverPanel::anchorFor(clickPoint, *m_available) : QRect(clickPoint, QSize());
 
     const bool wasVisible = panel->isVisible();
-    panel->setGeometry(PopoverPanel::frameFor(anchor, available));
+    placePanel();
     panel->setWindowOpacity(1);
     if (!wasVisible) platform::WindowSystem::markAsFloatingPanel(panel);
     panel->show();

@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 namespace vantle {
 
@@ -51,6 +52,8 @@ protected:
 
 private:
     void applyPanelCornerMask();
+    // Sizes the panel for the text's size now and places it at the anchor.
+    void placePanel();
     void handleClickAway(const QPoint& globalPos);
     void closeAfterClickAway();
 
@@ -59,6 +62,9 @@ private:
     std::unique_ptr<QWidget> m_popoverHosting;
     bool m_clickAwayMonitor = false;
     QRect m_itemRect;
+    // What the shown panel is placed at: the item or what stands for it, and the free area.
+    QRect m_anchor;
+    std::optional<QRect> m_available;
     QElapsedTimer m_sinceClickAway;
 };
 

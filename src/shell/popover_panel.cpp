@@ -26,20 +26,40 @@ PopoverPanel::PopoverPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_rounded(platform::WindowSystem::hasCompositor()) {
     setWindowTitle(QGuiApplication::applicationDisplayName());
-    setFixedSize(kSize);
+    resize(kSize);
     if (m_rounded) setAttribute(Qt::WA_TranslucentBackground);
 }
 
-QRect PopoverPanel::frameFor(const QRect& item, const std::optional<QRect>& available) {
-    int x = item.x() + item.width() / 2 - kSize.width() / 2;
-    int y = item.y() + item.height() + kGap;
-    if (available) {
-        const QRect& area = *available;
-        x = std::max(x, area.x() + kGap);
-        x = std::min(x, area.x() + area.width() - kSize.width() - kGap);
-        if (y + kSize.height() > area.y() + area.height()) y = item.y() - kGap - kSize.height();
+QSize PopoverPanel::sizeFor(double growth) {
+    growth = std::max(1.0, growth);
+    return {qRound(kSize.width() * growth), qRound(kSize.height() * growth)};
+}
+
+QRect PopoverPanel::frameFor(const QRect& item, const std::optional<QRect>& available, QSize wanted) {
+    const int under = item.y() + item.height() + kGap;
+    if (!available) return {QPoint(item.x() + item.width() / 2 - wanted.width() / 2, under), wanted};
+    const QRect& area = *available;
+    const int areaEnd = area.y() + area.height() - kGap;
+    const int width = std::min(wanted.width(), area.width() - 2 * kGap);
+    int height = std::min(wanted.height(), area.height() - 2 * kGap);
+    int x = item.x() + item.width() / 2 - width / 2;
+    x = std::max(x, area.x() + kGap);
+    x = std::min(x, area.x() + area.width() - width - kGap);
+
+    const int roomBelow = areaEnd - under;
+    const int roomAbove = item.y() - kGap - (area.y() + kGap);
+    int y = under;
+    if (height <= roomBelow) {
+        y = under;
+    } else if (height <= roomAbove) {
+        y = item.y() - kGap - height;
+    } else if (std::max(roomBelow, roomAbove) >= kLeastHeight) {
+        height = std::max(roomBelow, roomAbove);
+        y = roomBelow >= roomAbove ? under : item.y() - kGap - height;
+    } else {
+        y = std::clamp(under, area.y() + kGap, areaEnd - height);
     }
-    return {QPoint(x, y), kSize};
+    return {x, y, width, height};
 }
 
 QRect PopoverPanel::anchorFor(const QPoint& click, const QRect& available) {
@@ -53,6 +73,13 @@ void PopoverPanel::setContent(QWidget* content) {
     content->setParent(this);
     content->setGeometry(rect());
     content->show();
+}
+
+void PopoverPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_content == nullptr) return;
+    m_content->setGeometry(rect());
+    applyCornerMask();
 }
 
 void PopoverPanel::detachContent() {

@@ -8,7 +8,8 @@
 
 namespace vantle {
 
-// The popover's window: a frameless tool window of 360 × 580 that floats over
+// The popover's window: a frameless tool window of 360 × 580 (more with a
+// larger text, less on a small screen, where its page scrolls) that floats over
 // other windows and takes no taskbar entry. Where a compositor blends
 // translucent windows it has 16-point rounded corners over the window colour
 // at 92 %, clipping its content to them; elsewhere it is an opaque rectangle.
@@ -24,12 +25,19 @@ public:
 
     PopoverPanel();
 
-    // The frame for a status item at `item` (global coordinates) on a screen
-    // whose free area is `available` (none: no screen): centred under the
-    // item, 8 points below it, 8 points inside the free area's sides (the
-    // right side wins on a screen too narrow), and 8 points above the item
-    // when it would reach below the free area.
-    static QRect frameFor(const QRect& item, const std::optional<QRect>& available);
+    // Below this height the panel covers the item rather than shrink further.
+    static constexpr int kLeastHeight = 320;
+
+    // The panel's size for text `growth` times as large as the layouts were drawn for.
+    static QSize sizeFor(double growth);
+    // The frame of a panel of size `wanted` for a status item at `item`
+    // (global coordinates) on a screen whose free area is `available` (none:
+    // no screen): centred under the item, 8 points below it, 8 points inside
+    // the free area's sides; 8 points above the item when it fits there and
+    // not below. Never wider or taller than the free area less 8 points
+    // each side; where it fits neither below nor above, as tall as the larger
+    // room (at least kLeastHeight, covering the item if need be).
+    static QRect frameFor(const QRect& item, const std::optional<QRect>& available, QSize wanted = kSize);
     // What stands for the item when the desktop tells only the click point:
     // the point, or, for a click on a panel beside the free area, the stretch
     // from the point to that area's edge, so the popover does not cover the panel.
@@ -51,6 +59,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool m_rounded;

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vantle {
 namespace {
@@ -13,6 +16,7 @@ namespace {
 constexpr double kRegularBase = 14;
 constexpr double kCompactBase = 12;
 constexpr double kCompactBelowWidth = 420;
+constexpr double kDrawnForPixels = 12;
 
 }  // namespace
 
@@ -36,6 +40,16 @@ QString UIMetrics::uiFontFamily() {
         return QApplication::font().family();
     }();
     return family;
+}
+
+double UIMetrics::textGrowth(double scale) {
+    const QFont application = QApplication::font();
+    double pixels = application.pixelSize();
+    if (pixels <= 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        pixels = application.pointSizeF() * (screen != nullptr ? screen->logicalDotsPerInchY() : 96) / 72;
+    }
+    return std::max(1.0, pixels / kDrawnForPixels * scale);
 }
 
 QFont UIMetrics::font(FontRole role, QFont::Weight weight) const {

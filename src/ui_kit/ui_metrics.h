@@ -34,6 +34,10 @@ struct UIMetrics {
     // by base / 14 and the role's multiple, at the weight given.
     QFont font(FontRole role, QFont::Weight weight = QFont::Normal) const;
     static QString uiFontFamily();
+    // How many times as large as the layouts were drawn for (a 12-pixel
+    // desktop font: 9 points at 96 dots per inch) the text is under the
+    // font-size preset's `scale`; never below 1. Windows grow by it.
+    static double textGrowth(double scale);
 
     // Sent to every widget under a MetricsReader when its metrics change.
     static QEvent::Type changeEventType();

@@ -28,6 +28,23 @@ namespace {
 
 using test::drainMainThread;
 
+// Before, the window was 520 x 700 centred whatever the screen: its top at
+// -50 on 800 x 600 and at -100 at scale 2 on 1600 x 1000.
+TEST(MainWindowPlacement, FitsTheFreeAreaCentredInIt) {
+    const struct {
+        const char* what;
+        QSize wanted;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {"a large screen: centred", {520, 700}, QRect(0, 24, 1280, 776), QRect(380, 62, 520, 700)},
+        {"800 x 600", {520, 700}, QRect(0, 0, 800, 600), QRect(140, 0, 520, 600)},
+        {"scale 2 on 1600 x 1000", {520, 700}, QRect(0, 0, 800, 500), QRect(140, 0, 520, 500)},
+        {"larger text on a narrow screen", {1040, 1400}, QRect(0, 30, 1000, 720), QRect(0, 30, 1000, 720)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MainWindowController::frameFor(c.wanted, c.available), c.expected) << c.what;
+}
+
 void releaseClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 class MainWindow : public test::DefaultsSandbox {

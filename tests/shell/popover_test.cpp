@@ -34,14 +34,50 @@ TEST(PopoverPlacement, HangsUnderTheItemInsideTheFreeAreaOrAboveItAtTheBottom) {
         {"centred under the item", QRect(600, 0, 80, 24), screen, QPoint(460, 32)},
         {"far right: 8 inside the right side", QRect(1230, 0, 50, 24), screen, QPoint(1280 - 360 - 8, 32)},
         {"far left: 8 inside the left side", QRect(0, 0, 40, 24), screen, QPoint(8, 32)},
-        {"too narrow: the right side wins", QRect(100, 0, 40, 24), QRect(0, 24, 370, 776), QPoint(370 - 368, 32)},
         {"at the bottom: 8 above the item", QRect(600, 776, 80, 24), QRect(0, 0, 1280, 776),
          QPoint(460, 776 - 8 - 580)},
         {"no screen: as computed", QRect(1230, 780, 50, 24), std::nullopt, QPoint(1075, 812)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PopoverPanel::frameFor(c.item, c.available), QRect(c.expected, PopoverPanel::kSize)) << c.what;
+        EXPECT_EQ(PopoverPanel::frameFor(c.item, c.available), QRect(c.expected, QSize(360, 580))) << c.what;
     }
+}
+
+// Before, a screen under about 613 points put the panel wholly above it
+// (800 × 600: y = −588), and a narrow one past its left side.
+TEST(PopoverPlacement, ShrinksToTheFreeAreaAndNeverLeavesIt) {
+    const QRect item(700, 0, 100, 24);  // an item at the top right
+    const struct {
+        const char* what;
+        QRect item;
+        QRect available;
+        QSize wanted;
+        QRect expected;
+    } cases[] = {
+        {"800 x 600: as tall as the room under the item", item, QRect(0, 0, 800, 600), QSize(360, 580),
+         QRect(432, 32, 360, 560)},
+        {"scale 2 on 1600 x 1000", QRect(700, 0, 100, 21), QRect(0, 0, 800, 500), QSize(360, 580),
+         QRect(432, 29, 360, 463)},
+        {"an item at the bottom: as tall as the room above it", QRect(700, 576, 100, 24), QRect(0, 0, 800, 600),
+         QSize(360, 580), QRect(432, 8, 360, 560)},
+        {"too narrow: 8 inside both sides", QRect(100, 0, 40, 24), QRect(0, 24, 370, 776), QSize(360, 580),
+         QRect(8, 32, 354, 580)},
+        {"larger text: a larger panel", QRect(600, 0, 80, 24), QRect(0, 24, 1280, 776), QSize(720, 1160),
+         QRect(280, 32, 720, 760)},
+        {"an item in the middle of a low screen: covering it", QRect(300, 180, 100, 24), QRect(0, 0, 800, 400),
+         QSize(360, 580), QRect(170, 8, 360, 384)},
+    };
+    for (const auto& c : cases) {
+        const QRect frame = PopoverPanel::frameFor(c.item, c.available, c.wanted);
+        EXPECT_EQ(frame, c.expected) << c.what;
+        EXPECT_TRUE(c.available.contains(frame)) << c.what;
+    }
+}
+
+TEST(PopoverPlacement, GrowsWithTheText) {
+    EXPECT_EQ(PopoverPanel::sizeFor(1), QSize(360, 580));
+    EXPECT_EQ(PopoverPanel::sizeFor(0.88), QSize(360, 580));  // a smaller text keeps the panel
+    EXPECT_EQ(PopoverPanel::sizeFor(2.25), QSize(810, 1305));
 }
 
 TEST(PopoverPlacement, AClickOnAPanelBesideTheFreeAreaKeepsThePopoverOffThatPanel) {

@@ -80,21 +80,12 @@ std::optional<QRect> waitForStripShown(qint64 pid) {
     return spinUntil(shown, 20000) ? strip : std::nullopt;
 }
 
-// A window of this size once it is drawn: a window not drawn yet is one
-// colour. Any shade counts, so how much text the readings put in it does not
-// matter (light text on a light window once fell short of a lightness rule).
+// A window of this size once it is drawn.
 std::optional<QRect> waitForWindowShown(qint64 pid, QSize size) {
     std::optional<QRect> window;
     const auto shown = [&] {
         window = windowOfSize(pid, size);
-        if (!window) return false;
-        const QImage shot = grabScreen().copy(*window);
-        const QRgb backdrop = backdropOf(shot, shot.rect()).rgb();
-        qsizetype unlike = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x) unlike += shot.pixel(x, y) != backdrop;
-        }
-        return unlike > shot.width() * shot.height() / 10;
+        return window && isDrawn(grabScreen().copy(*window));
     };
     return spinUntil(shown, 20000) ? window : std::nullopt;
 }
@@ -464,8 +455,8 @@ QString memoryAndNetworkOnly(const char* appearance) {
 TEST_F(ProgramOnX11, PanelsSwitchedOffLeaveTheModernStyleLightAndDark) {
     for (const char* appearance : {"light", "dark"}) {
         QProcess program;
-        const std::optional<OpenedPanel> opened =
-            startWithPanelOpen(sandbox, program, memoryAndNetworkOnly(appearance));
+        const std::optional<OpenedPanel> opened = startWithPanelOpen(sandbox, program,
+                                                                     memoryAndNetworkOnly(appearance));
         ASSERT_TRUE(opened) << "no panel";
         const QImage shot = saveWindowShot(opened->panel,
                                            QStringLiteral("program-panel-modern-two-panels-%1.png").arg(appearance));
@@ -493,8 +484,8 @@ TEST_F(ProgramOnX11, PanelsSwitchedOffLeaveTheModernStyleLightAndDark) {
 TEST_F(ProgramOnX11, AModernSectionFoldsAndUnfoldsOnAClickLightAndDark) {
     for (const char* appearance : {"light", "dark"}) {
         QProcess program;
-        const std::optional<OpenedPanel> opened =
-            startWithPanelOpen(sandbox, program, memoryAndNetworkOnly(appearance));
+        const std::optional<OpenedPanel> opened = startWithPanelOpen(sandbox, program,
+                                                                     memoryAndNetworkOnly(appearance));
         ASSERT_TRUE(opened) << "no panel";
         const QRect& panel = opened->panel;
         const QRect edge(56, 0, 60, panel.height() - 40);

@@ -45,4 +45,13 @@ int pixelsDrawnOn(const QImage& image, const QRect& area) {
     return pixelsApartFrom(image, area, backdropOf(image, area));
 }
 
+bool isDrawn(const QImage& window) {
+    const QRgb backdrop = backdropOf(window, window.rect()).rgb();
+    qsizetype unlike = 0;
+    for (int y = 0; y < window.height(); ++y) {
+        for (int x = 0; x < window.width(); ++x) unlike += window.pixel(x, y) != backdrop;
+    }
+    return unlike > window.width() * window.height() / 10;
+}
+
 }  // namespace vantle::test

@@ -22,4 +22,9 @@ QColor backdropOf(const QImage& image, const QRect& area);
 // Pixels inside `area` far in lightness from its backdrop: what is drawn on it.
 int pixelsDrawnOn(const QImage& image, const QRect& area);
 
+// Whether a picture of a window shows it drawn: a window not drawn yet is one
+// colour. Any shade counts, so how much text the readings put in it does not
+// matter (light text on a light window once fell short of a lightness rule).
+bool isDrawn(const QImage& window);
+
 }  // namespace vantle::test

@@ -1,8 +1,8 @@
 #include "support/program_sandbox.h"
 
-#include "platform/process_runner.h"
 #include "support/build_paths.h"
 #include "support/event_loop.h"
+#include "support/x11_screen.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,14 +94,10 @@ bool ProgramSandbox::answersALaunch() const {
 
 namespace {
 
-QString xdotool(const QStringList& arguments) {
-    return QString::fromUtf8(platform::ProcessRunner::run("/usr/bin/xdotool", arguments).standardOutput);
-}
-
-std::optional<QRect> frameOf(const QString& windowId) {
+std::optional<QRect> frameOf(const QString& windowId, const QString& display = {}) {
     static const QRegularExpression position(R"(Position: (-?\d+),(-?\d+))");
     static const QRegularExpression geometry(R"(Geometry: (\d+)x(\d+))");
-    const QString text = xdotool({"getwindowgeometry", windowId});
+    const QString text = xdotool({"getwindowgeometry", windowId}, display);
     const auto at = position.match(text);
     const auto size = geometry.match(text);
     if (!at.hasMatch() || !size.hasMatch()) return std::nullopt;
@@ -110,17 +106,17 @@ std::optional<QRect> frameOf(const QString& windowId) {
 
 }  // namespace
 
-QList<QRect> windowsOf(qint64 pid) {
+QList<QRect> windowsOf(qint64 pid, const QString& display) {
     QList<QRect> frames;
-    const QString ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
+    const QString ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, display);
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        if (const auto frame = frameOf(id)) frames.append(*frame);
+        if (const auto frame = frameOf(id, display)) frames.append(*frame);
     }
     return frames;
 }
 
-std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
-    for (const QRect& frame : windowsOf(pid)) {
+std::optional<QRect> windowOfSize(qint64 pid, QSize size, const QString& display) {
+    for (const QRect& frame : windowsOf(pid, display)) {
         if (frame.size() == size) return frame;
     }
     return std::nullopt;

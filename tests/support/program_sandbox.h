@@ -48,10 +48,11 @@ private:
     QTemporaryDir m_home;
 };
 
-// The visible windows of a process, with their frames.
-QList<QRect> windowsOf(qint64 pid);
+// The visible windows of a process, with their frames, on the X server of
+// with-test-services or on `display`.
+QList<QRect> windowsOf(qint64 pid, const QString& display = {});
 // The frame of a visible window of the process with that size, if one shows.
-std::optional<QRect> windowOfSize(qint64 pid, QSize size);
+std::optional<QRect> windowOfSize(qint64 pid, QSize size, const QString& display = {});
 
 // The frame of the window the keyboard goes to, if one has the focus.
 std::optional<QRect> focusedWindow();

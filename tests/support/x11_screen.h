@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QtGui/qwindowdefs.h>
 
 #include <functional>
@@ -26,7 +27,9 @@ QImage grabScreen();
 QRect serverGeometry(WId window);
 
 // A real pointer click (xdotool) at a screen point; button 1 left, 3 right.
-bool clickAt(QPoint at, int button);
+bool clickAt(QPoint at, int button, const QString& display = {});
+// What xdotool prints, run on the X server of with-test-services or on `display`.
+QString xdotool(const QStringList& arguments, const QString& display = {});
 
 // What `look` shows once it holds still: alike (within `compared`, when
 // given) for a tenth of a second, longer than a frame of any animation, so

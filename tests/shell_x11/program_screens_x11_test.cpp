@@ -1,0 +1,111 @@
+// The real program on screens unlike the one of with-test-services: small,
+// scaled, and with a large desktop font. Each case has an X server of its own.
+#include "support/event_loop.h"
+#include "support/image_checks.h"
+#include "support/own_x_server.h"
+#include "support/program_sandbox.h"
+#include "support/x11_screen.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vantle::test {
+namespace {
+
+// The program on its own X server, started with the first-launch tips seen.
+class ProgramOnItsOwnScreen {
+public:
+    ProgramOnItsOwnScreen(QSize screenSize, const QString& scaleFactor) : m_server(screenSize) {
+        sandbox.environment.insert("DISPLAY", m_server.display());
+        if (!scaleFactor.isEmpty()) sandbox.environment.insert("QT_SCALE_FACTOR", scaleFactor);
+        sandbox.writeSettings(R"({"kelvas.firstLaunchTipsSeen": true})");
+    }
+    ~ProgramOnItsOwnScreen() {
+        m_program.terminate();
+        if (!m_program.waitForFinished(15000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+
+    const OwnXServer& server() const { return m_server; }
+    QRect screen() const { return m_server.grab().rect(); }
+    bool start() {
+        if (m_server.display().isEmpty()) return false;
+        sandbox.start(m_program);
+        return m_program.waitForStarted(5000);
+    }
+    QList<QRect> windows() const { return windowsOf(m_program.processId(), m_server.display()); }
+
+    // A window that was not among `before`, once it is drawn.
+    std::optional<QRect> waitForNewWindow(const QList<QRect>& before) const {
+        std::optional<QRect> found;
+        const auto shown = [&] {
+            found.reset();
+            for (const QRect& frame : windows()) {
+                if (!before.contains(frame)) found = frame;
+            }
+            return found && isDrawn(m_server.grab().copy(*found));
+        };
+        return spinUntil(shown, 30000) ? found : std::nullopt;
+    }
+
+    ProgramSandbox sandbox;
+
+private:
+    OwnXServer m_server;
+    QProcess m_program;
+};
+
+class ProgramOnSmallScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X tools of with-test-services";
+    }
+};
+
+// Before: on 800 × 600 the panel opened at y = −588 and the main window's top
+// at −50; at scale 2 on 1600 × 1000 at −1176 and −100: nothing, or no title.
+TEST_F(ProgramOnSmallScreens, ThePanelAndTheMainWindowOpenWhollyOnTheScreen) {
+    const struct {
+        const char* what;
+        QSize screen;
+        QString scaleFactor;
+    } cases[] = {
+        {"800x600", {800, 600}, {}},
+        {"1600x1000-scale2", {1600, 1000}, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramOnItsOwnScreen program(c.screen, c.scaleFactor);
+        ASSERT_TRUE(program.start()) << "no X server or no program";
+        // No tray here: the item is the status strip, the program's first window.
+        const std::optional<QRect> strip = program.waitForNewWindow({});
+        ASSERT_TRUE(strip) << "no status strip";
+        const QRect screen = program.screen();
+        EXPECT_EQ(screen.size(), c.screen);
+
+        ASSERT_TRUE(clickAt(strip->center(), 1, program.server().display()));
+        const std::optional<QRect> panel = program.waitForNewWindow({*strip});
+        ASSERT_TRUE(panel) << "no panel";
+        EXPECT_TRUE(screen.contains(*panel))
+            << "panel at " << panel->x() << "," << panel->y() << " " << panel->width() << "x" << panel->height();
+        // Shrunk to the room under the item, never below the shortest panel.
+        EXPECT_GE(panel->height(), (c.scaleFactor.isEmpty() ? 1 : 2) * 320);
+        program.server().saveScreenshot(QString("screens-panel-%1.png").arg(c.what));
+
+        const QList<QRect> before = program.windows();
+        ASSERT_EQ(program.sandbox.launchAgain(), 0);  // a second launch opens the main window
+        const std::optional<QRect> window = program.waitForNewWindow(before);
+        ASSERT_TRUE(window) << "no main window";
+        EXPECT_TRUE(screen.contains(*window))
+            << "window at " << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+        program.server().saveScreenshot(QString("screens-window-%1.png").arg(c.what));
+    }
+}
+
+}  // namespace
+}  // namespace vantle::test
