@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree as it is and fails, naming file, line and
-# include, on includes the layer table does not allow and on <QSaveFile>, on
-# folders made as the umask allows, and on every way to D-Bus but
-# platform::ServiceCall.
+# include, on includes the layer table does not allow, on QSaveFile however it
+# came in, on folders made as the umask allows, and on every way to D-Bus but
+# platform::ServiceCall, however it is spaced or split over lines.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$here/scripts/check-layers"
@@ -55,6 +55,11 @@ expect 1 "mkdir/lab/status.cpp:4: $umask_folder" \
 if (!QDir(home).mkdir("Vantle")) return;')"
 expect 0 "" "$(plant commented lab/status.cpp '// not QDir().mkpath(folder): it follows the umask
 ::mkdir(name, 0700);')"
+expect 1 'framework/settings/store.cpp:3: includes <QtCore/QSaveFile>: replace a file with platform::OwnFile::write' \
+  "$(plant framework settings/store.cpp '#include <QtCore/QSaveFile>')"
+expect 1 'module/settings/store.cpp:4: uses QSaveFile: replace a file with platform::OwnFile::write' \
+  "$(plant module settings/store.cpp '#include <QtCore>
+QSaveFile file(path);')"
 # Allowed: downward, through the closure, and system headers.
 expect 0 "" "$(plant downward shell/view.cpp '#include "platform/queue.h"
 #include "sampling/cpu_monitor.h"
@@ -81,6 +86,18 @@ expect 1 "async/platform/reader.cpp:2: calls a service" \
   "$(dbus_file async platform/reader.cpp 'auto* w = new QDBusPendingCallWatcher(m_bus.asyncCall(call));')"
 expect 1 "callback/platform/reader.cpp:2: calls a service" \
   "$(dbus_file callback platform/reader.cpp 'm_bus.callWithCallback(call, this, SLOT(done()));')"
+expect 1 "spaced/platform/reader.cpp:2: connects to the bus on this thread: $reach" \
+  "$(dbus_file spaced platform/reader.cpp 'auto bus = QDBusConnection::systemBus ();')"
+expect 1 "split/shell/view.cpp:3: connects to the bus on this thread: $reach" \
+  "$(dbus_file split shell/view.cpp 'auto bus = QDBusConnection::
+    sessionBus();')"
+expect 1 "named/platform/reader.cpp:2: connects to the bus on this thread: $reach" \
+  "$(dbus_file named platform/reader.cpp 'auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);')"
+expect 1 "spacedcall/platform/reader.cpp:2: calls a service on Qt's default timeout or waits for it here: $reach" \
+  "$(dbus_file spacedcall platform/reader.cpp 'const QDBusMessage reply = c.call (m);')"
+expect 1 "waited/platform/reader.cpp:3: waits for a service here: $reach" \
+  "$(dbus_file waited platform/reader.cpp 'QDBusPendingCall pending = ServiceCall::pending(m);
+pending.waitForFinished();')"
 expect 1 "registered/platform/item.cpp:2: calls the bus on Qt's default timeout and waits for it here: $reach" \
   "$(dbus_file registered platform/item.cpp 'if (!bus.interface()->isServiceRegistered(name).value()) return;')"
 expect 1 "proxy/platform/item.cpp:2: calls the bus" \
@@ -89,10 +106,10 @@ expect 1 "proxy/platform/item.cpp:2: calls the bus" \
 # D-Bus one in a file that does not use it.
 root="$tmp/allowed"
 mkdir -p "$root/platform" "$root/sampling"
-printf '#include <QDBusConnection>\nauto bus = QDBusConnection::systemBus();\nbus.asyncCall(message, 2000);\n' \
+printf '#include <QDBusConnection>\nauto bus = QDBusConnection::systemBus();\nbus.asyncCall(message, 2000);\ncall.waitForFinished();\n' \
   >"$root/platform/service_call.cpp"
 printf '#include <QDBusMessage>\n// Never QDBusConnection::systemBus() here, nor bus.call(message).\n' >"$root/platform/reader.cpp"
-printf 'const auto read = reader.call(info);\n' >"$root/sampling/sensors.cpp"
+printf 'const auto read = reader.call(info);\nprocess.waitForFinished(1000);\n' >"$root/sampling/sensors.cpp"
 expect 0 "" "$root"
 
 [ "$failures" -eq 0 ] && echo "check-layers: all cases pass"
