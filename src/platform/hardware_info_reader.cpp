@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <cmath>
+
 namespace vantle::platform {
 
 namespace {
@@ -62,9 +64,11 @@ std::vector<int> HardwareInfoReader::parseCpuList(const QString& list) {
 
 HardwareInfo HardwareInfoReader::read(const QString& root) {
     HardwareInfo info;
+    QString cpuinfo;
     QFile cpuinfoFile(root + "/proc/cpuinfo");
     if (cpuinfoFile.open(QIODevice::ReadOnly)) {
-        info.brandString = cpuinfoValue(QString::fromUtf8(cpuinfoFile.readAll()), "model name");
+        cpuinfo = QString::fromUtf8(cpuinfoFile.readAll());
+        info.brandString = cpuinfoValue(cpuinfo, "model name");
     }
     info.model = readTrimmed(root + "/sys/class/dmi/id/product_name");
 
@@ -90,8 +94,18 @@ HardwareInfo HardwareInfoReader::read(const QString& root) {
         const auto khz = readNumber(cpuDir + "/cpu0/cpufreq/" + file);
         if (!khz || *khz == 0 || *khz > kMaxClockKHz) continue;
         info.baseClockHz = *khz * 1000;
-        info.baseClockFile = file;
+        info.baseClockSource = "cpufreq " + file;
         break;
+    }
+    // Without cpufreq the kernel's own figure: on a virtual machine the host's
+    // clock as the hypervisor tells it, constant.
+    if (!info.baseClockHz) {
+        bool ok = false;
+        const double mhz = cpuinfoValue(cpuinfo, "cpu MHz").value_or(QString()).toDouble(&ok);
+        if (ok && mhz >= 1 && mhz <= kMaxClockKHz / 1000) {
+            info.baseClockHz = static_cast<std::uint64_t>(std::llround(mhz * 1000)) * 1000;
+            info.baseClockSource = QStringLiteral("/proc/cpuinfo cpu MHz");
+        }
     }
 
     MemoryInfoReader memory(root);

@@ -19,15 +19,18 @@ struct HardwareInfo {
     // How many of CPUs 0, 1, 2, ... in a row are efficiency cores (hybrid CPUs
     // list theirs in /sys/devices/cpu_atom/cpus); 0 on a CPU without them.
     int leadingEfficiencyCores = 0;
-    std::optional<std::uint64_t> baseClockHz;  // cpufreq base_frequency, else cpuinfo_max_freq, up to kMaxClockKHz
-    QString baseClockFile;                     // the cpufreq file it came from
+    // cpufreq's base_frequency, else its cpuinfo_max_freq, else (no cpufreq:
+    // virtual machines, some ARM boards) the first "cpu MHz" of /proc/cpuinfo;
+    // up to kMaxClockKHz.
+    std::optional<std::uint64_t> baseClockHz;
+    QString baseClockSource;                   // where it came from: "cpufreq base_frequency", "/proc/cpuinfo cpu MHz"
     std::optional<std::uint64_t> memoryBytes;  // MemTotal
 };
 
 class HardwareInfoReader {
 public:
     // 20 GHz: twice the fastest clock any CPU has reached (about 9 GHz, under
-    // liquid helium); a cpufreq file past it is no clock.
+    // liquid helium); a figure past it is no clock.
     static constexpr std::uint64_t kMaxClockKHz = 20'000'000;
 
     static HardwareInfo read(const QString& root = "/");

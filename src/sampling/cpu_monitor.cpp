@@ -45,7 +45,7 @@ CPUSnapshot CPUMonitor::hardwareSnapshot() {
     s.efficiencyCoreCount = info.leadingEfficiencyCores;
     if (info.baseClockHz && *info.baseClockHz != 0) {
         s.baseClock = static_cast<double>(*info.baseClockHz) / 1'000'000.0;
-        s.clockSource = "cpufreq " + info.baseClockFile;
+        s.clockSource = info.baseClockSource;
     } else {
         const QString model = info.model.value_or(QString()).toLower();
         s.baseClock = model.contains("m3") ? 4050 : model.contains("m2") ? 3490 : 3200;

@@ -4,6 +4,7 @@
 #include "monitor_ui/power_graph_view.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
+#include "support/build_paths.h"
 #include "support/event_loop.h"
 #include "support/fixture_tree.h"
 #include "support/own_process.h"
@@ -87,6 +88,18 @@ TEST(DetailRows, TheAverageClockFallsBackToTheBoostClockBeforeTheFirstSample) {
     EXPECT_EQ(valueOf(rows, "CPU"), r.cpu.cpuName);
     r.cpu.baseClock = nan;
     EXPECT_EQ(valueOf(StatDetailPopup::rows(Kind::clock, r), "Max Theoretical"), "—");
+}
+
+// No cpufreq on a virtual machine: the clock /proc/cpuinfo gives (2095.078
+// MHz there), never a figure from a table of other machines, and the popup
+// says where it came from.
+TEST(DetailRows, AVirtualMachinesClockIsTheKernelsAndTheRowsNameItsSource) {
+    const CPUMonitor vm(test::linuxFixturesDir() + "/minimal-vm", QDir::tempPath());
+    PopupReadings r;
+    r.cpu = vm.snapshot();
+    const QList<Row> rows = StatDetailPopup::rows(Kind::clock, r);
+    EXPECT_EQ(valueOf(rows, "Base Clock"), "2095 MHz");
+    EXPECT_EQ(valueOf(rows, "Source"), "/proc/cpuinfo cpu MHz");
 }
 
 TEST(DetailRows, SensorsSayWhereTheTemperatureComesFrom) {
