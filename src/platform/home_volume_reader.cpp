@@ -54,6 +54,15 @@ bool isUnder(const QString& path, const QString& mountPoint) {
 
 }  // namespace
 
+int VolumeSpace::usedPercent() const {
+    // In 128 bits: a hundred times a volume's bytes passes 2^64 at 184 PB.
+    const unsigned __int128 used = usedBytes();
+    const unsigned __int128 fillable = used + availableBytes;
+    if (fillable == 0) return 0;
+    const unsigned __int128 hundredfold = used * 100;
+    return static_cast<int>(hundredfold / fillable + (hundredfold % fillable != 0 ? 1 : 0));
+}
+
 HomeVolumeReader::HomeVolumeReader(const QString& root) : m_root(root) {}
 
 std::optional<VolumeSpace> HomeVolumeReader::read(const QString& folder) {
@@ -63,6 +72,7 @@ std::optional<VolumeSpace> HomeVolumeReader::read(const QString& folder) {
     if (::statvfs(path.constData(), &fs) != 0 || ::stat(path.constData(), &st) != 0) return std::nullopt;
     VolumeSpace space;
     space.totalBytes = static_cast<std::uint64_t>(fs.f_blocks) * fs.f_frsize;
+    space.freeBytes = static_cast<std::uint64_t>(fs.f_bfree) * fs.f_frsize;
     space.availableBytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     if (!m_hasName || m_namedDevice != st.st_dev) {
         ProcFile mountinfo(m_root + "/proc/self/mountinfo");

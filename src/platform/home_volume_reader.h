@@ -9,10 +9,19 @@
 
 namespace vantle::platform {
 
+// Figures as df gives them, which a user compares ours with: the blocks
+// reserved for root are neither used nor available, so used and available
+// fall short of the total by them.
 struct VolumeSpace {
     std::uint64_t totalBytes = 0;
+    std::uint64_t freeBytes = 0;       // free blocks, the reserved ones among them
     std::uint64_t availableBytes = 0;  // what an unprivileged user may still write
     QString name;                      // empty when the volume has no name of its own
+
+    std::uint64_t usedBytes() const { return totalBytes > freeBytes ? totalBytes - freeBytes : 0; }
+    // Used of what a user may fill (used + available), in whole percent rounded
+    // up: 100 only when nothing is left to write; 0 for a volume of nothing.
+    int usedPercent() const;
 };
 
 // Capacity and name of the volume that holds a folder (the home folder).

@@ -186,10 +186,11 @@ std::optional<DiskSpaceSample> CPUMonitor::sampleDiskSpace() {
     const auto volume = m_volumeReader.read(m_homeFolder);
     if (!volume) return std::nullopt;
     DiskSpaceSample sample;
+    // df's figures: what is free to the user, and used of what the user may fill.
     sample.totalGB = static_cast<double>(volume->totalBytes) / kBytesPerGiB;
     sample.freeGB = static_cast<double>(volume->availableBytes) / kBytesPerGiB;
-    sample.usedGB = std::max(sample.totalGB - sample.freeGB, 0.0);
-    sample.usedPct = sample.totalGB == 0 ? 0 : std::min(sample.usedGB / sample.totalGB * 100.0, 100.0);
+    sample.usedGB = static_cast<double>(volume->usedBytes()) / kBytesPerGiB;
+    sample.usedPct = volume->usedPercent();
     // Whoever formatted the disk named it.
     sample.volumeName = volume->name.isEmpty() ? QStringLiteral("File System") : VisibleText::name(volume->name);
     return sample;

@@ -180,7 +180,13 @@ TEST_F(CPUMonitorTick, PublishesMemoryDiskLoadAveragesAndUptime) {
     EXPECT_DOUBLE_EQ(monitor.loadAverage15(), 0.25);
     EXPECT_DOUBLE_EQ(monitor.systemUptime(), 90061.5);
     EXPECT_GT(monitor.diskTotalGB(), 0);
-    EXPECT_NEAR(monitor.diskUsedGB() + monitor.diskFreeGB(), monitor.diskTotalGB(), 1e-6);
+    // df's figures: used and free fall short of the total by root's reserve,
+    // and the percent is of what a user may fill, rounded up to a whole one.
+    EXPECT_LE(monitor.diskUsedGB() + monitor.diskFreeGB(), monitor.diskTotalGB() + 1e-6);
+    const double used = monitor.diskUsedGB() / (monitor.diskUsedGB() + monitor.diskFreeGB()) * 100;
+    EXPECT_EQ(monitor.diskUsedPercent(), std::round(monitor.diskUsedPercent()));
+    EXPECT_GE(monitor.diskUsedPercent(), used - 1e-9);
+    EXPECT_LT(monitor.diskUsedPercent(), used + 1);
     EXPECT_FALSE(monitor.diskVolumeName().isEmpty());
 }
 
