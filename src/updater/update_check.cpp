@@ -82,7 +82,12 @@ void UpdateChecker::fetchManifest(const QList<QUrl>& urls, std::function<void(st
         urls, {kManifestTimeoutMs, kMaxManifestBytes},
         [](const QByteArray& body) { return VersionInfo::decode(body).has_value(); },
         [done](std::optional<QByteArray> body) {
-            UpdateStatusStore::shared().markChecked(body);
+            // Nothing that answered is no check: the last good one's time stays.
+            if (body) {
+                UpdateStatusStore::shared().markChecked(body);
+            } else {
+                UpdateStatusStore::shared().markCheckFailed();
+            }
             done(body ? VersionInfo::decode(*body) : std::nullopt);
         });
 }

@@ -58,24 +58,31 @@ void UpdateStatusStore::setShowWhatsNewBanner(bool show) {
     Q_EMIT showWhatsNewBannerChanged();
 }
 
-QString UpdateStatusStore::lastCheckText(const std::optional<QDateTime>& at, const QDateTime& now) {
-    if (!at) return QStringLiteral("Never checked");
-    return QStringLiteral("Checked ") + RelativeDateText::shortText(std::min(*at, now), now);
+QString UpdateStatusStore::lastCheckText(const std::optional<QDateTime>& at, const QDateTime& now, bool failed) {
+    const QString last = at ? QStringLiteral("Checked ") + RelativeDateText::shortText(std::min(*at, now), now)
+                            : QStringLiteral("Never checked");
+    return failed ? QStringLiteral("Could not check for updates \u00b7 ") + last : last;
 }
 
 void UpdateStatusStore::refreshLastCheckLabel() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (m_lastCheckAt && *m_lastCheckAt > now) stampCheck(now);
-    m_lastCheckLabel = lastCheckText(m_lastCheckAt, now);
+    m_lastCheckLabel = lastCheckText(m_lastCheckAt, now, m_lastCheckFailed);
     Q_EMIT lastCheckLabelChanged();
 }
 
 void UpdateStatusStore::markChecked(const std::optional<QByteArray>& manifest) {
+    m_lastCheckFailed = false;
     stampCheck(QDateTime::currentDateTimeUtc());
     refreshLastCheckLabel();
     // One refresh for both checksums: a second would ask for the program's hash again.
     if (manifest) keepPublishedZipSha(*manifest);
     refreshChecksums();
+}
+
+void UpdateStatusStore::markCheckFailed() {
+    m_lastCheckFailed = true;
+    refreshLastCheckLabel();
 }
 
 void UpdateStatusStore::stampCheck(const QDateTime& at) {

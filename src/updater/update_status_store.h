@@ -41,9 +41,13 @@ public:
     // A check time later than now (the clock went back since) counts as now
     // from here on.
     void refreshLastCheckLabel();
-    // Stamps the check that just ran; the manifest it was answered with, when
-    // it was, gives the published hash (no second fetch).
+    // Stamps the check that was just answered; the manifest it was answered
+    // with, when given, gives the published hash (no second fetch).
     void markChecked(const std::optional<QByteArray>& manifest = std::nullopt);
+    // A check that no address answered: the last good check's time stays, and
+    // the label says this one failed until a check is answered.
+    void markCheckFailed();
+    bool lastCheckFailed() const { return m_lastCheckFailed; }
     // The running program's checksum is computed off the main thread and
     // published when it is known, only while someone follows it; the
     // published one is read at once. The program is read again only when its
@@ -58,8 +62,8 @@ public:
     void applyWhatsNew(const std::optional<QString>& note);
 
     // "Checked " and the time since `at`, in short units; "Checked now" for a
-    // time to come.
-    static QString lastCheckText(const std::optional<QDateTime>& at, const QDateTime& now);
+    // time to come; after a failed check, "Could not check for updates · " before.
+    static QString lastCheckText(const std::optional<QDateTime>& at, const QDateTime& now, bool failed = false);
     // The first 16 characters and "…"; "—" for nothing; a shorter text whole.
     static QString shortHash(const QString& hash);
     // The hash a manifest's "hashes" lists for a channel, trimmed and lower-cased;
@@ -83,6 +87,7 @@ private:
     void keepPublishedZipSha(const QByteArray& manifest);
 
     std::optional<QDateTime> m_lastCheckAt;
+    bool m_lastCheckFailed = false;
     QString m_lastCheckLabel = QStringLiteral("Never checked");
     QString m_whatsNewText;
     bool m_showWhatsNewBanner = false;

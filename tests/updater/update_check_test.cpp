@@ -5,6 +5,8 @@
 #include "updater/update_host.h"
 #include "updater/update_status_store.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace vantle {
@@ -104,6 +106,43 @@ TEST_F(UpdateCheckTest, TheManualCheckReportsEveryOutcome) {
     EXPECT_EQ(presenter.alerts[2].informative, "Could not reach the update server (" +
                                                    UpdateChecker::productPageText() +
                                                    "). Check your internet connection and try again.");
+}
+
+// No network: the card said "Checked now" with nothing checked. A check that
+// nothing answered keeps the last good one's time, stored too, and says it
+// failed until one is answered.
+TEST_F(UpdateCheckTest, AFailedCheckKeepsTheLastGoodTimeAndSaysItFailed) {
+    UpdateStatusStore& status = UpdateStatusStore::shared();
+    serveManifest(R"({"latest":"v1.5.8"})");
+    UpdateChecker::checkNow();
+    ASSERT_TRUE(waitForAlerts(1));
+    ASSERT_TRUE(status.lastCheckAt());
+    const QDateTime good = *status.lastCheckAt();
+    const double stored = defaults().doubleValue(SettingsKeys::updateLastCheckAt).value_or(0);
+    EXPECT_FALSE(status.lastCheckFailed());
+
+    files.clear();
+    for (const bool manual : {true, false}) {
+        SCOPED_TRACE(manual ? "the button" : "the launch check");
+        const qsizetype alerts = presenter.alerts.size();
+        QSignalSpy relabelled(&status, &UpdateStatusStore::lastCheckLabelChanged);
+        manual ? UpdateChecker::checkNow() : UpdateChecker::checkOnLaunch();
+        // The button relabels first, with the time since the last check.
+        ASSERT_TRUE(test::spinUntil([&] { return relabelled.size() >= (manual ? 2 : 1); }));
+        ASSERT_TRUE(waitForQuiet());
+        EXPECT_EQ(presenter.alerts.size(), alerts + (manual ? 1 : 0));
+        EXPECT_EQ(status.lastCheckAt(), good);
+        EXPECT_EQ(defaults().doubleValue(SettingsKeys::updateLastCheckAt).value_or(0), stored);
+        EXPECT_TRUE(status.lastCheckFailed());
+        EXPECT_TRUE(status.lastCheckLabel().startsWith(QString::fromUtf8("Could not check for updates · Checked ")))
+            << status.lastCheckLabel().toStdString();
+    }
+
+    serveManifest(R"({"latest":"v1.5.8"})");
+    UpdateChecker::checkNow();
+    ASSERT_TRUE(test::spinUntil([&] { return !status.lastCheckFailed(); }));
+    EXPECT_EQ(status.lastCheckLabel(), "Checked now");
+    EXPECT_GE(*status.lastCheckAt(), good);
 }
 
 // Fails closed: an error page, even one whose body would decode, moves on to the

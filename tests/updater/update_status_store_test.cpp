@@ -67,6 +67,10 @@ TEST(UpdateStatusStoreTexts, LabelsAndShortHashes) {
     // A check stamped while the clock ran ahead.
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(40), now), "Checked now");
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(365), now), "Checked now");
+    // After a check that nothing answered.
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(-7200), now, true),
+              "Could not check for updates · Checked 2 hr. ago");
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(std::nullopt, now, true), "Could not check for updates · Never checked");
 
     EXPECT_EQ(UpdateStatusStore::shortHash(""), "—");
     EXPECT_EQ(UpdateStatusStore::shortHash("0123456789"), "0123456789");
@@ -203,9 +207,7 @@ TEST(ProgramChecksum, HashesARegularFileOfAProgramsSizeOnly) {
     for (const auto& [name, sha] : cases) {
         const QString path = folder.path() + '/' + name;
         std::optional<QString> hashed;
-        EXPECT_TRUE(test::finishesWithoutWaitingOn(folder.path() + "/fifo", [&] {
-            hashed = hash(path);
-        })) << name;
+        EXPECT_TRUE(test::finishesWithoutWaitingOn(folder.path() + "/fifo", [&] { hashed = hash(path); })) << name;
         EXPECT_EQ(hashed, sha) << name;
     }
     EXPECT_TRUE(hash(test::programPath())) << "this build's program";
