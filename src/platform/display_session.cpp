@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
 
 #include <xcb/xcb.h>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace vantle::platform {
 
@@ -28,39 +34,71 @@ bool reachesX11(const QByteArray& display) {
     return reached;
 }
 
-bool reachesWayland() {
-    QString socket = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-    if (!QDir::isAbsolutePath(socket)) {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty()) return false;
-        socket = runtime + QLatin1Char('/') + socket;
+// The compositor's socket as Qt's Wayland client finds it: WAYLAND_DISPLAY,
+// "wayland-0" by default, under XDG_RUNTIME_DIR unless absolute. Empty when
+// it cannot be placed.
+QString waylandSocket() {
+    const QString name = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    if (QDir::isAbsolutePath(name)) return name;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QString() : runtime + QLatin1Char('/') + name;
+}
+
+// A socket file a compositor left behind when it ended answers nobody: only a
+// connection tells.
+bool answers(const QString& socketPath) {
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof(address.sun_path))) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+QString whyNoCompositor() {
+    // A connection handed over by whoever started us, which the client takes first.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
+    const QString socket = waylandSocket();
+    if (socket.isEmpty()) {
+        return QStringLiteral("no Wayland compositor: XDG_RUNTIME_DIR, where %1 would be, is not set")
+            .arg(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")));
     }
-    return QFileInfo::exists(socket);
+    if (answers(socket)) return {};
+    return QStringLiteral("no Wayland compositor at %1").arg(socket);
 }
 
 }  // namespace
 
 QString whyNoDisplay(int argc, char** argv) {
     QByteArray platforms = argument(argc, argv, "-platform");
+    const bool asked = !platforms.isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (platforms.isEmpty()) platforms = qgetenv("QT_QPA_PLATFORM");
     if (platforms.isEmpty()) platforms = "wayland;xcb";  // Qt picks one of these by the session
     const QByteArray display = argument(argc, argv, "-display");
+    const QByteArray named = display.isEmpty() ? qgetenv("DISPLAY") : display;
+    // What each platform tried lacks, where the user named something to look for.
+    QStringList causes;
     for (const QByteArray& entry : platforms.split(';')) {
         // "xcb:option=value": the name is what comes before the colon.
         const qsizetype colon = entry.indexOf(':');
         const QByteArray platform = colon < 0 ? entry : entry.first(colon);
         if (platform == "xcb") {
             if (reachesX11(display)) return {};
+            if (!named.isEmpty()) causes << QString::fromLocal8Bit(named) + QStringLiteral(" cannot be reached");
         } else if (platform.startsWith("wayland")) {
-            if (reachesWayland()) return {};
+            const QString cause = whyNoCompositor();
+            if (cause.isEmpty()) return {};
+            if (asked || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) causes << cause;
         } else {
             return {};  // offscreen and the like need no display, or report their own
         }
     }
-    const QByteArray named = display.isEmpty() ? qgetenv("DISPLAY") : display;
-    if (named.isEmpty()) return QStringLiteral("no display: run it inside a desktop session");
-    return QStringLiteral("no display (%1 cannot be reached): run it inside a desktop session")
-        .arg(QString::fromLocal8Bit(named));
+    if (causes.isEmpty()) return QStringLiteral("no display: run it inside a desktop session");
+    return QStringLiteral("no display (%1): run it inside a desktop session").arg(causes.join(QStringLiteral("; ")));
 }
 
 }  // namespace vantle::platform

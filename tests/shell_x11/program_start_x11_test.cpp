@@ -18,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vantle::test {
@@ -95,39 +98,77 @@ TEST_F(ProgramStart, AFifoWhereTheLastUpdatesResultIsReadNeitherHoldsItNorStays)
 struct DisplayCase {
     const char* name;
     QStringList unset;
-    QList<QPair<QString, QString>> set;
-    QByteArray expected;
+    QList<QPair<QString, QString>> set;  // "{runtime}" stands for the sandbox's runtime folder
+    QByteArray expected;                 // likewise
+    // A socket file in the runtime folder that nobody listens on, as a compositor that ended leaves it.
+    QString leftBehind = {};
 };
 
 void PrintTo(const DisplayCase& row, std::ostream* out) { *out << row.name; }
 
+// Binds a socket at the path and closes it: the file stays, answering nobody.
+bool leaveSocketBehind(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address.sun_path))) return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0) ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
 class WithoutADisplay : public ProgramStart, public ::testing::WithParamInterface<DisplayCase> {};
 
 TEST_P(WithoutADisplay, ItSaysSoInOneLineAndExits) {
+    const auto placed = [&](QString text) { return text.replace("{runtime}", sandbox.runtimeFolder()); };
     for (const QString& name : GetParam().unset) sandbox.environment.remove(name);
-    for (const auto& [name, value] : GetParam().set) sandbox.environment.insert(name, value);
+    for (const auto& [name, value] : GetParam().set) sandbox.environment.insert(name, placed(value));
+    if (!GetParam().leftBehind.isEmpty()) {
+        ASSERT_TRUE(leaveSocketBehind(sandbox.runtimeFolder() + "/" + GetParam().leftBehind));
+    }
     QProcess program;
     sandbox.start(program);
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_EQ(program.readAllStandardError(), GetParam().expected);
+    EXPECT_EQ(program.readAllStandardError(), placed(QString::fromUtf8(GetParam().expected)).toUtf8());
 }
 
+// The Wayland rows keep DISPLAY, whose X server answers: what is missing is the compositor.
 INSTANTIATE_TEST_SUITE_P(
     Cases, WithoutADisplay,
-    ::testing::Values(DisplayCase{"NoneAtAll",
-                                  {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                                  {},
-                                  "vantle: no display: run it inside a desktop session\n"},
-                      DisplayCase{"OneNobodyServes",
-                                  {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                                  {{"DISPLAY", ":4242"}},
-                                  "vantle: no display (:4242 cannot be reached): run it inside a desktop session\n"},
-                      DisplayCase{"WaylandAskedForAndAbsent",
-                                  {"DISPLAY", "WAYLAND_DISPLAY"},
-                                  {{"QT_QPA_PLATFORM", "wayland"}},
-                                  "vantle: no display: run it inside a desktop session\n"}),
+    ::testing::Values(
+        DisplayCase{"NoneAtAll",
+                    {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                    {},
+                    "vantle: no display: run it inside a desktop session\n"},
+        DisplayCase{"OneNobodyServes",
+                    {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                    {{"DISPLAY", ":4242"}},
+                    "vantle: no display (:4242 cannot be reached): run it inside a desktop session\n"},
+        DisplayCase{"WaylandAskedForAndAbsent",
+                    {"WAYLAND_DISPLAY"},
+                    {{"QT_QPA_PLATFORM", "wayland"}},
+                    "vantle: no display (no Wayland compositor at {runtime}/wayland-0): run it inside a desktop "
+                    "session\n"},
+        DisplayCase{"WaylandSocketLeftBehind",
+                    {},
+                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+                    "vantle: no display (no Wayland compositor at {runtime}/wayland-1): run it inside a desktop "
+                    "session\n",
+                    "wayland-1"},
+        DisplayCase{"WaylandWithoutARuntimeFolder",
+                    {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+                    {{"QT_QPA_PLATFORM", "wayland"}},
+                    "vantle: no display (no Wayland compositor: XDG_RUNTIME_DIR, where wayland-0 would be, is not "
+                    "set): run it inside a desktop session\n"},
+        DisplayCase{"NeitherTheSessionsCompositorNorItsXServer",
+                    {"QT_QPA_PLATFORM"},
+                    {{"WAYLAND_DISPLAY", "wayland-2"}, {"DISPLAY", ":4242"}},
+                    "vantle: no display (no Wayland compositor at {runtime}/wayland-2; :4242 cannot be reached): "
+                    "run it inside a desktop session\n"}),
     startCaseName);
 
 // Without XDG_RUNTIME_DIR the lock goes to the temporary folder that every user shares.
