@@ -96,16 +96,27 @@ void OvernightWatchStore::start() {
     if (m_timer) return;
     load();
     m_timer = startRepeatingTimer(this, kSampleInterval, &OvernightWatchStore::sample);
-    sample();
+    const CPUMonitor& cpu = CPUMonitor::shared();
+    if (cpu.hasMeasuredLoad()) {
+        sample();
+        return;
+    }
+    m_firstReading = connect(&cpu, &CPUMonitor::snapshotChanged, this, [this] {
+        if (!CPUMonitor::shared().hasMeasuredLoad()) return;
+        disconnect(m_firstReading);
+        sample();
+    });
 }
 
 void OvernightWatchStore::stop() {
+    disconnect(m_firstReading);
     delete m_timer;
     m_timer = nullptr;
 }
 
 void OvernightWatchStore::sample() {
     const CPUMonitor& cpu = CPUMonitor::shared();
+    if (!cpu.hasMeasuredLoad()) return;
     sampleAt(QDateTime::currentDateTime(), cpu.temperature(), cpu.totalUsage());
 }
 

@@ -39,12 +39,14 @@ public:
     qint64 samples() const { return m_samples; }
     const QString& dayKey() const { return m_dayKey; }
 
-    // Loads today's figures, samples at once and then every minute; a second
-    // start does nothing.
+    // Loads today's figures, samples at once (at the CPU monitor's first
+    // reading when it has none yet) and then every minute; a second start does
+    // nothing.
     void start();
     void stop();
     bool isStarted() const { return m_timer != nullptr; }
     void load(const QDateTime& now = QDateTime::currentDateTime());
+    // Nothing before the CPU monitor's first reading: its zeros are no figures.
     void sample();
     void sampleAt(const QDateTime& now, double temperature, double cpuLoad);
     QString morningReport() const;
@@ -82,6 +84,8 @@ private:
     // The days that had nothing stored when this run came to them.
     QSet<QString> m_daysStartedHere;
     platform::SharedWakeTimer* m_timer = nullptr;
+    // Takes the first sample at the CPU monitor's first reading.
+    QMetaObject::Connection m_firstReading;
 };
 
 }  // namespace vantle

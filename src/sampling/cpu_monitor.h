@@ -171,6 +171,9 @@ public:
     const QList<double>& memoryHistory() const { return m_memoryHistory.list(); }
     int efficiencyCoreCount() const { return m_published.get().efficiencyCoreCount; }
     bool isLowPowerModeEnabled() const { return m_published.get().isLowPowerModeEnabled; }
+    // A load has been measured (the second tick on, the temperature with it):
+    // before, the load and the temperature read 0. Main thread.
+    bool hasMeasuredLoad() const { return m_hasSmoothedSamples; }
 
 Q_SIGNALS:
     // The published readings differ from those before.

@@ -1,5 +1,9 @@
 #include "lab/overnight_watch_store.h"
+#include "sampling/cpu_monitor.h"
 #include "support/defaults_sandbox.h"
+#include "support/event_loop.h"
+#include "support/own_process.h"
+#include "support/private_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -164,12 +168,42 @@ TEST_F(OvernightWatch, StoredFiguresOfTheWrongKindReadAsZero) {
 TEST_F(OvernightWatch, ASecondStartNeitherSamplesNorAddsATimer) {
     OvernightWatchStore store;
     store.start();
-    EXPECT_EQ(store.samples(), 1);
+    const qint64 taken = store.samples();
     store.start();
-    EXPECT_EQ(store.samples(), 1);
+    EXPECT_EQ(store.samples(), taken);
     EXPECT_EQ(store.findChildren<QTimer*>().size(), 1);
     store.stop();
     EXPECT_FALSE(store.isStarted());
+}
+
+// Started at launch before the CPU monitor, the watch stored a day's maximum
+// temperature and load of 0 from the readings no tick had made yet. Its first
+// sample waits for the monitor's first reading.
+TEST_F(OvernightWatch, NothingIsStoredBeforeTheCPUMonitorsFirstReading) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus systemBus{test::PrivateBus::Kind::System};  // no daemon of this machine answers
+    OvernightWatchStore store;
+    store.start();
+    EXPECT_EQ(store.samples(), 0);
+    const auto stored = [&](const char* field) {
+        return defaults().doubleValue(OvernightWatchStore::key(store.dayKey(), QString::fromLatin1(field)));
+    };
+    EXPECT_EQ(stored("maxTemp"), std::nullopt);
+    EXPECT_EQ(stored("maxCPU"), std::nullopt);
+
+    CPUMonitor::shared().start();
+    ASSERT_TRUE(test::spinUntil([&] { return store.samples() == 1; }));
+    EXPECT_TRUE(CPUMonitor::shared().hasMeasuredLoad());
+    EXPECT_GE(store.maxTemp(), 15) << "the coolest temperature the monitor publishes";
+    EXPECT_EQ(stored("maxTemp"), store.maxTemp());
+    EXPECT_EQ(stored("maxCPU"), store.maxCPU());
+
+    // Started again (the Lab tab comes on screen) with a reading there: no sample, no second timer.
+    store.start();
+    EXPECT_EQ(store.samples(), 1);
+    EXPECT_EQ(store.findChildren<QTimer*>().size(), 1);
+    CPUMonitor::shared().stop();
+    store.stop();
 }
 
 }  // namespace
