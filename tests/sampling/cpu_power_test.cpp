@@ -117,7 +117,9 @@ TEST_F(CPUPowerPublishing, EachFixtureMachineFromItsFirstTick) {
          32791604.0 / (1 << 20)},
         {"applesmc-machine", "Intel(R) Core(TM) i5-4258U CPU @ 2.40GHz", 2, 4, 2900, "cpufreq cpuinfo_max_freq",
          8053964.0 / (1 << 20)},
-        {"minimal-vm", "Intel Xeon Processor (Skylake, IBRS)", 3, 3, 3200, "Model table", 2030948.0 / (1 << 20)},
+        // No cpufreq: the kernel's cpu MHz, not the model table's 3200.
+        {"minimal-vm", "Intel Xeon Processor (Skylake, IBRS)", 3, 3, 2095.078, "/proc/cpuinfo cpu MHz",
+         2030948.0 / (1 << 20)},
     };
     MonitorActivity::setIsUIVisible(true);
     for (const Case& c : cases) {
