@@ -17,8 +17,9 @@ class StatusItem;
 }
 
 // Keeps the status item's face current: the snapshots of the monitors an
-// enabled slot shows (always the CPU's) and the other values a title shows
-// feed one trigger, and 220 ms after the last trigger of a burst the item is
+// enabled slot shows (always the CPU's) and the build flag (weather slot or
+// whisper mode) feed one trigger; the title's other decorations ride on the
+// CPU's changes. 220 ms after the last trigger of a burst the item is
 // re-rendered (icon, then the formatter's title) when either differs from
 // what the item shows: a pass that moved only readings no slot shows renders
 // nothing. Main thread only.

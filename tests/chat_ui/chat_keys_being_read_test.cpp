@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace vantle {
 namespace {
@@ -38,6 +39,7 @@ struct Answer {
     int afterMs;
     bool keyArrives;
 };
+void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
 
 class ChatWhileTheKeysAreRead : public test::ViewTest, public ::testing::WithParamInterface<Answer> {
 protected:
@@ -144,7 +146,8 @@ TEST_P(ChatWhileTheKeysAreRead, NoSetupIsOfferedUntilTheKeyringAnswersThenItsAns
 }
 
 INSTANTIATE_TEST_SUITE_P(, ChatWhileTheKeysAreRead,
-                         ::testing::Values(Answer{"AnswersAfter1s", 1000, true}, Answer{"AnswersAfter3s", 3000, false}),
+                         ::testing::Values(Answer{"AnswersAfterHalfASecond", 500, true},
+                                           Answer{"AnswersAfter3s", 3000, false}),
                          [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
 }  // namespace
