@@ -213,14 +213,18 @@ OwnFile::Written OwnFile::write(const QString& path, QByteArrayView bytes, mode_
     const bool wasUnnamed = file.fd >= 0;
     if (!wasUnnamed) file = named(folder, stem, mode);
     if (file.fd < 0) return {systemError()};
+    // The mode exactly: the umask may have taken the owner's own bits.
+    const auto fill = [&](int fd) {
+        return ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && (sync == Sync::no || ::fsync(fd) == 0);
+    };
     QString problem;
-    if (!writeAll(file.fd, bytes) || (sync == Sync::beforeRename && ::fsync(file.fd) != 0)) problem = systemError();
+    if (!fill(file.fd)) problem = systemError();
     if (problem.isEmpty() && wasUnnamed && !name(file, folder, stem)) {
         // No /proc to name it through: written again under a name from the start.
         ::close(file.fd);
         file = named(folder, stem, mode);
         if (file.fd < 0) return {systemError()};
-        if (!writeAll(file.fd, bytes) || (sync == Sync::beforeRename && ::fsync(file.fd) != 0)) problem = systemError();
+        if (!fill(file.fd)) problem = systemError();
     }
     // The lock lives on in a copy of the descriptor until the rename: closing
     // is where a file system that delays its writes may report them.
@@ -239,7 +243,11 @@ OwnFile::Written OwnFile::append(const QString& path, QByteArrayView bytes, mode
     // Non-blocking: opening a FIFO nobody reads fails at once instead of waiting.
     constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(target.constData(), kFlags);
-    if (fd < 0 && errno == ENOENT) fd = ::open(target.constData(), kFlags | O_CREAT | O_EXCL, mode);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(target.constData(), kFlags | O_CREAT | O_EXCL, mode);
+        // Exactly, as for a replaced file.
+        if (fd >= 0) ::fchmod(fd, mode);
+    }
     if (fd < 0) {
         // ELOOP: a link; ENXIO: a FIFO with no reader.
         if (errno == ELOOP || errno == ENXIO) return write(path, bytes, mode, Sync::no);

@@ -47,14 +47,14 @@ public:
     enum class Sync { beforeRename, no };
 
     // Replaces whatever is at `path` (a file, a link) by a regular file of
-    // `bytes` with `mode` less the umask, never writable by others. A folder
+    // `bytes` with exactly `mode` whatever the umask, never writable by others. A folder
     // there stays, so does a file its owner made read-only, and so does the
     // old file when anything fails; nothing new is left then. Nor on a kill:
     // the bytes have no name until they are whole, and a name a killed write
     // left beside `path` is removed by the next write of `path`.
     static Written write(const QString& path, QByteArrayView bytes, mode_t mode, Sync sync = Sync::beforeRename);
-    // Adds `bytes` to the end of the regular file at `path`, made with `mode`
-    // less the umask when there is none, never writable by others (a file
+    // Adds `bytes` to the end of the regular file at `path`, made with
+    // exactly `mode` when there is none, never writable by others (a file
     // there loses what `mode` does not grant). A link, FIFO or device there
     // is replaced by a file of `bytes` alone, never written through nor
     // waited on. The file as it was when it cannot be opened otherwise (no

@@ -35,6 +35,7 @@ TEST_F(AutostartEntryTest, LivesInTheConfigHomesAutostartFolderAndComesAndGoesWi
     EXPECT_TRUE(AutostartEntry::isRegistered());
     EXPECT_TRUE(written().contains("\nExec=\"/opt/vantle/bin/vantle\"\n")) << qPrintable(written());
     EXPECT_TRUE(written().startsWith("[Desktop Entry]\n"));
+    EXPECT_EQ(test::modeOf(AutostartEntry::filePath()), 0600u) << "the user's alone";
     // Written atomically: no temporary file stays beside it.
     EXPECT_EQ(QDir(QFileInfo(AutostartEntry::filePath()).path()).entryList(QDir::Files), QStringList{"vantle.desktop"});
 

@@ -3,6 +3,7 @@
 #include "platform/user_defaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -179,7 +180,7 @@ TEST(OwnFile, AFolderOfItsOwnGetsItsModeAndALinkedOneKeepsItsTargets) {
 // Measured with umask 000, the default of some shared and container setups:
 // others could replace the settings in a 0777 folder.
 TEST(OwnFile, WhatItMakesIsTheUsersAloneWhateverTheUmask) {
-    for (const mode_t mask : {mode_t(0000), mode_t(0022), mode_t(0077)}) {
+    for (const mode_t mask : {mode_t(0000), mode_t(0022), mode_t(0077), mode_t(0277)}) {
         SCOPED_TRACE(mask);
         QTemporaryDir dir;
         const ScopedUmask umask(mask);
@@ -191,9 +192,9 @@ TEST(OwnFile, WhatItMakesIsTheUsersAloneWhateverTheUmask) {
         EXPECT_EQ(modeOf(folder + "/defaults.json"), 0600u);
         // Asked for more, others still never get to write.
         ASSERT_TRUE(OwnFile::write(folder + "/export.json", "{}", 0666));
-        EXPECT_EQ(modeOf(folder + "/export.json"), 0644u & ~mask);
+        EXPECT_EQ(modeOf(folder + "/export.json"), 0644u);
         ASSERT_TRUE(OwnFile::append(folder + "/update.log", "one\n", 0666));
-        EXPECT_EQ(modeOf(folder + "/update.log"), 0644u & ~mask);
+        EXPECT_EQ(modeOf(folder + "/update.log"), 0644u);
         // A log an older version left open to others is closed to them at the next line.
         ::chmod(QFile::encodeName(folder + "/update.log").constData(), 0666);
         ASSERT_TRUE(OwnFile::append(folder + "/update.log", "two\n", 0600));
@@ -282,6 +283,8 @@ TEST(OwnFile, TheNextWriteRemovesOnlyWhatAKilledWriteOfItsFileLeft) {
     const QString path = dir.filePath("defaults.json");
     const QStringList kept{".defaults.json.0000beef", ".defaults.json.0badc0de1", ".defaults.json.unreadable",
                            ".lab-status.json.0badc0de", "defaults.json.0badc0de"};
+    QElapsedTimer sincePlanted;
+    sincePlanted.start();
     for (const QString& name : kept + QStringList{".defaults.json.0badc0de"}) writeFile(dir.filePath(name), "left");
     // A write in another process, alive, holds its name.
     const int held = ::open(QFile::encodeName(dir.filePath(".defaults.json.0000beef")).constData(), O_RDONLY);
@@ -294,6 +297,9 @@ TEST(OwnFile, TheNextWriteRemovesOnlyWhatAKilledWriteOfItsFileLeft) {
     }
     ::close(held);
 
+    // Just made, it may be a live write's between its open and its lock.
+    ASSERT_TRUE(OwnFile::write(path, "{}", 0600, OwnFile::Sync::no));
+    if (sincePlanted.elapsed() < 1000) EXPECT_TRUE(QFileInfo::exists(dir.filePath(".defaults.json.0badc0de")));
     EXPECT_TRUE(test::spinUntil(
         [&] {
             EXPECT_TRUE(OwnFile::write(path, "{}", 0600, OwnFile::Sync::no));

@@ -191,10 +191,14 @@ TEST_F(BundleSwapTest, TheUserScriptWaitsForTheProgramThenInstallsAndLeavesItsRe
     };
     const auto running = [](qint64 pid) { return ::kill(pid_t(pid), 0) == 0; };
     QProcess helper;
+    QFile::remove(UpdateInstaller::updateResultPath());
+    const mode_t umask = ::umask(0);
     startScript(helper, 0, systemRoot.path() + "/elsewhere/Vantle.app");
+    ::umask(umask);
     ASSERT_TRUE(helper.waitForFinished(30'000));
     EXPECT_EQ(helper.exitCode(), 1);
     EXPECT_EQ(test::readFile(UpdateInstaller::updateResultPath()), "fail|Refusing unexpected install path\n");
+    EXPECT_EQ(test::modeOf(UpdateInstaller::updateResultPath()), 0600u) << "the user's alone, whatever the umask";
 
     qint64 program = startProgram("0.5");
     ASSERT_GT(program, 0);
