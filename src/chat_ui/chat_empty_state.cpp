@@ -21,8 +21,14 @@ constexpr int kCardPadV = 11;
 constexpr int kCardFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 // Between each two of the column's children, its spacers included.
 constexpr int kStackSpacing = 22;
+// Between the cards, both ways.
+constexpr int kGridSpacing = 8;
 
-QFont cardFont() { return ChatFont::of(12.5); }
+// The cards' text shrinks no further than this share of its size.
+constexpr double kLeastCardTextScale = 0.8;
+constexpr double kCardTextScaleStep = 0.05;
+
+QFont cardFont(double scale) { return ChatFont::of(12.5 * scale); }
 
 }  // namespace
 
@@ -35,8 +41,17 @@ ChatStarterCard::ChatStarterCard(const QString& prompt, QWidget* parent) : QAbst
     setSizePolicy(policy);
 }
 
-int ChatStarterCard::heightForWidth(int width) const {
-    const QRect text = QFontMetrics(cardFont())
+void ChatStarterCard::setTextScale(double scale) {
+    if (scale == m_textScale) return;
+    m_textScale = scale;
+    updateGeometry();
+    update();
+}
+
+int ChatStarterCard::heightForWidth(int width) const { return heightAt(width, m_textScale); }
+
+int ChatStarterCard::heightAt(int width, double scale) const {
+    const QRect text = QFontMetrics(cardFont(scale))
                            .boundingRect(QRect(0, 0, std::max(1, width - 2 * kCardPadH), 10000), kCardFlags, m_prompt);
     return text.height() + 2 * kCardPadV;
 }
@@ -54,7 +69,7 @@ void ChatStarterCard::paintEvent(QPaintEvent*) {
     if (isDown()) painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.05f));
     painter.setPen(QPen(VantleCursor::stroke(), 1));
     painter.drawPath(shape);
-    painter.setFont(cardFont());
+    painter.setFont(cardFont(m_textScale));
     painter.setPen(VantleCursor::textSecondary());
     painter.drawText(rect().adjusted(kCardPadH, kCardPadV, -kCardPadH, -kCardPadV), kCardFlags, m_prompt);
 }
@@ -82,8 +97,8 @@ ChatEmptyState::ChatEmptyState(const QStringList& starters, bool compact, std::f
     m_grid = new QWidget(this);
     auto* grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    grid->setHorizontalSpacing(kGridSpacing);
+    grid->setVerticalSpacing(kGridSpacing);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     for (int i = 0; i < starters.size(); ++i) {
@@ -109,6 +124,12 @@ void ChatEmptyState::arrange() {
     const QRect inner = rect().adjusted(m_spacing.horizontal, 0, -m_spacing.horizontal, 0);
     // As wide as the room allows, up to the grid's limit, centred.
     const int gridWidth = std::clamp(inner.width(), 0, kGridMaximumWidth);
+    // A font with tall lines (Noto Sans) in a small window: the cards' text
+    // shrinks a little until they fit, as far as it may.
+    double scale = 1;
+    while (scale > kLeastCardTextScale + kCardTextScaleStep / 2 && gridHeightAt(gridWidth, scale) > height())
+        scale -= kCardTextScaleStep;
+    for (ChatStarterCard* card : std::as_const(m_cards)) card->setTextScale(scale);
     const int gridHeight = m_grid->heightForWidth(gridWidth);
     const int titlesHeight = m_titles->sizeHint().height();
     // Short of room (a history notice over a small window) the mark and the
@@ -125,13 +146,23 @@ void ChatEmptyState::arrange() {
     // Without room for the top spacer's minimum, all the blank above and below
     // shrinks in proportion; taller than the room, the content stands on its
     // bottom edge.
-    const int top = spacers >= m_spacing.topMinimum
-                        ? std::max(m_spacing.topMinimum, spacers / 2) + kStackSpacing
-                    : blank > 0 ? blank * (m_spacing.topMinimum + kStackSpacing) / fixedBlank
-                                : blank;
+    const int top = spacers >= m_spacing.topMinimum ? std::max(m_spacing.topMinimum, spacers / 2) + kStackSpacing
+                    : blank > 0                     ? blank * (m_spacing.topMinimum + kStackSpacing) / fixedBlank
+                                                    : blank;
     if (titlesFit) m_titles->setGeometry(inner.left(), top, inner.width(), titlesHeight);
     m_grid->setGeometry(inner.left() + (inner.width() - gridWidth) / 2, top + content - gridHeight, gridWidth,
                         gridHeight);
+}
+
+int ChatEmptyState::gridHeightAt(int width, double scale) const {
+    const int column = (width - kGridSpacing) / 2;
+    int height = 0;
+    for (qsizetype row = 0; row < m_cards.size(); row += 2) {
+        int tallest = m_cards[row]->heightAt(column, scale);
+        if (row + 1 < m_cards.size()) tallest = std::max(tallest, m_cards[row + 1]->heightAt(column, scale));
+        height += tallest + (row > 0 ? kGridSpacing : 0);
+    }
+    return height;
 }
 
 }  // namespace vantle

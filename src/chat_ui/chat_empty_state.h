@@ -16,9 +16,14 @@ class ChatStarterCard : public QAbstractButton {
 public:
     explicit ChatStarterCard(const QString& prompt, QWidget* parent = nullptr);
     QString prompt() const { return m_prompt; }
+    // The prompt's size as a share of its usual size: short of room the
+    // cards' text shrinks a little before a card is cut.
+    void setTextScale(double scale);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // Its height at `width` with its text at `scale`.
+    int heightAt(int width, double scale) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -27,6 +32,7 @@ protected:
 
 private:
     QString m_prompt;
+    double m_textScale = 1;
 };
 
 // What stands in the transcript's place while there is no conversation: the
@@ -60,6 +66,8 @@ protected:
 
 private:
     void arrange();
+    // The grid's height at `width` with the cards' text at `scale`.
+    int gridHeightAt(int width, double scale) const;
 
     const Spacing m_spacing;
     QWidget* m_titles = nullptr;

@@ -10,7 +10,9 @@
 namespace vantle::platform {
 
 namespace {
-// How far a glyph may reach past its advance, as a share of the ascent.
+// How far a glyph may reach past its advance, as a share of the ascent; never
+// more than half a space, so a changed word's span ends before the next word
+// in a font with narrow spaces (Noto Sans).
 constexpr qreal kOverhangPerAscent = 0.25;
 // Readings come back (a load of 3 %, then 4 %, then 3 % again): the words laid
 // out lately are kept, the most recently used last.
@@ -99,13 +101,15 @@ void StatusStripText::noteChanges(const std::vector<Word>& previous) {
         m_changedLeft = m_changedRight = 0;
         return;
     }
-    const qreal overhang = m_ascent * kOverhangPerAscent;
+    const qreal overhang = this->overhang();
     m_changedLeft = left - overhang;
     m_changedRight = right + overhang;
 }
 
+qreal StatusStripText::overhang() const { return std::min(m_ascent * kOverhangPerAscent, m_spaceAdvance / 2); }
+
 void StatusStripText::draw(QPainter& painter, QPointF origin, qreal left, qreal right) const {
-    const qreal overhang = m_ascent * kOverhangPerAscent;
+    const qreal overhang = this->overhang();
     for (const Word& word : m_words) {
         if (word.x + word.width + overhang <= left || word.x - overhang >= right) continue;
         // One baseline for all words, as one line of text would have.

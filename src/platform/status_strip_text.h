@@ -48,6 +48,7 @@ private:
     Word laidOut(QStringView word);
     Word layOut(const QString& word) const;
     void noteChanges(const std::vector<Word>& previous);
+    qreal overhang() const;
 
     QString m_text;
     QFont m_font;

@@ -223,7 +223,7 @@ TEST_F(ChatPanelsOnX11, AReplyOfShortLinesStandsCutWithItsNoteInBothAppearances)
         ASSERT_TRUE(viewport.contains(note)) << "the note is not in view at the end";
         EXPECT_GT(test::pixelsDrawnOn(shot, note), 150) << "the note is not drawn";
         const QRect text = onScreen(transcript->viewport(), transcript->textRect(1)).intersected(viewport);
-        EXPECT_GT(test::brightTextPixels(shot, text), 200) << "no lines above the note";
+        EXPECT_GE(test::brightTextLines(shot, text), 10) << "no lines above the note";
         EXPECT_LT(qGray(test::backdropOf(shot, viewport).rgb()), 40) << "the chat is not on its dark background";
         windows.close();
     }

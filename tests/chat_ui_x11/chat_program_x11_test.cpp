@@ -391,7 +391,8 @@ TEST_F(ChatProgramOnX11, AConversationStreamsEndsAtAProviderSwitchAndIsCopied) {
     ASSERT_TRUE(clickAt(window->topLeft() + *copy, 1));
     // "Copied" shows for a moment: the button grows to the longer word.
     grabScreen().copy(*window).save(artifactPath("chat-program-copied-light.png"));
-    EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text().trimmed() == kFirstPiece.trimmed(); }, 10000))
+    EXPECT_TRUE(
+        spinUntil([] { return QGuiApplication::clipboard()->text().trimmed() == kFirstPiece.trimmed(); }, 10000))
         << "clicked at " << copy->x() << "," << copy->y() << "; the clipboard holds \""
         << QGuiApplication::clipboard()->text().toStdString() << "\"";
     stop(program);
@@ -413,6 +414,8 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
     const QString openai = rawValue(AIProvider::openai);
     const QString deepseek = rawValue(AIProvider::deepseek);
     const auto isWhite = [](const QColor& c) { return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; };
+    // White text: a thin font (Noto Sans) leaves no pixel of it wholly white.
+    const auto isWhiteText = [](const QColor& c) { return c.red() >= 225 && c.green() >= 225 && c.blue() >= 225; };
 
     // The panel, OpenAI without a key: the key is typed and saved in place.
     QProcess panelProgram;
@@ -422,7 +425,7 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
     shot.save(artifactPath("chat-program-setup-popover-light.png"));
     const QRect field = plateOf(shot, shot.rect(), VantleCursor::panel());
     ASSERT_GT(field.width(), 150) << "no key field in the panel's key setup";
-    const QRect save = firstLineBelow(shot, field, field.bottom() + 1, 60, isWhite);
+    const QRect save = firstLineBelow(shot, field, field.bottom() + 1, 60, isWhiteText);
     ASSERT_FALSE(save.isEmpty()) << "no Save Key under the field";
     ASSERT_TRUE(clickAt(panel->topLeft() + field.center(), 1));
     ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", " sk-panel-1 "}));
@@ -431,7 +434,7 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
         << "the panel's key did not reach the keyring as typed, trimmed";
     // With its key the provider's chat takes the setup's place.
     const QRect setupArea = field.united(save);
-    ASSERT_TRUE(spinUntil([&] { return boundsOf(grabScreen().copy(*panel), setupArea, isWhite).isEmpty(); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return boundsOf(grabScreen().copy(*panel), setupArea, isWhiteText).isEmpty(); }, 10000))
         << "the key setup is still shown";
     settled(*panel).save(artifactPath("chat-program-saved-popover-light.png"));
     stop(panelProgram);
@@ -496,7 +499,7 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
     ASSERT_TRUE(linkPanel.has_value());
     shot = settled(*linkPanel);
     const QRect linkField = plateOf(shot, shot.rect(), VantleCursor::panel());
-    const QRect linkSave = firstLineBelow(shot, linkField, linkField.bottom() + 1, 60, isWhite);
+    const QRect linkSave = firstLineBelow(shot, linkField, linkField.bottom() + 1, 60, isWhiteText);
     ASSERT_FALSE(linkSave.isEmpty());
     const auto isLink = [](const QColor& c) {
         return c.red() < 90 && c.green() > 70 && c.green() < 160 && c.blue() > 180;
@@ -549,8 +552,9 @@ TEST_F(ChatProgramOnX11, StarterCardsStandWholeUnderAHistoryNotice) {
                 ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; }));
                 ASSERT_TRUE(run("xdotool", {"getwindowfocus", "windowsize", "%1", QString::number(kLowWindow.width()),
                                             QString::number(kLowWindow.height())}));
-                ASSERT_TRUE(spinUntil([&] { return (window = windowOfSize(program.processId(), kLowWindow)).has_value(); }))
-                    << "the window did not take its new size";
+                ASSERT_TRUE(spinUntil([&] {
+                    return (window = windowOfSize(program.processId(), kLowWindow)).has_value();
+                })) << "the window did not take its new size";
             }
             ASSERT_TRUE(spinUntil([&] {
                 return boundsOf(grabScreen().copy(*window), QRect(QPoint(), window->size()), isWarning).width() > 100;
@@ -561,11 +565,15 @@ TEST_F(ChatProgramOnX11, StarterCardsStandWholeUnderAHistoryNotice) {
 
             const QRect chat = place == Place::window ? chatArea(shot) : shot.rect();
             ASSERT_FALSE(chat.isEmpty());
-            const QRect told = boundsOf(shot, chat, isWarning);
-            // The set-aside path makes it two lines at least.
-            EXPECT_GT(told.height(), 20) << "the notice's lines are not shown";
             const StarterCards cards = starterCardsIn(shot, chat);
             EXPECT_EQ(cards.whole.size(), 6);
+            // The notice over the cards' columns: the panel's sidebar beside it has an orange mark.
+            QRect columns;
+            for (const QRect& card : cards.whole) columns |= card;
+            const QRect told = boundsOf(shot, QRect(columns.left(), chat.top(), columns.width(), chat.height()),
+                                        isWarning);
+            // The set-aside path makes it two lines at least.
+            EXPECT_GT(told.height(), 20) << "the notice's lines are not shown";
             EXPECT_TRUE(cards.cut.isEmpty()) << "a card is cut at " << cards.cut.value(0).y();
             for (const QRect& card : cards.whole) EXPECT_GT(card.top(), told.bottom()) << "a card under the notice";
             stop(program);

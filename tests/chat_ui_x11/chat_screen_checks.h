@@ -18,4 +18,17 @@ inline int brightTextPixels(const QImage& image, const QRect& area) {
     return count;
 }
 
+// Lines of the chat's first-rank text inside `area`: bands of rows with such pixels.
+inline int brightTextLines(const QImage& image, const QRect& area) {
+    int lines = 0;
+    bool inLine = false;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const bool bright = brightTextPixels(image, QRect(inside.left(), y, inside.width(), 1)) > 0;
+        lines += bright && !inLine;
+        inLine = bright;
+    }
+    return lines;
+}
+
 }  // namespace vantle::test

@@ -133,7 +133,8 @@ TEST_F(LabPanelsOnX11, BothPanelsAfterRealRunsInLightAndDark) {
         const QColor backdrop = test::backdropOf(shot, shot.rect());
         EXPECT_EQ(backdrop.lightnessF() < 0.5, dark);
         EXPECT_GT(pixelsOf(shot, ThemePalette::orange()), 40) << "the verdict and the upload cell";
-        EXPECT_GT(pixelsOf(shot, ThemePalette::red()), 20) << "the failure line";
+        // A few: a thin font (Noto Sans) draws the short line in 13 pixels of that red.
+        EXPECT_GT(pixelsOf(shot, ThemePalette::red()), 6) << "the failure line";
         EXPECT_GT(test::pixelsDrawnOn(shot, duelPanel->geometry()), 800);
         EXPECT_GT(test::pixelsDrawnOn(shot, speedPanel->geometry()), 800);
     }

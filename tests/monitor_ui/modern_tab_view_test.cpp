@@ -352,7 +352,8 @@ TEST_F(ModernTab, ScreenshotsInPopoverAndWindowLightAndDark) {
             } else {
                 EXPECT_GT(lightness, 0.7) << qPrintable(name);
             }
-            EXPECT_GT(test::pixelsDrawnOn(shot, shot.rect()), shot.width() * shot.height() / 50) << qPrintable(name);
+            // An eightieth: a thin font (Noto Sans) draws under a fiftieth.
+            EXPECT_GT(test::pixelsDrawnOn(shot, shot.rect()), shot.width() * shot.height() / 80) << qPrintable(name);
         }
     }
     DisplayPreferencesStore::shared().setAppearanceMode(AppAppearanceMode::light);

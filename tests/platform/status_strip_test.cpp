@@ -24,8 +24,17 @@ qreal offsetOfWord(const QString& text, int index, const QFont& font) {
     return QFontMetricsF(font).horizontalAdvance(words.mid(0, index).join(' ') + (index > 0 ? " " : ""));
 }
 
+// The cases count on digits of one width, as DejaVu Sans, Noto Sans and
+// Liberation Sans draw them; Cantarell's differ, and a new reading there moves
+// the words after it. So the font is pinned.
+QFont digitsOfOneWidth() {
+    QFont font = QApplication::font();
+    font.setFamily("DejaVu Sans");
+    return font;
+}
+
 TEST(StatusStripText, IsAsWideAsOneLineAndTellsWhichWordsChanged) {
-    const QFont font = QApplication::font();
+    const QFont font = digitsOfOneWidth();
     struct Case {
         QString before;
         QString after;
@@ -79,6 +88,7 @@ public:
 TEST(StatusStrip, RepaintsOnlyWhatChanged) {
     const QIcon lightPanelIcon = statusIcon(Appearance::Name::aqua);
     StatusStrip strip;
+    strip.setFont(digitsOfOneWidth());
     PaintLog paints;
     strip.installEventFilter(&paints);
     strip.setIcon(lightPanelIcon);

@@ -21,11 +21,12 @@ constexpr QSize kMainWindowSize{520, 700};
 const QStringList kPages{"appearance", "menubar", "monitor", "alerts", "general", "developer"};
 
 // The window's picture once it has drawn its page and holds still; none when
-// it never does.
+// it never does. An eightieth of it drawn: a thin font (Noto Sans) draws a
+// page in under a fiftieth.
 std::optional<QImage> settledShot(const QRect& frame) {
     return stillPicture(
         [&] { return grabScreen().copy(frame); }, {},
-        [](const QImage& shot) { return pixelsDrawnOn(shot, shot.rect()) > shot.width() * shot.height() / 50; });
+        [](const QImage& shot) { return pixelsDrawnOn(shot, shot.rect()) > shot.width() * shot.height() / 80; });
 }
 
 class SettingsPagesOnX11 : public ::testing::TestWithParam<const char*> {

@@ -53,6 +53,19 @@ public:
         return spinUntil(shown, 30000) ? found : std::nullopt;
     }
 
+    // No tray here: the item is the status strip, the program's first window,
+    // once it holds still with its text drawn (a little of it: a short text).
+    std::optional<QRect> waitForStrip() const {
+        std::optional<QRect> strip;
+        const auto shown = [&] {
+            const QList<QRect> now = windows();
+            const bool settled = now.size() == 1 && strip == now.first();
+            strip = now.value(0);
+            return settled && pixelsUnlikeBackdrop(m_server.grab().copy(*strip)) > 50;
+        };
+        return spinUntil(shown, 30000) ? strip : std::nullopt;
+    }
+
     ProgramSandbox sandbox;
 
 private:
@@ -82,8 +95,7 @@ TEST_F(ProgramOnSmallScreens, ThePanelAndTheMainWindowOpenWhollyOnTheScreen) {
         SCOPED_TRACE(c.what);
         ProgramOnItsOwnScreen program(c.screen, c.scaleFactor);
         ASSERT_TRUE(program.start()) << "no X server or no program";
-        // No tray here: the item is the status strip, the program's first window.
-        const std::optional<QRect> strip = program.waitForNewWindow({});
+        const std::optional<QRect> strip = program.waitForStrip();
         ASSERT_TRUE(strip) << "no status strip";
         const QRect screen = program.screen();
         EXPECT_EQ(screen.size(), c.screen);

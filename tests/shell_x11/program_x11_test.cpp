@@ -679,12 +679,19 @@ bool tapQuickly(QPoint at, int count) {
 }
 
 // The runs of columns with something drawn in them across `strip`, left to
-// right; runs closer than a few pixels are one (the letters of a word).
+// right; runs closer than a few pixels are one (the letters of a word). Any
+// shade counts: a thin font (Noto Sans) draws small grey text faint.
 QList<QRect> drawnRunsAcross(const QImage& image, const QRect& strip) {
-    const QColor backdrop = backdropOf(image, strip);
+    const QRgb backdrop = backdropOf(image, strip).rgb();
+    const auto drawnIn = [&](int x) {
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            if (image.pixel(x, y) != backdrop) return true;
+        }
+        return false;
+    };
     QList<QRect> runs;
     for (int x = strip.left(); x <= strip.right(); ++x) {
-        if (pixelsApartFrom(image, QRect(x, strip.top(), 1, strip.height()), backdrop) == 0) continue;
+        if (!drawnIn(x)) continue;
         if (!runs.isEmpty() && x - runs.last().right() <= 4) {
             runs.last().setRight(x);
         } else {
@@ -695,8 +702,8 @@ QList<QRect> drawnRunsAcross(const QImage& image, const QRect& strip) {
 }
 
 // The version label of the panel's header: in the legacy column the third line
-// of the titles at the left, in the modern header the last word of the row
-// that holds the live indicator.
+// of the titles at the left, in the modern header the end of the row that
+// holds the live indicator.
 std::optional<QPoint> headerVersionIn(const QString& style, const QRect& panel, const QPoint& liveDot) {
     const QImage screen = grabScreen();
     if (style == "legacy") {
@@ -706,9 +713,11 @@ std::optional<QPoint> headerVersionIn(const QString& style, const QRect& panel, 
         return QPoint(titles.left() + 12, titles.top() + lines.at(2));
     }
     const QRect row(liveDot.x() + 4, liveDot.y() - 6, panel.right() - 8 - liveDot.x() - 4, 12);
+    // Near the row's right end: in a font with narrow spaces (Noto Sans) the
+    // version and the word before it are one run.
     const QList<QRect> runs = drawnRunsAcross(screen, row);
-    if (runs.size() < 2) return std::nullopt;
-    return QPoint(runs.last().center().x(), liveDot.y());
+    if (runs.isEmpty()) return std::nullopt;
+    return QPoint(runs.last().right() - std::min(6, runs.last().width() / 2), liveDot.y());
 }
 
 TEST_F(ProgramOnX11, TheLegacyAndModernHeadersRevealTheHiddenAlert) {

@@ -45,13 +45,15 @@ int pixelsDrawnOn(const QImage& image, const QRect& area) {
     return pixelsApartFrom(image, area, backdropOf(image, area));
 }
 
-bool isDrawn(const QImage& window) {
-    const QRgb backdrop = backdropOf(window, window.rect()).rgb();
+qsizetype pixelsUnlikeBackdrop(const QImage& image) {
+    const QRgb backdrop = backdropOf(image, image.rect()).rgb();
     qsizetype unlike = 0;
-    for (int y = 0; y < window.height(); ++y) {
-        for (int x = 0; x < window.width(); ++x) unlike += window.pixel(x, y) != backdrop;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) unlike += image.pixel(x, y) != backdrop;
     }
-    return unlike > window.width() * window.height() / 10;
+    return unlike;
 }
+
+bool isDrawn(const QImage& window) { return pixelsUnlikeBackdrop(window) > window.width() * window.height() / 10; }
 
 }  // namespace vantle::test

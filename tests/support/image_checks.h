@@ -22,6 +22,9 @@ QColor backdropOf(const QImage& image, const QRect& area);
 // Pixels inside `area` far in lightness from its backdrop: what is drawn on it.
 int pixelsDrawnOn(const QImage& image, const QRect& area);
 
+// Pixels of any shade but the backdrop's.
+qsizetype pixelsUnlikeBackdrop(const QImage& image);
+
 // Whether a picture of a window shows it drawn: a window not drawn yet is one
 // colour. Any shade counts, so how much text the readings put in it does not
 // matter (light text on a light window once fell short of a lightness rule).
