@@ -3,6 +3,8 @@
 #include "platform/process_runner.h"
 #include "support/build_paths.h"
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
+#include "support/x11_screen.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,10 +42,7 @@ void ProgramSandbox::writeSettings(const QByteArray& json) const {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(json);
 }
 
-QString ProgramSandbox::log() const {
-    QFile file(home() + "/state/Vantle/kelvas.log");
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+QString ProgramSandbox::log() const { return QString::fromUtf8(readFile(home() + "/state/Vantle/kelvas.log")); }
 
 void ProgramSandbox::start(QProcess& program, const QStringList& wrapper) const {
     QStringList command = wrapper + QStringList{executable};
@@ -94,14 +93,12 @@ bool ProgramSandbox::answersALaunch() const {
 
 namespace {
 
-QString xdotool(const QStringList& arguments) {
-    return QString::fromUtf8(platform::ProcessRunner::run("/usr/bin/xdotool", arguments).standardOutput);
-}
+QString xdotoolSays(const QStringList& arguments) { return QString::fromUtf8(xdotool(arguments).standardOutput); }
 
 std::optional<QRect> frameOf(const QString& windowId) {
     static const QRegularExpression position(R"(Position: (-?\d+),(-?\d+))");
     static const QRegularExpression geometry(R"(Geometry: (\d+)x(\d+))");
-    const QString text = xdotool({"getwindowgeometry", windowId});
+    const QString text = xdotoolSays({"getwindowgeometry", windowId});
     const auto at = position.match(text);
     const auto size = geometry.match(text);
     if (!at.hasMatch() || !size.hasMatch()) return std::nullopt;
@@ -112,7 +109,7 @@ std::optional<QRect> frameOf(const QString& windowId) {
 
 QList<QRect> windowsOf(qint64 pid) {
     QList<QRect> frames;
-    const QString ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
+    const QString ids = xdotoolSays({"search", "--onlyvisible", "--pid", QString::number(pid)});
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
         if (const auto frame = frameOf(id)) frames.append(*frame);
     }
@@ -127,7 +124,7 @@ std::optional<QRect> windowOfSize(qint64 pid, QSize size) {
 }
 
 std::optional<QRect> focusedWindow() {
-    const QString id = xdotool({"getwindowfocus"}).trimmed();
+    const QString id = xdotoolSays({"getwindowfocus"}).trimmed();
     return id.isEmpty() ? std::nullopt : frameOf(id);
 }
 

@@ -41,9 +41,12 @@ QRect serverGeometry(WId window) {
     return {place->dst_x, place->dst_y, size->width, size->height};
 }
 
+platform::ProcessResult xdotool(const QStringList& arguments) {
+    return platform::ProcessRunner::run("/usr/bin/xdotool", arguments);
+}
+
 bool clickAt(QPoint at, int button) {
-    return platform::ProcessRunner::run("/usr/bin/xdotool", {"mousemove", QString::number(at.x()),
-                                                             QString::number(at.y()), "click", QString::number(button)})
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)})
         .succeeded();
 }
 

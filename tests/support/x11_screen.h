@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/process_runner.h"
 #include "support/image_checks.h"
 
 #include <QImage>
@@ -24,6 +25,9 @@ QImage grabScreen();
 // new place from the server's events, which may come in well after a resize
 // on a loaded machine; until then its own idea of the place can be off.
 QRect serverGeometry(WId window);
+
+// Runs xdotool on that server: real keys and pointer, and the windows it finds.
+platform::ProcessResult xdotool(const QStringList& arguments);
 
 // A real pointer click (xdotool) at a screen point; button 1 left, 3 right.
 bool clickAt(QPoint at, int button);
