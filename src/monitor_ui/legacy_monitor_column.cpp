@@ -105,8 +105,8 @@ QString LegacyMonitorColumn::diskLabel(const QString& volumeName) { return QStri
 
 QString LegacyMonitorColumn::bitcoinText(double priceUSD) { return ReadingText::format("$%.0f", priceUSD); }
 
-LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors,
-                                         std::function<void(StatDetailKind)> toggle, QWidget* parent)
+LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabMonitors& monitors, std::function<void(StatDetailKind)> toggle,
+                                         QWidget* parent)
     : QWidget(parent), m_monitors(monitors), m_toggle(std::move(toggle)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

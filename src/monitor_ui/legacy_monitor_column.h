@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/monitor_tab_monitors.h"
 #include "monitor_ui/stat_cell.h"
 #include "monitor_ui/stat_detail_kind.h"
 
@@ -44,7 +44,7 @@ public:
     // "$%.0f", whole dollars without grouping.
     static QString bitcoinText(double priceUSD);
 
-    LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors, std::function<void(StatDetailKind)> toggle,
+    LegacyMonitorColumn(const MonitorTabMonitors& monitors, std::function<void(StatDetailKind)> toggle,
                         QWidget* parent = nullptr);
 
     // The rows, for whoever needs to find them (the tests).
@@ -84,7 +84,7 @@ private:
     void applySettings();
     void applyInsets();
 
-    MonitorTabContent::Monitors m_monitors;
+    MonitorTabMonitors m_monitors;
     std::function<void(StatDetailKind)> m_toggle;
 
     RoleLabel* m_cpuName = nullptr;
