@@ -2,6 +2,7 @@
 #include "updater/update_installer.h"
 
 #include "foundation/outside_text.h"
+#include "platform/own_file.h"
 #include "platform/paths.h"
 #include "platform/private_runtime_folder.h"
 #include "platform/untrusted_file.h"
@@ -16,9 +17,7 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantle {
 namespace {
@@ -70,11 +69,7 @@ void UpdateInstaller::appendUpdateLog(const QString& message) {
         entry += stamp + OutsideText::cut(lines[i].toString(), kMaxUpdateLogLineChars, 1).toUtf8() + '\n';
     if (lines.size() > kMaxUpdateLogEntryLines) entry += stamp + "\xE2\x80\xA6\n";
     // One write with O_APPEND: lines from the app and the script never interleave.
-    const int fd = ::open(QFile::encodeName(updateLogPath()).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(fd, entry.constData(), size_t(entry.size()));
-    ::close(fd);
+    [[maybe_unused]] const platform::OwnFile::Written written = platform::OwnFile::append(updateLogPath(), entry, 0600);
 }
 
 std::optional<UpdateInstaller::Result> UpdateInstaller::parseResult(const QString& text) {

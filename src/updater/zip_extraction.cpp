@@ -1,6 +1,7 @@
 // Extraction of the downloaded ZIP, with libzip, and the search for the bundle.
 #include "updater/update_installer.h"
 
+#include "platform/own_file.h"
 #include "updater/tree_removal.h"
 
 #include <QDir>
@@ -12,10 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantle {
 namespace {
@@ -42,37 +41,29 @@ bool writeEntry(zip_t* archive, zip_uint64_t index, const QString& path, mode_t 
         why = QString::fromUtf8(zip_strerror(archive));
         return false;
     }
-    // O_EXCL: a second entry of the same name, or anything already there, fails.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          mode);
-    if (fd < 0) {
-        why = QStringLiteral("cannot create ") + path;
-        return false;
-    }
+    QByteArray bytes;
     char buffer[64 * 1024];
-    bool ok = true;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
         if (read < 0) {
             why = QString::fromUtf8(zip_file_strerror(entry.get()));
-            ok = false;
-            break;
+            return false;
         }
         if (read == 0) break;
         budget -= read;
         if (budget < 0) {
             why = QStringLiteral("archive expands beyond its limit");
-            ok = false;
-            break;
+            return false;
         }
-        if (::write(fd, buffer, size_t(read)) != read) {
-            why = QStringLiteral("cannot write ") + path;
-            ok = false;
-            break;
-        }
+        bytes.append(buffer, qsizetype(read));
     }
-    ::close(fd);
-    return ok;
+    // Only read from here on: the signed copy made of it is what must reach the disk.
+    const platform::OwnFile::Written written = platform::OwnFile::write(path, bytes, mode, platform::OwnFile::Sync::no);
+    if (!written) {
+        why = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + written.problem;
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> findIn(const QString& folder, int depth) {
@@ -151,7 +142,7 @@ std::optional<QString> checkZipEntries(zip_t* archive, qint64 archiveBytes, cons
 }
 
 std::optional<QString> writeZipEntries(zip_t* archive, const QList<ZipItem>& entries, const QString& folder,
-                                    qint64 budget) {
+                                       qint64 budget) {
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ZipItem& entry = entries.at(i);
         const QString path = folder + u'/' + entry.name;
