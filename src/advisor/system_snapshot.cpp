@@ -112,7 +112,7 @@ QString SystemSnapshot::temperatureReport(const AdvisorThresholds& thresholds) c
                      QStringLiteral("\nYour limits: warn ") + whole(thresholds.tempWarning) +
                      QStringLiteral("°C · critical ") + whole(thresholds.tempCritical) + QStringLiteral("°C\n") +
                      status;
-    if (CPUMonitor::isEstimateSource(cpu.tempSource)) {
+    if (CPUSnapshot::isEstimateSource(cpu.tempSource)) {
         report += QStringLiteral("\nNote: reading is interpolated — SMC keys unavailable or low on this sample.");
     }
     return report;

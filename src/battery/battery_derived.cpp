@@ -81,11 +81,10 @@ BatteryMonitor::Snapshot BatteryMonitor::smoothCollected(const Snapshot& collect
                                                 : rate;
                 m_hasSmoothedDrain = true;
             };
-            m_recentLevelSamples.emplace_back(now, level);
-            const TimePoint windowStart = now - std::chrono::seconds(1200);
-            std::erase_if(m_recentLevelSamples, [&](const auto& sample) { return sample.first < windowStart; });
-            if (m_recentLevelSamples.size() >= 2) {
-                const auto& [oldestTime, oldestLevel] = m_recentLevelSamples.front();
+            m_recentLevelSamples.append(level, now);
+            m_recentLevelSamples.dropOlderThan(now - kLevelWindow);
+            if (m_recentLevelSamples.count() >= 2) {
+                const auto [oldestLevel, oldestTime] = *m_recentLevelSamples.oldest();
                 const double hours = secondsBetween(now, oldestTime) / 3600.0;
                 const int drop = oldestLevel - level;
                 if (hours >= 0.04 && drop >= 1) {

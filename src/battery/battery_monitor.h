@@ -254,7 +254,9 @@ private:
     mutable QMutex m_drainMutex;
     double m_smoothedDrainPctPerHour = 0;
     bool m_hasSmoothedDrain = false;
-    std::vector<std::pair<TimePoint, int>> m_recentLevelSamples;
+    // The levels of the last 20 minutes on battery: room for one a second, more than the fastest poll takes.
+    static constexpr std::chrono::seconds kLevelWindow{1200};
+    ReadingHistory<int> m_recentLevelSamples{static_cast<int>(kLevelWindow.count())};
     // The system_profiler health figure and when it was read; the last ioreg run that found a battery.
     std::optional<std::pair<int, TimePoint>> m_profilerHealthCache;
     std::optional<TimePoint> m_lastIoregRun;

@@ -1,11 +1,12 @@
 #include "cleaner/disk_usage.h"
 
+#include "platform/descriptor.h"
+
 #include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <set>
@@ -29,14 +30,13 @@ public:
         total += qint64(st.st_blocks) * 512;
     }
 
-    // The folder open as `fd`, which this takes over.
-    void folder(int fd) {
-        DIR* dir = fdopendir(fd);
+    void folder(platform::Descriptor fd) {
+        DIR* dir = fdopendir(fd.get());
         if (!dir) {
-            ::close(fd);
             failed = true;
             return;
         }
+        fd.release();  // closedir closes it
         while (!failed) {
             errno = 0;
             const dirent* entry = readdir(dir);
@@ -54,12 +54,12 @@ public:
             }
             count(st);
             if (!S_ISDIR(st.st_mode)) continue;
-            const int child = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0) {
+            platform::Descriptor child(openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.valid()) {
                 failed = true;
                 break;
             }
-            folder(child);
+            folder(std::move(child));
         }
         closedir(dir);
     }
@@ -87,9 +87,9 @@ std::optional<qint64> DiskUsage::allocatedBytes(const QString& path, std::chrono
     Walk walk(Clock::now() + limit, cancelled);
     walk.count(st);
     if (S_ISDIR(st.st_mode)) {
-        const int fd = open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return std::nullopt;
-        walk.folder(fd);
+        platform::Descriptor fd(open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid()) return std::nullopt;
+        walk.folder(std::move(fd));
     }
     if (walk.failed) return std::nullopt;
     return walk.total;

@@ -2,10 +2,10 @@
 
 #include "foundation/build_channel.h"
 #include "foundation/http_answer.h"
+#include "platform/own_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -80,41 +80,32 @@ void PinnedSession::get(const QUrl& url, const QObject* receiver, std::function<
 
 void PinnedSession::get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done,
                         Limits limits) {
-    send(url, receiver, nullptr, nullptr, std::move(done), limits, true);
+    send(url, receiver, nullptr, std::move(done), limits, Body::decoded);
 }
 
 void PinnedSession::download(const QUrl& url, const QString& path, const QObject* receiver,
                              std::function<void(qint64, qint64)> progress, std::function<void(const Response&)> done,
                              Limits limits) {
-    auto file = std::make_shared<QFile>(path);
-    // A host off the list is refused by send, before any file is touched.
-    if (isAllowed(url) && !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QPointer<const QObject> weakReceiver(receiver);
-        QMetaObject::invokeMethod(
-            this,
-            [weakReceiver, done, text = file->errorString()] {
-                if (weakReceiver) done(Response{Failure::network, 0, std::nullopt, text});
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    auto finish = [file, done = std::move(done)](const Response& response) {
+    // Whole or not at all: the file takes its place once every byte came, so
+    // a cut or refused transfer leaves what was there and no part of a file.
+    auto finish = [path, done = std::move(done)](const Response& response) {
         Response result = response;
-        if (result.failure == Failure::none && !file->flush()) {
-            result.failure = Failure::network;
-            result.errorText = file->errorString();
+        result.body.reset();
+        if (result.failure == Failure::none) {
+            const platform::OwnFile::Written written = platform::OwnFile::write(
+                path, response.body.value_or(QByteArray()), 0600, platform::OwnFile::Sync::no);
+            if (!written) {
+                result.failure = Failure::network;
+                result.errorText = written.problem;
+            }
         }
-        file->close();
         done(result);
     };
-    send(
-        url, receiver, [file](const QByteArray& piece) { return file->write(piece) == piece.size(); },
-        std::move(progress), std::move(finish), limits, false);
+    send(url, receiver, std::move(progress), std::move(finish), limits, Body::asSent);
 }
 
-void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
-                         std::function<void(qint64, qint64)> progress, std::function<void(const Response&)> done,
-                         Limits limits, bool keepsBody) {
+void PinnedSession::send(const QUrl& url, const QObject* receiver, std::function<void(qint64, qint64)> progress,
+                         std::function<void(const Response&)> done, Limits limits, Body body) {
     QPointer<const QObject> weakReceiver(receiver);
     auto deliver = [weakReceiver, done = std::move(done)](const Response& response) {
         if (weakReceiver) done(response);
@@ -137,7 +128,7 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     // A file is kept as the server sent it: asked for as it is, Qt leaves it
     // undecoded, so a small encoded body cannot grow into a large one.
-    if (!keepsBody) request.setRawHeader("Accept-Encoding", "identity");
+    if (body == Body::asSent) request.setRawHeader("Accept-Encoding", "identity");
 
     QNetworkReply* reply = m_manager->get(request);
     reply->setReadBufferSize(kReadChunkBytes);
@@ -188,20 +179,15 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > limits.maxBodyBytes) refuse(Failure::tooLarge, kTooLarge);
     });
-    // Takes what arrived; false when the body went past its limit or could not be kept.
-    auto take = [reply, transfer, sink, limits, refuse] {
+    // Takes what arrived; false when the body went past its limit.
+    auto take = [reply, transfer, limits, refuse] {
         const QByteArray piece = reply->readAll();
         transfer->received += piece.size();
         if (transfer->received > limits.maxBodyBytes) {
             refuse(Failure::tooLarge, kTooLarge);
             return false;
         }
-        if (!sink) {
-            transfer->body += piece;
-        } else if (!sink(piece)) {
-            refuse(Failure::network, QStringLiteral("The download could not be written."));
-            return false;
-        }
+        transfer->body += piece;
         return true;
     };
     connect(reply, &QNetworkReply::readyRead, reply, [take] { take(); });
@@ -209,7 +195,7 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
         connect(reply, &QNetworkReply::downloadProgress, reply,
                 [progress](qint64 received, qint64 total) { progress(received, total); });
     }
-    connect(reply, &QNetworkReply::finished, this, [reply, transfer, deliver, take, keepsBody] {
+    connect(reply, &QNetworkReply::finished, this, [reply, transfer, deliver, take] {
         reply->deleteLater();
         Response response;
         response.failure = transfer->failure;
@@ -222,7 +208,7 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, Sink sink,
                 response.errorText = transfer->errorText;
             } else if (status.isValid() && isHttpAnswer(reply->error())) {
                 response.httpStatus = status.toInt();
-                if (keepsBody) response.body = std::move(transfer->body);
+                response.body = std::move(transfer->body);
             } else {
                 response.failure = reply->error() == QNetworkReply::OperationCanceledError ? Failure::cancelled
                                                                                            : Failure::network;

@@ -68,17 +68,19 @@ public:
     void get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done, Limits limits);
     void get(const QUrl& url, const QObject* receiver, std::function<void(const Response&)> done);
     // Sends a GET whose body, whatever the status, is written to the file at
-    // `path` (replaced) instead of the response, as it came (never decoded); `progress` gets the bytes so
-    // far and the announced total (-1 when none was announced).
+    // `path` (replaced through `OwnFile`, once the whole body came: a failed
+    // transfer leaves what was there) instead of the response, as it came
+    // (never decoded); `progress` gets the bytes so far and the announced
+    // total (-1 when none was announced).
     void download(const QUrl& url, const QString& path, const QObject* receiver,
                   std::function<void(qint64 done, qint64 total)> progress, std::function<void(const Response&)> done,
                   Limits limits);
 
 private:
-    // Where a body goes as it arrives; false refuses the rest of it.
-    using Sink = std::function<bool(const QByteArray& piece)>;
-    void send(const QUrl& url, const QObject* receiver, Sink sink, std::function<void(qint64, qint64)> progress,
-              std::function<void(const Response&)> done, Limits limits, bool keepsBody);
+    // How a body is kept: as Qt decodes it, or as the server sent it (a file).
+    enum class Body { decoded, asSent };
+    void send(const QUrl& url, const QObject* receiver, std::function<void(qint64, qint64)> progress,
+              std::function<void(const Response&)> done, Limits limits, Body body);
 
     const QSet<QString> m_allowedHosts;
     const QSslConfiguration m_tls;

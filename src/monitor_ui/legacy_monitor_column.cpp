@@ -103,8 +103,8 @@ std::array<StatCell::Content, 4> LegacyMonitorColumn::statCellsFor(double baseCl
 
 QString LegacyMonitorColumn::diskLabel(const QString& volumeName) { return QStringLiteral("SSD · ") + volumeName; }
 
-LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors,
-                                         std::function<void(StatDetailKind)> toggle, QWidget* parent)
+LegacyMonitorColumn::LegacyMonitorColumn(const MonitorTabMonitors& monitors, std::function<void(StatDetailKind)> toggle,
+                                         QWidget* parent)
     : QWidget(parent), m_monitors(monitors), m_toggle(std::move(toggle)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/monitor_tab_monitors.h"
 #include "monitor_ui/stat_cell.h"
 #include "monitor_ui/stat_detail_kind.h"
 
@@ -42,7 +42,7 @@ public:
     // "SSD · " and the volume's name.
     static QString diskLabel(const QString& volumeName);
 
-    LegacyMonitorColumn(const MonitorTabContent::Monitors& monitors, std::function<void(StatDetailKind)> toggle,
+    LegacyMonitorColumn(const MonitorTabMonitors& monitors, std::function<void(StatDetailKind)> toggle,
                         QWidget* parent = nullptr);
 
     // The rows, for whoever needs to find them (the tests).
@@ -82,7 +82,7 @@ private:
     void applySettings();
     void applyInsets();
 
-    MonitorTabContent::Monitors m_monitors;
+    MonitorTabMonitors m_monitors;
     std::function<void(StatDetailKind)> m_toggle;
 
     RoleLabel* m_cpuName = nullptr;

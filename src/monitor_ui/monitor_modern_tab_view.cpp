@@ -31,7 +31,7 @@ bool MonitorModernTabView::showsSensors() {
     return UICustomizationStore::shared().showFans() || DeveloperModeStore::shared().showRawSensors();
 }
 
-MonitorModernTabView::MonitorModernTabView(const MonitorTabContent::Monitors& monitors,
+MonitorModernTabView::MonitorModernTabView(const MonitorTabMonitors& monitors,
                                            std::function<void(StatDetailKind)> toggle, QWidget* parent)
     : QWidget(parent), m_monitors(monitors) {
     // The sections read their switches as they are built: carry the old key over first.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/monitor_tab_monitors.h"
 #include "monitor_ui/stat_detail_kind.h"
 
 #include <QWidget>
@@ -34,7 +34,7 @@ public:
     static bool showsNetwork();
     static bool showsSensors();
 
-    MonitorModernTabView(const MonitorTabContent::Monitors& monitors, std::function<void(StatDetailKind)> toggle,
+    MonitorModernTabView(const MonitorTabMonitors& monitors, std::function<void(StatDetailKind)> toggle,
                          QWidget* parent = nullptr);
 
     MonitorModernHeaderView* header() const { return m_header; }
@@ -61,7 +61,7 @@ private:
     void applySettings();
     void catchUpSections();
 
-    MonitorTabContent::Monitors m_monitors;
+    MonitorTabMonitors m_monitors;
     MonitorModernHeaderView* m_header;
     EstimatedTempBanner* m_banner;
     MonitorBatterySectionView* m_battery;

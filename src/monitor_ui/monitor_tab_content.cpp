@@ -1,21 +1,10 @@
 #include "monitor_ui/monitor_tab_content.h"
 
-#include "battery/battery_monitor.h"
 #include "monitor_ui/glass_deck/monitor_glass_deck_tab_view.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_modern_tab_view.h"
-#include "sampling/btc_price_monitor.h"
-#include "sampling/cpu_monitor.h"
-#include "sampling/disk_activity_monitor.h"
-#include "sampling/gpu_monitor.h"
-#include "sampling/network_monitor.h"
-#include "sampling/process_monitor.h"
-#include "sampling/sensors_monitor.h"
-#include "sampling/weather_service.h"
 #include "settings/monitor_ui_style.h"
 #include "settings/settings_keys.h"
-#include "tools/benchmark_runner.h"
-#include "tools/stress_tester.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,18 +12,11 @@
 
 namespace vantle {
 
-MonitorTabContent::Monitors MonitorTabContent::Monitors::shared() {
-    return {CPUMonitor::shared(),     BatteryMonitor::shared(),      NetworkMonitor::shared(),
-            StressTester::shared(),   BenchmarkRunner::shared(),     BTCPriceMonitor::shared(),
-            GPUMonitor::shared(),     DiskActivityMonitor::shared(), ProcessMonitor::shared(),
-            SensorsMonitor::shared(), WeatherService::shared()};
-}
-
 MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, QWidget* parent)
-    : MonitorTabContent(layout, std::move(statDetail), Monitors::shared(), parent) {}
+    : MonitorTabContent(layout, std::move(statDetail), MonitorTabMonitors::shared(), parent) {}
 
-MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, const Monitors& monitors,
-                                     QWidget* parent)
+MonitorTabContent::MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail,
+                                     const MonitorTabMonitors& monitors, QWidget* parent)
     : QWidget(parent), m_layout(layout), m_statDetail(std::move(statDetail)), m_monitors(monitors) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor_ui/monitor_tab_monitors.h"
 #include "monitor_ui/stat_detail_binding.h"
 #include "ui_kit/content_layout.h"
 
@@ -9,20 +10,9 @@ class QScrollArea;
 
 namespace vantle {
 
-class BatteryMonitor;
-class BenchmarkRunner;
-class BTCPriceMonitor;
-class CPUMonitor;
-class DiskActivityMonitor;
-class GPUMonitor;
 class LegacyMonitorColumn;
 class MonitorGlassDeckTabView;
 class MonitorModernTabView;
-class NetworkMonitor;
-class ProcessMonitor;
-class SensorsMonitor;
-class StressTester;
-class WeatherService;
 
 // The Monitor tab, in the popover and the main window alike: chooses the
 // style the settings ask for and opens and closes detail popups through the
@@ -30,25 +20,8 @@ class WeatherService;
 class MonitorTabContent : public QWidget {
     Q_OBJECT
 public:
-    // The monitors and tools the styles read: the shared ones in the
-    // program, fixture instances in tests.
-    struct Monitors {
-        CPUMonitor& cpu;
-        BatteryMonitor& battery;
-        NetworkMonitor& network;
-        StressTester& stress;
-        BenchmarkRunner& bench;
-        BTCPriceMonitor& btc;
-        GPUMonitor& gpu;
-        DiskActivityMonitor& disk;
-        ProcessMonitor& processes;
-        SensorsMonitor& sensors;
-        WeatherService& weather;
-        static Monitors shared();
-    };
-
     MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, QWidget* parent = nullptr);
-    MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, const Monitors& monitors,
+    MonitorTabContent(ContentLayout layout, StatDetailBinding statDetail, const MonitorTabMonitors& monitors,
                       QWidget* parent = nullptr);
 
     ContentLayout contentLayout() const { return m_layout; }
@@ -67,7 +40,7 @@ private:
 
     ContentLayout m_layout;
     StatDetailBinding m_statDetail;
-    Monitors m_monitors;
+    MonitorTabMonitors m_monitors;
     QScrollArea* m_scroll;
     LegacyMonitorColumn* m_legacy = nullptr;
     MonitorModernTabView* m_modern = nullptr;

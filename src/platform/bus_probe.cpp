@@ -1,5 +1,7 @@
 #include "platform/bus_probe.h"
 
+#include "platform/descriptor.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -50,17 +52,12 @@ std::optional<sockaddr_un> socketOf(const QString& addresses, socklen_t& length)
 class Connection {
 public:
     explicit Connection(int fd) : m_fd(fd) {}
-    ~Connection() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
 
     bool waitFor(short events, const QDeadlineTimer& deadline) const {
         for (;;) {
             const qint64 left = deadline.remainingTime();
             if (left <= 0) return false;
-            pollfd watched{m_fd, events, 0};
+            pollfd watched{m_fd.get(), events, 0};
             const int ready = ::poll(&watched, 1, int(left));
             if (ready < 0 && errno == EINTR) continue;
             return ready > 0 && (watched.revents & events) != 0;
@@ -70,7 +67,8 @@ public:
     bool sendAll(const QByteArray& bytes, const QDeadlineTimer& deadline) const {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t sent = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            const ssize_t sent = ::send(m_fd.get(), bytes.constData() + done, size_t(bytes.size() - done),
+                                        MSG_NOSIGNAL);
             if (sent > 0) {
                 done += sent;
             } else if (sent < 0 && errno == EINTR) {
@@ -92,7 +90,7 @@ public:
         while (!enough(bytes)) {
             // A daemon that talks without end is no more an answer than one that never does.
             if (bytes.size() > 4096 || !waitFor(POLLIN, deadline)) return std::nullopt;
-            const ssize_t got = ::recv(m_fd, piece, sizeof piece, 0);
+            const ssize_t got = ::recv(m_fd.get(), piece, sizeof piece, 0);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (got <= 0) return std::nullopt;
             bytes.append(piece, got);
@@ -100,10 +98,10 @@ public:
         return bytes;
     }
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
 
 private:
-    int m_fd;
+    Descriptor m_fd;
 };
 
 void align(QByteArray& bytes, int boundary) {

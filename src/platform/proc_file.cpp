@@ -22,37 +22,35 @@ ProcFile::~ProcFile() { close(); }
 
 ProcFile::ProcFile(ProcFile&& other) noexcept
     : m_path(std::move(other.m_path)),
-      m_fd(other.m_fd),
+      m_fd(std::move(other.m_fd)),
       m_plainFile(other.m_plainFile),
       m_places(std::move(other.m_places)),
       m_keptOpen(other.m_keptOpen),
       m_buffer(std::move(other.m_buffer)) {
-    other.m_fd = -1;
     other.m_keptOpen = false;
 }
 
 void ProcFile::close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    m_fd.close();
     // Its place goes to the next file of the group that opens.
     if (m_keptOpen && m_places) ++m_places->free;
     m_keptOpen = false;
 }
 
 bool ProcFile::ensureOpen() {
-    if (m_fd >= 0 && m_plainFile) {
+    if (m_fd.valid() && m_plainFile) {
         // An open descriptor keeps a deleted or renamed-over file alive; let it go.
         struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || st.st_nlink == 0) close();
+        if (::fstat(m_fd.get(), &st) != 0 || st.st_nlink == 0) close();
     }
-    if (m_fd < 0) {
-        m_fd = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0) return false;
+    if (!m_fd.valid()) {
+        m_fd = Descriptor(::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC));
+        if (!m_fd.valid()) return false;
         m_keptOpen = !m_places || m_places->free > 0;
         if (m_keptOpen && m_places) --m_places->free;
         // proc and sysfs report a vanished entry through read errors, so they need no check.
         struct statfs fs {};
-        m_plainFile = ::fstatfs(m_fd, &fs) != 0 || (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
+        m_plainFile = ::fstatfs(m_fd.get(), &fs) != 0 || (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
     }
     return true;
 }
@@ -61,7 +59,8 @@ std::string_view ProcFile::read() {
     if (!ensureOpen()) return {};
     size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::pread(m_fd, m_buffer.data() + filled, m_buffer.size() - filled, static_cast<off_t>(filled));
+        const ssize_t n = ::pread(m_fd.get(), m_buffer.data() + filled, m_buffer.size() - filled,
+                                  static_cast<off_t>(filled));
         if (n < 0) {
             if (errno == EINTR) continue;
             // The file may have gone (a hot-unplugged device); reopen next time.
@@ -79,7 +78,7 @@ std::string_view ProcFile::read() {
 std::string_view ProcFile::readAttribute() {
     if (!ensureOpen()) return {};
     for (;;) {
-        const ssize_t n = ::pread(m_fd, m_buffer.data(), m_buffer.size(), 0);
+        const ssize_t n = ::pread(m_fd.get(), m_buffer.data(), m_buffer.size(), 0);
         if (n >= 0) {
             if (!m_keptOpen) close();
             return {m_buffer.data(), static_cast<size_t>(n)};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/descriptor.h"
+
 #include <QString>
 
 #include <memory>
@@ -41,8 +43,8 @@ private:
     bool ensureOpen();
     void close();
     QString m_path;
-    int m_fd = -1;
-    bool m_plainFile = false;  // not proc or sysfs: may be deleted or replaced under us
+    Descriptor m_fd;
+    bool m_plainFile = false;              // not proc or sysfs: may be deleted or replaced under us
     std::shared_ptr<OpenPlaces> m_places;  // none: a file alone, always kept open
     bool m_keptOpen = false;               // the open descriptor stays between reads
     std::vector<char> m_buffer;

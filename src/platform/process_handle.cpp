@@ -79,26 +79,9 @@ ProcessHandle ProcessHandle::open(pid_t pid, unsigned long long startTime, uid_t
     return handle;
 }
 
-ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
-    : m_pid(other.m_pid), m_status(other.m_status), m_fd(std::exchange(other.m_fd, -1)) {}
-
-ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
-    if (this != &other) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_pid = other.m_pid;
-        m_status = other.m_status;
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-ProcessHandle::~ProcessHandle() {
-    if (m_fd >= 0) ::close(m_fd);
-}
-
 int ProcessHandle::sendSignal(int signal) const {
     if (!isOpen()) return ESRCH;
-    if (::syscall(SYS_pidfd_send_signal, m_fd, signal, nullptr, 0) == 0) return 0;
+    if (::syscall(SYS_pidfd_send_signal, m_fd.get(), signal, nullptr, 0) == 0) return 0;
     return errno;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/descriptor.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -27,11 +29,8 @@ public:
     // The start time /proc/PID/stat gives; 0 when it cannot be read.
     static unsigned long long startTimeOf(pid_t pid, const QString& procRoot = QStringLiteral("/proc"));
 
-    ProcessHandle(ProcessHandle&& other) noexcept;
-    ProcessHandle& operator=(ProcessHandle&& other) noexcept;
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    ~ProcessHandle();
+    ProcessHandle(ProcessHandle&& other) noexcept = default;
+    ProcessHandle& operator=(ProcessHandle&& other) noexcept = default;
 
     Status status() const { return m_status; }
     bool isOpen() const { return m_status == Status::open; }
@@ -45,7 +44,7 @@ private:
 
     pid_t m_pid;
     Status m_status;
-    int m_fd;
+    Descriptor m_fd;
 };
 
 }  // namespace vantle::platform

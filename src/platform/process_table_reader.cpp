@@ -1,5 +1,6 @@
 #include "platform/process_table_reader.h"
 
+#include "platform/descriptor.h"
 #include "platform/proc_file.h"
 
 #include <cerrno>
@@ -33,27 +34,23 @@ void ProcessTableReader::end() {
 
 bool ProcessTableReader::begin() {
     end();
-    m_procFd = ::open(m_procPath.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_procFd < 0) return false;
-    m_dir = ::fdopendir(m_procFd);
-    if (m_dir == nullptr) {
-        ::close(m_procFd);
-        m_procFd = -1;
-        return false;
-    }
+    Descriptor proc(::open(m_procPath.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!proc.valid()) return false;
+    m_dir = ::fdopendir(proc.get());
+    if (m_dir == nullptr) return false;
+    m_procFd = proc.release();  // closedir closes it
     return true;
 }
 
 std::string_view ProcessTableReader::readFile(const char* pidText, const char* file, char* buffer, size_t size) {
     char path[64];
     std::snprintf(path, sizeof path, "%s/%s", pidText, file);
-    const int fd = ::openat(m_procFd, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    const Descriptor fd(::openat(m_procFd, path, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return {};
     ssize_t n;
     do {
-        n = ::read(fd, buffer, size);
+        n = ::read(fd.get(), buffer, size);
     } while (n < 0 && errno == EINTR);
-    ::close(fd);
     return n > 0 ? std::string_view(buffer, static_cast<size_t>(n)) : std::string_view();
 }
 

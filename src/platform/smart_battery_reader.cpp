@@ -4,67 +4,66 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace vantle::platform {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
+// The battery attributes read, in this order.
+struct BatteryAttribute {
+    enum Index : size_t {
+        present,
+        status,
+        capacity,
+        chargeNow,
+        chargeFull,
+        chargeFullDesign,
+        energyNow,
+        energyFull,
+        energyFullDesign,
+        voltageNow,
+        voltageMinDesign,
+        currentNow,
+        powerNow,
+        cycleCount,
+        temp,
+        timeToEmptyAvg,
+        timeToFullAvg,
+        timeToEmptyNow,
+        timeToFullNow,
+        constantChargeCurrent,
+        count
+    };
 };
+constexpr std::array<const char*, BatteryAttribute::count> kBatteryAttributeNames{"present",
+                                                                                  "status",
+                                                                                  "capacity",
+                                                                                  "charge_now",
+                                                                                  "charge_full",
+                                                                                  "charge_full_design",
+                                                                                  "energy_now",
+                                                                                  "energy_full",
+                                                                                  "energy_full_design",
+                                                                                  "voltage_now",
+                                                                                  "voltage_min_design",
+                                                                                  "current_now",
+                                                                                  "power_now",
+                                                                                  "cycle_count",
+                                                                                  "temp",
+                                                                                  "time_to_empty_avg",
+                                                                                  "time_to_full_avg",
+                                                                                  "time_to_empty_now",
+                                                                                  "time_to_full_now",
+                                                                                  "constant_charge_current"};
 
-// One small attribute file of a supply folder, read whole; empty when it can't be read.
-class AttributeReader {
-public:
-    explicit AttributeReader(int& counter) : m_counter(counter) {}
-
-    std::string_view read(int folder, const char* name) {
-        ++m_counter;
-        Fd file(::openat(folder, name, O_RDONLY | O_CLOEXEC));
-        if (!file.valid()) return {};
-        ssize_t n;
-        do {
-            n = ::read(file.get(), m_buffer.data(), m_buffer.size());
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0) return {};
-        return text::trimmed(std::string_view(m_buffer.data(), static_cast<size_t>(n)));
-    }
-
-    std::optional<long long> readInteger(int folder, const char* name) {
-        const std::string_view value = read(folder, name);
-        long long number = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
-        // No battery attribute comes near this; beyond it the file is garbage.
-        if (number > kAbsurd || number < -kAbsurd) return std::nullopt;
-        return number;
-    }
-
-private:
-    static constexpr long long kAbsurd = 1'000'000'000'000LL;
-    int& m_counter;
-    std::array<char, 128> m_buffer{};
-};
+// No battery attribute comes near this; beyond it the file is garbage.
+constexpr long long kAbsurdAttribute = 1'000'000'000'000LL;
 
 bool isExternalSupplyType(std::string_view type) {
     return type == "Mains" || type.starts_with("USB") || type == "Wireless";
@@ -101,28 +100,29 @@ struct Attributes {
     }
 };
 
-Attributes readAttributes(int folder, AttributeReader& reader) {
+template <typename ReadInteger>
+Attributes readAttributes(std::string status, ReadInteger integer) {
     Attributes a;
-    a.present = reader.readInteger(folder, "present");
-    a.status = std::string(reader.read(folder, "status"));
-    a.capacity = reader.readInteger(folder, "capacity");
-    a.chargeNow = reader.readInteger(folder, "charge_now");
-    a.chargeFull = reader.readInteger(folder, "charge_full");
-    a.chargeFullDesign = reader.readInteger(folder, "charge_full_design");
-    a.energyNow = reader.readInteger(folder, "energy_now");
-    a.energyFull = reader.readInteger(folder, "energy_full");
-    a.energyFullDesign = reader.readInteger(folder, "energy_full_design");
-    a.voltageNow = reader.readInteger(folder, "voltage_now");
-    a.voltageMinDesign = reader.readInteger(folder, "voltage_min_design");
-    a.currentNow = reader.readInteger(folder, "current_now");
-    a.powerNow = reader.readInteger(folder, "power_now");
-    a.cycleCount = reader.readInteger(folder, "cycle_count");
-    a.temp = reader.readInteger(folder, "temp");
-    a.timeToEmptyAvg = reader.readInteger(folder, "time_to_empty_avg");
-    a.timeToFullAvg = reader.readInteger(folder, "time_to_full_avg");
-    a.timeToEmptyNow = reader.readInteger(folder, "time_to_empty_now");
-    a.timeToFullNow = reader.readInteger(folder, "time_to_full_now");
-    a.constantChargeCurrent = reader.readInteger(folder, "constant_charge_current");
+    a.status = std::move(status);
+    a.present = integer(BatteryAttribute::present);
+    a.capacity = integer(BatteryAttribute::capacity);
+    a.chargeNow = integer(BatteryAttribute::chargeNow);
+    a.chargeFull = integer(BatteryAttribute::chargeFull);
+    a.chargeFullDesign = integer(BatteryAttribute::chargeFullDesign);
+    a.energyNow = integer(BatteryAttribute::energyNow);
+    a.energyFull = integer(BatteryAttribute::energyFull);
+    a.energyFullDesign = integer(BatteryAttribute::energyFullDesign);
+    a.voltageNow = integer(BatteryAttribute::voltageNow);
+    a.voltageMinDesign = integer(BatteryAttribute::voltageMinDesign);
+    a.currentNow = integer(BatteryAttribute::currentNow);
+    a.powerNow = integer(BatteryAttribute::powerNow);
+    a.cycleCount = integer(BatteryAttribute::cycleCount);
+    a.temp = integer(BatteryAttribute::temp);
+    a.timeToEmptyAvg = integer(BatteryAttribute::timeToEmptyAvg);
+    a.timeToFullAvg = integer(BatteryAttribute::timeToFullAvg);
+    a.timeToEmptyNow = integer(BatteryAttribute::timeToEmptyNow);
+    a.timeToFullNow = integer(BatteryAttribute::timeToFullNow);
+    a.constantChargeCurrent = integer(BatteryAttribute::constantChargeCurrent);
     return a;
 }
 
@@ -209,43 +209,86 @@ QVariantMap registryEntry(const Attributes& a, std::optional<bool> externalOnlin
 
 SmartBatteryReader::SmartBatteryReader(QString root) : m_classDir(root + QStringLiteral("/sys/class/power_supply")) {}
 
+std::string_view SmartBatteryReader::textOf(ProcFile& file) {
+    ++m_filesRead;
+    return text::trimmed(file.readAttribute());
+}
+
+std::optional<long long> SmartBatteryReader::integerOf(ProcFile& file) {
+    const std::string_view value = textOf(file);
+    long long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    if (number > kAbsurdAttribute || number < -kAbsurdAttribute) return std::nullopt;
+    return number;
+}
+
+SmartBatteryReader::Supply& SmartBatteryReader::supply(const std::string& name) {
+    const auto found = m_supplies.find(name);
+    if (found != m_supplies.end()) return found->second;
+    const QString folder = m_classDir + '/' + QString::fromStdString(name) + '/';
+    return m_supplies
+        .try_emplace(name, Supply{m_files.file(folder + "type"), m_files.file(folder + "scope"),
+                                  m_files.file(folder + "online")})
+        .first->second;
+}
+
+SmartBatteryReader::Battery& SmartBatteryReader::battery(const std::string& name) {
+    if (!m_battery || m_battery->name != name) {
+        m_battery.reset();  // its places go to the new battery's files
+        const QString folder = m_classDir + '/' + QString::fromStdString(name) + '/';
+        Battery battery{name, {}};
+        battery.attributes.reserve(BatteryAttribute::count);
+        for (const char* attribute : kBatteryAttributeNames)
+            battery.attributes.push_back(m_files.file(folder + attribute));
+        m_battery = std::move(battery);
+    }
+    return *m_battery;
+}
+
 std::optional<QVariantMap> SmartBatteryReader::read() {
     m_filesRead = 0;
-    AttributeReader reader(m_filesRead);
-    Fd classDir(::open(m_classDir.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!classDir.valid()) return std::nullopt;
-
     std::vector<std::string> names;
-    if (DIR* listing = ::fdopendir(::dup(classDir.get()))) {
+    if (DIR* listing = ::opendir(m_classDir.toLocal8Bit().constData())) {
         while (const dirent* item = ::readdir(listing)) {
             if (item->d_name[0] != '.') names.emplace_back(item->d_name);
         }
         ::closedir(listing);
+    } else {
+        m_supplies.clear();
+        m_battery.reset();
+        return std::nullopt;
     }
     std::sort(names.begin(), names.end());
-    // Every supply looked at costs opens on each poll; machines have a handful.
+    // Every supply looked at costs reads on each poll; machines have a handful.
     if (names.size() > kMaxSupplies) names.resize(kMaxSupplies);
+    // A supply gone from the listing lets its files go.
+    std::erase_if(m_supplies,
+                  [&](const auto& kept) { return !std::binary_search(names.begin(), names.end(), kept.first); });
 
-    std::optional<std::string> battery;
+    std::optional<std::string> batteryName;
     bool externalSupplySeen = false;
     bool externalOnline = false;
     for (const std::string& name : names) {
-        Fd supply(::openat(classDir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!supply.valid()) continue;
-        const std::string type(reader.read(supply.get(), "type"));
+        Supply& files = supply(name);
+        const std::string type(textOf(files.type));
         if (type == "Battery") {
             // Batteries of mice and keyboards say so in their scope.
-            if (!battery && reader.read(supply.get(), "scope") != "Device") battery = name;
+            if (!batteryName && textOf(files.scope) != "Device") batteryName = name;
         } else if (isExternalSupplyType(type)) {
             externalSupplySeen = true;
-            if (reader.readInteger(supply.get(), "online").value_or(0) == 1) externalOnline = true;
+            if (integerOf(files.online).value_or(0) == 1) externalOnline = true;
         }
     }
-    if (!battery) return std::nullopt;
+    if (!batteryName) {
+        m_battery.reset();
+        return std::nullopt;
+    }
 
-    Fd folder(::openat(classDir.get(), battery->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return std::nullopt;
-    const Attributes attributes = readAttributes(folder.get(), reader);
+    Battery& files = battery(*batteryName);
+    const Attributes attributes = readAttributes(
+        std::string(textOf(files.attributes[BatteryAttribute::status])),
+        [&](BatteryAttribute::Index attribute) { return integerOf(files.attributes[attribute]); });
     // Gone between the listing and the reads (hot-unplug), or an empty slot.
     if (!attributes.anyRead() || attributes.present == 0) return std::nullopt;
     return registryEntry(attributes, externalSupplySeen ? std::optional<bool>(externalOnline) : std::nullopt);

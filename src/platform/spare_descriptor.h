@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/descriptor.h"
+
 #include <utility>
 
 namespace vantle::platform {
@@ -9,7 +11,6 @@ namespace vantle::platform {
 class SpareDescriptor {
 public:
     SpareDescriptor();
-    ~SpareDescriptor();
     SpareDescriptor(const SpareDescriptor&) = delete;
     SpareDescriptor& operator=(const SpareDescriptor&) = delete;
 
@@ -26,7 +27,7 @@ public:
 private:
     void take();
     void release();
-    int m_fd = -1;
+    Descriptor m_fd;
 };
 
 }  // namespace vantle::platform

@@ -1,5 +1,7 @@
 #include "platform/untrusted_file.h"
 
+#include "platform/descriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -18,22 +20,8 @@ using Error = UntrustedFile::Error;
 
 Contents failed(Error error, int systemError = 0) { return {{}, error, systemError}; }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 struct Opened {
-    int fd = -1;
+    Descriptor fd;
     qint64 size = 0;
     Contents failure;
 };
@@ -45,27 +33,25 @@ Opened openRegular(const QString& path, UntrustedFile::Links links) {
     // Looked at before opening: opening some devices already does something.
     if ((follow ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0) {
         const int error = errno;
-        return {-1, 0, error == ENOENT || error == ENOTDIR ? failed(Error::absent) : failed(Error::unreadable, error)};
+        return {Descriptor(), 0,
+                error == ENOENT || error == ENOTDIR ? failed(Error::absent) : failed(Error::unreadable, error)};
     }
-    if (S_ISLNK(info.st_mode)) return {-1, 0, failed(Error::isLink)};
-    if (!S_ISREG(info.st_mode)) return {-1, 0, failed(Error::notRegular)};
+    if (S_ISLNK(info.st_mode)) return {Descriptor(), 0, failed(Error::isLink)};
+    if (!S_ISREG(info.st_mode)) return {Descriptor(), 0, failed(Error::notRegular)};
 
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
-    int fd = -1;
+    Descriptor fd;
     do {
-        fd = ::open(name.constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        fd = Descriptor(::open(name.constData(), flags));
+    } while (!fd.valid() && errno == EINTR);
+    if (!fd.valid()) {
         const int error = errno;
-        if (error == ELOOP && !follow) return {-1, 0, failed(Error::isLink)};
-        return {-1, 0, failed(error == ENOENT ? Error::absent : Error::unreadable, error)};
+        if (error == ELOOP && !follow) return {Descriptor(), 0, failed(Error::isLink)};
+        return {Descriptor(), 0, failed(error == ENOENT ? Error::absent : Error::unreadable, error)};
     }
     // The path may name something else by now: what counts is what was opened.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return {-1, 0, failed(Error::notRegular)};
-    }
-    return {fd, qint64(info.st_size), {}};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {Descriptor(), 0, failed(Error::notRegular)};
+    return {std::move(fd), qint64(info.st_size), {}};
 }
 
 // One read, retried when a signal cut it short; -1 with errno on failure.
@@ -96,8 +82,8 @@ QString UntrustedFile::Contents::problem(qint64 maxBytes) const {
 
 UntrustedFile::Contents UntrustedFile::read(const QString& path, qint64 maxBytes, Links links) {
     const Opened opened = openRegular(path, links);
-    if (opened.fd < 0) return opened.failure;
-    const Descriptor fd(opened.fd);
+    if (!opened.fd.valid()) return opened.failure;
+    const Descriptor& fd = opened.fd;
     if (opened.size > maxBytes) return failed(Error::tooLarge);
 
     // The size may grow while we read: one byte past the cap tells.
@@ -121,8 +107,8 @@ UntrustedFile::Contents UntrustedFile::read(const QString& path, qint64 maxBytes
 UntrustedFile::Contents UntrustedFile::readPieces(const QString& path, qint64 maxBytes,
                                                   const std::function<void(QByteArrayView)>& piece, Links links) {
     const Opened opened = openRegular(path, links);
-    if (opened.fd < 0) return opened.failure;
-    const Descriptor fd(opened.fd);
+    if (!opened.fd.valid()) return opened.failure;
+    const Descriptor& fd = opened.fd;
     if (opened.size > maxBytes) return failed(Error::tooLarge);
 
     char chunk[64 * 1024];

@@ -109,8 +109,6 @@ public:
                                                const std::vector<double>& readings);
     static double thermalEstimate(platform::ThermalState state, double cpuLoad, double gpuLoad);
     static QString thermalStateText(platform::ThermalState state);
-    // Whether a temperature source text names an estimate rather than a sensor.
-    static bool isEstimateSource(QStringView tempSource);
     // The published temperature is an estimate (`CPUSnapshot::isEstimatedTemperature`).
     bool isTemperatureEstimated() const { return m_published.get().temperatureEstimated; }
     // The chip class's power in watts, from the processor name.

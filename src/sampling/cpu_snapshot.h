@@ -66,6 +66,8 @@ struct CPUSnapshot {
     // sensors to read. The status text's "~" and the Monitor tab's banner
     // follow this one rule.
     static bool isEstimatedTemperature(QStringView tempSource);
+    // Whether a temperature source text names an estimate rather than a sensor.
+    static bool isEstimateSource(QStringView tempSource);
 
     bool operator==(const CPUSnapshot&) const = default;
 };

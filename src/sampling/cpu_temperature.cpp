@@ -119,12 +119,6 @@ CPUMonitor::TemperatureChoice CPUMonitor::selectTemperature(double cpuLoad, doub
     return {std::clamp(raw, 15.0, 112.0), source};
 }
 
-bool CPUMonitor::isEstimateSource(QStringView tempSource) {
-    // Every source text of an estimate says so ("Thermal Estimate", "… load
-    // estimate", "Estimated (…)", "Load estimate (…)"); sensor sources never do.
-    return tempSource.contains(u"estimate", Qt::CaseInsensitive);
-}
-
 QString CPUMonitor::thermalStateText(ThermalState state) {
     switch (state) {
     case ThermalState::Nominal: return QStringLiteral("NOMINAL");

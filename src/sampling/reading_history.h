@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vantle {
@@ -25,7 +26,9 @@ public:
     // What the list of a history that follows the visibility shows while hidden.
     enum class WhenHidden { nothing, whatItShowed };
 
-    explicit ReadingHistory(int capacity = 0, Order order = Order::oldestFirst) : m_order(order) { setCapacity(capacity); }
+    explicit ReadingHistory(int capacity = 0, Order order = Order::oldestFirst) : m_order(order) {
+        setCapacity(capacity);
+    }
 
     static ReadingHistory whileVisible(int visibleCapacity, WhenHidden whenHidden = WhenHidden::nothing) {
         ReadingHistory history;
@@ -35,7 +38,9 @@ public:
     }
 
     // The capacity of a history that follows the visibility, for the visibility now.
-    static int capacityWhileVisible(int visibleCapacity) { return MonitorActivity::isUIVisible() ? visibleCapacity : 0; }
+    static int capacityWhileVisible(int visibleCapacity) {
+        return MonitorActivity::isUIVisible() ? visibleCapacity : 0;
+    }
 
     // Takes the capacity for the visibility now; a visible UI gets the values
     // published, also unchanged (a view that comes on screen draws them).
@@ -98,6 +103,12 @@ public:
     }
 
     void clear() { m_count = 0; }
+
+    // The oldest value kept and when it was appended; none while empty.
+    std::optional<std::pair<T, Clock::time_point>> oldest() const {
+        if (m_count == 0) return std::nullopt;
+        return std::pair{entry(0).value, entry(0).at};
+    }
 
     // Sets the list to the values. A list without values holds no storage:
     // Qt 6.4 compares an empty list that has some with one that has none by

@@ -123,9 +123,9 @@ private:
 }  // namespace
 
 ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout, QWidget* parent)
-    : ContentView(tabs, layout, MonitorTabContent::Monitors::shared(), parent) {}
+    : ContentView(tabs, layout, MonitorTabMonitors::shared(), parent) {}
 
-ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout, const MonitorTabContent::Monitors& monitors,
+ContentView::ContentView(const QList<AppTab>& tabs, ContentLayout layout, const MonitorTabMonitors& monitors,
                          QWidget* parent)
     : QWidget(parent), m_tabs(tabs), m_layout(layout), m_monitors(monitors), m_showTips(!FirstLaunchTips::wereSeen()) {
     // The views below animate many small things at once: pace them all.

@@ -31,7 +31,7 @@ public:
 
     ContentView(const QList<AppTab>& tabs, ContentLayout layout, QWidget* parent = nullptr);
     // With other monitors than the shared ones for the Monitor tab and its popups (tests).
-    ContentView(const QList<AppTab>& tabs, ContentLayout layout, const MonitorTabContent::Monitors& monitors,
+    ContentView(const QList<AppTab>& tabs, ContentLayout layout, const MonitorTabMonitors& monitors,
                 QWidget* parent = nullptr);
 
     const QList<AppTab>& tabs() const { return m_tabs; }
@@ -75,7 +75,7 @@ private:
 
     const QList<AppTab> m_tabs;
     const ContentLayout m_layout;
-    const MonitorTabContent::Monitors m_monitors;
+    const MonitorTabMonitors m_monitors;
     AppTab m_tab = AppTab::monitor;
     std::optional<StatDetailKind> m_statDetail;
     std::optional<QString> m_pendingSettingsSection;

@@ -1,5 +1,7 @@
 #include "updater/signed_bundle_copy.h"
 
+#include "platform/own_file.h"
+#include "platform/untrusted_file.h"
 #include "updater/bundle_signature.h"
 #include "updater/tree_removal.h"
 
@@ -9,9 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantle {
 namespace {
@@ -25,14 +25,14 @@ struct CopyItem {
 
 struct CopyPlan {
     QHash<QString, qint64> sizes;  // what the signature vouches for, by relative path
-    QList<CopyItem> items;             // folders before what they hold
+    QList<CopyItem> items;         // folders before what they hold
     qsizetype files = 0;
 };
 
 std::optional<QString> planCopy(const QString& root, const QString& relative, CopyPlan& plan) {
     const QString path = relative.isEmpty() ? root : root + u'/' + relative;
-    const QStringList names =
-        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = QDir(path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QString child = relative.isEmpty() ? name : relative + u'/' + name;
         struct stat info {};
@@ -55,33 +55,17 @@ std::optional<QString> planCopy(const QString& root, const QString& relative, Co
     return std::nullopt;
 }
 
-// Copies at most `size` bytes; a file that holds more (or less) fails.
-bool copyWithinSize(const QString& from, const QString& to, mode_t mode, qint64 size) {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return false;
-    struct stat info {};
-    const int out = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)
-                        ? ::open(QFile::encodeName(to).constData(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0755)
-                        : -1;
-    bool ok = out >= 0;
-    qint64 left = size;
-    char buffer[64 * 1024];
-    while (ok) {
-        // One byte past the limit shows a file that grew.
-        const ssize_t read = ::read(in, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), left + 1)));
-        if (read < 0 || read > left) ok = false;
-        if (read <= 0) break;
-        ok = ok && ::write(out, buffer, size_t(read)) == read;
-        left -= read;
-    }
-    ok = ok && left == 0;
-    if (out >= 0) {
-        ok = ok && ::fsync(out) == 0;
-        ::close(out);
-    }
-    ::close(in);
-    return ok;
+// Copies a regular file of exactly `size` bytes (one that grew or shrank
+// fails), on the disk before it takes its name; why not otherwise.
+std::optional<QString> copyWithinSize(const QString& from, const QString& to, mode_t mode, qint64 size) {
+    using platform::UntrustedFile;
+    const UntrustedFile::Contents contents = UntrustedFile::read(from, size, UntrustedFile::Links::refuse);
+    if (contents.error == UntrustedFile::Error::tooLarge || (contents.ok() && contents.bytes.size() != size))
+        return QStringLiteral("size differs from the signed manifest");
+    if (!contents.ok()) return contents.problem(size);
+    const platform::OwnFile::Written written = platform::OwnFile::write(to, contents.bytes, mode & 0755);
+    if (!written) return written.problem;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -106,11 +90,13 @@ std::optional<QString> SignedBundleCopy::copy(const QString& from, const QString
     for (const CopyItem& item : plan.items) {
         const QString source = from + u'/' + item.relative;
         const QString copy = to + u'/' + item.relative;
-        if (item.folder ? ::mkdir(QFile::encodeName(copy).constData(), 0755) != 0
-                        : !copyWithinSize(source, copy, item.mode, item.size)) {
-            const QString failure = QStringLiteral("cannot copy ") + item.relative + QStringLiteral(": ") + qt_error_string(errno);
+        const std::optional<QString> problem = item.folder ? (::mkdir(QFile::encodeName(copy).constData(), 0755) != 0
+                                                                  ? std::optional(qt_error_string(errno))
+                                                                  : std::nullopt)
+                                                           : copyWithinSize(source, copy, item.mode, item.size);
+        if (problem) {
             TreeRemoval::remove(to);
-            return failure;
+            return QStringLiteral("cannot copy ") + item.relative + QStringLiteral(": ") + *problem;
         }
     }
     return std::nullopt;

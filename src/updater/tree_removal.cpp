@@ -1,5 +1,7 @@
 #include "updater/tree_removal.h"
 
+#include "platform/descriptor.h"
+
 #include <QByteArrayList>
 #include <QFile>
 
@@ -17,12 +19,10 @@ constexpr int kMaxDepth = 128;
 
 QByteArrayList namesIn(int folder) {
     QByteArrayList names;
-    const int own = ::dup(folder);
-    DIR* listing = own >= 0 ? ::fdopendir(own) : nullptr;
-    if (!listing) {
-        if (own >= 0) ::close(own);
-        return names;
-    }
+    platform::Descriptor own(::dup(folder));
+    DIR* listing = own.valid() ? ::fdopendir(own.get()) : nullptr;
+    if (!listing) return names;
+    own.release();  // closedir closes it
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..") names << name;
@@ -44,13 +44,13 @@ bool emptyFolder(int folder, int depth) {
             ok = (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT) && ok;
             continue;
         }
-        const int child = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0) {
+        platform::Descriptor child(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!child.valid()) {
             ok = false;
             continue;
         }
-        ok = emptyFolder(child, depth + 1) && ok;
-        ::close(child);
+        ok = emptyFolder(child.get(), depth + 1) && ok;
+        child.close();
         ok = ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && ok;
     }
     return ok;
@@ -63,10 +63,10 @@ bool TreeRemoval::remove(const QString& path) {
     struct stat info {};
     if (::lstat(name.constData(), &info) != 0) return errno == ENOENT;
     if (!S_ISDIR(info.st_mode)) return ::unlink(name.constData()) == 0 || errno == ENOENT;
-    const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return false;
-    const bool emptied = emptyFolder(folder, 0);
-    ::close(folder);
+    platform::Descriptor folder(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) return false;
+    const bool emptied = emptyFolder(folder.get(), 0);
+    folder.close();
     return emptied && ::rmdir(name.constData()) == 0;
 }
 

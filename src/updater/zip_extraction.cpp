@@ -13,10 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantle {
 namespace {
@@ -43,37 +41,29 @@ bool writeEntry(zip_t* archive, zip_uint64_t index, const QString& path, mode_t 
         why = QString::fromUtf8(zip_strerror(archive));
         return false;
     }
-    // O_EXCL: a second entry of the same name, or anything already there, fails.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          mode);
-    if (fd < 0) {
-        why = QStringLiteral("cannot create ") + path;
-        return false;
-    }
+    QByteArray bytes;
     char buffer[64 * 1024];
-    bool ok = true;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
         if (read < 0) {
             why = QString::fromUtf8(zip_file_strerror(entry.get()));
-            ok = false;
-            break;
+            return false;
         }
         if (read == 0) break;
         budget -= read;
         if (budget < 0) {
             why = QStringLiteral("archive expands beyond its limit");
-            ok = false;
-            break;
+            return false;
         }
-        if (::write(fd, buffer, size_t(read)) != read) {
-            why = QStringLiteral("cannot write ") + path;
-            ok = false;
-            break;
-        }
+        bytes.append(buffer, qsizetype(read));
     }
-    ::close(fd);
-    return ok;
+    // Only read from here on: the signed copy made of it is what must reach the disk.
+    const platform::OwnFile::Written written = platform::OwnFile::write(path, bytes, mode, platform::OwnFile::Sync::no);
+    if (!written) {
+        why = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + written.problem;
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> findIn(const QString& folder, int depth) {

@@ -3,6 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "support/build_paths.h"
 #include "support/defaults_sandbox.h"
+#include "support/file_bytes.h"
 #include "support/own_process.h"
 #include "support/private_bus.h"
 
@@ -20,9 +21,7 @@ namespace vantle::test {
 inline QString batteryFixture(const QString& relative) { return fixturesDir() + "/battery/" + relative; }
 
 inline QString toolFixtureText(const QString& name) {
-    QFile file(batteryFixture("tools/" + name));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readFile(batteryFixture("tools/" + name)));
 }
 
 inline QString sysfsFixture(const QString& machine) { return batteryFixture("sysfs/" + machine); }

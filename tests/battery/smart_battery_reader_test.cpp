@@ -155,7 +155,7 @@ private:
     QHash<int, QString> m_folders;
 };
 
-TEST(SysfsReader, ReadsEachAttributeFileOnce) {
+TEST(SysfsReader, ReadsEachAttributeFileOnceAndKeepsItOpen) {
     // A private copy: other test processes read the shared fixture at the same time.
     FixtureTree tree("battery/sysfs/discharging");
     const QString classDir = tree.root() + "/sys/class/power_supply";
@@ -171,6 +171,10 @@ TEST(SysfsReader, ReadsEachAttributeFileOnce) {
     EXPECT_EQ(opens.value("AC/online"), 1);
     // Attributes the reader does not use are not touched.
     EXPECT_FALSE(opens.contains("BAT0/model_name"));
+    // The next refresh reads the files it kept open: it opens none it read.
+    ASSERT_TRUE(reader.read());
+    const QHash<QString, int> again = counter.drain();
+    EXPECT_TRUE(again.isEmpty()) << "opened again: " << QStringList(again.keys()).join(' ').toStdString();
 }
 
 }  // namespace

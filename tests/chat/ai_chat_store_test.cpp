@@ -32,11 +32,7 @@ History numbered(int count) {
     return messages;
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
+using test::readFile;
 using test::writeFile;
 
 class AIChatStoreTest : public ::testing::Test {
@@ -52,13 +48,13 @@ TEST_F(AIChatStoreTest, KeepsTheLast200MessagesSealedInAPrivateFile) {
     ASSERT_FALSE(AIChatStore::save(numbered(201), AIProvider::groq).error);
     const QString path = AIChatStore::historyPath(AIProvider::groq);
     EXPECT_TRUE(path.endsWith("/Vantle/chat/kelvas.ai.history.Grok"));
-    EXPECT_TRUE(AES256SecureStore::isSealed(fileBytes(path)));
+    EXPECT_TRUE(AES256SecureStore::isSealed(readFile(path)));
     EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);
     EXPECT_EQ(QFileInfo(AIChatStore::historyFolder()).permissions() & 0x0077, 0);
     EXPECT_EQ(AIChatStore::load(AIProvider::groq).value, numbered(201).mid(1));
 
     ASSERT_FALSE(AIChatStore::save({}, AIProvider::ollama).error);
-    EXPECT_EQ(fileBytes(AIChatStore::historyPath(AIProvider::ollama)).size(), 36);
+    EXPECT_EQ(readFile(AIChatStore::historyPath(AIProvider::ollama)).size(), 36);
     EXPECT_EQ(AIChatStore::load(AIProvider::ollama).value, History());
     EXPECT_EQ(AIChatStore::load(AIProvider::gemini).value, History());
 
@@ -115,7 +111,8 @@ TEST_F(AIChatStoreTest, SetsEveryHistoryItCannotReadAsideAndBeginsANewOne) {
         {"larger than read", [&](const QString& p) { writeFile(p, huge); }},
         {"folder", [&](const QString& p) { QDir().mkpath(p + "/inside"); }},
         {"dangling link", [&](const QString& p) { QFile::link(p + ".gone", p); }},
-        {"link to a history", [&](const QString& p) {
+        {"link to a history",
+         [&](const QString& p) {
              writeFile(p + ".elsewhere", good);
              QFile::link(p + ".elsewhere", p);
          }},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/build_paths.h"
+#include "support/file_bytes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,9 +10,6 @@
 namespace vantle::test {
 
 // A file of tests/fixtures/chat, whole.
-inline QByteArray chatFixture(const QString& name) {
-    QFile file(fixturesDir() + "/chat/" + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+inline QByteArray chatFixture(const QString& name) { return readFile(fixturesDir() + "/chat/" + name); }
 
 }  // namespace vantle::test

@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "settings/developer_mode_store.h"
 #include "support/defaults_sandbox.h"
+#include "support/file_bytes.h"
 #include "support/own_process.h"
 
 #include <QDirIterator>
@@ -24,8 +25,7 @@ const FQAIAuthSession kOld{
 
 QByteArray defaultsFile() {
     platform::UserDefaults::shared().flush();
-    QFile file(platform::UserDefaults::shared().filePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test::readFile(platform::UserDefaults::shared().filePath());
 }
 
 Keychain::Status keyringStatus() {

@@ -290,8 +290,7 @@ TEST_F(ChatTranscriptTest, HostileTextsShowAsWrittenAndStayInTheirRows) {
     const ChatMessage marks = reply(stacked);
     const ChatMessage below = reply("bidi:\u202Eevil.exe");
     model->setMessages({above, marks, below});
-    EXPECT_EQ(transcript->rowText(1), "e" + QString(VisibleText::kMaximumStackedMarks, QChar(0x0301)) +
-                                          VisibleText::marksLeftOut(5000 - VisibleText::kMaximumStackedMarks));
+    EXPECT_EQ(transcript->rowText(1), "e" + QString(8, QChar(0x0301)) + VisibleText::marksLeftOut(4992));
     EXPECT_EQ(transcript->rowText(2), "bidi:\\u{202E}evil.exe");
     const QImage hostile = test::render(*transcript, VantleCursor::background());
     const QRect row = transcript->rowRect(1);

@@ -13,6 +13,7 @@
 #include "platform/keychain.h"
 #include "support/artifacts.h"
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
 #include "support/own_process.h"
 #include "support/program_sandbox.h"
 #include "support/provider_stand_in.h"
@@ -55,7 +56,7 @@ bool run(const QString& program, const QStringList& arguments) {
 
 // Keys pressed one after another ("Down Down Return").
 bool key(const QString& keys) {
-    return run("xdotool", QStringList{"key", "--delay", "60"} + keys.split(' ', Qt::SkipEmptyParts));
+    return xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ', Qt::SkipEmptyParts)).succeeded();
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance) {
@@ -292,9 +293,10 @@ protected:
     // The provider the program stored as selected (it writes its settings
     // within half a second of a change).
     QString storedProvider() const {
-        QFile file(sandbox.settingsPath());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QJsonDocument::fromJson(file.readAll()).object().value("kelvas.ai.provider").toString();
+        return QJsonDocument::fromJson(readFile(sandbox.settingsPath()))
+            .object()
+            .value("kelvas.ai.provider")
+            .toString();
     }
 
     static void stop(QProcess& program) {
@@ -328,7 +330,7 @@ TEST_F(ChatProgramOnX11, AConversationStreamsEndsAtAProviderSwitchAndIsCopied) {
     // Type into the composer (it has the focus once the tab shows) and send.
     const QPoint field = window->topLeft() + QPoint(chat.center().x(), chat.bottom() - 80);
     ASSERT_TRUE(clickAt(field, 1));
-    ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", kQuestion}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "30", kQuestion}).succeeded());
     ASSERT_TRUE(key("Return"));
     ASSERT_TRUE(spinUntil([&] { return lmStudio.waiting() == 1; }, 20000)) << "no streamed request came";
     QString asked;
@@ -428,7 +430,7 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
     const QRect save = firstLineBelow(shot, field, field.bottom() + 1, 60, isWhiteText);
     ASSERT_FALSE(save.isEmpty()) << "no Save Key under the field";
     ASSERT_TRUE(clickAt(panel->topLeft() + field.center(), 1));
-    ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", " sk-panel-1 "}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "30", " sk-panel-1 "}).succeeded());
     ASSERT_TRUE(clickAt(panel->topLeft() + save.center(), 1));
     EXPECT_TRUE(spinUntil([&] { return keysInTheKeyring().value(openai) == "sk-panel-1"; }, 15000))
         << "the panel's key did not reach the keyring as typed, trimmed";
@@ -465,7 +467,7 @@ TEST_F(ChatProgramOnX11, KeysAreStoredAndRemovedInTheKeyringFromThePopoverAndThe
     const QRect saveKey = firstLineBelow(shot, keyField, keyField.bottom() + 1, 60, isAccent);
     ASSERT_FALSE(saveKey.isEmpty()) << "no Save Key under the field";
     ASSERT_TRUE(clickAt(window->topLeft() + keyField.center(), 1));
-    ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", "sk-window-2"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "30", "sk-window-2"}).succeeded());
     ASSERT_TRUE(clickAt(window->topLeft() + saveKey.center(), 1));
     ASSERT_TRUE(spinUntil([&] { return keysInTheKeyring().value(deepseek) == "sk-window-2"; }, 15000))
         << "the API page's key did not reach the keyring";
@@ -550,8 +552,9 @@ TEST_F(ChatProgramOnX11, StarterCardsStandWholeUnderAHistoryNotice) {
             if (place == Place::window) {
                 // The window has the keyboard once shown; the status item's window is named alike.
                 ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; }));
-                ASSERT_TRUE(run("xdotool", {"getwindowfocus", "windowsize", "%1", QString::number(kLowWindow.width()),
-                                            QString::number(kLowWindow.height())}));
+                ASSERT_TRUE(xdotool({"getwindowfocus", "windowsize", "%1", QString::number(kLowWindow.width()),
+                                     QString::number(kLowWindow.height())})
+                                .succeeded());
                 ASSERT_TRUE(spinUntil([&] {
                     return (window = windowOfSize(program.processId(), kLowWindow)).has_value();
                 })) << "the window did not take its new size";
@@ -614,7 +617,7 @@ TEST_F(ChatProgramOnX11, ATenMegabytePasteIsRefusedWithANoteAndTheProgramAnswers
             << "text reached the field";
 
         // Typing reaches the field at once, and the note goes.
-        ASSERT_TRUE(run("xdotool", {"type", "--delay", "30", "still here"}));
+        ASSERT_TRUE(xdotool({"type", "--delay", "30", "still here"}).succeeded());
         ASSERT_TRUE(spinUntil([&] {
             shot = grabScreen().copy(*window);
             return boundsOf(shot, composer, isWarning).isEmpty() && brightTextPixels(shot, composer) > 20;

@@ -56,21 +56,6 @@ int darkPixels(const QImage& image) {
 const QColor kSmallColour(90, 140, 255);
 const QColor kHugeColour(255, 80, 120);
 
-int pixelsOf(const QImage& image, QColor colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor seen = image.pixelColor(x, y);
-            if (std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
-                    std::abs(seen.blue() - colour.blue()) <
-                30) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 class CleanerProgramOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -219,7 +204,7 @@ TEST_F(CleanerProgramOnX11, IconsFromTheThemePassTheSameChecksAsFilesAndAFifoHol
     EXPECT_TRUE(control.answered);
     EXPECT_TRUE(control.quitInTime);
     // Every row in view draws its icon from the theme.
-    EXPECT_GT(pixelsOf(control.window, kSmallColour), 10 * 20 * 20);
+    EXPECT_GT(pixelsOf(control.window, kSmallColour, 10), 10 * 20 * 20);
 
     const Run hostile = run(
         "cleaner-program-theme-icons-hostile-dark",
@@ -228,7 +213,7 @@ TEST_F(CleanerProgramOnX11, IconsFromTheThemePassTheSameChecksAsFilesAndAFifoHol
     EXPECT_TRUE(hostile.answered) << "the program did not answer a launch";
     EXPECT_TRUE(hostile.quitInTime) << "SIGTERM did not end the program within 5 s";
     // No row draws a picture over the cap: each stands without an icon.
-    EXPECT_EQ(pixelsOf(hostile.window, kHugeColour), 0);
+    EXPECT_EQ(pixelsOf(hostile.window, kHugeColour, 10), 0);
     EXPECT_GT(darkPixels(hostile.window), hostile.window.width() * hostile.window.height() / 2) << "not dark";
     expectNoSwelling(control, hostile);
 }

@@ -1,6 +1,7 @@
 #include "foundation/pinned_session.h"
 
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
 #include "support/https_test_server.h"
 #include "support/loopback_https.h"
 #include "support/test_certificate_authority.h"
@@ -19,6 +20,8 @@ namespace vantle {
 namespace {
 
 using test::HttpsTestServer;
+using test::readFile;
+using test::writeFile;
 using test::TestCertificateAuthority;
 using Failure = PinnedSession::Failure;
 
@@ -286,8 +289,9 @@ TEST_F(PinnedSessionTest, ADownloadIsSavedAsItCame) {
     EXPECT_EQ(server.requests()[0].headers.value("accept-encoding"), "identity");
 }
 
-// A transfer too slow for its limits ends early; one fast enough, however
-// long its body, goes on.
+// A transfer too slow for its limits ends early, the file that was there
+// whole and no part of the new one beside it; one fast enough, however long
+// its body, goes on and replaces it.
 TEST_F(PinnedSessionTest, ATransferWithTooLittleProgressEndsAsStalled) {
     const struct {
         const char* name;
@@ -309,10 +313,14 @@ TEST_F(PinnedSessionTest, ATransferWithTooLittleProgressEndsAsStalled) {
         // short. The deadline is only a failsafe.
         PinnedSession::Limits limits{60'000, 1 << 20, 3000, 1024};
         if (c.expected == Failure::none) limits.stallMs = 10'000;
-        const auto response = download(session, server.url("/file"), folder.path() + "/file", limits);
+        const QString path = folder.path() + "/file";
+        writeFile(path, "the file before");
+        const auto response = download(session, server.url("/file"), path, limits);
         ASSERT_TRUE(response);
         EXPECT_EQ(response->failure, c.expected);
         EXPECT_EQ(response->errorText, c.expected == Failure::none ? "" : "The transfer stalled.");
+        EXPECT_EQ(readFile(path), c.expected == Failure::none ? c.answer.body : QByteArray("the file before"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file"});
     }
 }
 

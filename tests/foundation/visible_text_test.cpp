@@ -47,13 +47,13 @@ TEST(VisibleText, TextThatTurnsOrHidesItselfBecomesEscapes) {
 // written: escaped, a family read as three people and an escape code.
 TEST(VisibleText, FormatCharactersThatBelongToTheTextStayAsWritten) {
     const QString kept[] = {
-        QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"),   // a family
-        QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB"),                    // a technologist
-        QString::fromUcs4(U"\U0001F3F3\uFE0F\u200D\U0001F308"),              // a rainbow flag
+        QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"),                              // a family
+        QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB"),                                              // a technologist
+        QString::fromUcs4(U"\U0001F3F3\uFE0F\u200D\U0001F308"),                                        // a rainbow flag
         QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"),  // England
         QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),  // Scotland
-        "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",                // Persian, a non-joiner mid-word
-        "\u0915\u094D\u200D\u0937 \u0915\u094D\u200C\u0937",                // Hindi, a joiner and a non-joiner
+        "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",   // Persian, a non-joiner mid-word
+        "\u0915\u094D\u200D\u0937 \u0915\u094D\u200C\u0937",  // Hindi, a joiner and a non-joiner
         "soft\u00ADhyphen zero\u200Bwidth word\u2060joiner",
     };
     for (const QString& text : kept) {
@@ -64,7 +64,7 @@ TEST(VisibleText, FormatCharactersThatBelongToTheTextStayAsWritten) {
 }
 
 TEST(VisibleText, MarksStackedPastAFewAreCountedNotDrawn) {
-    constexpr int kKept = VisibleText::kMaximumStackedMarks;
+    constexpr int kKept = 8;
     const struct {
         QString text;
         QString shown;
@@ -93,7 +93,7 @@ TEST(VisibleText, MarksStackedPastAFewAreCountedNotDrawn) {
 // clipboard on one line, reading as it is stored, at a bounded length.
 TEST(VisibleText, ANameIsOneLineWithNothingTurnedOrHiddenAndCutToALength) {
     const QString ellipsis(QChar(0x2026));
-    const QString longest = QString(VisibleText::kNameChars, u'x');
+    const QString longest = QString(120, u'x');
     const struct {
         const char* what;
         QString name;
@@ -106,15 +106,15 @@ TEST(VisibleText, ANameIsOneLineWithNothingTurnedOrHiddenAndCutToALength) {
          "a\\u{2066}b\\u{2067}c\\u{2068}d\\u{2069}e\\u{202A}f\\u{202B}g\\u{202C}h\\u{202D}i"},
         {"an escape code that shows as boxes", "\x1b[31mred\r", "\\u{001B}[31mred\\r"},
         {"as long as a name gets", longest, longest},
-        {"a megabyte", QString(1 << 20, u'y'), QString(VisibleText::kNameChars - 1, u'y') + ellipsis},
+        {"a megabyte", QString(1 << 20, u'y'), QString(119, u'y') + ellipsis},
         {"escapes past the length", QString(100, u'\n'),
-         OutsideText::cut(QString(100, u'\n').replace(u'\n', QStringLiteral("\\n")), VisibleText::kNameChars)},
+         QString(59, u'\n').replace(u'\n', QStringLiteral("\\n")) + "\\" + ellipsis},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString shown = VisibleText::name(c.name);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_LE(shown.size(), VisibleText::kNameChars);
+        EXPECT_LE(shown.size(), 120);
         // Shown again (a title made from a shown name), it stays as it is.
         EXPECT_EQ(VisibleText::name(shown), shown);
     }

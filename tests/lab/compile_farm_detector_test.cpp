@@ -6,6 +6,7 @@
 #include "settings/developer_mode_store.h"
 #include "settings/settings_keys.h"
 #include "support/defaults_sandbox.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -64,8 +65,7 @@ protected:
     }
     static QString logText() {
         DeveloperModeStore::shared().flushLog();
-        QFile file(DeveloperModeStore::logFileURL());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return QString::fromUtf8(test::readFile(DeveloperModeStore::logFileURL()));
     }
 
     CompileFarmDetector& detector = CompileFarmDetector::shared();

@@ -253,7 +253,7 @@ TEST(ProcessNameScans, AMatchedNameLeavesTheScanAsItShows) {
                 ASSERT_TRUE(found);
                 EXPECT_EQ(*found, VisibleText::name(name));
                 EXPECT_FALSE(test::turnsOrBreaks(*found));
-                EXPECT_LE(found->size(), VisibleText::kNameChars);
+                EXPECT_LE(found->size(), 120);
             }
         }
     }
@@ -352,7 +352,7 @@ TEST_F(LabScans, APeerNamedToMisleadIsWrittenToTheStatusFileOnOneLineAtANamesLen
         const QString written = LabStatusFile::document(in).value("peer_name").toString();
         EXPECT_TRUE(written.startsWith("memcheck-"));
         EXPECT_FALSE(test::turnsOrBreaks(written));
-        EXPECT_LE(written.size(), VisibleText::kNameChars);
+        EXPECT_LE(written.size(), 120);
     }
 }
 

@@ -171,13 +171,13 @@ TEST_F(LabSwitchCards, APeerNamedToMisleadShowsAsItIsStoredOnTheCardAndTheStrip)
         const QString onCard = card.statusLabel()->text();
         EXPECT_TRUE(onCard.contains("memcheck-"));
         EXPECT_FALSE(test::turnsOrBreaks(onCard));
-        EXPECT_LE(onCard.size(), cardSentence + 3 + VisibleText::kNameChars);
+        EXPECT_LE(onCard.size(), cardSentence + 3 + 120);
 
         const std::optional<QString> onStrip = LabStatusStrip::linesFor(LabStatusStrip::currentInputs(QString())).peer;
         ASSERT_TRUE(onStrip);
         EXPECT_TRUE(onStrip->contains("memcheck-"));
         EXPECT_FALSE(test::turnsOrBreaks(*onStrip));
-        EXPECT_LE(onStrip->size(), stripSentence + 3 + VisibleText::kNameChars);
+        EXPECT_LE(onStrip->size(), stripSentence + 3 + 120);
     }
 }
 

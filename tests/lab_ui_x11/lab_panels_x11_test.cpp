@@ -24,20 +24,7 @@
 namespace vantle {
 namespace {
 
-// Pixels of `image` within `tolerance` of `colour` in each channel.
-int pixelsOf(const QImage& image, const QColor& colour, int tolerance = 40) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
+using test::pixelsOf;
 
 // clang-format off
 StressDuelService::Inputs machine(double temperature, double usage, QString name) {
@@ -132,9 +119,9 @@ TEST_F(LabPanelsOnX11, BothPanelsAfterRealRunsInLightAndDark) {
         // failure are drawn in their colours, the panels are not empty.
         const QColor backdrop = test::backdropOf(shot, shot.rect());
         EXPECT_EQ(backdrop.lightnessF() < 0.5, dark);
-        EXPECT_GT(pixelsOf(shot, ThemePalette::orange()), 40) << "the verdict and the upload cell";
+        EXPECT_GT(pixelsOf(shot, ThemePalette::orange(), 40), 40) << "the verdict and the upload cell";
         // A few: a thin font (Noto Sans) draws the short line in 13 pixels of that red.
-        EXPECT_GT(pixelsOf(shot, ThemePalette::red()), 6) << "the failure line";
+        EXPECT_GT(pixelsOf(shot, ThemePalette::red(), 40), 6) << "the failure line";
         EXPECT_GT(test::pixelsDrawnOn(shot, duelPanel->geometry()), 800);
         EXPECT_GT(test::pixelsDrawnOn(shot, speedPanel->geometry()), 800);
     }

@@ -32,20 +32,6 @@ struct Host {
 const Host kPopover{"popover", "VANTLE_OPEN_PANEL", {360, 580}};
 const Host kWindow{"window", "VANTLE_OPEN_TAB", {520, 700}};
 
-int pixelsOf(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
 // The share of pixels that differ: a scroll moves most of the page, a new
 // reading only a few words.
 double changedShare(const QImage& a, const QImage& b) {
@@ -115,7 +101,7 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
         [&] {
             shot = grabScreen().copy(*frame);
             const QRect header(shot.width() / 3, 0, shot.width() * 2 / 3, 100);
-            return pixelsOf(shot, header, ThemePalette::orange(), 40) > 200;
+            return pixelsOf(shot, ThemePalette::orange(), 40, header) > 200;
         },
         60000))
         << "the Lab never showed";
@@ -134,7 +120,7 @@ TEST_P(LabProgramOnX11, ScrollsTheWholeTabWithCardsOnEveryStep) {
             EXPECT_GT(lightness, 0.8) << "step " << steps;
         }
         // Cards: their plates cover a good part of the page, with text on them.
-        const int plate = pixelsOf(shot, shot.rect(), surface, 3);
+        const int plate = pixelsOf(shot, surface, 3);
         EXPECT_GT(plate, shot.width() * shot.height() / 10) << "no card plate at step " << steps;
         EXPECT_GT(pixelsApartFrom(shot, shot.rect(), surface), 2000) << "nothing drawn at step " << steps;
 

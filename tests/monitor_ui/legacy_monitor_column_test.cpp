@@ -196,7 +196,7 @@ TEST_F(LegacyColumn, WithoutABatteryTheBatteryPanelsAreDisabledAndCpuPowerStillO
     noBattery.queue().sync([&] { noBattery.collectSnapshot(); });
     drainMainThread();
     ASSERT_FALSE(noBattery.isPresent());
-    MonitorTabContent::Monitors monitors = fixture->monitors();
+    MonitorTabMonitors monitors = fixture->monitors();
     MetricsReader reader(ContentLayout::window);
     auto* tab = new MonitorTabContent(
         ContentLayout::window,

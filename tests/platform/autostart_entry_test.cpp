@@ -20,10 +20,7 @@ namespace {
 class AutostartEntryTest : public ::testing::Test {
 protected:
     void TearDown() override { QFile::remove(AutostartEntry::filePath()); }
-    static QString written() {
-        QFile file(AutostartEntry::filePath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    static QString written() { return QString::fromUtf8(test::readFile(AutostartEntry::filePath())); }
 };
 
 TEST_F(AutostartEntryTest, LivesInTheConfigHomesAutostartFolderAndComesAndGoesWithTheSwitch) {

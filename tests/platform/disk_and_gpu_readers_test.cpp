@@ -99,7 +99,7 @@ TEST(BlockDeviceStatsReader, ReadsEveryDiskWithAFewFilesOpen) {
     }
     const int open = test::openFilesUnder(tree.root());
     EXPECT_GT(open, 0) << "the first ones stay open";
-    EXPECT_LE(open, static_cast<int>(ProcFileGroup::kKeptOpen));
+    EXPECT_LE(open, 32);
 
     // Name order puts sd99 past the kept ones.
     setDisk(99, 7);
@@ -107,7 +107,7 @@ TEST(BlockDeviceStatsReader, ReadsEveryDiskWithAFewFilesOpen) {
     const auto late = std::find_if(disks.begin(), disks.end(), [](const auto& d) { return d.name == "sd99"; });
     ASSERT_NE(late, disks.end());
     EXPECT_EQ(late->readBytes, 7u * 512);
-    EXPECT_LE(test::openFilesUnder(tree.root()), static_cast<int>(ProcFileGroup::kKeptOpen));
+    EXPECT_LE(test::openFilesUnder(tree.root()), 32);
 }
 
 TEST(BlockDeviceStatsReader, TellsWholeDisksFromVirtualDevices) {

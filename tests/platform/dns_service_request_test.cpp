@@ -2,6 +2,7 @@
 
 #include "support/event_loop.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -77,14 +78,18 @@ TEST(DnsServiceRequest, AnAnswerInTimeIsTakenOrRefusedOnce) {
 }
 
 // A busy machine's responder answers after the limit: the owner was told
-// discovery is unavailable, and then that it is there after all.
+// discovery is unavailable 2 s on, and then that it is there after all.
 TEST(DnsServiceRequest, ASlowResponderIsToldUnavailableThenTakesTheRequest) {
     Responder responder;
     {
+        QElapsedTimer waited;
+        waited.start();
         Request request(responder, true);
         QSignalSpy taken(&request, &DnsServiceRequest::taken);
         QSignalSpy unavailable(&request, &DnsServiceRequest::unavailable);
-        ASSERT_TRUE(test::spinUntil([&] { return !unavailable.isEmpty(); }, 4 * DnsServiceRequest::kTimeoutMs));
+        // A loaded machine may tell it late, never ten times late.
+        ASSERT_TRUE(test::spinUntil([&] { return !unavailable.isEmpty(); }, 8000));
+        EXPECT_GE(waited.elapsed(), 1900);
         EXPECT_TRUE(unavailable.front().front().toString().contains("did not answer"));
         EXPECT_FALSE(request.isTaken());
         EXPECT_TRUE(taken.isEmpty());
@@ -105,7 +110,7 @@ TEST(DnsServiceRequest, ALateRefusalIsNotToldTwice) {
     Request request(responder, false);
     QSignalSpy taken(&request, &DnsServiceRequest::taken);
     QSignalSpy unavailable(&request, &DnsServiceRequest::unavailable);
-    ASSERT_TRUE(test::spinUntil([&] { return !unavailable.isEmpty(); }, 4 * DnsServiceRequest::kTimeoutMs));
+    ASSERT_TRUE(test::spinUntil([&] { return !unavailable.isEmpty(); }, 8000));
     responder.answer();
     // The refusal is on its way back; a request that waits on the queue after it has it.
     Responder after;

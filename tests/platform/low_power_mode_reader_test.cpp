@@ -103,7 +103,7 @@ TEST_F(LowPowerMode, AFloodOfChangesIsHeardOncePerPauseAndTheLastOneHolds) {
 }
 
 // Listening again lets the flood's backlog in: while it goes on, each pause is
-// twice the last; once the daemon has been quiet for a pause, the next change
+// twice the last, from a second; once the daemon has been quiet for a pause, the next change
 // gets the first pause again.
 TEST_F(LowPowerMode, APauseDoublesWhileTheFloodGoesOnAndStartsOverAfterQuiet) {
     FakePowerProfiles daemon(bus.address(), FakePowerProfiles::Name::upower, "balanced");
@@ -122,8 +122,7 @@ TEST_F(LowPowerMode, APauseDoublesWhileTheFloodGoesOnAndStartsOverAfterQuiet) {
         },
         120000);
     ASSERT_TRUE(doubled) << "pauses seen: " << pauses.size();
-    EXPECT_EQ(pauses, QList<int>({ServiceSignalGate::kPauseMs, 2 * ServiceSignalGate::kPauseMs,
-                                  4 * ServiceSignalGate::kPauseMs}));
+    EXPECT_EQ(pauses, QList<int>({1000, 2000, 4000}));
 
     // The flood ends: the reader listens again, and hears nothing for a pause's length.
     ASSERT_TRUE(test::spinUntil([&] { return reader.pauseMs() == 0; }, 60000));
@@ -132,7 +131,7 @@ TEST_F(LowPowerMode, APauseDoublesWhileTheFloodGoesOnAndStartsOverAfterQuiet) {
     ASSERT_TRUE(test::spinUntil([&] { return quiet.elapsed() > pauses.last(); }, 60000));
     daemon.setActiveProfile("power-saver");
     ASSERT_TRUE(test::spinUntil([&] { return reader.pauseMs() != 0; }));
-    EXPECT_EQ(reader.pauseMs(), ServiceSignalGate::kPauseMs);
+    EXPECT_EQ(reader.pauseMs(), 1000);
     EXPECT_TRUE(test::spinUntil([&] { return reader.isEnabled(); })) << "the last word holds";
 }
 
@@ -165,8 +164,8 @@ TEST(ServiceSignalGate, APauseDoublesUpToItsLongest) {
         bool stillFlooding;
         int nextMs;
     } cases[] = {
-        {1000, true, 2000}, {8000, true, 16000}, {16000, true, 32000}, {32000, true, 32000},
-        {32000, false, 1000}, {1000, false, 1000},
+        {1000, true, 2000},   {8000, true, 16000},  {16000, true, 32000},
+        {32000, true, 32000}, {32000, false, 1000}, {1000, false, 1000},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ServiceSignalGate::nextPauseMs(c.pauseMs, c.stillFlooding), c.nextMs)

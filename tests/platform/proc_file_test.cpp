@@ -73,11 +73,11 @@ TEST(ProcFile, KernelFilesAreReadWhole) {
     EXPECT_EQ(file.read().substr(0, 5), "Name:") << "the second read starts again at the top";
 }
 
-// More files than stay open: the first opened keep their descriptors, the
+// More files than stay open: the first 32 opened keep their descriptors, the
 // rest are opened for each read; a place let go is taken by the next opened.
 TEST(ProcFileGroup, KeepsAFewFilesOpenAndAPlaceLetGoGoesToTheNextOpened) {
     QTemporaryDir dir;
-    constexpr int kFiles = int(ProcFileGroup::kKeptOpen) + 8;
+    constexpr int kFiles = 40;
     const auto path = [&dir](int i) { return dir.filePath(QString("zone%1").arg(i)); };
     std::vector<ProcFile> files;
     {
@@ -91,14 +91,14 @@ TEST(ProcFileGroup, KeepsAFewFilesOpenAndAPlaceLetGoGoesToTheNextOpened) {
         for (size_t i = 0; i < files.size(); ++i) files[i].read();
     };
     readAll();
-    EXPECT_EQ(test::openFilesUnder(dir.path()), int(ProcFileGroup::kKeptOpen)) << "the group may outlive its maker";
+    EXPECT_EQ(test::openFilesUnder(dir.path()), 32) << "the group may outlive its maker";
     writeFile(path(kFiles - 1), "new");
     EXPECT_EQ(files.back().read(), "new") << "one opened for each read sees each change";
 
     ASSERT_TRUE(QFile::remove(path(0)));
     EXPECT_TRUE(files.front().read().empty());
     readAll();
-    EXPECT_EQ(test::openFilesUnder(dir.path()), int(ProcFileGroup::kKeptOpen)) << "the gone file's place is taken";
+    EXPECT_EQ(test::openFilesUnder(dir.path()), 32) << "the gone file's place is taken";
 
     // Files that go let their places go.
     while (files.size() > 20) files.pop_back();

@@ -3,7 +3,6 @@
 #include "platform/load_average_reader.h"
 #include "platform/memory_info_reader.h"
 #include "platform/memory_pressure_reader.h"
-#include "platform/proc_file_group.h"
 #include "support/build_paths.h"
 #include "support/file_bytes.h"
 #include "support/fixture_tree.h"
@@ -215,7 +214,7 @@ TEST(MemoryInfoReader, ManyZramDevicesHoldAFewFilesAndAreAllRead) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->compressedBytes, kDevices * 4096u);
     EXPECT_GT(test::openFilesUnder(root.path() + "/sys"), 0);
-    EXPECT_LE(test::openFilesUnder(root.path() + "/sys"), static_cast<int>(ProcFileGroup::kKeptOpen));
+    EXPECT_LE(test::openFilesUnder(root.path() + "/sys"), 32);
     EXPECT_EQ(reader.read()->compressedBytes, kDevices * 4096u);
 }
 

@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -53,6 +55,21 @@ public:
 QDBusMessage call(const char* member) {
     return QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.example.Answering"),
                                           QString::fromLatin1(member));
+}
+
+// What `work` returns on a thread of its own, as on a monitor's queue; none
+// when it has not returned within twice the fallback's time, so a wait that
+// lost its limit fails here rather than hold the test. Such a thread is left
+// to the process's end.
+template <typename Result>
+std::optional<Result> onAQueue(std::function<Result()> work) {
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
+    std::future<Result> done = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (done.wait_for(std::chrono::milliseconds(2 * kFallbackWithinMs)) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return done.get();
 }
 
 struct Answered {
@@ -137,9 +154,9 @@ TEST_P(SilentSystemBus, AnswersWithAnErrorInTimeAndLeavesTheMainThreadAndTheSess
     // A monitor's queue may wait, but no longer.
     QElapsedTimer clock;
     clock.start();
-    QDBusMessage waited;
-    std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Ping")); }).join();
-    EXPECT_EQ(waited.type(), QDBusMessage::ErrorMessage);
+    const auto waited = onAQueue<QDBusMessage>([] { return ServiceCall::wait(ServiceBus::system, call("Ping")); });
+    ASSERT_TRUE(waited) << "the queue waited without end";
+    EXPECT_EQ(waited->type(), QDBusMessage::ErrorMessage);
     EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
 
     EXPECT_FALSE(connected);
@@ -177,25 +194,26 @@ TEST(ServiceCall, AnAnsweringServiceIsHeardAndASilentOneEndsInAnErrorInTime) {
 
     QElapsedTimer clock;
     clock.start();
-    QDBusMessage waited;
-    std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Hang")); }).join();
-    EXPECT_EQ(waited.type(), QDBusMessage::ErrorMessage);
+    const auto unanswered = onAQueue<QDBusMessage>([] { return ServiceCall::wait(ServiceBus::system, call("Hang")); });
+    ASSERT_TRUE(unanswered) << "the queue waited without end";
+    EXPECT_EQ(unanswered->type(), QDBusMessage::ErrorMessage);
     EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
-    std::thread([&] { waited = ServiceCall::wait(ServiceBus::system, call("Ping")); }).join();
-    EXPECT_EQ(waited.arguments().value(0).toString(), u"pong");
+    const auto answered = onAQueue<QDBusMessage>([] { return ServiceCall::wait(ServiceBus::system, call("Ping")); });
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->arguments().value(0).toString(), u"pong");
 
     // Calls waited for together: a silent service holds them all for one limit.
     clock.restart();
-    QList<QDBusMessage> answers;
-    std::thread([&] {
-        answers = ServiceCall::waitAll(ServiceBus::system,
-                                       {call("Hang"), call("Ping"), call("Hang"), call("Hang"), call("Hang")});
-    }).join();
+    const auto answers = onAQueue<QList<QDBusMessage>>([] {
+        return ServiceCall::waitAll(ServiceBus::system,
+                                    {call("Hang"), call("Ping"), call("Hang"), call("Hang"), call("Hang")});
+    });
+    ASSERT_TRUE(answers) << "the queue waited without end";
     EXPECT_LT(clock.elapsed(), kFallbackWithinMs);
-    ASSERT_EQ(answers.size(), 5);
-    EXPECT_EQ(answers.at(0).type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(answers.at(1).arguments().value(0).toString(), u"pong") << "in the order asked";
-    EXPECT_EQ(answers.at(4).type(), QDBusMessage::ErrorMessage);
+    ASSERT_EQ(answers->size(), 5);
+    EXPECT_EQ(answers->at(0).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(answers->at(1).arguments().value(0).toString(), u"pong") << "in the order asked";
+    EXPECT_EQ(answers->at(4).type(), QDBusMessage::ErrorMessage);
 }
 
 // Waiters die on their own thread while the bus is being connected, one after
@@ -219,7 +237,8 @@ TEST(ServiceCall, AWaiterThatDiesWhileTheBusConnectsIsNeverAnswered) {
             std::deque<std::unique_ptr<QObject>> waiters;
             for (int made = 0; !settled && made < kMostMade; ++made) {
                 waiters.push_back(std::make_unique<QObject>());
-                ServiceCall::whenConnected(ServiceBus::system, waiters.back().get(), [this](QDBusConnection) { ++heard; });
+                ServiceCall::whenConnected(ServiceBus::system, waiters.back().get(),
+                                           [this](QDBusConnection) { ++heard; });
                 if (waiters.size() > kKeptAlive) waiters.pop_front();
             }
             alive = int(waiters.size());

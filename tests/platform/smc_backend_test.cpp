@@ -1,4 +1,3 @@
-#include "platform/proc_file_group.h"
 #include "platform/smc_key_map.h"
 #include "platform/sysfs_smc_user_client.h"
 
@@ -177,8 +176,7 @@ TEST_F(SensorTree, TheSensorFoldersListChipsAndZonesOnly) {
     EXPECT_EQ(SmcKeyMap::sensorFolders(root()), before);
     write("sys/class/thermal/thermal_zone0/type", "acpitz\n");
     write("sys/class/hwmon/hwmon1/name", "nvme\n");
-    EXPECT_EQ(SmcKeyMap::sensorFolders(root()),
-              (QStringList{"hwmon/hwmon0", "hwmon/hwmon1", "thermal/thermal_zone0"}));
+    EXPECT_EQ(SmcKeyMap::sensorFolders(root()), (QStringList{"hwmon/hwmon0", "hwmon/hwmon1", "thermal/thermal_zone0"}));
 }
 
 SMCKeyData commandFor(SMCCommand command, const QString& key = QString(), std::uint32_t dataSize = 0,
@@ -242,7 +240,7 @@ TEST_F(SensorTree, AHundredDrivesHoldAFewFilesOpenAndEveryKeyIsRead) {
     SMCKeyData out;
     ASSERT_TRUE(client->callStructMethod(kSMCSelector, commandFor(SMCCommand::keyCount), out));
     const std::uint32_t keys = out.data32;
-    ASSERT_GT(keys, ProcFileGroup::kKeptOpen) << "more keys than stay open";
+    ASSERT_GT(keys, 32u) << "more keys than the 32 that stay open";
     // Each key's value in flt, as the temperature passes read it.
     const auto readAll = [&] {
         std::vector<float> values;
@@ -260,14 +258,14 @@ TEST_F(SensorTree, AHundredDrivesHoldAFewFilesOpenAndEveryKeyIsRead) {
         return values;
     };
     const std::vector<float> first = readAll();
-    EXPECT_EQ(test::openFilesUnder(root()), int(ProcFileGroup::kKeptOpen));
+    EXPECT_EQ(test::openFilesUnder(root()), 32);
     for (size_t i = 0; i < first.size(); ++i) EXPECT_FLOAT_EQ(first[i], 30 + 0.25f * i) << i;
 
     // The last key's file is opened when due: it reads the value of now.
     const QString lastInput = QString("sys/class/hwmon/hwmon%1/temp1_input").arg(keys - 1);
     write(lastInput, "77000\n");
     EXPECT_FLOAT_EQ(readAll().back(), 77);
-    EXPECT_EQ(test::openFilesUnder(root()), int(ProcFileGroup::kKeptOpen));
+    EXPECT_EQ(test::openFilesUnder(root()), 32);
 }
 
 TEST_F(SensorTree, BadSensorFilesAreFailedReadsNeverMadeUpValues) {

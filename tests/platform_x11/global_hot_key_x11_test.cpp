@@ -1,8 +1,8 @@
 // The global hot key on a real X server, pressed with real key events.
 #include "platform/global_hot_key.h"
-#include "platform/process_runner.h"
 
 #include "support/event_loop.h"
+#include "support/x11_screen.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t kKeysymO = 0x6f;
 constexpr std::uint32_t kKeysymP = 0x70;
 
-bool type(const QString& keys) { return ProcessRunner::run("/usr/bin/xdotool", {"key", keys}).succeeded(); }
+bool type(const QString& keys) { return test::xdotool({"key", keys}).succeeded(); }
 
 // Caps Lock is the X server's, shared with every later test: switched off again
 // however the test ends.

@@ -259,14 +259,15 @@ TEST_F(NetworkMonitorPass, HistoriesGrowOnlyWhileVisibleAndSized) {
 // "36984585805.3 Gbps") is only a new baseline: nothing past 4 Tb/s, the
 // fastest links with room to spare, is a rate.
 TEST_F(NetworkMonitorPass, ACounterThatJumpsPastAnyLinkStartsANewBaseline) {
+    constexpr quint64 kFourTerabits = 500'000'000'000;  // bytes in a second
     NetworkMonitor monitor(tree.root());
     setCounters(kWifi, 1'000'000, 1'000'000);
     pass(monitor, 0s);
-    setCounters(kWifi, 1'000'000 + (quint64{1} << 52), 1'000'000 + (quint64{1} << 52));
+    setCounters(kWifi, 1'000'000 + kFourTerabits + 1, 1'000'000 + kFourTerabits);
     pass(monitor, 1s);
-    EXPECT_EQ(monitor.downloadMbps(), 0.0);
-    EXPECT_EQ(monitor.uploadMbps(), 0.0);
-    setCounters(kWifi, 1'125'000 + (quint64{1} << 52), 1'000'000 + (quint64{1} << 52));
+    EXPECT_EQ(monitor.downloadMbps(), 0.0) << "a byte past 4 Tb/s";
+    EXPECT_DOUBLE_EQ(monitor.uploadMbps(), 4'000'000.0) << "4 Tb/s itself";
+    setCounters(kWifi, 1'125'001 + kFourTerabits, 1'000'000 + kFourTerabits);
     pass(monitor, 2s);
     EXPECT_DOUBLE_EQ(monitor.downloadMbps(), 1.0) << "measured from the new baseline";
 }

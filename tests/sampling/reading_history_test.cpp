@@ -40,7 +40,8 @@ TEST(ReadingHistory, KeepsTheNewestValuesInItsOrderAcrossTheWrap) {
     };
     for (const Case& c : cases) {
         ReadingHistory<double> history = appended(c.capacity, c.appended, c.order);
-        EXPECT_EQ(published(history), c.expected) << "capacity " << c.capacity << ", " << c.appended.size() << " values";
+        EXPECT_EQ(published(history), c.expected)
+            << "capacity " << c.capacity << ", " << c.appended.size() << " values";
     }
 }
 
@@ -93,8 +94,10 @@ TEST(ReadingHistory, TimesDropTheOldestAndTheNewestCanBeReplaced) {
     for (double v : {5, 6, 7, 8}) history.append(v, t0 + std::chrono::seconds(int(v) * 10));  // wraps over 4
     history.dropOlderThan(t0 + 65s);
     EXPECT_EQ(published(history), QList<double>({7, 8}));
+    EXPECT_EQ(history.oldest(), std::pair(7.0, t0 + 70s)) << "the oldest kept, after a wrap";
     history.dropOlderThan(t0 + 81s);
     EXPECT_TRUE(published(history).isEmpty());
+    EXPECT_EQ(history.oldest(), std::nullopt);
     history.append(9, t0 + 90s);
     EXPECT_EQ(published(history), QList<double>({9}));
 }
@@ -106,12 +109,8 @@ TEST(ReadingHistory, ThinningKeepsEveryStepFromTheOldestAndTheNewest) {
         QList<double> expected;
     };
     const Case cases[] = {
-        {7, 3, {0, 3, 6}},
-        {8, 3, {0, 3, 6, 7}},
-        {5, 2, {0, 2, 4}},
-        {4, 1, {0, 1, 2, 3}},
-        {4, 0, {0, 1, 2, 3}},
-        {1, 2, {0}},
+        {7, 3, {0, 3, 6}},    {8, 3, {0, 3, 6, 7}}, {5, 2, {0, 2, 4}},
+        {4, 1, {0, 1, 2, 3}}, {4, 0, {0, 1, 2, 3}}, {1, 2, {0}},
     };
     for (const Case& c : cases) {
         ReadingHistory<double> history(c.count);

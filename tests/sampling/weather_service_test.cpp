@@ -61,7 +61,7 @@ TEST(WeatherServiceAnswers, LocationNeedsBothCoordinatesAsNumbers) {
         {"no city", R"({"latitude":1.5,"longitude":-2})", WeatherService::Location{"Your location", 1.5, -2}},
         {"city null", R"({"city":null,"latitude":1,"longitude":2})", WeatherService::Location{"Your location", 1, 2}},
         {"a city of 10,000 letters", R"({"city":")" + QByteArray(10'000, 'Z') + R"(","latitude":1,"longitude":2})",
-         WeatherService::Location{QString(VisibleText::kNameChars - 1, 'Z') + "\u2026", 1, 2}},
+         WeatherService::Location{QString(119, 'Z') + "\u2026", 1, 2}},
         {"no longitude", R"({"city":"Bern","latitude":46.9})", std::nullopt},
         {"latitude as a string", R"({"city":"Bern","latitude":"46.9","longitude":7.4})", std::nullopt},
         {"longitude out of range", R"({"latitude":46.9,"longitude":1e999})", std::nullopt},
@@ -91,7 +91,7 @@ TEST(WeatherServiceAnswers, ACityNamedToMisleadIsANameAsItIsStored) {
         EXPECT_EQ(location->city, VisibleText::name(city));
         EXPECT_TRUE(location->city.startsWith("Zürich-"));
         EXPECT_FALSE(test::turnsOrBreaks(location->city));
-        EXPECT_LE(location->city.size(), VisibleText::kNameChars);
+        EXPECT_LE(location->city.size(), 120);
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(WeatherServiceTest, ACachedCityIsShownAsAName) {
         ASSERT_TRUE(service->snapshot());
         EXPECT_EQ(service->snapshot()->city, VisibleText::name(city));
         EXPECT_FALSE(test::turnsOrBreaks(service->snapshot()->city));
-        EXPECT_LE(service->snapshot()->city.size(), VisibleText::kNameChars);
+        EXPECT_LE(service->snapshot()->city.size(), 120);
     }
     EXPECT_EQ(paths().size(), 2) << "served from the cache";
 }

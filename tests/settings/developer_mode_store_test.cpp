@@ -17,11 +17,11 @@ namespace vantle {
 namespace {
 
 QStringList logLines() {
-    QFile file(DeveloperModeStore::logFileURL());
-    if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList lines;
     // Drop the time stamp: "yyyy-MM-ddTHH:mm:ssZ  ".
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) lines << line.mid(22);
+    for (const QString& line :
+         QString::fromUtf8(test::readFile(DeveloperModeStore::logFileURL())).split('\n', Qt::SkipEmptyParts))
+        lines << line.mid(22);
     return lines;
 }
 

@@ -20,18 +20,14 @@ const QByteArray kNote = "Vantle logging moved to kelvas.log (Enable Logging)\n"
 
 QString logsPath(const QString& name) { return DeveloperModeStore::logsDirectory() + "/" + name; }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
+using test::readFile;
 using test::writeFile;
 
 // The message part of every line of the current log file.
 QStringList loggedMessages() {
     QStringList messages;
     static const QRegularExpression line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ  \[([^\]]*)\] (.*)$)");
-    for (const QString& text : QString::fromUtf8(readAll(DeveloperModeStore::logFileURL())).split('\n')) {
+    for (const QString& text : QString::fromUtf8(readFile(DeveloperModeStore::logFileURL())).split('\n')) {
         if (text.isEmpty()) continue;
         const auto match = line.match(text);
         messages << (match.hasMatch() ? match.captured(1) + "|" + match.captured(2) : "malformed: " + text);
@@ -95,7 +91,7 @@ TEST_F(DiagnosticsLog, NothingIsKeptWhileLoggingIsOff) {
     store().log("later", "app");
     store().flushLog();
     EXPECT_EQ(loggedMessages(), QStringList({"lifecycle|Enable Logging turned on", "app|later"}));
-    EXPECT_EQ(readAll(logsPath("verbose.log")), kNote);
+    EXPECT_EQ(readFile(logsPath("verbose.log")), kNote);
     EXPECT_EQ(QFileInfo(logsPath("verbose.log")).size(), 52) << "the whole note, one line feed, no BOM";
 
     store().setVerboseLogging(false);
@@ -128,10 +124,10 @@ TEST_F(DiagnosticsLog, RotatesOnceTheFileHasReachedFiveMiB) {
     writeFile(logsPath("kelvas.log.1"), "older generation\n");
     store().log("second", "app");
     store().flushLog();
-    const QByteArray content = readAll(DeveloperModeStore::logFileURL());
+    const QByteArray content = readFile(DeveloperModeStore::logFileURL());
     EXPECT_GT(content.size(), limit);
     EXPECT_TRUE(content.endsWith("  [app] second\n"));
-    EXPECT_EQ(readAll(logsPath("kelvas.log.1")), "older generation\n");
+    EXPECT_EQ(readFile(logsPath("kelvas.log.1")), "older generation\n");
 }
 
 TEST_F(DiagnosticsLog, ClearStartsAFreshLogWithItsOwnLine) {
@@ -145,7 +141,7 @@ TEST_F(DiagnosticsLog, ClearStartsAFreshLogWithItsOwnLine) {
     store().flushLog();
     EXPECT_EQ(loggedMessages(), QStringList({"lifecycle|logs cleared"}));
     EXPECT_FALSE(QFileInfo::exists(logsPath("kelvas.log.1")));
-    EXPECT_EQ(readAll(logsPath("verbose.log")), kNote);
+    EXPECT_EQ(readFile(logsPath("verbose.log")), kNote);
 
     // With logging off a clear leaves nothing behind.
     store().setVerboseLogging(false);
@@ -180,7 +176,7 @@ TEST_F(DiagnosticsLog, UnwritablePlacesDropLinesSilently) {
     writeFile(DeveloperModeStore::logsDirectory(), "not a folder");
     store().log("dropped too", "app");
     store().flushLog();
-    EXPECT_EQ(readAll(DeveloperModeStore::logsDirectory()), "not a folder");
+    EXPECT_EQ(readFile(DeveloperModeStore::logsDirectory()), "not a folder");
 
     // Once the place is usable again, logging carries on.
     QFile::remove(DeveloperModeStore::logsDirectory());
@@ -196,7 +192,7 @@ TEST_F(DiagnosticsLog, TimeStampIsTheTimeOfTheCall) {
     const QDateTime called = QDateTime::currentDateTimeUtc();
     store().log("stamped", "app");
     store().flushLog();
-    const QString line = QString::fromUtf8(readAll(DeveloperModeStore::logFileURL()));
+    const QString line = QString::fromUtf8(readFile(DeveloperModeStore::logFileURL()));
     const QDateTime stamp = QDateTime::fromString(line.left(20), Qt::ISODate);
     ASSERT_TRUE(stamp.isValid()) << line.toStdString();
     EXPECT_LE(called.secsTo(stamp), 1);

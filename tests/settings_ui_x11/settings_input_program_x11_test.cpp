@@ -10,8 +10,6 @@
 #include "support/program_sandbox.h"
 #include "support/x11_screen.h"
 
-#include "platform/process_runner.h"
-
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -81,10 +79,6 @@ int warningPixels(const QImage& image, const QRect& area) {
         }
     }
     return count;
-}
-
-bool xdotool(const QStringList& arguments) {
-    return platform::ProcessRunner::run("/usr/bin/xdotool", arguments).succeeded();
 }
 
 class SettingsInputOnX11 : public ::testing::TestWithParam<const char*> {
@@ -195,7 +189,7 @@ TEST_P(SettingsInputOnX11, MegabytesPastedIntoTheEditorAreRefusedWithANote) {
     QGuiApplication::clipboard()->setText(QString(10 * 1024 * 1024, 'x'));
     ASSERT_TRUE(clickAt(window->topLeft() + QPoint(area->editor.left + 40, area->editor.middle()), 1));
     ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; })) << "the window has no focus";
-    ASSERT_TRUE(xdotool({"key", "ctrl+v"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+v"}).succeeded());
 
     // The note comes under the buttons, in the warning colour.
     QImage after;
@@ -226,8 +220,8 @@ TEST_P(SettingsInputOnX11, AFifoChosenForImportIsRefusedWithoutWaitingForAWriter
         }
         return dialog && focusedWindow() == dialog;
     })) << "no file dialog";
-    ASSERT_TRUE(xdotool({"type", "--delay", "10", fifo}));
-    ASSERT_TRUE(xdotool({"key", "Return"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "10", fifo}).succeeded());
+    ASSERT_TRUE(xdotool({"key", "Return"}).succeeded());
 
     QImage after;
     EXPECT_TRUE(awaitNote(*window, after)) << "no note";

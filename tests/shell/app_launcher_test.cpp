@@ -1,6 +1,7 @@
 #include "shell/app_launcher.h"
 
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,9 +45,7 @@ protected:
     }
     QStringList launchedWith() const {
         if (!test::spinUntil([&] { return QFile::exists(output()); }, 5000)) return {};
-        QFile file(output());
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(test::readFile(output())).split('\n', Qt::SkipEmptyParts);
     }
 
     QTemporaryDir dir;

@@ -4,7 +4,6 @@
 
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_tab_content.h"
-#include "platform/process_runner.h"
 #include "platform/user_defaults.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/monitor_activity.h"
@@ -27,15 +26,12 @@ namespace vantle {
 namespace {
 
 using test::spinUntil;
-
-bool xdotool(const QStringList& arguments) {
-    return platform::ProcessRunner::run("/usr/bin/xdotool", arguments).succeeded();
-}
+using test::xdotool;
 
 // A real click in the middle of the widget.
 bool clickOn(QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"}).succeeded();
 }
 
 class MainWindowOnX11 : public ::testing::Test {
@@ -74,7 +70,7 @@ TEST_F(MainWindowOnX11, OpensOnMonitorWithLiveReadingsAndTapsOpenAndCloseADetail
     ASSERT_TRUE(spinUntil([&] { return content->statDetail() == StatDetailKind::temperature; }));
     test::spinFor(100);
     test::saveScreenshot("x11-main-window-detail.png");
-    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}).succeeded());
     EXPECT_TRUE(spinUntil([&] { return !content->statDetail().has_value(); }));
 
     ASSERT_TRUE(clickOn(content->sidebar()->button(AppTab::advisor)));

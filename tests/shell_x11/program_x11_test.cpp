@@ -1,6 +1,5 @@
 // The real program, started and quit on the X server of with-test-services,
 // its launch and quit order read back from its diagnostics log.
-#include "platform/process_runner.h"
 #include "settings/accent_preset.h"
 #include "settings/theme_palette.h"
 #include "shell/popover_controller.h"
@@ -48,8 +47,7 @@ protected:
 
     // Visible windows with this exact title (the status strip is one of them).
     static int windowsNamed(const QString& name) {
-        const auto found = platform::ProcessRunner::run("/usr/bin/xdotool",
-                                                        {"search", "--onlyvisible", "--name", "^" + name + "$"});
+        const auto found = xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
         return static_cast<int>(found.standardOutput.trimmed().split('\n').size()) *
                (found.standardOutput.trimmed().isEmpty() ? 0 : 1);
     }
@@ -330,8 +328,8 @@ TEST_F(ProgramOnX11, TheAdvisorTabAnswersWithLiveReadingsInThePanelAndTheWindow)
     ASSERT_TRUE(spinUntil([&] { return focusedWindow() == window; })) << "the main window has no focus";
     const QImage before = grabScreen();
     ASSERT_TRUE(clickAt(QPoint(window->left() + 300, window->bottom() - 30), 1));
-    platform::ProcessRunner::run("/usr/bin/xdotool", {"type", "--delay", "20", "my specs"});
-    platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Return"});
+    xdotool({"type", "--delay", "20", "my specs"});
+    xdotool({"key", "Return"});
     QImage answered;
     EXPECT_TRUE(spinUntil([&] {
         answered = grabScreen();
@@ -611,7 +609,7 @@ std::optional<QRect> waitForAlert(qint64 pid, const QList<QRect>& before) {
 // Its default button, "Nice", from the keyboard of the window under the pointer.
 bool closeAlert(qint64 pid, const QRect& alert) {
     if (!clickAt(QPoint(alert.left() + alert.width() / 2, alert.top() + 12), 1)) return false;
-    platform::ProcessRunner::run("/usr/bin/xdotool", {"key", "Return"});
+    xdotool({"key", "Return"});
     return spinUntil([&] { return !windowsOf(pid).contains(alert); }, 10000);
 }
 
@@ -627,9 +625,8 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
 
     // Three quick clicks on the status item: open, close, and the alert.
     QList<QRect> before = windowsOf(pid);
-    ASSERT_TRUE(platform::ProcessRunner::run("/usr/bin/xdotool", {"mousemove", QString::number(strip->center().x()),
-                                                                  QString::number(strip->center().y()), "click",
-                                                                  "--repeat", "3", "--delay", "250", "1"})
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(strip->center().x()), QString::number(strip->center().y()),
+                         "click", "--repeat", "3", "--delay", "250", "1"})
                     .succeeded());
     std::optional<QRect> alert = waitForAlert(pid, before);
     ASSERT_TRUE(alert) << "no alert after the triple click";
@@ -654,9 +651,8 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
     ASSERT_EQ(openPanel(pid, *strip), panel);
     before = windowsOf(pid);
     const QPoint version = *dot + QPoint(55, 0);
-    ASSERT_TRUE(platform::ProcessRunner::run("/usr/bin/xdotool",
-                                             {"mousemove", QString::number(version.x()), QString::number(version.y()),
-                                              "click", "--repeat", "4", "--delay", "200", "1"})
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(version.x()), QString::number(version.y()), "click", "--repeat",
+                         "4", "--delay", "200", "1"})
                     .succeeded());
     EXPECT_EQ(reveals(), 2) << "four taps are not five";
     ASSERT_TRUE(clickAt(version, 1));
@@ -672,9 +668,8 @@ TEST_F(ProgramOnX11, EachDoorRevealsTheHiddenAlert) {
 
 // Clicks at `at`, `count` times 200 ms apart: well within the gap that ends a series.
 bool tapQuickly(QPoint at, int count) {
-    return platform::ProcessRunner::run(
-               "/usr/bin/xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
-                                    QString::number(count), "--delay", "200", "1"})
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                    QString::number(count), "--delay", "200", "1"})
         .succeeded();
 }
 

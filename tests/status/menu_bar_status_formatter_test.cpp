@@ -335,12 +335,12 @@ TEST(MenuBarStatusFormatter, EstimateSourcesAreTheEstimatorsOwn) {
     // Texts of the estimate.
     for (const QString& text : {CPUMonitor::kEstimateSource, CPUMonitor::kNewerSystemSource, source(20, {}),
                                 source(5, {105, 104, 106}), QStringLiteral("Thermal Estimate")}) {
-        EXPECT_TRUE(CPUMonitor::isEstimateSource(text)) << text.toStdString();
+        EXPECT_TRUE(CPUSnapshot::isEstimateSource(text)) << text.toStdString();
     }
     // Texts of a measurement.
     for (const QString& text : {source(5, {48, 50}), source(60, {70, 72, 75}), source(20, {60, 62}),
                                 source(5, {112, 98, 99, 97}), source(90, {20, 22})}) {
-        EXPECT_FALSE(CPUMonitor::isEstimateSource(text)) << text.toStdString();
+        EXPECT_FALSE(CPUSnapshot::isEstimateSource(text)) << text.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/developer_mode_store.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QString>
@@ -18,11 +19,9 @@ struct DuelLog {
     ~DuelLog() { DeveloperModeStore::shared().setVerboseLogging(false); }
     static QStringList lines() {
         DeveloperModeStore::shared().flushLog();
-        QFile file(DeveloperModeStore::logFileURL());
         QStringList duel;
-        if (!file.open(QIODevice::ReadOnly)) return duel;
         const QString prefix = QStringLiteral("duel: ");
-        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        for (const QString& line : QString::fromUtf8(readFile(DeveloperModeStore::logFileURL())).split('\n')) {
             const qsizetype at = line.indexOf(prefix);
             if (at >= 0) duel << line.mid(at + prefix.size());
         }

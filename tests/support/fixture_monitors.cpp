@@ -63,7 +63,7 @@ FixtureMonitors::~FixtureMonitors() {
     MonitorActivity::setIsUIVisible(false);
 }
 
-MonitorTabContent::Monitors FixtureMonitors::monitors() {
+MonitorTabMonitors FixtureMonitors::monitors() {
     return {cpu, battery, network, stress, bench, btc, gpu, disk, processes, sensors, weather};
 }
 

@@ -36,7 +36,7 @@ public:
     FixtureMonitors();
     ~FixtureMonitors();
 
-    MonitorTabContent::Monitors monitors();
+    MonitorTabMonitors monitors();
 
     // Per-core loads of one more sample, in percent; each core also gets its share of the history.
     void sampleLoad(const QList<double>& perCore);

@@ -28,6 +28,22 @@ int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& backgr
     return count;
 }
 
+int pixelsOf(const QImage& image, const QColor& colour, int tolerance, const QRect& area) {
+    const QRect within = area.isNull() ? image.rect() : area & image.rect();
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            if (std::abs(seen.red() - colour.red()) <= tolerance &&
+                std::abs(seen.green() - colour.green()) <= tolerance &&
+                std::abs(seen.blue() - colour.blue()) <= tolerance) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 QColor backdropOf(const QImage& image, const QRect& area) {
     QHash<QRgb, int> counts;
     QRgb most = 0;

@@ -15,6 +15,10 @@ double meanLightness(const QImage& image);
 // Pixels of `image` inside `area` whose lightness is far from `background`'s.
 int pixelsApartFrom(const QImage& image, const QRect& area, const QColor& background);
 
+// Pixels inside `area` (the whole picture when none) within `tolerance` of
+// `colour` in each of red, green and blue.
+int pixelsOf(const QImage& image, const QColor& colour, int tolerance, const QRect& area = {});
+
 // The colour most pixels inside `area` have: the backdrop text and graphs sit
 // on, whatever live readings they show.
 QColor backdropOf(const QImage& image, const QRect& area);

@@ -2,6 +2,7 @@
 
 #include "support/build_paths.h"
 #include "support/event_loop.h"
+#include "support/file_bytes.h"
 #include "support/x11_screen.h"
 
 #include <QDir>
@@ -40,10 +41,7 @@ void ProgramSandbox::writeSettings(const QByteArray& json) const {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(json);
 }
 
-QString ProgramSandbox::log() const {
-    QFile file(home() + "/state/Vantle/kelvas.log");
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+QString ProgramSandbox::log() const { return QString::fromUtf8(readFile(home() + "/state/Vantle/kelvas.log")); }
 
 void ProgramSandbox::start(QProcess& program, const QStringList& wrapper) const {
     QStringList command = wrapper + QStringList{executable};
@@ -94,10 +92,14 @@ bool ProgramSandbox::answersALaunch() const {
 
 namespace {
 
+QString xdotoolSays(const QStringList& arguments, const QString& display) {
+    return QString::fromUtf8(xdotool(arguments, display).standardOutput);
+}
+
 std::optional<QRect> frameOf(const QString& windowId, const QString& display = {}) {
     static const QRegularExpression position(R"(Position: (-?\d+),(-?\d+))");
     static const QRegularExpression geometry(R"(Geometry: (\d+)x(\d+))");
-    const QString text = xdotool({"getwindowgeometry", windowId}, display);
+    const QString text = xdotoolSays({"getwindowgeometry", windowId}, display);
     const auto at = position.match(text);
     const auto size = geometry.match(text);
     if (!at.hasMatch() || !size.hasMatch()) return std::nullopt;
@@ -108,7 +110,7 @@ std::optional<QRect> frameOf(const QString& windowId, const QString& display = {
 
 QList<QRect> windowsOf(qint64 pid, const QString& display) {
     QList<QRect> frames;
-    const QString ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, display);
+    const QString ids = xdotoolSays({"search", "--onlyvisible", "--pid", QString::number(pid)}, display);
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
         if (const auto frame = frameOf(id, display)) frames.append(*frame);
     }
@@ -123,7 +125,7 @@ std::optional<QRect> windowOfSize(qint64 pid, QSize size, const QString& display
 }
 
 std::optional<QRect> focusedWindow() {
-    const QString id = xdotool({"getwindowfocus"}).trimmed();
+    const QString id = xdotoolSays({"getwindowfocus"}).trimmed();
     return id.isEmpty() ? std::nullopt : frameOf(id);
 }
 

@@ -62,6 +62,8 @@ public:
     QList<qint64> progressTotals;
     QList<QUrl> openedURLs;
     int quits = 0;
+    // Runs as the panel turns indeterminate: the download is whole, its check begins.
+    std::function<void()> whenIndeterminate;
 
     void showAlert(const UpdateAlert& alert, std::function<void(int)> answered) override;
     void showProgressPanel(const QString& version) override { panelEvents << QStringLiteral("show ") + version; }
@@ -69,7 +71,10 @@ public:
         progressTotals << total;
         details << detail;
     }
-    void setIndeterminate(const QString& detail) override { details << detail; }
+    void setIndeterminate(const QString& detail) override {
+        details << detail;
+        if (whenIndeterminate) whenIndeterminate();
+    }
     void closeProgressPanel() override { panelEvents << QStringLiteral("close"); }
     void openURL(const QUrl& url) override { openedURLs << url; }
     void quitForUpdate() override { ++quits; }

@@ -41,23 +41,15 @@ QRect serverGeometry(WId window) {
     return {place->dst_x, place->dst_y, size->width, size->height};
 }
 
-namespace {
-
-platform::ProcessResult runXdotool(const QStringList& arguments, const QString& display) {
+platform::ProcessResult xdotool(const QStringList& arguments, const QString& display) {
     if (display.isEmpty()) return platform::ProcessRunner::run("/usr/bin/xdotool", arguments);
     return platform::ProcessRunner::run("/usr/bin/env",
                                         QStringList{"DISPLAY=" + display, "/usr/bin/xdotool"} + arguments);
 }
 
-}  // namespace
-
-QString xdotool(const QStringList& arguments, const QString& display) {
-    return QString::fromUtf8(runXdotool(arguments, display).standardOutput);
-}
-
 bool clickAt(QPoint at, int button, const QString& display) {
-    return runXdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)},
-                      display)
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)},
+                   display)
         .succeeded();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/process_runner.h"
 #include "support/image_checks.h"
 
 #include <QImage>
@@ -26,10 +27,12 @@ QImage grabScreen();
 // on a loaded machine; until then its own idea of the place can be off.
 QRect serverGeometry(WId window);
 
+// Runs xdotool on the X server of with-test-services, or on `display`: real
+// keys and pointer, and the windows it finds.
+platform::ProcessResult xdotool(const QStringList& arguments, const QString& display = {});
+
 // A real pointer click (xdotool) at a screen point; button 1 left, 3 right.
 bool clickAt(QPoint at, int button, const QString& display = {});
-// What xdotool prints, run on the X server of with-test-services or on `display`.
-QString xdotool(const QStringList& arguments, const QString& display = {});
 
 // What `look` shows once it holds still: alike (within `compared`, when
 // given) for a tenth of a second, longer than a frame of any animation, so

@@ -1,4 +1,5 @@
 #include "support/build_paths.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,9 +14,7 @@ namespace {
 // What a peer printed: the values after each leading word; value() is the last.
 QMultiMap<QString, QString> peerOutput(const QString& path) {
     QMultiMap<QString, QString> values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return values;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : QString::fromUtf8(test::readFile(path)).split('\n', Qt::SkipEmptyParts)) {
         const qsizetype space = line.indexOf(' ');
         values.insert(space < 0 ? line : line.left(space), space < 0 ? QString() : line.mid(space + 1));
     }

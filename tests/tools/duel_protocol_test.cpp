@@ -128,7 +128,7 @@ TEST(DuelResultPayload, ThePeersTextsAreNamesAsTheyAreStored) {
             EXPECT_EQ(text, VisibleText::name(name));
             EXPECT_TRUE(text.startsWith("studio-"));
             EXPECT_FALSE(test::turnsOrBreaks(text));
-            EXPECT_LE(text.size(), VisibleText::kNameChars);
+            EXPECT_LE(text.size(), 120);
         }
     }
 }

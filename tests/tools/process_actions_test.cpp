@@ -10,6 +10,7 @@
 
 #include "support/event_loop.h"
 #include "support/fake_file_manager.h"
+#include "support/file_bytes.h"
 #include "support/private_bus.h"
 
 #include <QClipboard>
@@ -65,8 +66,7 @@ protected:
     }
     static QString logged() {
         DeveloperModeStore::shared().flushLog();
-        QFile file(DeveloperModeStore::logFileURL());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return QString::fromUtf8(test::readFile(DeveloperModeStore::logFileURL()));
     }
 
     pid_t child = -1;

@@ -4,9 +4,11 @@
 #include "tools/duel_line_reader.h"
 #include "tools/duel_message.h"
 #include "tools/duel_peer_connection.h"
+#include "platform/process_runner.h"
 
 #include "support/duel_log.h"
 #include "support/event_loop.h"
+#include "support/own_process.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -17,6 +19,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <memory>
 #include <optional>
@@ -697,6 +701,34 @@ TEST(StressDuelService, ARoomLogsTheCallersItDroppedOrTurnedAwayInOneLine) {
         test::DuelLog::lines(),
         QStringList({"no advertisement: off",
                      "dropped 20 silent callers to make room, turned away 20 while every place was being checked"}));
+}
+
+// Callers from outside the local networks are turned away at the door and
+// counted: the room tells how many in one line when it closes.
+TEST(StressDuelService, ARoomCountsTheCallersItRefusedInOneLine) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    // A loopback of our own, with a public address on it to call from.
+    if (unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "cannot make a network namespace";
+    ASSERT_TRUE(platform::ProcessRunner::run("/usr/sbin/ip", {"link", "set", "lo", "up"}).succeeded());
+    const QHostAddress outside("198.51.100.7");
+    ASSERT_TRUE(platform::ProcessRunner::run("/usr/sbin/ip", {"addr", "add", outside.toString() + "/32", "dev", "lo"})
+                    .succeeded());
+    test::DuelLog log;
+    Host host;
+    ASSERT_TRUE(host.start());
+    std::vector<std::unique_ptr<QTcpSocket>> strangers;
+    for (int i = 0; i < 3; ++i) {
+        strangers.push_back(std::make_unique<QTcpSocket>());
+        ASSERT_TRUE(strangers.back()->bind(outside));
+        strangers.back()->connectToHost(outside, host.service.listeningPort());
+        ASSERT_TRUE(test::spinUntil([&] { return strangers.back()->state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(strangers.back()->bytesAvailable(), 0) << "a stranger hears nothing, not even the hello";
+    }
+    EXPECT_EQ(host.service.phase(), DuelPhase::hosting);
+    host.service.reset();
+    EXPECT_EQ(test::DuelLog::lines(),
+              QStringList({"no advertisement: off",
+                           "turned away 3 callers: gone, from outside the local networks or after the peer"}));
 }
 
 TEST(StressDuelService, ReadsAResultSplitOverReadsAndSkipsOverlongLines) {

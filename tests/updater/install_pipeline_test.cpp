@@ -339,26 +339,41 @@ TEST_F(InstallPipelineTest, OversizedStalledOrEncodedPackagesAreRefusedAndLeaveN
     });
 }
 
+// Where packages are, by name, under `folder`.
+QStringList packagesUnder(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, {"Vantle-update*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::CaseSensitive,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+}
+
 // A package and what it expands to are staged on disk: the runtime folder is
 // memory on most desktops, and a bomb written there fills it.
 TEST_F(InstallPipelineTest, APackageIsStagedInTheCacheNotTheRuntimeFolder) {
+    publish(test::zipOf(updateEntries()));
+    QStringList inCache;
+    QStringList inRuntime;
+    presenter.whenIndeterminate = [&] {
+        inCache = packagesUnder(platform::Paths::cacheHome());
+        inRuntime = packagesUnder(runtime.path());
+    };
+    EXPECT_EQ(install(), std::nullopt);
+    EXPECT_NE(inCache.join(' ').toStdString(), "");
+    EXPECT_EQ(inRuntime.join(' ').toStdString(), "");
+}
+
+// A package takes its name once all of it came: a transfer under way or cut
+// leaves none anywhere.
+TEST_F(InstallPipelineTest, APackageTakesItsNameOnlyOnceWhole) {
     const QByteArray good = test::zipOf(updateEntries());
     publish(good);
     // Kept under way long enough to look, then ended by the stall check.
     serve("/vantle/Vantle-exp.zip", HttpsTestServer::Response{200, {}, good, true, true, 100});
     UpdateInstaller::setStallWindowForTesting(3000);
-    const auto packagesUnder = [](const QString& folder) {
-        QStringList found;
-        QDirIterator it(folder, {"Vantle-update*"},
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::CaseSensitive,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) found << it.next();
-        return found;
-    };
     UpdateInstaller::install(kNew);
-    // Bytes have come: the package is open where it is staged.
-    ASSERT_TRUE(test::spinUntil([&] { return !presenter.progressTotals.isEmpty(); }, 60'000));
-    EXPECT_NE(packagesUnder(platform::Paths::cacheHome()).join(' ').toStdString(), "");
+    ASSERT_TRUE(test::spinUntil([&] { return !presenter.progressTotals.isEmpty(); }, 60'000)) << "no bytes came";
+    EXPECT_EQ(packagesUnder(platform::Paths::cacheHome()).join(' ').toStdString(), "");
     EXPECT_EQ(packagesUnder(runtime.path()).join(' ').toStdString(), "");
     ASSERT_TRUE(test::spinUntil([&] { return presenter.panelEvents.contains("close"); }, 60'000));
     test::drainMainThread();

@@ -43,9 +43,14 @@ TEST_F(UpdateStatusStoreTest, AFreshStoreShowsNothingYetAndAStoredCheckTimeOnlyW
     EXPECT_EQ(UpdateStatusStore().lastCheckLabel(), "Checked 2 hr. ago");
 }
 
-// A check stamped while the clock ran a year ahead counts as a check now, and
-// is kept as now, so the label ages from here on.
+// A check stamped while the clock ran ahead (a year, or 40 s) counts as a
+// check now, never "in 1 yr.", and is kept as now, so the label ages from
+// here on.
 TEST_F(UpdateStatusStoreTest, AStoredCheckTimeAheadOfTheClockCountsAsNow) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(40), now), "Checked now");
+    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(365), now), "Checked now");
+
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     defaults().setDouble(SettingsKeys::updateLastCheckAt, double(before + 365 * 86'400));
     const UpdateStatusStore store;
@@ -64,9 +69,6 @@ TEST(UpdateStatusStoreTexts, LabelsAndShortHashes) {
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(-180), now), "Checked 3 min. ago");
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(-1), now), "Checked 1 day ago");
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(-3), now), "Checked 3 days ago");
-    // A check stamped while the clock ran ahead.
-    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(40), now), "Checked now");
-    EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addDays(365), now), "Checked now");
     // After a check that nothing answered.
     EXPECT_EQ(UpdateStatusStore::lastCheckText(now.addSecs(-7200), now, true),
               "Could not check for updates · Checked 2 hr. ago");

@@ -81,7 +81,7 @@ bool showsNetwork() { return SettingsKeys::showNetworkUI.value(); }
 
 }  // namespace
 
-MonitorGlassDeckTabView::Readings MonitorGlassDeckTabView::readingsOf(const MonitorTabContent::Monitors& monitors) {
+MonitorGlassDeckTabView::Readings MonitorGlassDeckTabView::readingsOf(const MonitorTabMonitors& monitors) {
     return {monitors.cpu.snapshot(), monitors.cpu.usageHistory(), monitors.battery.snapshot(),
             monitors.gpu.usage(),    monitors.network.snapshot(), monitors.processes.topByCPU()};
 }
@@ -131,7 +131,7 @@ QList<MonitorGlassDeckTabView::ProcessLine> MonitorGlassDeckTabView::processLine
     return lines;
 }
 
-MonitorGlassDeckTabView::MonitorGlassDeckTabView(const MonitorTabContent::Monitors& monitors,
+MonitorGlassDeckTabView::MonitorGlassDeckTabView(const MonitorTabMonitors& monitors,
                                                  std::function<void(StatDetailKind)> toggle, QWidget* parent)
     : DeckBackdrop(parent), m_monitors(monitors), m_toggle(std::move(toggle)) {
     auto* stack = new QVBoxLayout(this);

@@ -3,7 +3,7 @@
 #include "battery/battery_snapshot.h"
 #include "monitor_ui/glass_deck/deck_backdrop.h"
 #include "monitor_ui/glass_deck/deck_metric_tile.h"
-#include "monitor_ui/monitor_tab_content.h"
+#include "monitor_ui/monitor_tab_monitors.h"
 #include "monitor_ui/stat_detail_kind.h"
 #include "sampling/cpu_snapshot.h"
 #include "sampling/network_snapshot.h"
@@ -42,7 +42,7 @@ public:
         NetworkSnapshot network;
         QList<ProcessSnapshot> topByCPU;
     };
-    static Readings readingsOf(const MonitorTabContent::Monitors& monitors);
+    static Readings readingsOf(const MonitorTabMonitors& monitors);
 
     struct Tile {
         DeckMetricTile::Content content;
@@ -66,7 +66,7 @@ public:
     // The first six, busiest first, dotted in turn.
     static QList<ProcessLine> processLinesFor(const QList<ProcessSnapshot>& top);
 
-    MonitorGlassDeckTabView(const MonitorTabContent::Monitors& monitors, std::function<void(StatDetailKind)> toggle,
+    MonitorGlassDeckTabView(const MonitorTabMonitors& monitors, std::function<void(StatDetailKind)> toggle,
                             QWidget* parent = nullptr);
 
     // For whoever needs to find the parts (the tests, the benchmark).
@@ -111,7 +111,7 @@ private:
         ProcessLine line;
     };
 
-    MonitorTabContent::Monitors m_monitors;
+    MonitorTabMonitors m_monitors;
     std::function<void(StatDetailKind)> m_toggle;
     PressableContainer* m_live = nullptr;
     PressableContainer* m_version = nullptr;
