@@ -293,7 +293,12 @@ TEST_F(ChatAPISectionTest, AnOpenRouterNameOfFiveThousandCharactersIsShownOnOneL
     const QString shownName = QStringLiteral("\\u{202E}") + QString(111, u'N') + QStringLiteral("\u2026");
     const QString label = shownName + " \u00B7 " + shownId;
     EXPECT_EQ(test::shownText(section->openRouterModelLabel()), label);
-    EXPECT_EQ(composer.openRouterButton()->label(), label);
+    EXPECT_TRUE(section->openRouterModelLabel()->shownText().text.endsWith(u'\u2026')) << "one line, elided";
+    EXPECT_EQ(section->openRouterModelField()->text(), "") << "the field edits the id sent, not its shown form";
+    const ChatPill* pill = composer.openRouterButton();
+    EXPECT_EQ(pill->label(), label);
+    EXPECT_TRUE(pill->shownLabel().endsWith(u'\u2026'));
+    EXPECT_LT(pill->sizeHint().width(), 300) << "the toolbar keeps its room";
     QTest::mouseClick(section->browseButton(), Qt::LeftButton);
     OpenRouterModelPickerSheet* sheet = section->modelPicker()->sheet();
     ASSERT_NE(sheet, nullptr);
