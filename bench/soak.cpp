@@ -23,13 +23,11 @@
 #include "shell/popover_panel.h"
 #include "shell/status_item_controller.h"
 #include "tools/stress_tester.h"
-#include "ui_kit/application_style.h"
+
+#include "soak_program.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QMap>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
@@ -37,89 +35,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 using namespace vantle;
+using vantle::bench::currentUsage;
+using vantle::bench::Usage;
 
 namespace {
-
-struct Usage {
-    double residentMB = 0;
-    int descriptors = 0;
-    int threads = 0;
-    int widgets = 0;
-    QString threadNames;
-};
-
-// Threads by name. A pool's threads come and go with its jobs (an idle one
-// stays 30 s) and carry the pool's name, Qt's "Thread (pooled)" when it has
-// none: they are counted apart from the threads that stay.
-struct Threads {
-    int staying = 0;
-    QString names;
-};
-
-Threads currentThreads() {
-    const QString pooled[] = {QStringLiteral("Thread (pooled)"), CleanerWorkPool::shared().objectName().left(15)};
-    QMap<QString, int> counts;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly)) ++counts[QString::fromUtf8(comm.readAll().trimmed())];
-    }
-    Threads threads;
-    QStringList names;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (!std::count(std::begin(pooled), std::end(pooled), it.key())) threads.staying += it.value();
-        names << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
-    }
-    threads.names = names.join(QStringLiteral(", "));
-    return threads;
-}
-
-Usage currentUsage() {
-    Usage usage;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 2) continue;
-            if (fields[0] == "VmRSS:") usage.residentMB = fields[1].toDouble() / 1024.0;
-        }
-    }
-    usage.descriptors = static_cast<int>(
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
-    usage.widgets = static_cast<int>(QApplication::allWidgets().size());
-    const Threads threads = currentThreads();
-    usage.threads = threads.staying;
-    usage.threadNames = threads.names;
-    return usage;
-}
 
 // One step every kStepMs; a cycle of kSteps steps opens the panel, works it,
 // closes it, and (every other cycle) runs the stress test for a step. Usage is
 // taken at the same step of a cycle (panel closed, stress stopped), so the
 // two samples compare.
-class SoakDriver : public QObject {
+class SoakDriver : public bench::PanelDriver {
 public:
     static constexpr int kStepMs = 750;
     static constexpr int kSteps = 8;
-    static constexpr MonitorUIStyle kStyles[] = {MonitorUIStyle::modern, MonitorUIStyle::legacy,
-                                                 MonitorUIStyle::glassdeck};
 
-    SoakDriver(AppDelegate& delegate, int seconds) : m_delegate(delegate), m_seconds(seconds) {
-        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        m_timer.start(kStepMs);
-        m_clock.start();
-    }
-
-    int exitCode() const { return m_exitCode; }
+    SoakDriver(AppDelegate& delegate, int seconds) : PanelDriver(delegate, kStepMs), m_seconds(seconds) {}
 
 private:
-    PopoverController& popover() { return m_delegate.statusItemController()->popover(); }
-
-    ContentView* contentView() { return qobject_cast<ContentView*>(popover().popoverHosting()); }
-
-    void step() {
+    void step() override {
         const int phase = m_step++ % kSteps;
         switch (phase) {
         case 0:
@@ -234,10 +171,7 @@ private:
         m_exitCode = withinTarget ? 0 : 1;
     }
 
-    AppDelegate& m_delegate;
     const int m_seconds;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
     int m_step = 0;
     int m_tab = 0;
     int m_style = 0;
@@ -246,7 +180,6 @@ private:
     int m_answered = 0;
     std::optional<Usage> m_firstMinute;
     size_t m_firstMinuteStyle = 0;
-    int m_exitCode = 1;
 };
 
 }  // namespace
@@ -255,16 +188,6 @@ int main(int argc, char** argv) {
     const int seconds = qEnvironmentVariableIsSet("VANTLE_SOAK_SECONDS")
                             ? qEnvironmentVariableIntValue("VANTLE_SOAK_SECONDS")
                             : 600;
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication app(argc, argv);
-    ApplicationStyle::install();
-    QApplication::setApplicationName("Vantle");
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::UserDefaults::shared();
-    AppDelegate delegate;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    delegate.applicationDidFinishLaunching();
-    SoakDriver driver(delegate, seconds);
-    QApplication::exec();
-    return driver.exitCode();
+    return bench::runProgram(
+        argc, argv, [seconds](AppDelegate& delegate) { return std::make_unique<SoakDriver>(delegate, seconds); });
 }

@@ -6,12 +6,19 @@
 # after the first minute and at the end; exits non-zero outside the target
 # (resident memory within 5 MB, the rest unchanged, every open answered).
 # Builds nothing; takes the build folder (default build/).
-#   bench/soak.sh [BUILD_DIR]      VANTLE_SOAK_SECONDS (600)
+# --clicks runs bench/click_soak.cpp instead: the panel kept open and its tabs
+# clicked through (VANTLE_SOAK_CLICKS, 2400), a style step every tenth click.
+#   bench/soak.sh [--clicks] [BUILD_DIR]      VANTLE_SOAK_SECONDS (600)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+name=soak
+if [[ "${1:-}" == --clicks ]]; then
+  name=click_soak
+  shift
+fi
 build_dir="${1:-build}"
-program="$build_dir/bench/bench_soak"
+program="$build_dir/bench/bench_$name"
 seconds="${VANTLE_SOAK_SECONDS:-600}"
 if [[ ! -x "$program" ]]; then
   echo "soak: no program at $program (build it with scripts/build)" >&2
@@ -32,13 +39,13 @@ fi
 start_session_bus "$sandbox/runtime"
 
 run_sandboxed "$sandbox" "$program" DBUS_SESSION_BUS_ADDRESS="$session_bus" DISPLAY="$xvfb_display" QT_QPA_PLATFORM=xcb \
-  VANTLE_SOAK_SECONDS="$seconds"
+  VANTLE_SOAK_SECONDS="$seconds" VANTLE_SOAK_CLICKS="${VANTLE_SOAK_CLICKS:-2400}"
 pid=$!
 status=0
 wait "$pid" || status=$?
 cat "$sandbox/stdout.log"
 # Usage at each cycle, on stderr: whether memory levels off shows there.
-grep -E '^soak: ([0-9]|threads)' "$sandbox/stderr.log" >&2 || true
+grep -E '^(click )?soak: ([0-9]|threads)' "$sandbox/stderr.log" >&2 || true
 if [[ "$status" -ne 0 ]]; then
   echo "soak: exit $status" >&2
   tail -n 20 "$sandbox/stderr.log" >&2

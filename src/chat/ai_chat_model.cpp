@@ -4,6 +4,7 @@
 #include "chat/groq_chat_models.h"
 #include "chat/open_router_chat_models.h"
 #include "foundation/text_search.h"
+#include "foundation/visible_text.h"
 #include "platform/pasteboard.h"
 #include "settings/settings_keys.h"
 
@@ -227,7 +228,8 @@ QString AIChatModel::openRouterModelLabel(const QString& id) const {
     for (const OpenRouterModelChoice& model : m_openRouterModels) {
         if (model.id == id) return model.label();
     }
-    return id;
+    // A stored id the list no longer has came from a server all the same.
+    return VisibleText::name(id);
 }
 
 void AIChatModel::copyMessage(const ChatMessage& message) {

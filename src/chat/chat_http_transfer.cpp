@@ -1,6 +1,7 @@
 #include "chat/chat_http_transfer.h"
 
 #include "chat/chat_http_failure.h"
+#include "foundation/certificate_refusal.h"
 #include "foundation/http_answer.h"
 
 #include <QNetworkReply>
@@ -49,9 +50,7 @@ ChatHttpTransfer::ChatHttpTransfer(QNetworkReply* reply, Limits limits, std::sha
         m_deadline->start(*m_limits.deadlineMs);
     }
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        refuse(QNetworkReply::SslHandshakeFailedError, errors.isEmpty()
-                                                           ? QStringLiteral("The server's certificate was refused.")
-                                                           : errors.first().errorString());
+        refuse(QNetworkReply::SslHandshakeFailedError, CertificateRefusal::reason(errors));
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         m_silence->start();

@@ -120,7 +120,7 @@ std::optional<QList<OpenRouterModelChoice>> ChatReplyDecoder::openRouterModels(c
         const QString id = model.value(QLatin1String("id")).toString().trimmed();
         if (id.isEmpty()) continue;
         const QString name = model.value(QLatin1String("name")).toString().trimmed();
-        fetched.append({id, name.isEmpty() ? id : name});
+        fetched.append(OpenRouterModelChoice::fromServer(id, name));
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -131,7 +131,7 @@ std::optional<QList<OpenRouterModelChoice>> ChatReplyDecoder::openRouterModels(c
     for (const OpenRouterModelChoice& model : fetched) fetchedIds.insert(model.id);
     QList<OpenRouterModelChoice> merged;
     for (const QString& id : OpenRouterChatModels::all()) {
-        if (!fetchedIds.contains(id)) merged.append({id, id});
+        if (!fetchedIds.contains(id)) merged.append(OpenRouterModelChoice::fromServer(id, id));
     }
     return merged + fetched;
 }

@@ -19,7 +19,7 @@ QString OpenRouterChatModels::defaultModel() { return QStringLiteral("openrouter
 
 QList<OpenRouterModelChoice> OpenRouterChatModels::builtInChoices() {
     QList<OpenRouterModelChoice> choices;
-    for (const QString& id : all()) choices.append({id, id});
+    for (const QString& id : all()) choices.append(OpenRouterModelChoice::fromServer(id, id));
     return choices;
 }
 

@@ -1,9 +1,13 @@
 #include "chat/plain_http_reply.h"
 
+#include "platform/tcp_peer_owner.h"
+
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace vantle {
 
@@ -27,6 +31,7 @@ PlainHttpReply::PlainHttpReply(const QNetworkRequest& request, const QByteArray&
     composeRequest(method, body);
     m_socket->setReadBufferSize(kDefaultBufferBytes);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
+        if (const QString refusal = ownerRefusal(); !refusal.isEmpty()) return end(ContentAccessDenied, refusal);
         m_socket->write(m_request);
         writeMore();
     });
@@ -49,6 +54,21 @@ PlainHttpReply::PlainHttpReply(const QNetworkRequest& request, const QByteArray&
     });
     const QUrl url = request.url();
     m_socket->connectToHost(url.host(), quint16(url.port(80)));
+}
+
+QString PlainHttpReply::ownerRefusal() const {
+    if (!m_socket->peerAddress().isLoopback()) return {};
+    const std::optional<uint> owner = platform::TcpPeerOwner().ownerOf(
+        {m_socket->localAddress(), m_socket->localPort(), m_socket->peerAddress(), m_socket->peerPort()});
+    if (owner && (*owner == ::getuid() || *owner == 0)) return {};
+    return refusalText(QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort()),
+                       owner.has_value());
+}
+
+QString PlainHttpReply::refusalText(const QString& server, bool ownerKnown) {
+    return QStringLiteral("Nothing was sent to %1: ").arg(server) +
+           (ownerKnown ? QStringLiteral("the server listening there belongs to another user.")
+                       : QStringLiteral("which user runs the server listening there cannot be told."));
 }
 
 void PlainHttpReply::composeRequest(const QByteArray& method, const QByteArray& body) {

@@ -13,12 +13,18 @@ namespace vantle {
 // and go on reading whatever a server still sends; this one closes its socket
 // there, so a local server streaming without end sees the cut. It keeps at
 // most a read buffer's worth of the body and takes no more off the socket
-// until that is read.
+// until that is read. A server on this machine gets the request only when it
+// runs as the user or as root: another user listening on a local server's
+// port first (Ollama's, LM Studio's) would otherwise read every message.
 class PlainHttpReply : public QNetworkReply {
     Q_OBJECT
 public:
     PlainHttpReply(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body,
                    QObject* parent = nullptr);
+
+    // Why nothing was sent to `server` ("127.0.0.1:11434"), whose owner is
+    // another user or cannot be told.
+    static QString refusalText(const QString& server, bool ownerKnown);
 
     void abort() override;
     qint64 bytesAvailable() const override;
@@ -28,6 +34,8 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    // Why the server this socket reached may not have the request; empty when it may.
+    QString ownerRefusal() const;
     void composeRequest(const QByteArray& method, const QByteArray& body);
     // Hands the socket the next slices of the body.
     void writeMore();

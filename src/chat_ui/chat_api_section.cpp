@@ -8,6 +8,7 @@
 #include "chat_ui/fq_ai_sign_in_card.h"
 #include "chat_ui/open_router_model_picker_presenter.h"
 #include "chat_ui/plate_field.h"
+#include "foundation/visible_text.h"
 #include "chat_ui/provider_status_indicator.h"
 #include "settings/theme_palette.h"
 #include "ui_kit/fitted_text.h"
@@ -305,9 +306,8 @@ void ChatAPISection::buildOpenRouterBlock(QVBoxLayout* rows, QWidget* page) {
     texts->setSpacing(4);
     // Model names come from the service: plain text.
     m_openRouterLabel = new RoleLabel(QString(), FontRole::caption, QFont::Normal, RoleLabel::Tone::primary, modelRow);
-    m_openRouterLabel->setWordWrap(true);
-    m_openRouterLabel->setMaximumHeight(QFontMetrics(UIMetrics::of(this).font(FontRole::caption)).lineSpacing() * 2 +
-                                        2);
+    // One line, elided: a name of any length leaves the page its width.
+    m_openRouterLabel->setElided(true);
     texts->addWidget(m_openRouterLabel);
     m_openRouterCount = new RoleLabel(QString(), FontRole::micro, QFont::Normal, RoleLabel::Tone::secondary, modelRow);
     texts->addWidget(m_openRouterCount);
@@ -400,7 +400,10 @@ void ChatAPISection::syncOpenRouterModel() {
                                    ? QStringLiteral("Loading every model from OpenRouter\u2026")
                                    : QString::number(m_chat.openRouterModels().size()) +
                                          QStringLiteral(" models available"));
-    m_openRouterModelField->setText(m_chat.openRouterModel());
+    // The field edits the id a request names: one that would not read as it
+    // is (turned, hidden or too long) is shown above, escaped, and not here.
+    const QString id = m_chat.openRouterModel();
+    m_openRouterModelField->setText(VisibleText::name(id) == id ? id : QString());
 }
 
 void ChatAPISection::syncKeyNotice() {

@@ -199,6 +199,8 @@ ChatComposer::ChatComposer(AIChatModel& model, bool compact, QWidget* parent)
     toolbar->addWidget(m_groq);
 
     m_openRouter = new ChatPill(ChatPill::composerStyle(), m_box);
+    // A service's model name, however long, leaves the toolbar its room.
+    m_openRouter->setLabelWidthLimit(kModelLabelWidth);
     m_openRouter->setTrailingSymbol(QStringLiteral("chevron.up.chevron.down"));
     connect(m_openRouter, &QAbstractButton::clicked, this, [this] { m_model.setShowOpenRouterModelPicker(true); });
     toolbar->addWidget(m_openRouter);

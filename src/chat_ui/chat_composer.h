@@ -43,6 +43,8 @@ protected:
 class ChatComposer : public QWidget {
     Q_OBJECT
 public:
+    // The widest the OpenRouter model's name is drawn in its pill, in pixels.
+    static constexpr double kModelLabelWidth = 220;
     static inline const QString kPlaceholder = QStringLiteral("Plan, search, build, or ask anything…");
     static inline const QString kGroqTooltip = QStringLiteral("Groq model");
     static inline const QString kTooLongNote = QStringLiteral("Not pasted: a message holds at most 64 KB of text.");

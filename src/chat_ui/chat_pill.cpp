@@ -64,9 +64,20 @@ void ChatPill::setTextColor(const QColor& color) {
 
 QFont ChatPill::font() const { return ChatFont::of(m_style.textSize, m_style.weight); }
 
+void ChatPill::setLabelWidthLimit(double width) {
+    m_labelWidthLimit = width;
+    updateGeometry();
+    update();
+}
+
+QString ChatPill::shownLabel() const {
+    if (m_labelWidthLimit <= 0) return m_label;
+    return QFontMetricsF(font()).elidedText(m_label, Qt::ElideRight, m_labelWidthLimit);
+}
+
 QSize ChatPill::sizeHint() const {
     const QFontMetricsF metrics(font());
-    double width = 2 * m_style.padH + metrics.horizontalAdvance(m_label);
+    double width = 2 * m_style.padH + metrics.horizontalAdvance(shownLabel());
     if (!m_leading.isEmpty()) width += m_style.symbolSize + kGap;
     if (!m_trailing.isEmpty()) width += kTrailingSize + kGap;
     const double height = 2 * m_style.padV + std::max(metrics.height(), m_style.symbolSize);
@@ -96,11 +107,12 @@ void ChatPill::paintEvent(QPaintEvent*) {
         x += m_style.symbolSize + kGap;
     }
     const QFontMetricsF metrics(font());
-    const double textWidth = metrics.horizontalAdvance(m_label);
+    const QString label = shownLabel();
+    const double textWidth = metrics.horizontalAdvance(label);
     painter.setFont(font());
     painter.setPen(m_style.text);
     painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     m_label);
+                     label);
     x += textWidth;
     if (!m_trailing.isEmpty()) {
         x += kGap;

@@ -33,6 +33,10 @@ public:
     void setTrailingSymbol(const QString& name);
     void setLabel(const QString& text);
     QString label() const { return m_label; }
+    // The widest the label is drawn, in pixels, elided past it; 0: as wide as it is.
+    void setLabelWidthLimit(double width);
+    // The label as drawn.
+    QString shownLabel() const;
     void setTextColor(const QColor& color);
     QColor textColor() const { return m_style.text; }
     const Style& style() const { return m_style; }
@@ -50,6 +54,7 @@ private:
 
     Style m_style;
     QString m_label;
+    double m_labelWidthLimit = 0;
     QString m_leading;
     QString m_trailing;
 };

@@ -76,8 +76,7 @@ public:
         if (option.state & QStyle::State_MouseOver) {
             painter->fillRect(option.rect, ViewTheme::withOpacity(palette.color(QPalette::Text), 0.05));
         }
-        const QString id = index.data(OpenRouterModelPickerSheet::kIdRole).toString();
-        const bool current = id == m_chat.openRouterModel();
+        const bool current = index.data(OpenRouterModelPickerSheet::kIdRole).toString() == m_chat.openRouterModel();
         const QRect content = option.rect.adjusted(kInset, kVerticalInset, -kInset, -kVerticalInset);
         const int textRight = content.right() - (current ? kCheckSide + 8 : 0);
         const QFont nameFont = systemFont(13, QFont::Medium);
@@ -92,8 +91,10 @@ public:
             QFontMetrics(nameFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, nameBox.width()));
         painter->setFont(idFont);
         painter->setPen(palette.color(QPalette::PlaceholderText));
-        painter->drawText(idBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetrics(idFont).elidedText(id, Qt::ElideRight, idBox.width()));
+        painter->drawText(
+            idBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetrics(idFont).elidedText(index.data(OpenRouterModelPickerSheet::kShownIdRole).toString(),
+                                            Qt::ElideRight, idBox.width()));
         if (current) {
             const QRectF check(content.right() - kCheckSide, content.center().y() - kCheckSide / 2.0, kCheckSide,
                                kCheckSide);
@@ -256,8 +257,9 @@ void OpenRouterModelPickerSheet::syncRows() {
     const QList<OpenRouterModelChoice> rows = m_chat.filteredOpenRouterModels();
     m_list->clear();
     for (const OpenRouterModelChoice& choice : rows) {
-        auto* item = new QListWidgetItem(choice.name.isEmpty() ? choice.id : choice.name);
+        auto* item = new QListWidgetItem(choice.name);
         item->setData(kIdRole, choice.id);
+        item->setData(kShownIdRole, choice.shownId);
         m_list->addItem(item);
     }
     m_empty->setText(m_chat.openRouterModelsLoading() ? kLoadingText : kNoMatchText);

@@ -31,8 +31,10 @@ public:
     static inline const QString kLoadingText = QStringLiteral("Loading models from OpenRouter\u2026");
     static inline const QString kNoMatchText = QStringLiteral("No models match your search.");
 
-    // The list's roles: the model's id beside its name (the display role).
+    // The list's roles beside the shown name (the display role): the model's
+    // id as the server gave it, and as it is shown.
     static constexpr int kIdRole = Qt::UserRole;
+    static constexpr int kShownIdRole = Qt::UserRole + 1;
 
     // "300 models".
     static QString countText(int count);

@@ -1,6 +1,7 @@
 #include "foundation/pinned_session.h"
 
 #include "foundation/build_channel.h"
+#include "foundation/certificate_refusal.h"
 #include "foundation/http_answer.h"
 #include "platform/own_file.h"
 
@@ -171,8 +172,7 @@ void PinnedSession::send(const QUrl& url, const QObject* receiver, std::function
     // Certificates are never excused: a chain the trust store does not accept
     // cancels the request.
     connect(reply, &QNetworkReply::sslErrors, reply, [refuse](const QList<QSslError>& errors) {
-        refuse(Failure::cancelled, errors.isEmpty() ? QStringLiteral("The server's certificate was refused.")
-                                                    : errors.first().errorString());
+        refuse(Failure::cancelled, CertificateRefusal::reason(errors));
     });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse, limits] {
         bool known = false;

@@ -27,7 +27,7 @@ public:
     static constexpr int kMaxRows = 5;
     // 60 CPU-minutes: 100 % for an hour.
     static constexpr double kCapPercentSeconds = 360000;
-    // A longer gap (sleep, a stall) adds nothing.
+    // A longer gap (a stall) adds nothing; a sleep the monotonic clock does not count.
     static constexpr double kMaxGapSeconds = 120;
 
     static GhostLoadTracker& shared();
@@ -43,9 +43,10 @@ public:
     // (the monitor stopped) adds nothing and starts the monitor again.
     void sample();
     void sampleFrom(ProcessMonitor& monitor);
-    // The wall clock, finer than a millisecond: a list that comes right after
-    // another weighs its own short interval, and a sleep is a gap.
-    using Clock = std::chrono::system_clock;
+    // The monotonic clock, finer than a millisecond: a list that comes right
+    // after another weighs its own short interval, and a step of the wall
+    // clock adds nothing (nor does a sleep, which the clock does not count).
+    using Clock = std::chrono::steady_clock;
     void ingest(const QList<ProcessSnapshot>& processes, Clock::time_point now = Clock::now());
     void reset();
 

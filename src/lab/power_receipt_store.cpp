@@ -20,16 +20,16 @@ PowerReceiptStore& PowerReceiptStore::shared() {
     return *instance;
 }
 
-PowerReceiptStore::PowerReceiptStore(const QDateTime& now) {
+PowerReceiptStore::PowerReceiptStore(const QDateTime& wallNow, Clock::time_point now) {
     // The counters live in memory only, so a relaunch begins a new session:
     // an old start beside this launch's totals would misstate both.
-    beginSession(now);
+    beginSession(wallNow, now);
 }
 
-void PowerReceiptStore::beginSession(const QDateTime& now) {
-    m_sessionStart = now;
+void PowerReceiptStore::beginSession(const QDateTime& wallNow, Clock::time_point now) {
+    m_sessionStart = wallNow;
     m_lastTick = now;
-    SettingsKeys::powerReceiptSessionStart.set(now);
+    SettingsKeys::powerReceiptSessionStart.set(wallNow);
     Q_EMIT sessionStartChanged();
 }
 
@@ -41,12 +41,12 @@ void PowerReceiptStore::start() {
 void PowerReceiptStore::tick() {
     const CPUMonitor& cpu = CPUMonitor::shared();
     const BatteryMonitor& battery = BatteryMonitor::shared();
-    tickAt(QDateTime::currentDateTimeUtc(),
+    tickAt(Clock::now(),
            Readings{cpu.packagePowerWatts(), battery.isPresent(), battery.isOnAC(), battery.isCharging()});
 }
 
-void PowerReceiptStore::tickAt(const QDateTime& now, const Readings& readings) {
-    const double dt = static_cast<double>(m_lastTick.msecsTo(now)) / 1000.0;
+void PowerReceiptStore::tickAt(Clock::time_point now, const Readings& readings) {
+    const double dt = std::chrono::duration<double>(now - m_lastTick).count();
     m_lastTick = now;
     if (!(dt > 0 && dt < kMaxGapSeconds)) return;
     // A negative reading, or one that is no number, adds nothing.
@@ -66,14 +66,14 @@ void PowerReceiptStore::tickAt(const QDateTime& now, const Readings& readings) {
     Q_EMIT ticked();
 }
 
-void PowerReceiptStore::reset(const QDateTime& now) {
+void PowerReceiptStore::reset(const QDateTime& wallNow, Clock::time_point now) {
     m_wattSeconds = 0;
     Q_EMIT wattSecondsChanged();
     m_onBatterySeconds = 0;
     Q_EMIT onBatterySecondsChanged();
     m_onACSeconds = 0;
     Q_EMIT onACSecondsChanged();
-    beginSession(now);
+    beginSession(wallNow, now);
 }
 
 QString PowerReceiptStore::markdown(const QList<GhostLoadRow>& ghostRows) const {

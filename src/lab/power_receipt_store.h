@@ -15,7 +15,9 @@ namespace vantle {
 // The power receipt: the package energy and the time on battery and on
 // external power since the session began, counted every 5 s, and printed as
 // Markdown. A session begins at launch and at each reset; its start is
-// written to the user defaults. Main thread.
+// written to the user defaults. Time is counted on the monotonic clock, so a
+// step of the wall clock adds nothing; only the session's start is a date.
+// Main thread.
 class PowerReceiptStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(double wattSeconds READ wattSeconds NOTIFY wattSecondsChanged)
@@ -23,8 +25,9 @@ class PowerReceiptStore : public QObject {
     Q_PROPERTY(double onBatterySeconds READ onBatterySeconds NOTIFY onBatterySecondsChanged)
     Q_PROPERTY(double onACSeconds READ onACSeconds NOTIFY onACSecondsChanged)
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kTickInterval{5000};
-    // A longer gap (sleep, a stall) adds nothing.
+    // A longer gap (a stall) adds nothing; a sleep the monotonic clock does not count.
     static constexpr double kMaxGapSeconds = 30;
 
     // What one tick reads of the monitors.
@@ -36,8 +39,9 @@ public:
     };
 
     static PowerReceiptStore& shared();
-    // Begins a session at `now`.
-    explicit PowerReceiptStore(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Begins a session at `wallNow`, counted from `now`.
+    explicit PowerReceiptStore(const QDateTime& wallNow = QDateTime::currentDateTimeUtc(),
+                               Clock::time_point now = Clock::now());
 
     double wattSeconds() const { return m_wattSeconds; }
     const QDateTime& sessionStart() const { return m_sessionStart; }
@@ -49,8 +53,8 @@ public:
     void start();
     bool isStarted() const { return m_timer != nullptr; }
     void tick();
-    void tickAt(const QDateTime& now, const Readings& readings);
-    void reset(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void tickAt(Clock::time_point now, const Readings& readings);
+    void reset(const QDateTime& wallNow = QDateTime::currentDateTimeUtc(), Clock::time_point now = Clock::now());
     // The receipt, with up to five of the ghost-load rows.
     QString markdown(const QList<GhostLoadRow>& ghostRows) const;
     // The locale's medium date and short time.
@@ -65,13 +69,13 @@ Q_SIGNALS:
     void ticked();
 
 private:
-    void beginSession(const QDateTime& now);
+    void beginSession(const QDateTime& wallNow, Clock::time_point now);
 
     double m_wattSeconds = 0;
     QDateTime m_sessionStart;
     double m_onBatterySeconds = 0;
     double m_onACSeconds = 0;
-    QDateTime m_lastTick;
+    Clock::time_point m_lastTick;
     platform::SharedWakeTimer* m_timer = nullptr;
 };
 

@@ -29,12 +29,12 @@ SOCBudgetStore& SOCBudgetStore::shared() {
     return *instance;
 }
 
-SOCBudgetStore::SOCBudgetStore(const QDateTime& now) : m_lastTick(now) {
+SOCBudgetStore::SOCBudgetStore(const QDateTime& wallNow, Clock::time_point now) : m_lastTick(now) {
     const double goal = SettingsKeys::socBudgetWh.value();
     m_goalWh = goal > 0 && std::isfinite(goal) ? goal : kDefaultGoalWh;
     m_usedWh = storedCounter(SettingsKeys::socBudgetUsedWh);
     m_heatMinutes = storedCounter(SettingsKeys::socBudgetHeatMin);
-    rolloverIfNeeded(now);
+    rolloverIfNeeded(wallNow);
 }
 
 QString SOCBudgetStore::dayText(const QDateTime& time) {
@@ -59,7 +59,7 @@ void SOCBudgetStore::start() {
 }
 
 void SOCBudgetStore::tick() {
-    tickAt(QDateTime::currentDateTime(), CPUMonitor::shared().packagePowerWatts(),
+    tickAt(Clock::now(), QDateTime::currentDateTime(), CPUMonitor::shared().packagePowerWatts(),
            ThermalWeather::current() >= ThermalWeatherKind::humid);
 }
 
@@ -90,9 +90,9 @@ void SOCBudgetStore::setCounters(const Counters& counters) {
     setHeat(counters.heatMinutes);
 }
 
-void SOCBudgetStore::tickAt(const QDateTime& now, double packageWatts, bool hot) {
-    rolloverIfNeeded(now);
-    const double dt = static_cast<double>(m_lastTick.msecsTo(now)) / 1000.0;
+void SOCBudgetStore::tickAt(Clock::time_point now, const QDateTime& wallNow, double packageWatts, bool hot) {
+    rolloverIfNeeded(wallNow);
+    const double dt = std::chrono::duration<double>(now - m_lastTick).count();
     m_lastTick = now;
     if (!(dt > 0 && dt < kMaxGapSeconds)) return;
     // A negative reading, or one that is no number, adds nothing.

@@ -15,24 +15,28 @@ namespace vantle {
 // The counters start from zero each new calendar day and survive relaunches
 // within it. A date that goes back starts no day: the counters go on under
 // it, and a step of the clock undone within a run gives the day it left its
-// counters back. Main thread.
+// counters back. Time is counted on the monotonic clock: a step of the wall
+// clock moves the day, never the counters. Main thread.
 class SOCBudgetStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(double goalWh READ goalWh NOTIFY goalWhChanged)
     Q_PROPERTY(double usedWh READ usedWh NOTIFY usedWhChanged)
     Q_PROPERTY(double heatMinutes READ heatMinutes NOTIFY heatMinutesChanged)
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr double kDefaultGoalWh = 25;
     static constexpr double kMinGoalWh = 1;
     static constexpr double kMaxGoalWh = 200;
     static constexpr double kMaxFraction = 1.5;
     static constexpr std::chrono::milliseconds kTickInterval{10000};
-    // A longer gap (sleep, a stall, a clock change) adds nothing.
+    // A longer gap (a stall) adds nothing; a sleep the monotonic clock does not count.
     static constexpr double kMaxGapSeconds = 60;
 
     static SOCBudgetStore& shared();
-    // Restores the goal and today's counters as of `now` (local calendar).
-    explicit SOCBudgetStore(const QDateTime& now = QDateTime::currentDateTime());
+    // Restores the goal and today's counters as of `wallNow` (local calendar),
+    // counting from `now`.
+    explicit SOCBudgetStore(const QDateTime& wallNow = QDateTime::currentDateTime(),
+                            Clock::time_point now = Clock::now());
 
     double goalWh() const { return m_goalWh; }
     double usedWh() const { return m_usedWh; }
@@ -46,8 +50,9 @@ public:
     void start();
     bool isStarted() const { return m_timer != nullptr; }
     void tick();
-    // One tick at `now` with the package power in watts and whether the weather is hot.
-    void tickAt(const QDateTime& now, double packageWatts, bool hot);
+    // One tick at `now` (the wall clock reading `wallNow`) with the package
+    // power in watts and whether the weather is hot.
+    void tickAt(Clock::time_point now, const QDateTime& wallNow, double packageWatts, bool hot);
 
     // "yyyy-MM-dd" of the local calendar day of `time`.
     static QString dayText(const QDateTime& time);
@@ -79,7 +84,7 @@ private:
     double m_goalWh = kDefaultGoalWh;
     double m_usedWh = 0;
     double m_heatMinutes = 0;
-    QDateTime m_lastTick;
+    Clock::time_point m_lastTick;
     std::optional<DayLeft> m_dayLeft;
     platform::SharedWakeTimer* m_timer = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/bus_probe.h"
 #include "platform/service_call.h"
+#include "platform/service_signal_gate.h"
 #include "platform/status_notifier_item.h"
 
 #include <QDBusError>
@@ -15,13 +16,8 @@ namespace {
 const char* const kHostSignals[] = {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
 }  // namespace
 
-StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent) : QObject(parent) {
-    m_pause.setSingleShot(true);
-    m_pause.setInterval(kPauseMs);
-    connect(&m_pause, &QTimer::timeout, this, [this] {
-        listen(true);
-        ask();
-    });
+StatusNotifierHostWatch::StatusNotifierHostWatch(QObject* parent)
+    : QObject(parent), m_gate(new ServiceSignalGate([this](bool on) { listen(on); }, [this] { ask(); }, this)) {
     // Run in this order: it listens before the first question goes out.
     ServiceCall::whenConnected(ServiceBus::session, this, [this](QDBusConnection bus) { onConnected(bus); });
     ask();
@@ -53,11 +49,10 @@ void StatusNotifierHostWatch::listen(bool on) {
     }
 }
 
-void StatusNotifierHostWatch::onChange() {
-    listen(false);
-    // News queued before the pause began is part of what the pause catches up on.
-    if (!m_pause.isActive()) m_pause.start();
-}
+int StatusNotifierHostWatch::pauseMs() const { return m_gate->pauseMs(); }
+
+// News queued before the pause began is part of what the pause catches up on.
+void StatusNotifierHostWatch::onChange() { m_gate->admit(); }
 
 void StatusNotifierHostWatch::ask() {
     QDBusMessage get = QDBusMessage::createMethodCall(
@@ -71,7 +66,7 @@ void StatusNotifierHostWatch::ask() {
         if (asked != m_asked) return;
         const Host host = hostIn(reply);
         // A connected bus, so the watcher is slow: a panel that starts under load, say.
-        if (host == Host::unknown && m_bus && !m_pause.isActive()) m_pause.start();
+        if (host == Host::unknown && m_bus) m_gate->admit();
         Q_EMIT answered(host, host == Host::drawsItems ? reply.service() : QString());
     });
 }

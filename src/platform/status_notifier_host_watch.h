@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -12,18 +11,19 @@ class QDBusServiceWatcher;
 
 namespace vantle::platform {
 
+class ServiceSignalGate;
+
 // Whether the desktop's StatusNotifierWatcher is on the session bus with a
 // host that draws items: asked at once, and again whenever the watcher's name
 // changes hands or the watcher tells of a host that came or went. Asking never
-// waits (ServiceCall). After a change it stops listening for kPauseMs, then
-// listens again and asks once: a watcher that comes and goes a hundred times a
-// second is heard, and asked, once per pause. A watcher that does not answer
-// in time is asked again after a pause. Main thread only.
+// waits (ServiceCall). What the watcher says on its own, and each time it is
+// asked again, goes through a `ServiceSignalGate`: a watcher that comes and goes
+// a hundred times a second is heard, and asked, once per pause, and one that
+// keeps refusing the item is asked ever less often. A watcher that does not
+// answer in time is asked again after a pause. Main thread only.
 class StatusNotifierHostWatch : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kPauseMs = 500;
-
     enum class Host {
         // A watcher with a host, or a watcher that cannot tell (taken at its word).
         drawsItems,
@@ -40,6 +40,8 @@ public:
     const std::optional<QDBusConnection>& connection() const { return m_bus; }
     // Asks again after a pause: what was heard may no longer hold.
     void askAgain() { onChange(); }
+    // The pause under way; 0 while listening.
+    int pauseMs() const;
 
 Q_SIGNALS:
     // After each answer (the newest question's only). `watcher` is the unique
@@ -57,7 +59,7 @@ private:
 
     std::optional<QDBusConnection> m_bus;
     QDBusServiceWatcher* m_ownerWatch = nullptr;
-    QTimer m_pause;
+    ServiceSignalGate* m_gate = nullptr;
     bool m_listening = false;
     int m_asked = 0;
 };

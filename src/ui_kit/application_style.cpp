@@ -4,6 +4,7 @@
 #include "settings/theme_palette.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QStyleFactory>
 
 namespace vantle {
@@ -11,6 +12,7 @@ namespace vantle {
 void ApplicationStyle::install() {
     static const bool installed = [] {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPixmapCache::setCacheLimit(kPixmapCacheKiB);
         // Light until the appearance exists: asking for it here would join the
         // session bus before whoever stands up the one the program should use.
         QApplication::setPalette(ThemePalette::applicationPalette(false));

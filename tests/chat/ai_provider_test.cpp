@@ -65,9 +65,9 @@ TEST(OpenRouterChatModels, OffersTheBuiltInModelsNamedByTheirIds) {
     ASSERT_EQ(choices.size(), 9);
     EXPECT_EQ(choices.first().id, "openrouter/auto");
     for (const OpenRouterModelChoice& choice : choices) EXPECT_EQ(choice.label(), choice.id);
-    EXPECT_EQ((OpenRouterModelChoice{"openai/gpt-4o", "GPT-4o"}.label()),
+    EXPECT_EQ(OpenRouterModelChoice::fromServer("openai/gpt-4o", "GPT-4o").label(),
               QString::fromUtf8("GPT-4o \u00B7 openai/gpt-4o"));
-    EXPECT_EQ((OpenRouterModelChoice{"x/y", ""}.label()), "x/y");
+    EXPECT_EQ(OpenRouterModelChoice::fromServer("x/y", "").label(), "x/y");
     EXPECT_EQ(GroqChatModels::all().size(), 6);
     EXPECT_EQ(GroqChatModels::all().first(), GroqChatModels::defaultModel());
 }

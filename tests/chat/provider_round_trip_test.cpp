@@ -5,6 +5,7 @@
 #include "chat_fixtures.h"
 #include "provider_test_bench.h"
 #include "support/own_process.h"
+#include "support/weak_tls_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,8 +226,7 @@ void ProviderRoundTripTest::landInTheTranscript(const QStringList& names) {
          ProviderStandIn::error(Wire::anthropic, 400, QString(400, 'P') + " invalid x-api-key: authentication failed"),
          "Missing or invalid API key for Anthropic. Tap Change key to update it.", true, State::needsApiKey, true},
         {"key phrase past the cut in an event", AIProvider::lmStudio,
-         ProviderStandIn::stream("data: {\"error\":{\"message\":\"" + QByteArray(400, 'P') +
-                                 " Unauthorized\"}}\n\n"),
+         ProviderStandIn::stream("data: {\"error\":{\"message\":\"" + QByteArray(400, 'P') + " Unauthorized\"}}\n\n"),
          "LM Studio requires an API key. Tap Change key and paste the token from LM Studio \u2192 Local Server.", true,
          State::offlineError, true},
         {"12 MiB error", AIProvider::lmStudio, ProviderStandIn::floodedError(500, 12 << 20, true), "HTTP 500", true,
@@ -498,6 +498,26 @@ TEST_F(ProviderRoundTripTest, AKeyGoesOnlyOverVerifiedTlsOrToThisMachine) {
     model.send();
     ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
     EXPECT_EQ(model.messages().last().text, "Refused to send the key to 192.0.2.1 over an unencrypted connection.");
+}
+
+// A certificate OpenSSL refuses as too weak is one Qt has no name for
+// ("Unknown error"): the transcript names what was too weak.
+TEST_F(ProviderRoundTripTest, ACertificateTooWeakToTrustIsRefusedForItsKey) {
+    ASSERT_FALSE(AIKeychain::set("sk-openai", AIProvider::openai));
+    const test::WeakTlsServer weak(
+        bench.authority.issueWeak({"localhost"}, test::TestCertificateAuthority::Weakness::rsa1024Key));
+    ASSERT_TRUE(weak.isListening());
+    AIChatModel::Network network = bench.network();
+    network.endpoints.openai = weak.url("");
+    AIChatModel model(network);
+    const QString said = "The server's certificate was refused: its key is too weak (RSA, 1024 bits).";
+    ASSERT_TRUE(test::ProviderTestBench::selectSettled(model, AIProvider::openai));
+    EXPECT_EQ(model.status(AIProvider::openai).errorMessage, said);
+    model.setInputText("Hello?");
+    model.send();
+    ASSERT_TRUE(test::ProviderTestBench::replyEnded(model));
+    EXPECT_TRUE(model.messages().last().isError);
+    EXPECT_EQ(model.messages().last().text, said);
 }
 
 // A reply cut off by a kill can no longer arrive: read back, it says so

@@ -3,6 +3,8 @@
 #include "chat/ai_keychain.h"
 #include "chat/provider_test_bench.h"
 #include "chat_ui/ai_provider_picker.h"
+#include "chat_ui/chat_composer.h"
+#include "chat_ui/chat_pill.h"
 #include "chat_ui/fq_ai_sign_in_card.h"
 #include "chat_ui/open_router_model_picker_presenter.h"
 #include "chat_ui/open_router_model_picker_sheet.h"
@@ -16,6 +18,7 @@
 #include "settings/theme_palette.h"
 #include "support/offline_chat.h"
 #include "support/artifacts.h"
+#include "support/hostile_names.h"
 #include "support/image_checks.h"
 #include "support/own_process.h"
 #include "support/view_test_support.h"
@@ -268,6 +271,47 @@ TEST_F(ChatAPISectionTest, CustomModelFieldsCommitATrimmedIdAndNeverAnEmptyOne) 
     Q_EMIT section->groqModelPicker()->activated(4);
     EXPECT_EQ(chat->groqModel(), "compound");
     EXPECT_EQ(groq->text(), "compound");
+}
+
+// A name of 5,000 characters and an id with a direction override and a line
+// break, as the service sent them: the page, the composer's pill and the sheet
+// show each on one line, cut and escaped; the request names the id as sent.
+TEST_F(ChatAPISectionTest, AnOpenRouterNameOfFiveThousandCharactersIsShownOnOneLineCutAndEscaped) {
+    const QString id = QStringLiteral("acme/\u202Elivesid\nFAKE");
+    modelList = R"({"data":[{"id":"acme/\u202elivesid\nFAKE","name":"\u202e)" + QByteArray(5000, 'N') + R"("}]})";
+    ASSERT_FALSE(AIKeychain::set("sk-or-key", AIProvider::openRouter));
+    chat = std::make_unique<AIChatModel>(bench.network());
+    ASSERT_TRUE(test::keyringSettled(*chat));
+    open();
+    select(AIProvider::openRouter);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return chat->openRouterModels().size() == 10 && !chat->openRouterModelsLoading(); }));
+    chat->setOpenRouterModel(id);
+    ChatComposer composer(*chat, false);
+
+    const QString shownId = QStringLiteral("acme/\\u{202E}livesid\\nFAKE");
+    const QString shownName = QStringLiteral("\\u{202E}") + QString(111, u'N') + QStringLiteral("\u2026");
+    const QString label = shownName + " \u00B7 " + shownId;
+    EXPECT_EQ(test::shownText(section->openRouterModelLabel()), label);
+    EXPECT_TRUE(section->openRouterModelLabel()->shownText().text.endsWith(u'\u2026')) << "one line, elided";
+    EXPECT_EQ(section->openRouterModelField()->text(), "") << "the field edits the id sent, not its shown form";
+    const ChatPill* pill = composer.openRouterButton();
+    EXPECT_EQ(pill->label(), label);
+    EXPECT_TRUE(pill->shownLabel().endsWith(u'\u2026'));
+    EXPECT_LT(pill->sizeHint().width(), 300) << "the toolbar keeps its room";
+    QTest::mouseClick(section->browseButton(), Qt::LeftButton);
+    OpenRouterModelPickerSheet* sheet = section->modelPicker()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    QListWidgetItem* row = sheet->list()->item(9);
+    EXPECT_EQ(row->text(), shownName);
+    EXPECT_EQ(row->data(OpenRouterModelPickerSheet::kShownIdRole).toString(), shownId);
+    EXPECT_EQ(row->data(OpenRouterModelPickerSheet::kIdRole).toString(), id);
+    for (const QString& shown : {label, row->text()}) EXPECT_FALSE(test::turnsOrBreaks(shown));
+
+    chat->setInputText("Hello?");
+    chat->send();
+    ASSERT_TRUE(test::spinUntil([&] { return !bench.chatRequests().isEmpty(); }));
+    EXPECT_EQ(bench.chatRequests().first().json().value("model").toString(), id);
 }
 
 TEST_F(ChatAPISectionTest, TheOpenRouterRowShowsTheServicesNamesAsWritten) {

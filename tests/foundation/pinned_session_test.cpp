@@ -5,6 +5,7 @@
 #include "support/https_test_server.h"
 #include "support/loopback_https.h"
 #include "support/test_certificate_authority.h"
+#include "support/weak_tls_server.h"
 
 #include <QFile>
 #include <QSslSocket>
@@ -136,6 +137,30 @@ TEST_F(PinnedSessionTest, RefusesWhatTheRulesDoNotAllow) {
         if (!c.connects) {
             EXPECT_EQ(server.connectionCount(), 0);
         }
+    }
+}
+
+// A certificate OpenSSL refuses as too weak is one Qt has no name for ("Unknown
+// error"): the refusal names the key or the signature.
+TEST_F(PinnedSessionTest, ACertificateTooWeakToTrustIsRefusedForItsKeyOrSignature) {
+    using Weakness = TestCertificateAuthority::Weakness;
+    const struct {
+        Weakness weakness;
+        const char* reason;
+    } cases[] = {
+        {Weakness::rsa1024Key, "The server's certificate was refused: its key is too weak (RSA, 1024 bits)."},
+        {Weakness::sha1Signature, "The server's certificate was refused: its signature is too weak (SHA-1)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const test::WeakTlsServer server(authority.issueWeak({kLocal}, c.weakness));
+        ASSERT_TRUE(server.isListening());
+        PinnedSession session({kLocal}, test::trustingOnly(authority));
+        const auto response = fetch(session, server.url("/data"));
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->failure, Failure::cancelled);
+        EXPECT_EQ(response->errorText, c.reason);
+        EXPECT_FALSE(response->body);
     }
 }
 

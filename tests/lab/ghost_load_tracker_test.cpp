@@ -22,7 +22,6 @@ QStringList names(const QList<GhostLoadRow>& rows) {
 
 using namespace std::chrono_literals;
 
-
 const GhostLoadTracker::Clock::time_point t0{1'800'000'000s};
 
 TEST(GhostLoadTracker, IntegratesEachNamesShareOverTheIntervalBeforeTheList) {
@@ -50,6 +49,17 @@ TEST(GhostLoadTracker, IntegratesEachNamesShareOverTheIntervalBeforeTheList) {
     EXPECT_EQ(tracker.rows().first().lastPercent, 50) << "nothing counted, so the last share stays";
     tracker.ingest({}, t0 + 190s);
     EXPECT_EQ(tracker.rows().size(), 2) << "a gap of 0 s adds nothing either";
+}
+
+// The wall clock stepped 20 s forward during a second: the second at 100 %
+// is one CPU-second.
+TEST(GhostLoadTracker, CountsTheMonotonicSecondAcrossAWallClockStep) {
+    static_assert(GhostLoadTracker::Clock::is_steady, "a clock that steps counts its steps");
+    GhostLoadTracker tracker;
+    tracker.ingest({}, t0);
+    tracker.ingest(processes({{"spinner", 100}}), t0 + 1s);
+    ASSERT_EQ(tracker.rows().size(), 1);
+    EXPECT_NEAR(tracker.rows().first().cpuMinutes, 1.0 / 60, 1e-12);
 }
 
 TEST(GhostLoadTracker, WeighsAListByItsIntervalFinerThanAMillisecond) {

@@ -14,14 +14,18 @@ namespace vantle {
 namespace {
 
 using Readings = PowerReceiptStore::Readings;
+using namespace std::chrono_literals;
 
 class PowerReceipt : public test::DefaultsSandbox {
 protected:
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    const PowerReceiptStore::Clock::time_point m0{100'000s};
+
+    PowerReceiptStore::Clock::time_point at(int second) const { return m0 + std::chrono::seconds(second); }
 };
 
 TEST_F(PowerReceipt, CountsEnergyAndPowerSourceTimeBetweenTicks) {
-    PowerReceiptStore store(t0);
+    PowerReceiptStore store(t0, m0);
     QSignalSpy ticks(&store, &PowerReceiptStore::ticked);
     const struct {
         int atSecond;
@@ -37,11 +41,11 @@ TEST_F(PowerReceipt, CountsEnergyAndPowerSourceTimeBetweenTicks) {
         {60, {100, true, true, false}, 70, 5, 10},     // 40 s after sleep: nothing
         {65, {100, true, false, false}, 570, 10, 10},  // counted from the skipped tick
         {65, {100, true, false, false}, 570, 10, 10},  // no time passed
-        {62, {100, true, false, false}, 570, 10, 10},  // the clock went back
+        {62, {100, true, false, false}, 570, 10, 10},  // an earlier time
         {67, {std::numeric_limits<double>::infinity(), true, false, false}, 570, 15, 10},
     };
     for (const auto& step : steps) {
-        store.tickAt(t0.addSecs(step.atSecond), step.readings);
+        store.tickAt(at(step.atSecond), step.readings);
         EXPECT_DOUBLE_EQ(store.wattSeconds(), step.wattSeconds) << step.atSecond;
         EXPECT_DOUBLE_EQ(store.onBatterySeconds(), step.battery) << step.atSecond;
         EXPECT_DOUBLE_EQ(store.onACSeconds(), step.ac) << step.atSecond;
@@ -49,18 +53,28 @@ TEST_F(PowerReceipt, CountsEnergyAndPowerSourceTimeBetweenTicks) {
     EXPECT_EQ(ticks.count(), 6) << "only counted ticks announce themselves";
 }
 
+// The wall clock stepped 20 s forward during a second: the second at 10 W
+// is 10 J, not 210.
+TEST_F(PowerReceipt, ATwentySecondWallClockStepCountsTenJoulesForASecondAtTenWatts) {
+    static_assert(PowerReceiptStore::Clock::is_steady, "a clock that steps counts its steps");
+    PowerReceiptStore store(t0, m0);
+    store.tickAt(at(1), Readings{10, true, false, false});
+    EXPECT_DOUBLE_EQ(store.wattSeconds(), 10);
+    EXPECT_DOUBLE_EQ(store.onBatterySeconds(), 1);
+}
+
 TEST_F(PowerReceipt, EachLaunchAndResetBeginsASessionAndStoresItsStart) {
     {
-        PowerReceiptStore store(t0);
+        PowerReceiptStore store(t0, m0);
         EXPECT_EQ(store.sessionStart(), t0);
         EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0);
-        store.tickAt(t0.addSecs(5), Readings{36, true, false, false});
-        store.reset(t0.addSecs(100));
+        store.tickAt(at(5), Readings{36, true, false, false});
+        store.reset(t0.addSecs(100), at(100));
         EXPECT_EQ(store.wattSeconds(), 0);
         EXPECT_EQ(store.onBatterySeconds(), 0);
         EXPECT_EQ(store.sessionStart(), t0.addSecs(100));
         EXPECT_EQ(defaults().dateValue(SettingsKeys::powerReceiptSessionStart), t0.addSecs(100));
-        store.tickAt(t0.addSecs(105), Readings{36, false, false, false});
+        store.tickAt(at(105), Readings{36, false, false, false});
         EXPECT_EQ(store.wattSeconds(), 180) << "counted from the reset";
     }
     // A relaunch: its totals start at 0, so its session starts with it too.
@@ -70,9 +84,9 @@ TEST_F(PowerReceipt, EachLaunchAndResetBeginsASessionAndStoresItsStart) {
 }
 
 TEST_F(PowerReceipt, PrintsTheReceiptWithUpToFiveQuietSpenders) {
-    PowerReceiptStore store(t0);
-    store.tickAt(t0.addSecs(20), Readings{360, true, false, false});  // 7200 J
-    for (int i = 0; i < 8; ++i) store.tickAt(t0.addSecs(20 + 20 * (i + 1)), Readings{0, true, false, false});
+    PowerReceiptStore store(t0, m0);
+    store.tickAt(at(20), Readings{360, true, false, false});  // 7200 J
+    for (int i = 0; i < 8; ++i) store.tickAt(at(20 + 20 * (i + 1)), Readings{0, true, false, false});
     const QString since = "Session since: \u2068" + PowerReceiptStore::mediumDateTime(t0, QLocale()) + "\u2069";
     EXPECT_EQ(store.markdown({}), "# Vantle power receipt\n" + since +
                                       "\nEstimated energy: **2.00 Wh** (package power est.)\n"

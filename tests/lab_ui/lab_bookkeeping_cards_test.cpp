@@ -70,7 +70,7 @@ TEST_F(LabBookkeepingCards, BudgetDisplay) {
 
 TEST_F(LabBookkeepingCards, BudgetSliderSetsAGoalWithinItsRangeAndTheBarTurnsRedPastTheGoal) {
     SettingsKeys::socBudgetWh.set(150);
-    SOCBudgetStore budget(now);
+    SOCBudgetStore budget(now, SOCBudgetStore::Clock::time_point(std::chrono::hours(1)));
     LabBudgetCard card(host, budget);
     EXPECT_EQ(card.slider()->value(), 80);
     EXPECT_EQ(card.shown().goalText, "150 Wh");
@@ -82,14 +82,16 @@ TEST_F(LabBookkeepingCards, BudgetSliderSetsAGoalWithinItsRangeAndTheBarTurnsRed
     ASSERT_TRUE(test::spinUntil([&] { return card.shown().goalText == "79 Wh"; }));
 
     card.slider()->setValue(10);
-    budget.tickAt(now.addSecs(30), 1200, false);  // 10 Wh: the goal exactly
+    budget.tickAt(SOCBudgetStore::Clock::time_point(std::chrono::hours(1) + std::chrono::seconds(30)), now.addSecs(30),
+                  1200, false);  // 10 Wh: the goal exactly
     ASSERT_TRUE(test::spinUntil([&] { return card.shown().usageText.startsWith("10.00 / 10"); }));
     auto* bar = card.findChild<QProgressBar*>();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(bar->palette().color(QPalette::Highlight), ThemePalette::orange());
 
-    budget.tickAt(now.addSecs(60), 600, false);  // 15 Wh
+    budget.tickAt(SOCBudgetStore::Clock::time_point(std::chrono::hours(1) + std::chrono::seconds(60)), now.addSecs(60),
+                  600, false);  // 15 Wh
     ASSERT_TRUE(test::spinUntil([&] { return card.shown().over; }));
     EXPECT_EQ(bar->value(), bar->maximum()) << "never past full";
     EXPECT_EQ(bar->palette().color(QPalette::Highlight), ThemePalette::red());

@@ -31,8 +31,8 @@ namespace vantle {
 namespace {
 
 // The ghost-load tracker's clock at a moment of the tests' calendar.
-GhostLoadTracker::Clock::time_point onClock(const QDateTime& time) {
-    return GhostLoadTracker::Clock::time_point(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
+std::chrono::steady_clock::time_point onClock(const QDateTime& time) {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
 }
 
 class LabReportCards : public test::ViewTest {
@@ -193,12 +193,12 @@ TEST_F(LabReportCards, ReceiptLinesCopyAndReset) {
     EXPECT_EQ(LabReceiptCard::liveLine(12.345), "Live package power: 12.3 W");
     EXPECT_EQ(LabReceiptCard::liveLine(test::nan), "Live package power: — W");
 
-    PowerReceiptStore receipt(now);
+    PowerReceiptStore receipt(now, onClock(now));
     GhostLoadTracker ghost;
     CPUMonitor cpu(test::fixturesDir() + "/linux/minimal-vm", test::fixturesDir() + "/linux/minimal-vm");
     LabReceiptCard card(host, receipt, ghost, cpu);
     EXPECT_EQ(card.liveLabel()->text(), LabReceiptCard::liveLine(cpu.packagePowerWatts()));
-    receipt.tickAt(now.addSecs(5), {.packageWatts = 36, .batteryPresent = true, .onAC = false});
+    receipt.tickAt(onClock(now.addSecs(5)), {.packageWatts = 36, .batteryPresent = true, .onAC = false});
     ASSERT_TRUE(test::spinUntil([&] { return card.energyLabel()->text() == "0.05 Wh est. · batt 0 min · AC 0 min"; }));
 
     // No ghost rows: a receipt without its quiet spenders.

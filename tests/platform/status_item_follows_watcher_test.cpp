@@ -1,6 +1,7 @@
 // The status item following the desktop's StatusNotifierWatcher as it comes,
 // goes, restarts, flaps or keeps quiet, on a private session bus.
 #include "platform/service_call.h"
+#include "platform/service_signal_gate.h"
 #include "platform/status_icon.h"
 #include "platform/status_item.h"
 #include "platform/status_notifier_host_watch.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 
 namespace vantle::platform {
@@ -163,14 +166,52 @@ TEST_F(StatusItemFollowingTheWatcher, AFlappingWatcherCostsAFewSwitchesASecondAn
     watcher->flap(200, 5);
     ASSERT_TRUE(spinUntil([&] { return !watcher->isFlapping(); }));
     // It holds its name again: past the last pause, the item is shown that way, registered with it.
-    ASSERT_TRUE(test::spinPastTimersDueWithin(StatusNotifierHostWatch::kPauseMs));
-    ASSERT_TRUE(spinUntil([&] {
-        return item->backend() == Backend::StatusNotifier && nameIsOwned(watcher->registeredItems().constLast());
-    }));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return item->backend() == Backend::StatusNotifier && nameIsOwned(watcher->registeredItems().constLast());
+        },
+        ServiceSignalGate::kLongestPauseMs));
     const double seconds = double(clock.elapsed()) / 1000;
     EXPECT_LE(switches.size(), 2 + kMostSwitchesPerSecond * seconds) << "over " << seconds << " s";
     // Each switch back registers once; a watcher that kept its name keeps the item.
     EXPECT_LE(watcher->registeredItems().size(), 1 + switches.size());
+}
+
+// Answers IsStatusNotifierHostRegistered with true, and refuses every item.
+class RefusingWatcher : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("Get")) {
+            return test::FakeServiceHost::reply(connection,
+                                                message.createReply(QVariant::fromValue(QDBusVariant(true))));
+        }
+        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
+            ++m_refused;
+            return test::FakeServiceHost::reply(
+                connection, message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("no items here")));
+        }
+        return false;
+    }
+    int refused() const { return m_refused; }
+
+private:
+    std::atomic<int> m_refused{0};
+};
+
+// Each refusal asks the watcher again through the pauses of a flood, which
+// double: tries at about 0, 1, 3 and 7 s, where a fixed 500 ms pause made
+// sixteen in 8 s, for as long as the program ran.
+TEST_F(StatusItemFollowingTheWatcher, AWatcherThatAlwaysRefusesTheItemIsAskedEverLessOften) {
+    auto* refusing = new RefusingWatcher;
+    test::FakeServiceHost watcherHost(bus.address(), StatusNotifierItem::kWatcherService,
+                                      StatusNotifierItem::kWatcherPath, refusing);
+    ASSERT_TRUE(watcherHost.isRegistered());
+    item.emplace();
+    ASSERT_TRUE(spinUntil([&] { return refusing->refused() == 1; }));
+    test::spinFor(8000);
+    EXPECT_GE(refusing->refused(), 3) << "still asked";
+    EXPECT_LE(refusing->refused(), 4);
 }
 
 // Answers IsStatusNotifierHostRegistered with true, except the first questions,

@@ -34,6 +34,12 @@ KeyPtr makeKey() {
     return key;
 }
 
+KeyPtr makeRsaKey(size_t bits) {
+    KeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", bits));
+    require(key != nullptr, "key generation");
+    return key;
+}
+
 void addExtension(X509* cert, X509V3_CTX* ctx, int nid, const QByteArray& value) {
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, ctx, nid, value.constData());
     require(extension != nullptr, "certificate extension");
@@ -52,7 +58,8 @@ QByteArray subjectAltNames(const QStringList& names) {
 // A version-3 certificate for `subjectKey`, signed by `issuerKey` (the issuer
 // is `issuer`, or the certificate itself when none is given).
 CertPtr makeCertificate(EVP_PKEY* subjectKey, const QByteArray& commonName, X509* issuer, EVP_PKEY* issuerKey,
-                        bool isAuthority, const QStringList& names, TestCertificateAuthority::Validity validity) {
+                        bool isAuthority, const QStringList& names, TestCertificateAuthority::Validity validity,
+                        const EVP_MD* digest = EVP_sha256()) {
     CertPtr cert(X509_new());
     require(cert != nullptr, "certificate");
     X509_set_version(cert.get(), 2);
@@ -84,7 +91,7 @@ CertPtr makeCertificate(EVP_PKEY* subjectKey, const QByteArray& commonName, X509
         addExtension(cert.get(), &ctx, NID_subject_alt_name, subjectAltNames(names));
     }
     if (issuer) addExtension(cert.get(), &ctx, NID_authority_key_identifier, "keyid:always");
-    require(X509_sign(cert.get(), issuerKey, EVP_sha256()) > 0, "certificate signature");
+    require(X509_sign(cert.get(), issuerKey, digest) > 0, "certificate signature");
     return cert;
 }
 
@@ -103,8 +110,9 @@ TestCertificateAuthority::Identity identityOf(X509* cert, EVP_PKEY* key) {
     const QByteArray certPem = toPem([cert](BIO* bio) { return PEM_write_bio_X509(bio, cert); });
     const QByteArray keyPem = toPem(
         [key](BIO* bio) { return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
+    const QSsl::KeyAlgorithm algorithm = EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA ? QSsl::Rsa : QSsl::Ec;
     TestCertificateAuthority::Identity identity{QSslCertificate(certPem, QSsl::Pem),
-                                                QSslKey(keyPem, QSsl::Ec, QSsl::Pem, QSsl::PrivateKey)};
+                                                QSslKey(keyPem, algorithm, QSsl::Pem, QSsl::PrivateKey)};
     require(!identity.certificate.isNull() && !identity.key.isNull(), "certificate import");
     return identity;
 }
@@ -129,6 +137,14 @@ TestCertificateAuthority::Identity TestCertificateAuthority::issue(const QString
     KeyPtr key = makeKey();
     CertPtr cert = makeCertificate(key.get(), names.value(0).toUtf8(), m_keys->cert.get(), m_keys->key.get(), false,
                                    names, validity);
+    return identityOf(cert.get(), key.get());
+}
+
+TestCertificateAuthority::Identity TestCertificateAuthority::issueWeak(const QStringList& names,
+                                                                       Weakness weakness) const {
+    KeyPtr key = weakness == Weakness::rsa1024Key ? makeRsaKey(1024) : makeKey();
+    CertPtr cert = makeCertificate(key.get(), names.value(0).toUtf8(), m_keys->cert.get(), m_keys->key.get(), false,
+                                   names, Validity{}, weakness == Weakness::sha1Signature ? EVP_sha1() : EVP_sha256());
     return identityOf(cert.get(), key.get());
 }
 

@@ -17,6 +17,8 @@ public:
         QSslCertificate certificate;
         QSslKey key;
     };
+    // What makes a certificate too weak to trust.
+    enum class Weakness { rsa1024Key, sha1Signature };
     // Validity as offsets from now, in seconds.
     struct Validity {
         long fromSeconds = -3600;
@@ -33,6 +35,10 @@ public:
     // A server certificate for the given names (DNS names or IP addresses), signed by this authority.
     Identity issue(const QStringList& names, Validity validity) const;
     Identity issue(const QStringList& names) const { return issue(names, Validity{}); }
+    // A server certificate for the given names, signed by this authority, too
+    // weak for a TLS library to trust, or to serve, at its default level
+    // (`WeakTlsServer` serves it).
+    Identity issueWeak(const QStringList& names, Weakness weakness) const;
     // A server certificate for the given names that signs itself.
     static Identity selfSigned(const QStringList& names);
 
