@@ -92,7 +92,7 @@ bool ProgramSandbox::answersALaunch() const {
 
 namespace {
 
-QString xdotoolSays(const QStringList& arguments, const QString& display) {
+QString xdotoolSays(const QStringList& arguments, const QString& display = {}) {
     return QString::fromUtf8(xdotool(arguments, display).standardOutput);
 }
 
