@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace vantle {
 namespace {
 
@@ -89,8 +91,8 @@ public:
 
     QSize sizeHint() const override {
         const double content = std::max(kSymbolFrame, double(QFontMetricsF(titleFont()).height()));
-        const double width = m_compact ? AppTabSidebar::kCompactWidth : AppTabSidebar::kRegularWidth;
-        return {int(width), int(std::ceil(content + 2 * kVerticalInset))};
+        const int width = AppTabSidebar::widthFor(m_compact, UIMetrics::of(this).textGrowth());
+        return {width, int(std::ceil(content + 2 * kVerticalInset))};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
@@ -201,12 +203,12 @@ public:
         update();
     }
 
-    // The bar's width is fixed, and so are the title's lines in it.
+    // The bar's width follows the text's size, and so do the title's lines in it.
     QSize sizeHint() const override {
         if (m_compact) return {AppTabSidebar::kCompactWidth, kCompactHeight};
         QTextLayout lines(title(), font());
-        return {AppTabSidebar::kRegularWidth,
-                int(std::ceil(kTopInset + layOut(lines, AppTabSidebar::kRegularWidth - 2 * kSideInset)))};
+        const int width = AppTabSidebar::widthFor(false, UIMetrics::of(this).textGrowth());
+        return {width, int(std::ceil(kTopInset + layOut(lines, width - 2 * kSideInset)))};
     }
 
 protected:
@@ -264,6 +266,12 @@ QColor AppTabSidebar::selectionTint(AppTab tab) {
 
 double AppTabSidebar::selectionBackgroundOpacity(AppTab tab) { return tab == AppTab::lab ? 0.14 : 0.12; }
 
+int AppTabSidebar::widthFor(bool compact, double growth) {
+    // The popover's strip of symbols keeps its width: its symbols keep their size.
+    if (compact) return kCompactWidth;
+    return qRound(kRegularWidth * std::max(1.0, growth));
+}
+
 QString AppTabSidebar::labSectionTitle() {
     return DisplayPreferencesStore::localized(QStringLiteral("lab.sidebar.section"));
 }
@@ -271,7 +279,7 @@ QString AppTabSidebar::labSectionTitle() {
 AppTabSidebar::AppTabSidebar(const QList<AppTab>& tabs, AppTab selected, bool advisorHasWarnings, bool compact,
                              QWidget* parent)
     : QWidget(parent), m_compact(compact), m_tab(selected), m_advisorHasWarnings(advisorHasWarnings) {
-    setFixedWidth(compact ? kCompactWidth : kRegularWidth);
+    setFixedWidth(widthFor(compact, UIMetrics::of(this).textGrowth()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 8, 0, 8);
@@ -330,7 +338,10 @@ void AppTabSidebar::setAdvisorHasWarnings(bool value) {
 }
 
 bool AppTabSidebar::event(QEvent* event) {
-    if (ViewTheme::isMetricsChange(event)) updateGeometry();
+    if (ViewTheme::isMetricsChange(event)) {
+        setFixedWidth(widthFor(m_compact, UIMetrics::of(this).textGrowth()));
+        updateGeometry();
+    }
     return QWidget::event(event);
 }
 

@@ -33,6 +33,8 @@ public:
     static QColor selectionTint(AppTab tab);
     static double selectionBackgroundOpacity(AppTab tab);
     static QString labSectionTitle();
+    // The bar's width: the window's titles grow with the text (UIMetrics::textGrowth).
+    static int widthFor(bool compact, double growth);
 
     AppTabSidebar(const QList<AppTab>& tabs, AppTab selected, bool advisorHasWarnings, bool compact,
                   QWidget* parent = nullptr);

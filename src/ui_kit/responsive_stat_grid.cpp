@@ -28,7 +28,11 @@ int ResponsiveStatGrid::columnsFor(double width, double minimumCellWidth) {
     return std::max(1, static_cast<int>(std::floor(width / minimumCellWidth)));
 }
 
-double ResponsiveStatGrid::minimumCellWidth() const { return UIMetrics::of(this).statCellMin; }
+double ResponsiveStatGrid::minimumCellWidth() const {
+    // A cell holds figures in the desktop's text: a larger text needs wider cells.
+    const UIMetrics metrics = UIMetrics::of(this);
+    return metrics.statCellMin * metrics.textGrowth();
+}
 
 QList<QWidget*> ResponsiveStatGrid::cells() const {
     QList<QWidget*> alive;

@@ -6,7 +6,8 @@
 
 namespace vantle {
 
-// Stat cells in as many columns of at least the metrics' statCellMin as fit
+// Stat cells in as many columns of at least the metrics' statCellMin (times
+// their text's growth, UIMetrics::textGrowth) as fit
 // (at least one), sharing the width evenly; no gap between columns, 8 points
 // between rows. Follows the metrics of the MetricsReader above it.
 class ResponsiveStatGrid : public QWidget {

@@ -52,6 +52,8 @@ double UIMetrics::textGrowth(double scale) {
     return std::max(1.0, pixels / kDrawnForPixels * scale);
 }
 
+double UIMetrics::textGrowth() const { return textGrowth(base / (compact ? kCompactBase : kRegularBase)); }
+
 QFont UIMetrics::font(FontRole role, QFont::Weight weight) const {
     // Views ask on every paint. Handing out one font per size and weight
     // spares building it again, and the text caches keyed on fonts compare

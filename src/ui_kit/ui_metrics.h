@@ -38,6 +38,8 @@ struct UIMetrics {
     // desktop font: 9 points at 96 dots per inch) the text is under the
     // font-size preset's `scale`; never below 1. Windows grow by it.
     static double textGrowth(double scale);
+    // The text's growth under these metrics' preset.
+    double textGrowth() const;
 
     // Sent to every widget under a MetricsReader when its metrics change.
     static QEvent::Type changeEventType();

@@ -1,11 +1,13 @@
 // The real program on screens unlike the one of with-test-services: small,
 // scaled, and with a large desktop font. Each case has an X server of its own.
+#include "support/artifacts.h"
 #include "support/event_loop.h"
 #include "support/image_checks.h"
 #include "support/own_x_server.h"
 #include "support/program_sandbox.h"
 #include "support/x11_screen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -39,6 +41,8 @@ public:
         return m_program.waitForStarted(5000);
     }
     QList<QRect> windows() const { return windowsOf(m_program.processId(), m_server.display()); }
+    // What the program said, for a failure's message.
+    QByteArray said() { return m_program.readAllStandardError().right(2000); }
 
     // A window that was not among `before`, once it is drawn.
     std::optional<QRect> waitForNewWindow(const QList<QRect>& before) const {
@@ -116,6 +120,70 @@ TEST_F(ProgramOnSmallScreens, ThePanelAndTheMainWindowOpenWhollyOnTheScreen) {
         EXPECT_TRUE(screen.contains(*window))
             << "window at " << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
         program.server().saveScreenshot(QString("screens-window-%1.png").arg(c.what));
+    }
+}
+
+// A desktop font of 20 points, as KDE's settings give it (Qt reads them on
+// any desktop that says it is KDE).
+void useDesktopFont(ProgramSandbox& sandbox, const QString& font) {
+    QFile settings(sandbox.home() + "/config/kdeglobals");
+    ASSERT_TRUE(QDir().mkpath(sandbox.home() + "/config"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nfont=" + font.toUtf8() + "\n");
+    sandbox.environment.insert("XDG_CURRENT_DESKTOP", "KDE");
+    sandbox.environment.insert("KDE_SESSION_VERSION", "5");
+}
+
+// Before, "BATTE…", "100% lo…" and "EXPERIM/ENTAL/FEATURE/S" on four lines:
+// the panel and the window kept their sizes whatever the text's size.
+TEST_F(ProgramOnSmallScreens, ALargeDesktopFontGrowsThePanelAndTheWindowWithinTheScreen) {
+    const struct {
+        const char* what;
+        const char* variable;  // what the program opens at its start
+        const char* value;
+        const char* style;
+    } cases[] = {
+        {"panel-Monitor", "VANTLE_OPEN_PANEL", "Monitor", "legacy"},
+        {"panel-Monitor-modern", "VANTLE_OPEN_PANEL", "Monitor", "modern"},
+        {"panel-Advisor", "VANTLE_OPEN_PANEL", "Advisor", "legacy"},
+        {"window-Monitor-modern", "VANTLE_OPEN_TAB", "Monitor", "modern"},
+        {"window-Advisor", "VANTLE_OPEN_TAB", "Advisor", "legacy"},
+        {"settings-appearance", "VANTLE_OPEN_SETTINGS", "appearance", "legacy"},
+        {"settings-general", "VANTLE_OPEN_SETTINGS", "general", "legacy"},
+    };
+    for (const QString appearance : {"light", "dark"}) {
+        for (const auto& c : cases) {
+            const QString name = QString("screens-font20-%1-%2.png").arg(c.what, appearance);
+            SCOPED_TRACE(name.toStdString());
+            ProgramOnItsOwnScreen program({1280, 800}, {});
+            useDesktopFont(program.sandbox, "Sans Serif,20,-1,5,50,0,0,0,0,0");
+            program.sandbox.writeSettings(QString(R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.appearanceMode": "%1",
+                "kelvas.uiStyle.useLegacyDefault.152": true, "kelvas.uiStyle": "%2"})")
+                                              .arg(appearance, c.style)
+                                              .toUtf8());
+            program.sandbox.environment.insert(c.variable, c.value);
+            ASSERT_TRUE(program.start()) << "no X server or no program";
+            std::optional<QRect> shown;
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    for (const QRect& frame : program.windows()) {
+                        if (frame.height() > 300) shown = frame;
+                    }
+                    // Drawn: an empty dark Advisor differs from its backdrop in little of it.
+                    return shown && pixelsUnlikeBackdrop(program.server().grab().copy(*shown)) >
+                                        shown->width() * shown->height() / 100;
+                },
+                30000))
+                << "nothing opened: " << program.said().constData();
+            const std::optional<QImage> still = stillPicture([&] { return program.server().grab().copy(*shown); }, {},
+                                                             {}, 20000);
+            ASSERT_TRUE(still) << "never held still";
+            still->save(artifactPath(name));
+            EXPECT_TRUE(program.screen().contains(*shown));
+            // Grown with the text (2.2 times the 12 pixels the layouts were drawn for), up to the screen.
+            EXPECT_GT(shown->width(), 700);
+            EXPECT_EQ(shown->height(), QString(c.variable) == "VANTLE_OPEN_PANEL" ? 800 - 16 : 800);
+        }
     }
 }
 
