@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 
@@ -37,13 +38,12 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
     }
     m_folder = folder.path();
     m_socketPath = m_folder + "/" + m_name + ".socket";
-    QString lockFolder = Paths::settingsFolder();
-    if (const OwnFile::Written settings = OwnFile::makeFolder(lockFolder, 0700); !settings) {
+    if (const OwnFile::Written settings = OwnFile::makeFolder(Paths::settingsFolder(), 0700); !settings) {
         qWarning("vantle: %s; one Vantle per runtime folder", qPrintable(settings.problem));
-        lockFolder = m_folder;
+        lockIn(m_folder);
+    } else {
+        lockIn(Paths::settingsFolder());
     }
-    m_addressPath = lockFolder + "/" + m_name + ".address";
-    m_lock = std::make_unique<QLockFile>(lockFolder + "/" + m_name + ".lock");
 
     const QDeadlineTimer deadline(timeoutMs);
     bool saidWaiting = false;
@@ -53,6 +53,12 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
             // Made by Qt as the umask allows: the user's alone, like every file of ours.
             ::chmod(QFile::encodeName(m_lock->fileName()).constData(), 0600);
             return listen() ? Claim::primary : Claim::failed;
+        }
+        // A settings folder the lock cannot be made in (a read-only one) saves nothing either.
+        if (m_lock->error() != QLockFile::LockFailedError && QFileInfo(m_lock->fileName()).path() != m_folder) {
+            qWarning("vantle: cannot lock %s; one Vantle per runtime folder", qPrintable(m_lock->fileName()));
+            lockIn(m_folder);
+            continue;
         }
         const Answer answer = askToShow(static_cast<int>(deadline.remainingTime()));
         if (answer == Answer::shown) return Claim::handedOver;
@@ -69,6 +75,11 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs) {
         }
         QThread::msleep(kRetryMs);
     }
+}
+
+void SingleInstance::lockIn(const QString& folder) {
+    m_addressPath = folder + "/" + m_name + ".address";
+    m_lock = std::make_unique<QLockFile>(folder + "/" + m_name + ".lock");
 }
 
 bool SingleInstance::listen() {

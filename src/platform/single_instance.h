@@ -16,8 +16,8 @@ namespace vantle::platform {
 // launch finds the lock taken, asks the first to show itself (at its own
 // socket, or at the one written there: a shell of ssh or `sudo -u` may have
 // another runtime folder), waits for its answer, and then exits. Where the
-// settings folder is refused, settings are not saved, and the lock goes in
-// the runtime folder.
+// settings folder is refused or read-only, settings are not saved, and the
+// lock goes in the runtime folder.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +44,7 @@ Q_SIGNALS:
 
 private:
     enum class Answer { shown, nobodyListening, silent };
+    void lockIn(const QString& folder);
     bool listen();
     Answer askToShow(int timeoutMs) const;
     Answer askToShowAt(const QString& socketPath, int timeoutMs) const;

@@ -330,7 +330,9 @@ TEST_P(ALockTakenBy, IsWaitedForAndHandedOverToOrNamed) {
     const QString folder = sandbox.runtimeFolder() + "/vantle";
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QLockFile lock(folder + "/vantle.lock");
+    // Beside the settings it guards; the socket in the runtime folder.
+    ASSERT_TRUE(QDir().mkpath(sandbox.configFolder()));
+    QLockFile lock(sandbox.configFolder() + "/vantle.lock");
     ASSERT_TRUE(lock.tryLock(0));
     QLocalServer server;
     QByteArray asked;
