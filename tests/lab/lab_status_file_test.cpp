@@ -1,6 +1,7 @@
 #include "battery/battery_monitor.h"
 #include "lab/lab_status_file.h"
 #include "lab/lab_status_writer.h"
+#include "platform/own_file.h"
 #include "sampling/cpu_monitor.h"
 #include "sampling/process_monitor.h"
 #include "support/defaults_sandbox.h"
@@ -210,6 +211,8 @@ TEST(LabStatusFile, ALinkInItsPlaceIsReplacedAndItsTargetKept) {
     }
     const QString path = LabStatusFile::path();
     QFile::remove(path);
+    // Run alone, nothing has made the program's folder yet.
+    ASSERT_TRUE(platform::OwnFile::makeFolder(QFileInfo(path).path(), 0700));
     ASSERT_TRUE(QFile::link(target, path));
     ASSERT_TRUE(LabStatusFile::writeTo(path, LabStatusFile::document(sampleInputs())));
     EXPECT_FALSE(QFileInfo(path).isSymLink());
