@@ -32,6 +32,7 @@ void PopoverController::ensurePanel() {
     m_menuPanel = std::make_unique<PopoverPanel>();
     connect(m_menuPanel.get(), &PopoverPanel::activationLost, this, &PopoverController::closeAfterClickAway,
             Qt::QueuedConnection);
+    connect(m_menuPanel.get(), &PopoverPanel::escapePressed, this, &PopoverController::hidePopover);
 }
 
 void PopoverController::showPopover(const QRect& itemRect, const QPoint& clickPoint) {

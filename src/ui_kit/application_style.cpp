@@ -2,6 +2,7 @@
 
 #include "platform/appearance.h"
 #include "settings/theme_palette.h"
+#include "ui_kit/focus_ring.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -11,6 +12,7 @@ namespace vantle {
 void ApplicationStyle::install() {
     static const bool installed = [] {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        FocusRing::install();
         // Light until the appearance exists: asking for it here would join the
         // session bus before whoever stands up the one the program should use.
         QApplication::setPalette(ThemePalette::applicationPalette(false));

@@ -45,4 +45,12 @@ int pixelsDrawnOn(const QImage& image, const QRect& area) {
     return pixelsApartFrom(image, area, backdropOf(image, area));
 }
 
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return count;
+}
+
 }  // namespace vantle::test

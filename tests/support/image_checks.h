@@ -22,4 +22,7 @@ QColor backdropOf(const QImage& image, const QRect& area);
 // Pixels inside `area` far in lightness from its backdrop: what is drawn on it.
 int pixelsDrawnOn(const QImage& image, const QRect& area);
 
+// How many pixels of two images of one size differ.
+int differingPixels(const QImage& a, const QImage& b);
+
 }  // namespace vantle::test
