@@ -116,6 +116,17 @@ QString AccessibleDescription::enclosingLabel(const QWidget* widget) {
     for (const QWidget* around = widget ? widget->parentWidget() : nullptr; around; around = around->parentWidget()) {
         if (const AccessibleDescription* description = of(around)) return description->label();
     }
+    // Else the first text beside it: a card's title.
+    if (!widget || !widget->parentWidget()) return {};
+    for (const QWidget* beside : widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (const auto* label = qobject_cast<const QLabel*>(beside); label && !label->text().isEmpty()) {
+            return label->text().simplified();
+        }
+        if (const AccessibleDescription* description = of(beside);
+            description && description->role() == Role::reading && !description->label().isEmpty()) {
+            return description->label();
+        }
+    }
     return {};
 }
 

@@ -25,7 +25,8 @@ public:
     // The description of exactly this widget, if it has one.
     static const AccessibleDescription* of(const QObject* widget);
     // The label of the nearest described widget around `widget` (not itself):
-    // what a graph drawn inside a section belongs to. Empty when none is.
+    // what a graph drawn inside a section belongs to; else the first text
+    // beside it (a card's title). Empty when there is neither.
     static QString enclosingLabel(const QWidget* widget);
     // The texts shown inside `widget`, in the order they were made: its
     // labels' and its described readings', what a button that holds them says.

@@ -52,6 +52,14 @@ TEST_F(AccessibleDescriptionTest, AGraphIsNamedAfterWhatItStandsIn) {
     DisplayPreferencesStore::shared().setLanguage(AppLanguage::german);
     EXPECT_EQ(nameOf(graph), "Verlauf CPU");
 
+    // A card with a title of its own.
+    QWidget card;
+    new RoleLabel("Load", FontRole::caption, QFont::Normal, RoleLabel::Tone::primary, &card);
+    auto* inCard = new QWidget(&card);
+    AccessibleDescription::describe(inCard, AccessibleDescription::Role::graph,
+                                    [inCard] { return AccessibleDescription::enclosingLabel(inCard); });
+    EXPECT_EQ(nameOf(inCard), "Verlauf Load");
+
     QWidget alone;
     AccessibleDescription::describe(&alone, AccessibleDescription::Role::graph,
                                     [&alone] { return AccessibleDescription::enclosingLabel(&alone); });
