@@ -91,6 +91,7 @@ QComboBox* SettingsPage::addMenu(const QString& title, const QStringList& entrie
     // A screen reader names a menu by its choice alone: say what it chooses too.
     AccessibleDescription::describe(
         menu, AccessibleDescription::Role::menu, [title] { return title; }, [menu] { return menu->currentText(); });
+    connect(menu, &QComboBox::currentIndexChanged, menu, [menu] { AccessibleDescription::announce(menu); });
     menu->setToolTip(title);
     menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(menu, &QComboBox::activated, this, std::move(activated));

@@ -108,6 +108,11 @@ void AccessibleDescription::describe(QWidget* widget, Role role, std::function<Q
     }
 }
 
+void AccessibleDescription::announce(QWidget* widget) {
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 const AccessibleDescription* AccessibleDescription::of(const QObject* widget) {
     return widget ? widget->findChild<AccessibleDescription*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }

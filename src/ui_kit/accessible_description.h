@@ -22,6 +22,9 @@ public:
     // Describes `widget`, replacing what it was described as before.
     static void describe(QWidget* widget, Role role, std::function<QString()> label,
                          std::function<QString()> value = {});
+    // Tells a screen reader that the widget's name changed: for a choice the
+    // user makes, never for readings, which change on their own every second.
+    static void announce(QWidget* widget);
     // The description of exactly this widget, if it has one.
     static const AccessibleDescription* of(const QObject* widget);
     // The label of the nearest described widget around `widget` (not itself):

@@ -30,7 +30,10 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent) : Q
 }
 
 void SegmentedPicker::setCurrentIndex(int index) {
-    m_current = (index >= 0 && index < m_titles.size()) ? index : -1;
+    const int current = (index >= 0 && index < m_titles.size()) ? index : -1;
+    if (current == m_current) return;
+    m_current = current;
+    AccessibleDescription::announce(this);
     update();
 }
 

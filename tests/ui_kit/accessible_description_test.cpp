@@ -4,6 +4,7 @@
 #include "ui_kit/monitor_row.h"
 #include "ui_kit/pressable_view.h"
 #include "ui_kit/role_label.h"
+#include "ui_kit/segmented_picker.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -135,6 +136,16 @@ TEST_F(AccessibleDescriptionTest, AMenuIsNamedByItsLabelAndItsChoice) {
     EXPECT_EQ(nameOf(&menu), "Theme: Dark");
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&menu)->actionInterface()->actionNames().contains(
         QAccessibleActionInterface::showMenuAction()));
+}
+
+// A picker says what it picks and the choice.
+TEST_F(AccessibleDescriptionTest, APickerIsAMenuNamedByItsLabelAndItsChoice) {
+    SegmentedPicker picker({"Small", "Large"});
+    picker.setAccessibleName("Font size");
+    EXPECT_EQ(roleOf(&picker), QAccessible::ComboBox);
+    EXPECT_EQ(nameOf(&picker), "Font size");
+    picker.setCurrentIndex(1);
+    EXPECT_EQ(nameOf(&picker), "Font size: Large");
 }
 
 }  // namespace
