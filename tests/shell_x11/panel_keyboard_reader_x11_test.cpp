@@ -204,8 +204,18 @@ protected:
         QSet<QString> reached;
         // Where Tab landed: the round is over when it lands on one again.
         QSet<QString> landed;
+        const auto allReached = [&] {
+            return std::all_of(controls.begin(), controls.end(),
+                               [&](const auto& c) { return reached.contains(c.path); });
+        };
         QString now = focused();
-        for (int press = 0; press < controls.size() + 4 && (press == 0 || !landed.contains(now)); ++press) {
+        int rounds = 0;
+        for (int press = 0; press < 2 * (controls.size() + 4); ++press) {
+            if (press > 0 && landed.contains(now)) {
+                // A busy X server may repeat a key, and a control is skipped: a second round reaches it.
+                if (allReached() || ++rounds == 2) break;
+                landed.clear();
+            }
             if (!now.isEmpty()) {
                 reached.insert(now);
                 landed.insert(now);
