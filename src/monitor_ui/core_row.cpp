@@ -3,6 +3,7 @@
 #include "sampling/hardware_label_mapper.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/capsule_bar.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/reading_text.h"
@@ -37,6 +38,9 @@ CoreRow::CoreRow(const CoreInfo& core, int index, bool isEfficiency, int cluster
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCore(core, index, isEfficiency, clusterIndex);
     ViewTheme::follow(this);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::reading, [this] { return labelText(m_isEfficiency, m_clusterIndex); },
+        [this] { return percentText(m_core.usage); });
 }
 
 void CoreRow::setCore(const CoreInfo& core, int index, bool isEfficiency, int clusterIndex) {

@@ -1,5 +1,6 @@
 #include "monitor_ui/expanded_stat_panel.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
 #include "ui_kit/ui_metrics.h"
@@ -34,6 +35,12 @@ ExpandedStatPanel::ExpandedStatPanel(const Content& content, std::function<void(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     setAction(std::move(action));
     setContent(content);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::button, [this] { return m_content.title; },
+        [this] {
+            const QString reading = (m_content.value + u' ' + m_content.unit).trimmed();
+            return m_content.showsSubtitle() ? reading + QStringLiteral(", ") + *m_content.subtitle : reading;
+        });
 }
 
 void ExpandedStatPanel::setContent(const Content& content) {

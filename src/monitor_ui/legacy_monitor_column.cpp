@@ -26,6 +26,7 @@
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/low_power_mode_badge.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/monitor_row.h"
@@ -66,6 +67,7 @@ std::pair<QWidget*, QVBoxLayout*> headedBlock(const QString& title, QWidget* rea
     heading->addStretch(1);
     heading->addWidget(reading);
     box->addLayout(heading);
+    AccessibleDescription::describe(block, AccessibleDescription::Role::group, [title] { return title; });
     return {block, box};
 }
 

@@ -1,5 +1,6 @@
 #include "monitor_ui/mini_graph_view.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/view_theme.h"
 
@@ -90,6 +91,9 @@ void MiniGraphView::strokeLine(QPainter& painter, const QList<QPointF>& points, 
 MiniGraphView::MiniGraphView(const QList<double>& history, const QColor& color, double maxValue, QWidget* parent)
     : QWidget(parent), m_history(history), m_color(color), m_maxValue(maxValue) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Named after what it stands in: the section, the block or the panel around it.
+    AccessibleDescription::describe(this, AccessibleDescription::Role::graph,
+                                    [this] { return AccessibleDescription::enclosingLabel(this); });
 }
 
 void MiniGraphView::setHistory(const QList<double>& history) {

@@ -6,6 +6,7 @@
 #include "settings/display_preferences_store.h"
 #include "settings/section_expansion_store.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/fold_reveal.h"
 #include "ui_kit/minimal_divider.h"
@@ -76,6 +77,10 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
     row->addWidget(m_chevron);
     column->addWidget(m_header);
     m_header->installEventFilter(this);
+    AccessibleDescription::describe(this, AccessibleDescription::Role::group, [this] { return m_title->text(); });
+    AccessibleDescription::describe(
+        m_header, AccessibleDescription::Role::button, [this] { return m_title->text(); },
+        [this] { return m_summary->text(); });
 
     auto* body = new QWidget;
     m_content = new QVBoxLayout(body);

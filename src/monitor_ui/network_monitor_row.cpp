@@ -2,7 +2,9 @@
 
 #include "sampling/hardware_label_mapper.h"
 #include "sampling/network_monitor.h"
+#include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
 #include "ui_kit/published_changes.h"
@@ -40,6 +42,14 @@ NetworkMonitorRow::NetworkMonitorRow(NetworkMonitor& net, QWidget* parent) : QWi
     auto* changes = new PublishedChanges(this, [this] { refresh(); });
     changes->observe(&net);
     ViewTheme::follow(this);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::reading, [this] { return m_texts.label + u' ' + m_texts.detail; },
+        [this] {
+            return AccessibleDescription::nameFor(DisplayPreferencesStore::localized("row.download"),
+                                                  m_texts.download) +
+                   QStringLiteral(", ") +
+                   AccessibleDescription::nameFor(DisplayPreferencesStore::localized("row.upload"), m_texts.upload);
+        });
     refresh();
 }
 

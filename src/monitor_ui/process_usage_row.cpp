@@ -2,8 +2,10 @@
 
 #include "foundation/build_channel.h"
 #include "settings/developer_mode_store.h"
+#include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/plain_text_button.h"
 #include "ui_kit/reading_text.h"
 #include "ui_kit/role_label.h"
@@ -81,6 +83,11 @@ ProcessUsageRow::ProcessUsageRow(const ProcessSnapshot& process, ProcessHighligh
         if (color.isValid()) button->setTint([color] { return color; });
         actions->addWidget(button);
         m_actions.append(button);
+        // Ten rows show the same actions: each says whose process it acts on.
+        AccessibleDescription::describe(button, AccessibleDescription::Role::button, [this, title] {
+            return title == kWhyHot ? DisplayPreferencesStore::localized("accessible.whyHot").arg(m_process.name)
+                                    : AccessibleDescription::nameFor(title, m_process.name);
+        });
     };
     add(kWhyHot, QFont::DemiBold, ThemePalette::orange(), [this] { ProcessActions::whyHot(m_process); });
     add(kCopyPid, QFont::Normal, QColor(), [this] { ProcessActions::copyPid(m_process.pid); });

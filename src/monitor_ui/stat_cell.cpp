@@ -1,5 +1,6 @@
 #include "monitor_ui/stat_cell.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
 #include "ui_kit/rolling_text.h"
@@ -26,6 +27,9 @@ StatCell::StatCell(const Content& content, std::function<void()> action, QWidget
     SoftPressStyle::apply(this);
     setAction(std::move(action));
     setContent(content);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::button, [this] { return m_content.title; },
+        [this] { return m_content.value + u' ' + m_content.unit; });
 }
 
 void StatCell::setContent(const Content& content) {

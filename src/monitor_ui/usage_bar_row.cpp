@@ -1,5 +1,6 @@
 #include "monitor_ui/usage_bar_row.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/capsule_bar.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
@@ -38,6 +39,12 @@ UsageBarRow::UsageBarRow(const Content& content, std::function<void()> action, Q
     SoftPressStyle::apply(this);
     setAction(std::move(action));
     setContent(content);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::button, [this] { return m_content.label; },
+        [this] {
+            const Texts texts = textsFor(m_content);
+            return QStringList{texts.percent, texts.used, texts.free}.join(QStringLiteral(", "));
+        });
 }
 
 void UsageBarRow::setContent(const Content& content) {

@@ -9,9 +9,13 @@
 #include "ui_kit/role_label.h"
 #include "ui_kit/view_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantle {
 namespace {}  // namespace
@@ -91,6 +95,8 @@ QString FontFamilyPickerView::currentFontText(const QString& fontFamilyID) {
 }
 
 void FontFamilyPickerView::rebuildList() {
+    // A choice made from the keyboard keeps the keyboard in the list.
+    const bool listHadFocus = m_list->isAncestorOf(QApplication::focusWidget());
     // Later: a row's own press may have asked for this.
     for (FontChoiceRow* row : rows()) {
         m_listColumn->removeWidget(row);
@@ -108,10 +114,43 @@ void FontFamilyPickerView::rebuildList() {
         connect(row, &FontChoiceRow::starClicked, this,
                 [id] { DisplayPreferencesStore::shared().toggleFavoriteFont(id); });
         m_listColumn->addWidget(row);
+        row->installEventFilter(this);
     }
+    const QList<FontChoiceRow*> shown = rows();
+    const auto current = std::find_if(shown.begin(), shown.end(), [](FontChoiceRow* row) { return row->isCurrent(); });
+    FontChoiceRow* stop = current != shown.end() ? *current : shown.value(0);
+    makeTabStop(stop);
+    if (listHadFocus && stop) stop->setFocus(Qt::OtherFocusReason);
     m_count->setText(DisplayPreferencesStore::localizedCount("appearance.fontCount", filtered.size()));
     m_current->setText(currentFontText(store.fontFamilyID()));
     m_empty->setVisible(filtered.isEmpty());
+}
+
+void FontFamilyPickerView::makeTabStop(FontChoiceRow* stop) {
+    for (FontChoiceRow* row : rows()) row->setFocusPolicy(row == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool FontFamilyPickerView::eventFilter(QObject* watched, QEvent* event) {
+    auto* row = qobject_cast<FontChoiceRow*>(watched);
+    if (!row) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        makeTabStop(row);
+        m_listArea->ensureWidgetVisible(row, 0, 4);
+    } else if (event->type() == QEvent::KeyPress) {
+        const QList<FontChoiceRow*> shown = rows();
+        const qsizetype at = shown.indexOf(row);
+        qsizetype to = at;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up: to = at - 1; break;
+        case Qt::Key_Down: to = at + 1; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = shown.size() - 1; break;
+        default: return false;
+        }
+        if (to >= 0 && to < shown.size() && to != at) shown[to]->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 QList<FontChoiceRow*> FontFamilyPickerView::rows() const {

@@ -18,7 +18,9 @@ class RoleLabel;
 
 // The interface font chosen from the catalogue: a search field, the category
 // chips, the count with the current font, and the list with its stars. The
-// search and the category live only as long as the picker.
+// search and the category live only as long as the picker. The list is one
+// stop of the Tab key (the current font's row, or the row last focused); the
+// arrows, Home and End move among its rows.
 class FontFamilyPickerView : public QWidget {
     Q_OBJECT
 public:
@@ -41,8 +43,13 @@ public:
     // "Current: " and the label of the stored font; empty when it is no catalog font.
     static QString currentFontText(const QString& fontFamilyID);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildList();
+    // The row Tab stops at: the only one that takes the focus from Tab.
+    void makeTabStop(FontChoiceRow* row);
 
     UIFontCategory m_category = UIFontCategory::all;
     FontSearchField* m_search;

@@ -1,6 +1,7 @@
 #include "settings_ui/settings_menubar_section.h"
 
 #include "foundation/build_channel.h"
+#include "settings/display_preferences_store.h"
 #include "settings/menu_bar_config.h"
 #include "settings/menu_bar_layout.h"
 #include "settings/menu_bar_preset.h"
@@ -181,7 +182,9 @@ void SettingsMenubarSection::rebuildSlots() {
                 arrow->setText(symbol);
                 arrow->setAutoRaise(true);
                 arrow->setProperty("offset", offset);
-                arrow->setAccessibleName(offset < 0 ? QStringLiteral("Move up") : QStringLiteral("Move down"));
+                arrow->setAccessibleName(
+                    DisplayPreferencesStore::localized(offset < 0 ? "accessible.moveUp" : "accessible.moveDown")
+                        .arg(slotTitle(slot)));
                 // A structured binding cannot be captured before clang 16 (the fuzz build).
                 connect(arrow, &QToolButton::clicked, this, [this, slot, step = offset] {
                     MenuBarConfig::move(slot, step);

@@ -3,6 +3,7 @@
 #include "settings/display_preferences_store.h"
 #include "ui_kit/segmented_picker.h"
 #include "settings_ui/settings_slider_row.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/minimal_divider.h"
 #include "ui_kit/plain_text_button.h"
@@ -67,10 +68,16 @@ SettingsSwitch* SettingsPage::addSwitch(const QString& label, bool on, std::func
     return control;
 }
 
+RoleLabel* SettingsPage::addHeader(const QString& text, int extraAbove) {
+    m_header = text;
+    return addText(text, FontRole::label, QFont::DemiBold, RoleLabel::Tone::primary, extraAbove);
+}
+
 SegmentedPicker* SettingsPage::addSegmented(const QStringList& titles, int current,
                                             std::function<void(int)> activated) {
     auto* picker = new SegmentedPicker(titles, m_content);
     picker->setCurrentIndex(current);
+    picker->setAccessibleName(m_header);
     connect(picker, &SegmentedPicker::activated, this, std::move(activated));
     add(picker);
     return picker;
@@ -81,7 +88,10 @@ QComboBox* SettingsPage::addMenu(const QString& title, const QStringList& entrie
     auto* menu = new QComboBox(m_content);
     menu->addItems(entries);
     menu->setCurrentIndex(current);
-    menu->setAccessibleName(title);
+    // A screen reader names a menu by its choice alone: say what it chooses too.
+    AccessibleDescription::describe(
+        menu, AccessibleDescription::Role::menu, [title] { return title; }, [menu] { return menu->currentText(); });
+    connect(menu, &QComboBox::currentIndexChanged, menu, [menu] { AccessibleDescription::announce(menu); });
     menu->setToolTip(title);
     menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(menu, &QComboBox::activated, this, std::move(activated));

@@ -41,9 +41,8 @@ protected:
     RoleLabel* addText(const QString& text, FontRole role, QFont::Weight weight = QFont::Normal,
                        RoleLabel::Tone tone = RoleLabel::Tone::primary, int extraAbove = 0);
     RoleLabel* addTitle(const QString& text) { return addText(text, FontRole::body, QFont::DemiBold); }
-    RoleLabel* addHeader(const QString& text, int extraAbove = 0) {
-        return addText(text, FontRole::label, QFont::DemiBold, RoleLabel::Tone::primary, extraAbove);
-    }
+    // A header; it names the pickers below it for a screen reader.
+    RoleLabel* addHeader(const QString& text, int extraAbove = 0);
     RoleLabel* addHint(const QString& text, FontRole role = FontRole::caption) {
         return addText(text, role, QFont::Normal, RoleLabel::Tone::secondary);
     }
@@ -65,6 +64,7 @@ private:
 
     QWidget* m_content;
     QVBoxLayout* m_column;
+    QString m_header;
 };
 
 }  // namespace vantle

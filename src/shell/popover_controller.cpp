@@ -38,6 +38,7 @@ void PopoverController::ensurePanel() {
     connect(&DisplayPreferencesStore::shared(), &DisplayPreferencesStore::fontSizeChanged, m_menuPanel.get(), [this] {
         if (isVisible()) placePanel();
     });
+    connect(m_menuPanel.get(), &PopoverPanel::escapePressed, this, &PopoverController::hidePopover);
 }
 
 void PopoverController::placePanel() {

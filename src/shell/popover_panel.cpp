@@ -3,6 +3,7 @@
 #include "platform/window_system.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -105,6 +106,14 @@ void PopoverPanel::paintEvent(QPaintEvent*) {
     background.setAlphaF(kBackgroundAlpha);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedOutline(rect()), background);
+}
+
+void PopoverPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT escapePressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopoverPanel::changeEvent(QEvent* event) {

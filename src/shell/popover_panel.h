@@ -55,11 +55,14 @@ public:
 Q_SIGNALS:
     // The panel was active and another window (of any program) took over.
     void activationLost();
+    // Escape reached the panel: nothing inside it (a sheet, a menu) took it.
+    void escapePressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_rounded;

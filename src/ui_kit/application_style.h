@@ -3,7 +3,7 @@
 namespace vantle {
 
 // The widget application's look: the Fusion style with our own light and dark
-// palettes, the palette following the effective appearance (the user's choice
+// palettes and our focus ring, the palette following the effective appearance (the user's choice
 // or, in the system mode, the desktop's) while the program runs. Settings only
 // choose the appearance; this applies it to the widgets.
 class ApplicationStyle {

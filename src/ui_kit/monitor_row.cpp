@@ -1,5 +1,6 @@
 #include "ui_kit/monitor_row.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
 #include "ui_kit/rolling_text.h"
@@ -27,6 +28,8 @@ MonitorRow::MonitorRow(const QString& label, const QString& value, const QColor&
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(kHeight);
     ViewTheme::follow(this);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::reading, [this] { return m_label; }, [this] { return this->value(); });
 }
 
 const QString& MonitorRow::value() const { return m_value->text(); }

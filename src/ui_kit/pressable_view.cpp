@@ -1,5 +1,6 @@
 #include "ui_kit/pressable_view.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/view_theme.h"
 
 namespace vantle {
@@ -9,6 +10,12 @@ PressableView::PressableView(QWidget* parent) : QAbstractButton(parent) {
         if (m_action) m_action();
     });
     ViewTheme::follow(this);
+    // Named by the name it is given, its text, else what it shows inside; a
+    // view that draws its own texts describes itself again.
+    AccessibleDescription::describe(this, AccessibleDescription::Role::button, [this] {
+        if (!accessibleName().isEmpty()) return accessibleName();
+        return text().isEmpty() ? AccessibleDescription::textsWithin(this) : text();
+    });
     updateEnabled();
 }
 

@@ -1,11 +1,14 @@
 #include "ui_kit/segmented_picker.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantle {
@@ -18,12 +21,19 @@ constexpr double kHeight = 24;
 
 SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent) : QWidget(parent), m_titles(titles) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ViewTheme::follow(this);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::menu, [this] { return accessibleName(); },
+        [this] { return m_titles.value(m_current); });
 }
 
 void SegmentedPicker::setCurrentIndex(int index) {
-    m_current = (index >= 0 && index < m_titles.size()) ? index : -1;
+    const int current = (index >= 0 && index < m_titles.size()) ? index : -1;
+    if (current == m_current) return;
+    m_current = current;
+    AccessibleDescription::announce(this);
     update();
 }
 
@@ -65,6 +75,26 @@ void SegmentedPicker::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event) {
     const int index = segmentAt(event->position());
     if (index < 0 || event->button() != Qt::LeftButton) return;
+    setCurrentIndex(index);
+    Q_EMIT activated(index);
+}
+
+void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
+    const int last = int(m_titles.size()) - 1;
+    const int forward = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    int index = m_current;
+    switch (event->key()) {
+    case Qt::Key_Left: index = m_current < 0 ? last : m_current - forward; break;
+    case Qt::Key_Right: index = m_current < 0 ? 0 : m_current + forward; break;
+    case Qt::Key_Up: index = m_current < 0 ? last : m_current - 1; break;
+    case Qt::Key_Down: index = m_current < 0 ? 0 : m_current + 1; break;
+    case Qt::Key_Home: index = 0; break;
+    case Qt::Key_End: index = last; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    index = std::clamp(index, 0, last);
+    if (index == m_current || last < 0) return;
     setCurrentIndex(index);
     Q_EMIT activated(index);
 }

@@ -6,7 +6,9 @@
 namespace vantle {
 
 // A row of segments of which at most one is selected. `activated` follows a
-// press of the user's only; setting the selection from code sends nothing.
+// press or an arrow key of the user's only; setting the selection from code
+// sends nothing. It takes the keyboard focus: the arrows pick the segment
+// beside, Home and End the first and the last.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

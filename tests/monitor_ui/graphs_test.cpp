@@ -2,6 +2,7 @@
 #include "monitor_ui/mini_graph_view.h"
 #include "monitor_ui/power_graph_view.h"
 
+#include "support/image_checks.h"
 #include "support/view_test_support.h"
 
 #include <QPainter>
@@ -11,6 +12,7 @@
 namespace vantle {
 namespace {
 
+using test::differingPixels;
 using test::inf;
 using test::nan;
 
@@ -90,15 +92,6 @@ TEST(GraphRendering, TheLineOverAFaintAreaAndNothingAbove) {
     empty.resize(100, 20);
     const QImage blank = test::render(empty);
     for (int x = 0; x < 100; x += 7) EXPECT_EQ(blank.pixelColor(x, 19), QColor(Qt::white));
-}
-
-// How many pixels of two images of one size differ.
-int differingPixels(const QImage& a, const QImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-    }
-    return count;
 }
 
 TEST(GraphRendering, TheLineDrawnInStripsIsPixelForPixelTheLineDrawnWhole) {

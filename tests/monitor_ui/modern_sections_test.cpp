@@ -18,6 +18,7 @@
 #include "settings/settings_keys.h"
 #include "settings/theme_palette.h"
 #include "settings/ui_customization_store.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/fold_reveal.h"
 #include "ui_kit/plain_text_button.h"
@@ -28,6 +29,8 @@
 #include "support/stepped_animation_clock.h"
 #include "support/view_test_support.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -168,6 +171,22 @@ TEST(ModernSections, ProcessRowValuesAndActions) {
     EXPECT_EQ(ProcessUsageRow::actionsFor(true, false), QStringList{"Why hot?"});
     EXPECT_EQ(ProcessUsageRow::actionsFor(true, true), QStringList({"Why hot?", "Copy PID", "Reveal", "Quit"}));
     EXPECT_EQ(ProcessUsageRow::actionsFor(false, false), QStringList());
+}
+
+// Ten rows show the same actions: a screen reader hears whose process each acts on.
+using ProcessRowNames = test::ViewTest;
+
+TEST_F(ProcessRowNames, ActionsNameTheirProcessInTheInterfaceLanguage) {
+    ProcessUsageRow row(ProcessSnapshot{1, QStringLiteral("clang"), 250, 1536.4, 0}, ProcessHighlight::cpu);
+    QStringList names;
+    for (auto* button : row.findChildren<PlainTextButton*>()) {
+        names.append(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
+    }
+    EXPECT_EQ(names, QStringList({"Why is clang hot?", "Copy PID: clang", "Reveal: clang", "Quit: clang"}));
+    DisplayPreferencesStore::shared().setLanguage(AppLanguage::german);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(row.findChildren<PlainTextButton*>().first())->text(QAccessible::Name),
+        QString::fromUtf8("Warum ist clang heiß?"));
 }
 
 class ProcessRowQuit : public test::ViewTest {

@@ -72,4 +72,12 @@ qsizetype pixelsUnlikeBackdrop(const QImage& image) {
 
 bool isDrawn(const QImage& window) { return pixelsUnlikeBackdrop(window) > window.width() * window.height() / 10; }
 
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return count;
+}
+
 }  // namespace vantle::test

@@ -34,4 +34,7 @@ qsizetype pixelsUnlikeBackdrop(const QImage& image);
 // matter (light text on a light window once fell short of a lightness rule).
 bool isDrawn(const QImage& window);
 
+// How many pixels of two images of one size differ.
+int differingPixels(const QImage& a, const QImage& b);
+
 }  // namespace vantle::test

@@ -1,6 +1,7 @@
 #include "monitor_ui/glass_deck/deck_metric_tile.h"
 
 #include "monitor_ui/glass_deck/deck_font.h"
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/shaped_text.h"
 #include "ui_kit/view_theme.h"
 
@@ -43,6 +44,9 @@ DeckMetricTile::Layout DeckMetricTile::layoutFor(const Content& content, double 
 DeckMetricTile::DeckMetricTile(const Content& content, QWidget* parent) : QWidget(parent), m_content(content) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ViewTheme::repaintOnThemeChanges(this);
+    AccessibleDescription::describe(
+        this, AccessibleDescription::Role::reading, [this] { return m_content.title; },
+        [this] { return (m_content.value + u' ' + m_content.unit).trimmed(); });
 }
 
 void DeckMetricTile::setContent(const Content& content) {

@@ -1,5 +1,6 @@
 #include "monitor_ui/glass_deck/deck_text.h"
 
+#include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/view_theme.h"
 
@@ -14,6 +15,7 @@ DeckText::DeckText(const QString& text, const QFont& font, Tone tone, QWidget* p
     : QWidget(parent), m_text(text), m_font(font), m_tone(tone) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ViewTheme::repaintOnThemeChanges(this);
+    AccessibleDescription::describe(this, AccessibleDescription::Role::reading, [this] { return m_text; });
 }
 
 void DeckText::setText(const QString& text) {
