@@ -11,8 +11,8 @@ namespace vantle {
 // (rolling numbers, bars, the live dot), each frame is a repaint pass on the
 // CPU and the panel runs them after every sample: a digit rolls about a
 // line's height and a bar eases a few dozen pixels in under half a second,
-// which 20 frames a second show as smoothly in a panel as 60, at a third of
-// the cost.
+// a pixel or two a frame at 20 frames a second, a third of the display's
+// frames.
 class AnimationFrameClock : public QAnimationDriver {
     Q_OBJECT
 public:
