@@ -14,7 +14,8 @@
 # the status item's title).
 # Builds nothing; takes the build folder (default build/).
 #   bench/idle_cpu.sh [BUILD_DIR]      VANTLE_IDLE_SECONDS (60), VANTLE_IDLE_SETTLE (50),
-#                                      VANTLE_IDLE_SETUPS ("strip sni"), VANTLE_IDLE_LOAD (moving)
+#                                      VANTLE_IDLE_SETUPS ("strip sni"), VANTLE_IDLE_LOAD (moving),
+#                                      VANTLE_IDLE_BUILD_BOOST (on)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,7 @@ seconds="${VANTLE_IDLE_SECONDS:-60}"
 settle="${VANTLE_IDLE_SETTLE:-50}"
 setups="${VANTLE_IDLE_SETUPS:-strip sni}"
 load="${VANTLE_IDLE_LOAD:-moving}"
+build_boost="${VANTLE_IDLE_BUILD_BOOST:-on}"
 if [[ "$load" != moving && "$load" != real ]]; then
   echo "idle_cpu: VANTLE_IDLE_LOAD is moving or real, not $load" >&2
   exit 2
@@ -117,11 +119,14 @@ write_moving_stat() {
 # Signals the program's item sent so far (the monitor logs one line per message).
 item_signals() { grep -c '^sig' "$sandbox/signals.log" || true; }
 
-# The running program's clock ticks, run time, wakeups and item signals so far,
-# and the time, on one line; each thread's run time goes to FILE.
+# The running program's clock ticks, run time, wakeups (all threads, then the
+# main thread's) and item signals so far, and the time, on one line; each
+# thread's run time goes to FILE.
 snapshot() {
   thread_ns "$pid" >"$1"
-  echo "$(cpu_ticks "$pid") $(cpu_ns "$pid") $(wakeups "$pid") $(item_signals) $(now_ns)"
+  local main_wakeups
+  main_wakeups="$(awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$pid/task/$pid/status")"
+  echo "$(cpu_ticks "$pid") $(cpu_ns "$pid") $(wakeups "$pid") $main_wakeups $(item_signals) $(now_ns)"
 }
 
 # Runs one setup and prints its figures, each name prefixed with idle_SETUP_.
@@ -145,6 +150,13 @@ measure() {
     grep -q '^ready$' "$sandbox/panel.log" || fail "the stand-in panel did not come up: $(cat "$sandbox/panel.log")"
   fi
 
+  # With the compile-farm detector on (the default), a machine that builds
+  # (other engineers' compilers) raises the sampling to 0.5 s; off, the
+  # program samples at its hidden rate whatever the machine does.
+  if [[ "$build_boost" == off ]]; then
+    mkdir -p "$sandbox/config/Vantle"
+    printf '{"kelvas.compileFarmMode": false}\n' >"$sandbox/config/Vantle/defaults.json"
+  fi
   local launch="$program"
   if [[ "$load" == moving ]]; then
     : >"$sandbox/stat"
@@ -176,8 +188,9 @@ measure() {
     fail "expected a StatusNotifierItem and no window: $windows visible windows, item registered: $registered" 2
   fi
 
-  local ticks_start ns_start wakeups_start signals_start t_start
-  read -r ticks_start ns_start wakeups_start signals_start t_start <<<"$(snapshot "$sandbox/threads.start")"
+  local ticks_start ns_start wakeups_start main_wakeups_start signals_start t_start
+  read -r ticks_start ns_start wakeups_start main_wakeups_start signals_start t_start \
+    <<<"$(snapshot "$sandbox/threads.start")"
   local renders=-1
   if [[ -n "$render_probe" ]]; then
     perf stat -x, -e "$render_probe" -p "$pid" -o "$sandbox/renders.csv" -- sleep "$seconds" >/dev/null 2>&1
@@ -186,8 +199,8 @@ measure() {
     sleep "$seconds"
   fi
   kill -0 "$pid" 2>/dev/null || fail "vantle exited during the run ($setup)"
-  local ticks_end ns_end wakeups_end signals_end t_end
-  read -r ticks_end ns_end wakeups_end signals_end t_end <<<"$(snapshot "$sandbox/threads.end")"
+  local ticks_end ns_end wakeups_end main_wakeups_end signals_end t_end
+  read -r ticks_end ns_end wakeups_end main_wakeups_end signals_end t_end <<<"$(snapshot "$sandbox/threads.end")"
 
   local measured="$pid"
   kill -TERM "$pid"
@@ -211,6 +224,7 @@ measure() {
   awk -v setup="$setup" -v ticks="$((ticks_end - ticks_start))" -v hz="$clk_tck" \
       -v wall_ns="$((t_end - t_start))" -v threads="$threads" \
       -v wakeups="$((wakeups_end - wakeups_start))" -v signals="$((signals_end - signals_start))" \
+      -v main_wakeups="$((main_wakeups_end - main_wakeups_start))" \
       -v startup_ns="$ns_start" -v startup_wall_ns="$((t_start - started_ns))" -v status="$status" \
       -v renders="${renders:--1}" 'BEGIN {
     wall = wall_ns / 1e9
@@ -225,6 +239,7 @@ measure() {
     printf "%scpu_queue_share: %.4f percent\n", p, part[2] / 1e9 / wall * 100
     printf "%sother_threads_share: %.4f percent\n", p, part[3] / 1e9 / wall * 100
     printf "%swakeups: %.2f per_s\n", p, wakeups / wall
+    printf "%smain_thread_wakeups: %.2f per_s\n", p, main_wakeups / wall
     if (setup == "sni") printf "%sitem_signals: %.2f per_s\n", p, signals / wall
     if (renders >= 0) printf "%smenu_bar_renders: %.1f per_min\n", p, renders / wall * 60
     printf "%srun_seconds: %.1f s\n", p, wall

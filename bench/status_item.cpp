@@ -116,7 +116,8 @@ int rendersDuring(Work&& work) {
         if (state.item->title() != std::exchange(shown, state.item->title())) state.signalsSent += 2;
     });
     work();
-    test::spinFor(3 * MenuBarRefreshPipeline::kDebounceMs);
+    // The render comes in the turn after the changes; a while more shows there is no other.
+    test::spinFor(600);
     QObject::disconnect(connection);
     return renders;
 }

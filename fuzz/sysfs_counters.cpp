@@ -26,7 +26,7 @@ void vantle::fuzz::readTree(const QString& root) {
     using namespace vantle::platform;
     std::vector<BlockDeviceCounters> disks;
     BlockDeviceStatsReader(root).read(disks);
-    InterfaceCountersReader::readOnce(root, QStringLiteral("wlp0s20f3"));
+    InterfaceCountersReader(root).read(QStringLiteral("wlp0s20f3"));
     GpuBusyReader(root).read();
     MemoryInfoReader(root).read();
 }

@@ -4,6 +4,7 @@
 #include "platform/serial_queue.h"
 #include "platform/wake_sharing.h"
 #include "sampling/cpu_monitor.h"
+#include "sampling/process_monitor.h"
 
 #include <QPointer>
 #include <QSet>
@@ -58,18 +59,24 @@ struct ProcessNameSnapshot::Walk {
 };
 
 ProcessNameSnapshot& ProcessNameSnapshot::shared() {
-    static ProcessNameSnapshot* instance = new ProcessNameSnapshot(QStringLiteral("/"), &CPUMonitor::shared().queue());
+    static ProcessNameSnapshot* instance = new ProcessNameSnapshot(QStringLiteral("/"), &CPUMonitor::shared().queue(),
+                                                                   kWalkWithin, &ProcessMonitor::shared());
     return *instance;
 }
 
 ProcessNameSnapshot::ProcessNameSnapshot(QString root, platform::SerialQueue* queue,
-                                         std::chrono::milliseconds walkWithin)
+                                         std::chrono::milliseconds walkWithin, ProcessMonitor* processes)
     : m_ownQueue(queue ? nullptr : std::make_unique<platform::SerialQueue>(QStringLiteral("kelvas.lab.processes"))),
       m_queue(queue ? queue : m_ownQueue.get()),
-      m_walker(std::make_shared<Walker>(std::move(root))) {
+      m_walker(std::make_shared<Walker>(std::move(root))),
+      m_processes(processes) {
     m_walkDeadline.setSingleShot(true);
     m_walkDeadline.setInterval(walkWithin);
     connect(&m_walkDeadline, &QTimer::timeout, this, &ProcessNameSnapshot::hurryWalk);
+    if (processes) {
+        connect(processes, &ProcessMonitor::namesWalked, this, &ProcessNameSnapshot::takeWalkedNames);
+        connect(processes, &ProcessMonitor::passed, this, &ProcessNameSnapshot::processesPassed);
+    }
 }
 
 ProcessNameSnapshot::~ProcessNameSnapshot() = default;
@@ -84,6 +91,17 @@ const std::optional<QStringList>& ProcessNameSnapshot::names(Clock::time_point n
 
 void ProcessNameSnapshot::startWalk() {
     m_walking = true;
+    if (m_processes && m_processes->isRunning()) {
+        m_sharingWalk = true;
+        m_processes->askNames(kMaxProcesses);
+        m_walkDeadline.start();
+        return;
+    }
+    startOwnWalk();
+}
+
+void ProcessNameSnapshot::startOwnWalk() {
+    m_sharingWalk = false;
     m_walk = std::make_shared<Walk>();
     QPointer<ProcessNameSnapshot> self(this);
     m_queue->whenAwake([self, walk = m_walk, walker = m_walker] {
@@ -104,7 +122,25 @@ void ProcessNameSnapshot::startWalk() {
     m_walkDeadline.start();
 }
 
+void ProcessNameSnapshot::takeWalkedNames(const QStringList& names) {
+    if (!m_sharingWalk) return;
+    m_sharingWalk = false;
+    handOut(names.isEmpty() ? std::nullopt : std::optional<QStringList>(names));
+}
+
+void ProcessNameSnapshot::processesPassed() {
+    // Stopped before its walk was whole: the names are walked here.
+    if (m_sharingWalk && m_processes && !m_processes->isRunning()) startOwnWalk();
+}
+
 void ProcessNameSnapshot::hurryWalk() {
+    if (m_sharingWalk) {
+        // The monitor's walk is slower than a scan may wait: one of our own, at once.
+        startOwnWalk();
+        m_walk->hurry.store(true);
+        m_queue->wakeUp();
+        return;
+    }
     if (!m_walk) return;
     // Either the names are in now, or the queue sees the hurry before it hands them over.
     m_walk->hurry.store(true);
@@ -114,12 +150,19 @@ void ProcessNameSnapshot::hurryWalk() {
 
 bool ProcessNameSnapshot::takeNames(const std::shared_ptr<Walk>& walk) {
     if (!walk || walk != m_walk) return false;
+    std::optional<QStringList> names;
     {
         std::lock_guard lock(walk->mutex);
         if (!walk->names) return false;
-        m_names = std::move(*walk->names);
+        names = std::move(*walk->names);
     }
     m_walk.reset();
+    handOut(std::move(names));
+    return true;
+}
+
+void ProcessNameSnapshot::handOut(std::optional<QStringList> names) {
+    m_names = std::move(names);
     m_walking = false;
     m_walkDeadline.stop();
     Q_EMIT namesChanged();
@@ -129,7 +172,6 @@ bool ProcessNameSnapshot::takeNames(const std::shared_ptr<Walk>& walk) {
     for (const auto& [context, use] : waiting) {
         if (context) use(m_names);
     }
-    return true;
 }
 
 void ProcessNameSnapshot::withNames(QObject* context, NamesUse use, Clock::time_point now) {

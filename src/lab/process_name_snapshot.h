@@ -18,6 +18,7 @@ namespace vantle {
 namespace platform {
 class SerialQueue;
 }
+class ProcessMonitor;
 
 // The names of the running processes in the order the process table lists
 // them, each once (at most 4096 names), as the compile-farm detector, the meeting cloak and
@@ -29,6 +30,8 @@ class SerialQueue;
 // listing the table. The walk and its hand-over wait for wakeups the queue
 // and the main thread have anyway, for at most `walkWithin`: the shared
 // snapshot walks on the CPU monitor's queue, which wakes for every sample.
+// While the process monitor walks the table for the lists on screen, the
+// names come from its next whole walk instead, so the table is walked once.
 class ProcessNameSnapshot : public QObject {
     Q_OBJECT
 public:
@@ -61,8 +64,10 @@ public:
     static ProcessNameSnapshot& shared();
     // A snapshot of `root`'s process table (fixture trees in tests), walked on
     // `queue`, or on a queue of its own when there is none.
+    // While `processes` runs, its walks give the names.
     explicit ProcessNameSnapshot(QString root = QStringLiteral("/"), platform::SerialQueue* queue = nullptr,
-                                 std::chrono::milliseconds walkWithin = kWalkWithin);
+                                 std::chrono::milliseconds walkWithin = kWalkWithin,
+                                 ProcessMonitor* processes = nullptr);
     ~ProcessNameSnapshot() override;
 
     using NamesUse = std::function<void(const std::optional<QStringList>&)>;
@@ -88,14 +93,21 @@ Q_SIGNALS:
 private:
     struct Walk;
     void startWalk();
+    void startOwnWalk();
     // Takes the walk's names when they are in; false while it is under way.
     bool takeNames(const std::shared_ptr<Walk>& walk);
+    // The process monitor's walk is in, or it stopped before one was.
+    void takeWalkedNames(const QStringList& names);
+    void processesPassed();
+    void handOut(std::optional<QStringList> names);
     void hurryWalk();
 
     std::unique_ptr<platform::SerialQueue> m_ownQueue;
     platform::SerialQueue* m_queue;
     std::shared_ptr<Walker> m_walker;  // used on the queue only
     std::shared_ptr<Walk> m_walk;      // the one under way
+    QPointer<ProcessMonitor> m_processes;
+    bool m_sharingWalk = false;  // waiting for the process monitor's walk
     QTimer m_walkDeadline;
     std::optional<QStringList> m_names;
     std::optional<Clock::time_point> m_walkedAt;

@@ -230,7 +230,7 @@ void LabTabView::hideEvent(QHideEvent* event) {
 
 void LabTabView::handleAppear() {
     m_onScreen = true;
-    ProcessMonitor::shared().start();
+    ProcessMonitor::shared().want(this, true);
     refreshWhisperStatus();
     refreshStrip();
     ThermalForecastStore::shared().start();
@@ -249,6 +249,7 @@ void LabTabView::handleAppear() {
 
 void LabTabView::handleDisappear() {
     m_onScreen = false;
+    ProcessMonitor::shared().want(this, false);
     // The rest keep running behind the tab: the status item and the status file read them.
     LabTimeScrubStore::shared().stop();
     GhostLoadTracker::shared().stop();

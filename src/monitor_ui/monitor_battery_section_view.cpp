@@ -1,5 +1,6 @@
 #include "monitor_ui/monitor_battery_section_view.h"
 
+#include "monitor_ui/process_list_demand.h"
 #include "battery/battery_monitor.h"
 #include "monitor_ui/battery_cpu_power_row.h"
 #include "monitor_ui/battery_parity_panel.h"
@@ -110,6 +111,7 @@ MonitorBatterySectionView::MonitorBatterySectionView(BatteryMonitor& bat, CPUMon
     content()->addWidget(m_lowPower);
 
     m_batteryBlock = new QWidget;
+    m_energyDemand = new ProcessListDemand(m_processes, m_batteryBlock);
     auto* block = stackedColumn(m_batteryBlock, 6);
     for (int i = 0; i < 4; ++i) {
         m_rows.append(new MonitorRow(QString(), QString()));
@@ -263,6 +265,8 @@ void MonitorBatterySectionView::refreshBatteryBlock() {
         if (i < 2) row->setValueColor(secondary);
     }
 
+    // The list shows on battery power or while charging.
+    m_energyDemand->setNeeded(showsTopEnergy(true, m_bat.isOnAC(), m_bat.isCharging()));
     const QList<ProcessSnapshot>& top = m_processes.topByCPU();
     const bool energy = showsTopEnergy(!top.isEmpty(), m_bat.isOnAC(), m_bat.isCharging());
     m_topEnergy->setVisible(energy);

@@ -15,6 +15,7 @@ class MonitorRow;
 class PlainTextButton;
 class PowerGraphView;
 class PressableContainer;
+class ProcessListDemand;
 class ProcessMonitor;
 class RoleLabel;
 
@@ -89,6 +90,7 @@ private:
     RoleLabel* m_chargeLine;
     MonitorRow* m_lowPower;
     QWidget* m_batteryBlock;
+    ProcessListDemand* m_energyDemand;
     QList<MonitorRow*> m_rows;  // remaining source, at current draw, chemical gauge, health
     QWidget* m_topEnergy;
     RoleLabel* m_topEnergyCaption;

@@ -1,5 +1,6 @@
 #include "monitor_ui/monitor_cpu_section_view.h"
 
+#include "monitor_ui/process_list_demand.h"
 #include "monitor_ui/core_row_stack.h"
 #include "monitor_ui/graph_view.h"
 #include "ui_kit/monitor_row.h"
@@ -48,6 +49,7 @@ MonitorCPUSectionView::MonitorCPUSectionView(CPUMonitor& monitor, ProcessMonitor
     m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topCpu"), QStringLiteral("processes.col.cpu"),
                                            ProcessHighlight::cpu);
     content()->addWidget(m_processBlock);
+    new ProcessListDemand(m_processes, m_processBlock);
 
     follow({&m_monitor, &m_processes});
 }

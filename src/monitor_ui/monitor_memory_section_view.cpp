@@ -1,5 +1,6 @@
 #include "monitor_ui/monitor_memory_section_view.h"
 
+#include "monitor_ui/process_list_demand.h"
 #include "monitor_ui/top_processes_block.h"
 #include "monitor_ui/usage_bar_row.h"
 #include "sampling/cpu_monitor.h"
@@ -42,6 +43,7 @@ MonitorMemorySectionView::MonitorMemorySectionView(CPUMonitor& monitor, ProcessM
     m_processBlock = new TopProcessesBlock(QStringLiteral("processes.topRam"), QStringLiteral("processes.col.ram"),
                                            ProcessHighlight::memory);
     content()->addWidget(m_processBlock);
+    new ProcessListDemand(m_processes, m_processBlock);
 
     follow({&m_monitor, &m_processes});
 }

@@ -40,9 +40,4 @@ std::optional<InterfaceCounters> InterfaceCountersReader::read(const QString& in
     return m_files->read();
 }
 
-std::optional<InterfaceCounters> InterfaceCountersReader::readOnce(const QString& root, const QString& interfaceName) {
-    if (!usableName(interfaceName)) return std::nullopt;
-    return Files(root, interfaceName).read();
-}
-
 }  // namespace vantle::platform

@@ -23,8 +23,6 @@ public:
     explicit InterfaceCountersReader(const QString& root = "/");
     // None when the interface is gone or its counters cannot be read.
     std::optional<InterfaceCounters> read(const QString& interfaceName);
-    // One read without keeping anything open (for a look at other interfaces).
-    static std::optional<InterfaceCounters> readOnce(const QString& root, const QString& interfaceName);
 
 private:
     struct Files {

@@ -1,5 +1,6 @@
 #include "platform/proc_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -26,6 +27,7 @@ ProcFile::ProcFile(ProcFile&& other) noexcept
       m_plainFile(other.m_plainFile),
       m_places(std::move(other.m_places)),
       m_keptOpen(other.m_keptOpen),
+      m_missingUntil(other.m_missingUntil),
       m_buffer(std::move(other.m_buffer)) {
     other.m_keptOpen = false;
 }
@@ -44,8 +46,14 @@ bool ProcFile::ensureOpen() {
         if (::fstat(m_fd.get(), &st) != 0 || st.st_nlink == 0) close();
     }
     if (!m_fd.valid()) {
+        if (m_missingUntil && Clock::now() < *m_missingUntil) return false;
         m_fd = Descriptor(::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC));
-        if (!m_fd.valid()) return false;
+        if (!m_fd.valid()) {
+            const bool missing = errno == ENOENT && isKernelPath(m_path);
+            m_missingUntil = missing ? std::optional(Clock::now() + kMissingRecheck) : std::nullopt;
+            return false;
+        }
+        m_missingUntil.reset();
         m_keptOpen = !m_places || m_places->free > 0;
         if (m_keptOpen && m_places) --m_places->free;
         // proc and sysfs report a vanished entry through read errors, so they need no check.
@@ -53,6 +61,18 @@ bool ProcFile::ensureOpen() {
         m_plainFile = ::fstatfs(m_fd.get(), &fs) != 0 || (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
     }
     return true;
+}
+
+bool ProcFile::isKernelPath(const QString& path) {
+    QByteArray folder = path.toLocal8Bit();
+    struct statfs fs {};
+    for (;;) {
+        const qsizetype slash = folder.lastIndexOf('/');
+        if (slash < 0) return false;
+        folder.truncate(std::max<qsizetype>(slash, 1));
+        if (::statfs(folder.constData(), &fs) == 0) return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+        if (errno != ENOENT || folder == "/") return false;
+    }
 }
 
 std::string_view ProcFile::read() {

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +18,18 @@ namespace vantle::platform {
 // buffer doubled and kept when a file outgrows it.
 // A plain file (a fixture) is reopened when it was deleted or replaced.
 // A reader of as many files as the machine has devices makes them in a
-// `ProcFileGroup`, which keeps only a few of them open.
+// `ProcFileGroup`, which keeps only a few of them open. A kernel file that
+// does not exist (a driver without that attribute) is asked for again only
+// `kMissingRecheck` later, not on every pass.
 class ProcFile {
 public:
+    static constexpr std::chrono::seconds kMissingRecheck{30};
+    using Clock = std::chrono::steady_clock;
+
+    // Whether a missing `path` is for the kernel to make (its nearest folder
+    // that exists is in /proc or /sys), so that looking again soon is futile.
+    static bool isKernelPath(const QString& path);
+
     explicit ProcFile(QString path);
     ~ProcFile();
     ProcFile(const ProcFile&) = delete;
@@ -47,6 +58,7 @@ private:
     bool m_plainFile = false;              // not proc or sysfs: may be deleted or replaced under us
     std::shared_ptr<OpenPlaces> m_places;  // none: a file alone, always kept open
     bool m_keptOpen = false;               // the open descriptor stays between reads
+    std::optional<Clock::time_point> m_missingUntil;
     std::vector<char> m_buffer;
 };
 

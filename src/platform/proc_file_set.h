@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,9 @@ namespace vantle::platform {
 // The same kernel file in each entry of a folder (/sys/block/*/stat): entries
 // are listed afresh on every pass, so devices can come and go; the files are
 // one group, of which the first opened stay open for as long as their entry
-// exists and the rest are opened for each read.
+// exists and the rest are opened for each read. A folder the kernel has not
+// made (no GPU, no sensor chips) is looked for again only
+// `ProcFile::kMissingRecheck` later.
 class ProcFileSet {
 public:
     using Filter = bool (*)(std::string_view entryName);
@@ -40,6 +43,8 @@ private:
     };
     bool list();
     QString m_folder;
+    // A missing folder of the kernel is listed again only this late.
+    std::optional<ProcFile::Clock::time_point> m_missingUntil;
     QString m_fileName;
     Filter m_accepts;
     ProcFileGroup m_files;

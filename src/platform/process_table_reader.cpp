@@ -3,10 +3,14 @@
 #include "platform/descriptor.h"
 #include "platform/proc_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace vantle::platform {
@@ -19,7 +23,31 @@ constexpr size_t kNameLimit = 255;
 ProcessTableReader::ProcessTableReader(const QString& root)
     : m_procPath(root + "/proc"), m_pageSize(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE))) {}
 
-ProcessTableReader::~ProcessTableReader() { end(); }
+ProcessTableReader::~ProcessTableReader() {
+    end();
+    closeKept();
+}
+
+size_t ProcessTableReader::keptOpenLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur == RLIM_INFINITY) return kKeptOpen;
+    return std::min<size_t>(kKeptOpen, static_cast<size_t>(limit.rlim_cur / 4));
+}
+
+void ProcessTableReader::closeKept() {
+    m_kept.clear();
+}
+
+void ProcessTableReader::closeUnlisted() {
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        if (it->second.walk == m_walk) {
+            ++it;
+            continue;
+        }
+        it = m_kept.erase(it);
+    }
+}
 
 long ProcessTableReader::ticksPerSecond() {
     static const long ticks = ::sysconf(_SC_CLK_TCK);
@@ -39,19 +67,56 @@ bool ProcessTableReader::begin() {
     m_dir = ::fdopendir(proc.get());
     if (m_dir == nullptr) return false;
     m_procFd = proc.release();  // closedir closes it
+    struct statfs fileSystem {};
+    m_keepsFiles = ::fstatfs(m_procFd, &fileSystem) == 0 && fileSystem.f_type == PROC_SUPER_MAGIC;
+    if (!m_keepsFiles) closeKept();
+    m_keepLimit = m_keepsFiles ? keptOpenLimit() : 0;
+    ++m_walk;
     return true;
 }
 
-std::string_view ProcessTableReader::readFile(const char* pidText, const char* file, char* buffer, size_t size) {
-    char path[64];
-    std::snprintf(path, sizeof path, "%s/%s", pidText, file);
-    const Descriptor fd(::openat(m_procFd, path, O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return {};
+namespace {
+ssize_t readAt(int fd, char* buffer, size_t size) {
     ssize_t n;
     do {
-        n = ::read(fd.get(), buffer, size);
+        n = ::pread(fd, buffer, size, 0);
     } while (n < 0 && errno == EINTR);
+    return n;
+}
+}  // namespace
+
+int ProcessTableReader::openFile(const char* pidText, const char* file) {
+    char path[64];
+    std::snprintf(path, sizeof path, "%s/%s", pidText, file);
+    ++m_opens;
+    return ::openat(m_procFd, path, O_RDONLY | O_CLOEXEC);
+}
+
+std::string_view ProcessTableReader::readFile(const char* pidText, const char* file, char* buffer, size_t size) {
+    const Descriptor fd(openFile(pidText, file));
+    if (!fd.valid()) return {};
+    const ssize_t n = readAt(fd.get(), buffer, size);
     return n > 0 ? std::string_view(buffer, static_cast<size_t>(n)) : std::string_view();
+}
+
+std::string_view ProcessTableReader::readStat(const char* pidText, long long pid) {
+    if (!m_keepsFiles) return readFile(pidText, "stat", m_stat, sizeof m_stat);
+    const auto kept = m_kept.find(static_cast<int>(pid));
+    if (kept != m_kept.end()) {
+        const ssize_t n = readAt(kept->second.fd.get(), m_stat, sizeof m_stat);
+        if (n > 0) {
+            kept->second.walk = m_walk;
+            return {m_stat, static_cast<size_t>(n)};
+        }
+        // The process is gone (its file reads nothing), or its pid was taken by another.
+        m_kept.erase(kept);
+    }
+    Descriptor fd(openFile(pidText, "stat"));
+    if (!fd.valid()) return {};
+    const ssize_t n = readAt(fd.get(), m_stat, sizeof m_stat);
+    if (n <= 0) return {};
+    if (m_kept.size() < m_keepLimit) m_kept.emplace(static_cast<int>(pid), Kept{std::move(fd), 0, {}, {}, m_walk});
+    return {m_stat, static_cast<size_t>(n)};
 }
 
 bool ProcessTableReader::next(ProcessStat& process) {
@@ -78,6 +143,7 @@ bool ProcessTableReader::nextEntry(ProcessEntry& found) {
         return true;
     }
     end();
+    closeUnlisted();
     return false;
 }
 
@@ -86,12 +152,23 @@ bool ProcessTableReader::readEntry(ProcessStat& process) {
 }
 
 bool ProcessTableReader::readProcess(const char* pidText, long long pid, ProcessStat& process) {
-    const std::string_view stat = readFile(pidText, "stat", m_stat, sizeof m_stat);
+    const std::string_view stat = readStat(pidText, pid);
     if (!parseStat(stat, process) || process.pid != pid) return false;
     process.residentBytes = process.residentPages * m_pageSize;
-    if (process.name.size() == kCommLength) {
+    if (process.name.size() != kCommLength) return true;
+    const auto kept = m_kept.find(process.pid);
+    if (kept == m_kept.end()) {
         process.name = displayName(process.name, readFile(pidText, "cmdline", m_cmdline, sizeof m_cmdline));
+        return true;
     }
+    // The command line is read again only when the process or its own name changed.
+    Kept& known = kept->second;
+    if (known.startTime != process.startTime || known.comm != process.name || known.name.empty()) {
+        known.startTime = process.startTime;
+        known.comm = process.name;
+        known.name = displayName(process.name, readFile(pidText, "cmdline", m_cmdline, sizeof m_cmdline));
+    }
+    process.name = known.name;
     return true;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/descriptor.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct __dirstream;
 
@@ -31,10 +35,20 @@ struct ProcessEntry {
 
 // The process table from /proc: per process /proc/PID/stat (name, CPU time,
 // start time, resident pages), and /proc/PID/cmdline only when the kernel cut
-// the name at 15 bytes. One open, read and close per
-// file into fixed buffers; processes that vanish or cannot be read are skipped.
+// the name at 15 bytes and the process is new to the reader. On the kernel's
+// /proc each process's stat stays open from walk to walk and is read again
+// with one pread (up to `keptOpenLimit()` of them; the rest are opened for
+// each read), as a walk every second would otherwise open and close every
+// file of the table; a process gone by the end of a whole walk lets go of its
+// file. Elsewhere (fixture trees) every read opens the file. Processes that
+// vanish or cannot be read are skipped.
 class ProcessTableReader {
 public:
+    // At most this many stat files stay open, and at most a quarter of the
+    // process's open-file limit.
+    static constexpr size_t kKeptOpen = 1024;
+    static size_t keptOpenLimit();
+
     explicit ProcessTableReader(const QString& root = "/");
     ~ProcessTableReader();
     ProcessTableReader(const ProcessTableReader&) = delete;
@@ -50,8 +64,12 @@ public:
     bool readEntry(ProcessStat& process);
     // One process by its pid, outside a walk; false when it cannot be read.
     bool read(int pid, ProcessStat& process);
-    // Lets go of a walk under way (its open folder).
+    // Lets go of a walk under way (its open folder); the kept files stay.
     void end();
+    // How many stat files are open between reads, and how many times a file
+    // of the table was opened since creation.
+    size_t keptOpenCount() const { return m_kept.size(); }
+    std::uint64_t opens() const { return m_opens; }
 
     static long ticksPerSecond();
     // /proc/PID/stat: the name is between the first "(" and the last ")".
@@ -63,11 +81,30 @@ public:
     static std::string_view displayName(std::string_view comm, std::string_view cmdline);
 
 private:
+    // A process's stat kept open, and the name found for it (the command
+    // name when the kernel cut its own).
+    struct Kept {
+        Descriptor fd;
+        unsigned long long startTime = 0;
+        std::string comm;
+        std::string name;
+        std::uint64_t walk = 0;  // the last walk that listed it
+    };
+    int openFile(const char* pidText, const char* file);
     std::string_view readFile(const char* pidText, const char* file, char* buffer, size_t size);
+    std::string_view readStat(const char* pidText, long long pid);
     bool readProcess(const char* pidText, long long pid, ProcessStat& process);
+    // After a whole walk: the files of processes it did not list are closed.
+    void closeUnlisted();
+    void closeKept();
     QString m_procPath;
     int m_procFd = -1;
     __dirstream* m_dir = nullptr;
+    bool m_keepsFiles = false;  // the table is the kernel's
+    size_t m_keepLimit = 0;
+    std::uint64_t m_walk = 0;
+    std::unordered_map<int, Kept> m_kept;
+    std::uint64_t m_opens = 0;
     std::uint64_t m_pageSize;
     char m_entryName[16] = {};
     long long m_entryPid = 0;

@@ -183,6 +183,8 @@ Q_SIGNALS:
 
 protected:
     double interval() const override { return m_pollInterval; }
+    // Sampling most often and always running, its ticks carry every monitor's results.
+    bool isClock() const override { return true; }
     void pass() override { tick(); }
     void starting() override;
 

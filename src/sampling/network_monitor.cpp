@@ -22,6 +22,8 @@ NetworkMonitor::NetworkMonitor(const QString& root)
       m_root(root),
       m_routes(root),
       m_counters(root),
+      m_fallbackCounters{platform::InterfaceCountersReader(root), platform::InterfaceCountersReader(root),
+                         platform::InterfaceCountersReader(root)},
       m_wireless(root) {}
 
 NetworkMonitor::~NetworkMonitor() { shutDown(); }
@@ -79,9 +81,10 @@ void NetworkMonitor::sampleAt(Clock::time_point now) {
 
 std::optional<QString> NetworkMonitor::primaryInterface() {
     if (auto name = m_routes.defaultInterface()) return name;
-    for (const char* name : {"en0", "en1", "en2"}) {
-        const QString candidate = QString::fromLatin1(name);
-        const auto counters = platform::InterfaceCountersReader::readOnce(m_root, candidate);
+    for (size_t i = 0; i < kFallbackNames.size(); ++i) {
+        const QString candidate = QString::fromLatin1(kFallbackNames[i]);
+        // Kept, so that a name this machine does not have is not asked for on every pass.
+        const auto counters = m_fallbackCounters[i].read(candidate);
         if (counters && (counters->receivedBytes != 0 || counters->sentBytes != 0)) return candidate;
     }
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -99,6 +100,9 @@ private:
     const QString m_root;
     platform::NetworkRouteReader m_routes;
     platform::InterfaceCountersReader m_counters;
+    // Without a default route: the names looked at instead, each with its files.
+    static constexpr std::array<const char*, 3> kFallbackNames{"en0", "en1", "en2"};
+    std::array<platform::InterfaceCountersReader, kFallbackNames.size()> m_fallbackCounters;
     platform::WirelessNetworkReader m_wireless;
     std::uint64_t m_lastDown = 0;
     std::uint64_t m_lastUp = 0;

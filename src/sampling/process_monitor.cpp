@@ -4,6 +4,7 @@
 #include "sampling/monitor_activity.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vantle {
 
@@ -26,6 +27,37 @@ double ProcessMonitor::intervalFor(bool uiVisible) { return uiVisible ? 1.2 : 3.
 
 double ProcessMonitor::interval() const { return intervalFor(MonitorActivity::isUIVisible()); }
 
+void ProcessMonitor::want(const QObject* who, bool wanted) {
+    const auto known = std::find_if(m_wanters.begin(), m_wanters.end(),
+                                    [who](const Wanter& w) { return w.who == who; });
+    if (wanted) {
+        if (known == m_wanters.end()) {
+            m_wanters.push_back({who, connect(who, &QObject::destroyed, this, [this, who] { want(who, false); })});
+        }
+        startIfWanted();
+        return;
+    }
+    if (known != m_wanters.end()) {
+        disconnect(known->gone);
+        m_wanters.erase(known);
+    }
+    if (!isWanted() && isRunning()) stop();
+}
+
+void ProcessMonitor::startIfWanted() {
+    if (MonitorActivity::isUIVisible() && isWanted() && !isRunning()) start();
+}
+
+void ProcessMonitor::askNames(int maxNames) { m_namesAsked.store(std::max(maxNames, 1)); }
+
+void ProcessMonitor::nameProcess(std::string_view name) {
+    if (m_walkNames.size() >= m_namesCap) return;
+    QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    if (m_walkNamed.contains(text)) return;
+    m_walkNamed.insert(text);
+    m_walkNames.append(std::move(text));
+}
+
 void ProcessMonitor::starting() {
     m_startedAt = Clock::now();
     m_isSampling = true;
@@ -39,6 +71,11 @@ void ProcessMonitor::stopped() {
 
 void ProcessMonitor::resetBaseline() {
     m_reader.end();
+    // A walk cut short by the stop gathered its names for nothing: asked again.
+    if (m_namesCap > 0) m_namesAsked.store(m_namesCap);
+    m_namesCap = 0;
+    m_walkNames.clear();
+    m_walkNamed.clear();
     m_walkUnderway = false;
     m_lastTicks.clear();
     m_ticks.clear();
@@ -55,7 +92,10 @@ void ProcessMonitor::sampleAt(Clock::time_point now) {
     for (QList<ProcessSnapshot>* list : {&lists.byCPU, &lists.byMemory}) {
         for (ProcessSnapshot& process : *list) process.name = VisibleText::name(process.name);
     }
-    toMain([this, lists = std::move(lists), now]() mutable { publish(std::move(lists), now); });
+    toMain([this, lists = std::move(lists), now, names = std::exchange(m_walkedNames, std::nullopt)]() mutable {
+        publish(std::move(lists), now);
+        if (names) Q_EMIT namesWalked(*names);
+    });
 }
 
 double ProcessMonitor::shareOf(const platform::ProcessStat& process, Clock::time_point now) const {
@@ -78,6 +118,9 @@ ProcessRanking ProcessMonitor::collect(Clock::time_point now, const Visit& visit
         m_ticks.clear();
         m_walkRanking.clear();
         m_walkUnderway = m_reader.begin();
+        m_namesCap = m_walkUnderway ? m_namesAsked.exchange(0) : 0;
+        m_walkNames.clear();
+        m_walkNamed.clear();
     }
     bool walked = !m_walkUnderway;
     platform::ProcessStat process;
@@ -86,6 +129,7 @@ ProcessRanking ProcessMonitor::collect(Clock::time_point now, const Visit& visit
             walked = true;
             break;
         }
+        if (m_namesCap > 0) nameProcess(process.name);
         const double cpu = shareOf(process, now);
         // Also for processes left out below, so their next share has a baseline.
         m_ticks.push_back(Ticks{process.pid, process.startTime, process.cpuTicks, now});
@@ -115,6 +159,11 @@ ProcessRanking ProcessMonitor::collect(Clock::time_point now, const Visit& visit
 
 void ProcessMonitor::endWalk() {
     m_walkUnderway = false;
+    if (m_namesCap > 0) {
+        m_walkedNames = std::exchange(m_walkNames, {});
+        m_walkNamed.clear();
+        m_namesCap = 0;
+    }
     // Processes that are gone leave the table here.
     std::sort(m_ticks.begin(), m_ticks.end(), [](const Ticks& a, const Ticks& b) { return a.pid < b.pid; });
     std::swap(m_lastTicks, m_ticks);

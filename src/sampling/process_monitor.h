@@ -9,7 +9,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,8 +23,8 @@
 namespace vantle {
 
 // The five processes with the highest CPU share and the five with the most
-// resident memory, sampled every `intervalFor(visible)` seconds. A stop
-// empties the lists. Every process is ranked, however many there are: a pass
+// resident memory, sampled every `intervalFor(visible)` seconds while the UI
+// is visible and someone shows them (`want`). A stop empties the lists. Every process is ranked, however many there are: a pass
 // reads the table for at most its budget and the next one goes on from there,
 // so a table too large for one pass is ranked over a few.
 class ProcessMonitor : public SamplingMonitor {
@@ -55,6 +58,23 @@ public:
     // 1.2 s while the UI is visible, else 3 s.
     static double intervalFor(bool uiVisible);
 
+    // Who shows the lists (a view on screen, a Lab consumer) wants them or
+    // no longer. While the UI is visible the monitor runs exactly while
+    // someone wants the lists: the first want starts it at once, so a list
+    // that comes on screen fills within one pass, and the last one gone
+    // stops it. A wanter that is destroyed wants nothing. Main thread.
+    void want(const QObject* who, bool wanted);
+    bool isWanted() const { return !m_wanters.empty(); }
+    // Starts the monitor when the UI is visible, someone wants the lists and
+    // it is stopped (the UI's showing). Main thread.
+    void startIfWanted();
+
+    // Asks the next whole walk for the names of the processes it reads, in
+    // listing order, each once (at most `maxNames`), told with
+    // `namesWalked`: who needs the names shares the walk of the running
+    // monitor instead of walking the table again. Any thread.
+    void askNames(int maxNames);
+
     const TopProcessesSnapshot& snapshot() const { return m_published.get(); }
     const QList<ProcessSnapshot>& topByCPU() const { return m_published.get().byCPU; }
     // The lists come from a pass of the running monitor that began after its
@@ -73,6 +93,8 @@ Q_SIGNALS:
     // is taken, whether or not they moved: what integrates over the time
     // between them follows this.
     void passed();
+    // The names a whole walk read, after `askNames`.
+    void namesWalked(const QStringList& names);
 
 protected:
     double interval() const override;
@@ -99,6 +121,14 @@ private:
     void resetBaseline();
     // `passStart`: when the pass that made the lists began; none for the lists a stop empties.
     void publish(TopProcessesSnapshot lists, std::optional<Clock::time_point> passStart);
+    void nameProcess(std::string_view name);
+
+    // Main thread: who wants the lists.
+    struct Wanter {
+        const QObject* who;
+        QMetaObject::Connection gone;
+    };
+    std::vector<Wanter> m_wanters;
 
     // Published: main thread only.
     PublishedSnapshot<TopProcessesSnapshot> m_published;
@@ -115,6 +145,12 @@ private:
     std::vector<Ticks> m_ticks;
     ProcessRanking m_walkRanking{topN};
     std::vector<Candidate> m_lastWalkCandidates;
+    // The names asked for: the most a walk gathers, 0 when none are asked.
+    std::atomic<int> m_namesAsked{0};
+    int m_namesCap = 0;  // for the walk under way
+    QStringList m_walkNames;
+    QSet<QString> m_walkNamed;
+    std::optional<QStringList> m_walkedNames;  // of the last whole walk, not yet handed over
 };
 
 }  // namespace vantle

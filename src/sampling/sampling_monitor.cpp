@@ -16,21 +16,23 @@ void SamplingMonitor::start() {
     m_timer = platform::TimerSource::start(*m_queue, seconds, [weak] {
         if (weak) weak->pass();
     });
+    if (isClock()) HandOver::clockStarted();
+}
+
+void SamplingMonitor::cancelTimer() {
+    if (!m_timer) return;
+    m_timer->cancel();
+    m_timer.reset();
+    if (isClock()) HandOver::clockStopped();
 }
 
 void SamplingMonitor::stop() {
-    if (m_timer) {
-        m_timer->cancel();
-        m_timer.reset();
-    }
+    cancelTimer();
     stopped();
 }
 
 void SamplingMonitor::shutDown() {
-    if (m_timer) {
-        m_timer->cancel();
-        m_timer.reset();
-    }
+    cancelTimer();
     m_queue.reset();
 }
 

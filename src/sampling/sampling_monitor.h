@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/serial_queue.h"
+#include "sampling/hand_over.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,8 @@ namespace vantle {
 // at once and times the next ones with a repeating timer on that queue, its
 // interval taken from the monitor's policy at that moment. A pass reads its
 // readers and the sampling flags only, and hands its result to the main
-// thread with `toMain`, where the monitor publishes it.
+// thread with `toMain`, where the monitor publishes it: with the clock's
+// next beat (`HandOver`), or as the beat when the monitor is the clock.
 class SamplingMonitor : public QObject {
     Q_OBJECT
 
@@ -37,6 +39,8 @@ protected:
 
     // The interval policy, in seconds, asked at every start.
     virtual double interval() const = 0;
+    // Whether the monitor's passes are the clock the others' results go over with.
+    virtual bool isClock() const { return false; }
     // One sampling pass, on the queue.
     virtual void pass() = 0;
     // Around the timer, on the main thread: `starting` after the stop that
@@ -52,18 +56,26 @@ protected:
             if (weak) work();
         });
     }
-    // Runs `apply` on the main thread while the monitor exists; from any thread.
+    // Runs `apply` on the main thread while the monitor exists, at the
+    // clock's next beat; from any thread.
     template <typename Apply>
     void toMain(Apply apply) {
-        platform::onMain([weak = QPointer<SamplingMonitor>(this), apply = std::move(apply)]() mutable {
+        std::function<void()> run = [weak = QPointer<SamplingMonitor>(this), apply = std::move(apply)]() mutable {
             if (weak) apply();
-        });
+        };
+        if (isClock()) {
+            HandOver::beat(std::move(run));
+        } else {
+            HandOver::join(std::move(run));
+        }
     }
     // Cancels the timer and joins the queue. The first step of every
     // monitor's destructor: a pass in flight still uses the readers.
     void shutDown();
 
 private:
+    void cancelTimer();
+
     std::shared_ptr<platform::TimerSource> m_timer;
     std::unique_ptr<platform::SerialQueue> m_queue;
 };

@@ -17,12 +17,7 @@
 namespace vantle {
 
 MenuBarRefreshPipeline::MenuBarRefreshPipeline(platform::StatusItem* item, QObject* parent)
-    : QObject(parent), m_statusItem(item) {
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(kDebounceMs);
-    m_debounce.setTimerType(Qt::PreciseTimer);
-    connect(&m_debounce, &QTimer::timeout, this, &MenuBarRefreshPipeline::refreshIfShownMoved);
-}
+    : QObject(parent), m_statusItem(item) {}
 
 template <typename Object, typename Signal>
 void MenuBarRefreshPipeline::watch(Object& object, Signal changed) {
@@ -33,7 +28,7 @@ void MenuBarRefreshPipeline::watch(Object& object, Signal changed) {
 void MenuBarRefreshPipeline::cancelSubscriptions() {
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions)) disconnect(subscription);
     m_subscriptions.clear();
-    m_debounce.stop();
+    m_renderDue = false;
     m_rebuilt = false;
 }
 
@@ -63,7 +58,11 @@ void MenuBarRefreshPipeline::rebuildRefreshPipeline() {
         Qt::QueuedConnection);
 }
 
-void MenuBarRefreshPipeline::trigger() { m_debounce.start(); }
+void MenuBarRefreshPipeline::trigger() {
+    // Every change of this turn (one hand-over's) is in by the time this runs.
+    if (std::exchange(m_renderDue, true)) return;
+    QMetaObject::invokeMethod(this, &MenuBarRefreshPipeline::refreshIfShownMoved, Qt::QueuedConnection);
+}
 
 void MenuBarRefreshPipeline::refreshStatusItem() {
     if (!m_statusItem) return;
@@ -71,7 +70,7 @@ void MenuBarRefreshPipeline::refreshStatusItem() {
 }
 
 void MenuBarRefreshPipeline::refreshIfShownMoved() {
-    if (!m_statusItem) return;
+    if (!std::exchange(m_renderDue, false) || !m_statusItem) return;
     const QIcon& icon = MenuBarIconManager::shared().currentIcon(*m_statusItem);
     const QString title = MenuBarStatusFormatter::statusItemTitle();
     const bool rebuilt = std::exchange(m_rebuilt, false);

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 namespace vantle {
 
@@ -19,20 +18,20 @@ class StatusItem;
 // Keeps the status item's face current: the snapshots of the monitors an
 // enabled slot shows (always the CPU's) and the build flag (weather slot or
 // whisper mode) feed one trigger; the title's other decorations ride on the
-// CPU's changes. 220 ms after the last trigger of a burst the item is
-// re-rendered (icon, then the formatter's title) when either differs from
-// what the item shows: a pass that moved only readings no slot shows renders
-// nothing. Main thread only.
+// CPU's changes. At the end of the turn of the event loop that triggered, the
+// item is re-rendered (icon, then the formatter's title) when either differs
+// from what the item shows: a pass that moved only readings no slot shows
+// renders nothing. The monitors' results arrive together, on one clock
+// (`HandOver`), so their changes render once, in the wake-up that brought
+// them, and no timer of its own wakes the program. Main thread only.
 class MenuBarRefreshPipeline : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kDebounceMs = 220;
-
     explicit MenuBarRefreshPipeline(platform::StatusItem* item, QObject* parent = nullptr);
 
     // Ends every subscription and subscribes anew to what the current slot
-    // list (and the whisper setting) shows; one re-render follows 220 ms
-    // later, whatever the item shows.
+    // list (and the whisper setting) shows; one re-render follows in the
+    // next turn of the event loop, whatever the item shows.
     void rebuildRefreshPipeline();
     // Re-renders the item now.
     void refreshStatusItem();
@@ -48,7 +47,8 @@ Q_SIGNALS:
 
 private:
     void trigger();
-    // After a burst: renders when the icon or the title moved, or a rebuild wants it.
+    // At the end of the triggering turn: renders when the icon or the title
+    // moved, or a rebuild wants it.
     void refreshIfShownMoved();
     void render(const QIcon& icon, const QString& title);
     template <typename Object, typename Signal>
@@ -56,7 +56,8 @@ private:
 
     QPointer<platform::StatusItem> m_statusItem;
     QList<QMetaObject::Connection> m_subscriptions;
-    QTimer m_debounce;
+    // A render is queued for the end of this turn.
+    bool m_renderDue = false;
     // A rebuild's render is due whether or not the face moved.
     bool m_rebuilt = false;
 };

@@ -71,7 +71,7 @@ void resumeVisibleSampling() {
     m.gpu->start();
     m.disk->start();
     m.sensors->start();
-    m.processes->start();
+    m.processes->startIfWanted();
 }
 
 void reconcileBackgroundSampling() {

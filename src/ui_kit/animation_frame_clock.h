@@ -8,12 +8,15 @@ namespace vantle {
 
 // Paces every animation of the process at a fixed rate instead of the
 // display's 60 frames a second. The views' animations are small and many
-// (rolling numbers, bars, the live dot) and each frame is a repaint on the
-// CPU; at half the rate they look the same in a panel and cost half.
+// (rolling numbers, bars, the live dot), each frame is a repaint pass on the
+// CPU and the panel runs them after every sample: a digit rolls about a
+// line's height and a bar eases a few dozen pixels in under half a second,
+// a pixel or two a frame at 20 frames a second, a third of the display's
+// frames.
 class AnimationFrameClock : public QAnimationDriver {
     Q_OBJECT
 public:
-    static constexpr int kFramesPerSecond = 30;
+    static constexpr int kFramesPerSecond = 20;
 
     // Makes the clock the process's animation driver; later calls do nothing. Main thread.
     static void install();

@@ -16,10 +16,33 @@ namespace vantle {
 namespace {
 
 constexpr double kPulseSeconds = 1.05;
-constexpr int kStepsPerSwell = 12;
+constexpr int kStepsPerSwell = 10;
 constexpr int kStepMilliseconds = int(kPulseSeconds * 1000 / kStepsPerSwell);
 // Room for the swollen dot and its widest glow.
 constexpr int kSide = 16;
+
+// The dot and its glow at one pulse, centred in a square of `kSide`.
+void drawDot(QPainter& painter, double pulse, const QColor& green) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(kSide / 2.0, kSide / 2.0);
+    const double radius = LivePulseDot::kDiameter / 2 * (1.0 + 0.35 * pulse);
+    const double glowRadius = 4.0 * pulse;
+    if (glowRadius > 0) {
+        QRadialGradient glow(centre, radius + glowRadius);
+        QColor inner = green;
+        inner.setAlphaF(float(0.2 + 0.7 * pulse));
+        QColor outer = green;
+        outer.setAlphaF(0);
+        glow.setColorAt(radius / (radius + glowRadius), inner);
+        glow.setColorAt(1, outer);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, radius + glowRadius, radius + glowRadius);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(green);
+    painter.drawEllipse(centre, radius, radius);
+}
 
 }  // namespace
 
@@ -99,30 +122,31 @@ void LivePulseDot::step() {
     m_stepDue = false;
     m_sinceStep.restart();
     m_pulse = pulseAt(m_sinceStart.elapsed() / 1000.0);
-    update();
+    // A step that shows the same look as the last is not drawn.
+    if (lookOf(m_pulse) != m_shownLook) update();
 }
 
+int LivePulseDot::lookOf(double pulse) { return int(std::lround(std::clamp(pulse, 0.0, 1.0) * (kLooks - 1))); }
+
 void LivePulseDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const double radius = kDiameter / 2 * dotScale();
-    QColor green = ThemePalette::green();
-    if (glowRadius() > 0) {
-        QRadialGradient glow(centre, radius + glowRadius());
-        QColor inner = green;
-        inner.setAlphaF(float(glowOpacity()));
-        QColor outer = green;
-        outer.setAlphaF(0);
-        glow.setColorAt(radius / (radius + glowRadius()), inner);
-        glow.setColorAt(1, outer);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(centre, radius + glowRadius(), radius + glowRadius());
+    const QColor green = ThemePalette::green();
+    const qreal ratio = devicePixelRatioF();
+    if (green != m_looksColor || ratio != m_looksRatio) {
+        m_looks.fill(QPixmap());
+        m_looksColor = green;
+        m_looksRatio = ratio;
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(green);
-    painter.drawEllipse(centre, radius, radius);
+    // Each look drawn once, then copied: a dozen of them serve every swell.
+    m_shownLook = lookOf(m_pulse);
+    QPixmap& look = m_looks[size_t(m_shownLook)];
+    if (look.isNull()) {
+        look = QPixmap(QSize(kSide, kSide) * ratio);
+        look.setDevicePixelRatio(ratio);
+        look.fill(Qt::transparent);
+        QPainter painter(&look);
+        drawDot(painter, double(m_shownLook) / (kLooks - 1), green);
+    }
+    QPainter(this).drawPixmap(0, 0, look);
 }
 
 }  // namespace vantle

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+
+#include <array>
 
 namespace vantle {
 
@@ -13,8 +17,9 @@ namespace vantle {
 // in and out over 1.05 s each way, for as long as it is shown. Where the
 // platform flag says so it stays small and without glow.
 //
-// The dot keeps its own slow clock: it shows about a dozen distinct steps per
-// swell, and as an animation it would keep the animation clock (and the
+// The dot keeps its own slow clock: it shows ten distinct steps per swell,
+// each a look drawn once and then copied (a step that shows the look already
+// shown draws nothing), and as an animation it would keep the animation clock (and the
 // panel) awake at the full frame rate forever. A due step waits up to one
 // more step for a repaint of its window to join (the panel repaints for new
 // readings several times a second), as a repaint pass costs far more than
@@ -49,6 +54,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The pulse drawn in `kLooks` looks, from small and dim to swollen.
+    static constexpr int kLooks = 16;
+    static int lookOf(double pulse);
     void step();
     // Steps on the animation clock's frames while it runs, on the dot's own timer while not.
     void followFrames();
@@ -63,6 +71,10 @@ private:
     bool m_stepDue = false;
     // The window whose repaints a due step joins.
     QPointer<QWidget> m_window;
+    std::array<QPixmap, kLooks> m_looks;
+    QColor m_looksColor;
+    qreal m_looksRatio = 0;
+    int m_shownLook = -1;
 };
 
 }  // namespace vantle

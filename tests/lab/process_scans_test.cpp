@@ -8,6 +8,7 @@
 #include "lab/process_name_snapshot.h"
 #include "platform/notification_center.h"
 #include "platform/serial_queue.h"
+#include "sampling/process_monitor.h"
 #include "sampling/sampling_demand.h"
 #include "settings/menu_bar_config.h"
 #include "settings/settings_keys.h"
@@ -113,6 +114,34 @@ TEST(ProcessNameSnapshot, WalksAtTheWakeupsOfAQueueItShares) {
     const auto timer = platform::TimerSource::start(sampling, 0.02, [] {});
     ASSERT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
     EXPECT_EQ(snapshot.names(), QStringList{"cc1plus"});
+}
+
+TEST(ProcessNameSnapshot, SharesTheWalkOfTheRunningProcessMonitorAndWalksAloneWithoutIt) {
+    test::ProcessTableFixture table;
+    table.add(10, "cc1plus");
+    table.add(11, "gnome-system-mo", QByteArray("/usr/bin/gnome-system-monitor\0--show\0", 37));
+    // A queue that never wakes: a walk of the snapshot's own would never come.
+    platform::SerialQueue idle("kelvas.test.idle");
+    idle.sync([] {});
+    ProcessMonitor processes(table.root());
+    processes.start();
+    ProcessNameSnapshot snapshot(table.root(), &idle, 24h, &processes);
+
+    const Clock::time_point t0 = Clock::now();
+    EXPECT_FALSE(snapshot.names(t0));
+    ASSERT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
+    std::optional<QStringList> names = snapshot.names(t0);
+    ASSERT_TRUE(names);
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, QStringList({"cc1plus", "gnome-system-monitor"})) << "from the monitor's walk";
+
+    processes.stop();
+    table.add(12, "ld");
+    EXPECT_EQ(snapshot.names(t0 + ProcessNameSnapshot::kMaxAge)->size(), 2);
+    EXPECT_TRUE(snapshot.isWalking());
+    const auto wakeups = platform::TimerSource::start(idle, 0.02, [] {});
+    ASSERT_TRUE(test::spinUntil([&] { return !snapshot.isWalking(); }));
+    EXPECT_EQ(snapshot.names(t0 + ProcessNameSnapshot::kMaxAge)->size(), 3) << "its own walk, on its queue";
 }
 
 // More processes than the walk keeps names: a build started last is still seen.

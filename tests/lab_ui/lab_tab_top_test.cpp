@@ -166,8 +166,8 @@ TEST_F(LabTop, TheToyChipsFoldOnTheEaseAndWhatLiesBelowFollows) {
             laidOut();
             heights << toc->height();
             if (!toc->toyFold()->isMoving()) break;
-            const double progress =
-                std::min(1.0, double(heights.size() * test::SteppedAnimationClock::kFrameMs) / ease.durationMs);
+            const double progress = std::min(
+                1.0, double(heights.size() * test::SteppedAnimationClock::kFrameMs) / ease.durationMs);
             const double shown = ease.curve.valueForProgress(progress);
             EXPECT_NEAR(toc->toyFold()->openness(), opening ? shown : 1 - shown, 0.015) << heights.size();
             EXPECT_EQ(toc->height(), folded + toc->toyFold()->height());
@@ -175,7 +175,8 @@ TEST_F(LabTop, TheToyChipsFoldOnTheEaseAndWhatLiesBelowFollows) {
             EXPECT_TRUE(toc->toyRow()->isVisible());
             EXPECT_EQ(toc->toyRow()->height(), rowHeight) << "the row keeps its size under the fold";
         }
-        EXPECT_GE(heights.size(), 10);
+        // A frame for every frame time of the ease, one short for rounding.
+        EXPECT_GE(heights.size(), ease.durationMs / test::SteppedAnimationClock::kFrameMs - 1);
         EXPECT_EQ(heights.last(), opening ? open : folded);
         for (qsizetype i = 1; i < heights.size(); ++i) {
             EXPECT_GE(opening ? heights[i] - heights[i - 1] : heights[i - 1] - heights[i], 0) << i;

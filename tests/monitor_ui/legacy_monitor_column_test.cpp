@@ -29,6 +29,7 @@
 
 #include "support/artifacts.h"
 #include "support/event_loop.h"
+#include "support/file_opens.h"
 #include "support/fixture_monitors.h"
 #include "support/own_process.h"
 #include "support/view_test_support.h"
@@ -94,6 +95,20 @@ TEST_F(LegacyColumn, ShowsTheMonitorsReadingsAndFollowsTheirChanges) {
     drainMainThread();
     EXPECT_TRUE(c.bitcoinSection()->isVisible());
     EXPECT_EQ(c.bitcoinRow()->value(), "$67012");
+}
+
+TEST_F(LegacyColumn, OpenItWalksNoProcessTable) {
+    fixture->sampleProcesses({{4127, "clang", 182.4, 2310}});
+    test::FileOpens opens(fixture->machine.root() + "/proc/4127");
+    ASSERT_TRUE(opens.isWatching());
+    for (const QSize size : {QSize(360, 580), QSize(520, 2800)}) {
+        show(ContentLayout::popover, size);
+        drainMainThread();
+        // A walk started would have queued its first pass at once.
+        fixture->processes.queue().sync([] {});
+        EXPECT_FALSE(fixture->processes.isRunning()) << "no list of processes in the column";
+        EXPECT_EQ(opens.count(), 0) << size.width() << "x" << size.height();
+    }
 }
 
 TEST_F(LegacyColumn, ANewSampleRepaintsTheRowsThatChangedAndNotTheColumnAroundThem) {

@@ -540,7 +540,8 @@ TEST_F(SectionHeader, TheBodyFoldsOnTheSpringAndWhatLiesBelowFollows) {
             EXPECT_EQ(section->height(), closed + section->fold()->height());
             EXPECT_EQ(below->y(), section->geometry().bottom() + 1);
         }
-        EXPECT_GE(heights.size(), 12);
+        // The spring moves the fold for at least 0.4 s: a frame for each frame time.
+        EXPECT_GE(heights.size(), 400 / test::SteppedAnimationClock::kFrameMs);
         EXPECT_EQ(heights.last(), opening ? open : closed);
         // On its way every frame, but for the spring's overshoot of a pixel.
         for (qsizetype i = 1; i < heights.size(); ++i) {

@@ -38,12 +38,14 @@
 
 #include "support/artifacts.h"
 #include "support/event_loop.h"
+#include "support/file_opens.h"
 #include "support/fixture_monitors.h"
 #include "support/image_checks.h"
 #include "support/own_process.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +330,38 @@ TEST_F(ModernTab, ASectionOutOfViewWaitsAndCatchesUpWhenScrolledTo) {
     drainMainThread();
     EXPECT_FALSE(tools->bitcoinRow()->isHidden());
     EXPECT_EQ(tools->bitcoinRow()->value(), "$51234");
+}
+
+TEST_F(ModernTab, TheProcessTableIsWalkedOnlyWhileAListOfProcessesIsInView) {
+    MonitorTabContent& tab = show(ContentLayout::popover, {360, 580});
+    ProcessMonitor& processes = fixture->processes;
+    QScrollBar* bar = tab.scrollArea()->verticalScrollBar();
+    // On battery power the battery section at the top lists what draws the energy.
+    ASSERT_FALSE(fixture->battery.isOnAC());
+    ASSERT_TRUE(spinUntil([&] { return processes.isRunning(); }));
+
+    // Scrolled to the bottom, no list is in view: the walk stops and reads nothing more.
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(spinUntil([&] { return !processes.isRunning(); }));
+    processes.queue().sync([] {});
+    test::FileOpens opens(fixture->machine.root() + "/proc/4127");
+    ASSERT_TRUE(opens.isWatching());
+    fixture->cpu.queue().sync([] {});
+    drainMainThread();
+    EXPECT_FALSE(processes.isRunning());
+    EXPECT_EQ(opens.count(), 0);
+
+    // The CPU section's list scrolled into view is filled by the first pass of the walk it starts.
+    QSignalSpy passes(&processes, &ProcessMonitor::passed);
+    TopProcessesBlock* block = view().cpuSection()->findChild<TopProcessesBlock*>();
+    ASSERT_TRUE(block->isVisible());
+    tab.scrollArea()->ensureWidgetVisible(block);
+    ASSERT_TRUE(spinUntil([&] { return !passes.isEmpty(); }));
+    EXPECT_TRUE(processes.isRunning());
+    EXPECT_GT(opens.count(), 0);
+    drainMainThread();
+    ASSERT_FALSE(block->rows()->rows().isEmpty());
+    EXPECT_FALSE(block->rows()->rows().first()->isHidden());
 }
 
 TEST_F(ModernTab, ScreenshotsInPopoverAndWindowLightAndDark) {

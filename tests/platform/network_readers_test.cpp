@@ -117,7 +117,7 @@ TEST(InterfaceCountersReader, ReadsBothCountersAndReportsFailures) {
     EXPECT_FALSE(reader.read("tun0"));
     tree.remove("sys/class/net/wlp0s20f3/statistics/tx_bytes");
     EXPECT_FALSE(reader.read("wlp0s20f3")) << "half a reading is no reading";
-    EXPECT_EQ(InterfaceCountersReader::readOnce(tree.root(), "docker0")->receivedBytes, 0u);
+    EXPECT_EQ(InterfaceCountersReader(tree.root()).read("docker0")->receivedBytes, 0u);
 }
 
 // A hand-made getifaddrs list.

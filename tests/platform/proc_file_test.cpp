@@ -49,6 +49,25 @@ TEST(ProcFile, FollowsAFileThatVanishesAndComesBack) {
     EXPECT_EQ(file.read(), "4 5 6\n");
 }
 
+// A missing kernel file is asked for again only after a while; a fixture's
+// (any other file system) at every read, as the test above holds.
+TEST(ProcFile, AMissingFileIsTheKernelsToMakeOnlyUnderProcAndSys) {
+    QTemporaryDir dir;
+    const struct {
+        QString path;
+        bool kernel;
+    } cases[] = {
+        {"/sys/class/no-such-class-here/card0/device/gpu_busy_percent", true},
+        {"//sys/class/no-such-class-here", true},
+        {"/proc/999999999/stat", true},
+        {dir.filePath("sys/class/drm"), false},
+        {dir.filePath("missing"), false},
+        {"/no-such-root-here/sys/class/drm", false},
+        {"relative/sys/file", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProcFile::isKernelPath(c.path), c.kernel) << c.path.toStdString();
+}
+
 TEST(ProcFile, FollowsAFileReplacedByRename) {
     QTemporaryDir dir;
     const QString path = dir.filePath("uptime");

@@ -7,9 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace vantle::platform {
 namespace {
@@ -132,6 +140,50 @@ TEST(ProcessTableReader, FindsItselfInThisMachinesTable) {
     }
     EXPECT_TRUE(self);
     EXPECT_GT(count, 1);
+}
+
+// This process's descriptors open on /proc/PID/stat.
+QList<int> descriptorsOnStatOf(int pid) {
+    QList<int> found;
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == stat) found.append(fd.toInt());
+    }
+    return found;
+}
+
+bool walkFinds(ProcessTableReader& reader, int pid) {
+    bool found = false;
+    ProcessStat process;
+    EXPECT_TRUE(reader.begin());
+    while (reader.next(process)) found = found || process.pid == pid;
+    return found;
+}
+
+TEST(ProcessTableReader, KeepsEachStatOfThisMachineOpenAcrossWalksUntilItsProcessEnds) {
+    char sleepPath[] = "/bin/sleep";
+    char seconds[] = "60";
+    char* argv[] = {sleepPath, seconds, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, sleepPath, nullptr, nullptr, argv, environ), 0);
+
+    ProcessTableReader reader;
+    ASSERT_TRUE(walkFinds(reader, child));
+    const QList<int> kept = descriptorsOnStatOf(child);
+    ASSERT_EQ(kept.size(), 1) << "its stat stays open after the walk";
+    const std::uint64_t opensOfFirstWalk = reader.opens();
+
+    // The next walk reads every process through the file it kept: it opens
+    // only the stat of processes started in between (this machine builds).
+    ASSERT_TRUE(walkFinds(reader, child));
+    EXPECT_EQ(descriptorsOnStatOf(child), kept);
+    EXPECT_LT(reader.opens() - opensOfFirstWalk, opensOfFirstWalk / 4);
+
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(walkFinds(reader, child));
+    EXPECT_TRUE(descriptorsOnStatOf(child).isEmpty()) << "a process gone lets go of its file";
 }
 
 TEST(ProcessTableReader, ReadsOneProcessByItsPid) {

@@ -48,12 +48,13 @@ protected:
         renders.clear();
     }
     // Whether a change re-renders the item: once the pipeline has heard it, a
-    // render is due within one debounce.
+    // render is due in the same wake-up, before the main thread sleeps again.
     bool renders_after(const std::function<void()>& change) {
         renders.clear();
         change();
+        // The change's trigger, then the render it queued.
         EXPECT_TRUE(test::drainMainThread());
-        EXPECT_TRUE(test::spinPastTimersDueWithin(MenuBarRefreshPipeline::kDebounceMs));
+        EXPECT_TRUE(test::drainMainThread());
         return !renders.isEmpty();
     }
 

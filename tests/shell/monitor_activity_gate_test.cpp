@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -123,6 +124,8 @@ protected:
         cpu.start();
         battery->start();
         MonitorActivity::setUIVisible(false);
+        // A list of processes on screen whenever the UI shows.
+        processes.want(&processView, true);
         // Let the start's collections land (each may restart the timer once,
         // which collects again), so none re-times the battery mid-test.
         for (int i = 0; i < 3; ++i) {
@@ -174,6 +177,7 @@ protected:
     QTemporaryDir noTools;
     int priceRequests = 0;
     QObject observerContext;
+    QObject processView;
 
     CPUMonitor cpu{tree.root()};
     std::unique_ptr<BatteryMonitor> battery;
@@ -247,6 +251,38 @@ TEST_F(Gate, HidingStopsTheUIMonitorsAtOnceAndSlowsTheRest) {
     gpu.start();
     hide();
     EXPECT_FALSE(uiOnlyMonitorsRunning());
+}
+
+TEST_F(Gate, TheProcessTableIsWalkedOnlyWhileSomethingOnScreenShowsTheLists) {
+    tree.write(QStringLiteral("proc/4242/stat"),
+               "4242 (clang) R 1 1 1 0 -1 0 0 0 0 0 900 100 0 0 20 0 1 0 100 0 25600 0\n");
+    processes.want(&processView, false);
+    MonitorActivity::setUIVisible(true);
+    ASSERT_TRUE(test::spinUntil([&] { return gpu.isRunning(); }));
+    test::drainMainThread();
+    EXPECT_FALSE(processes.isRunning()) << "the UI shows, but no list of processes";
+
+    // A list that comes on screen starts the walk at once; its first pass lands the lists.
+    QSignalSpy passes(&processes, &ProcessMonitor::passed);
+    processes.want(&processView, true);
+    EXPECT_TRUE(processes.isRunning());
+    ASSERT_TRUE(test::spinUntil([&] { return !passes.isEmpty(); }));
+    ASSERT_EQ(processes.topByMemory().size(), 1);
+    EXPECT_EQ(processes.topByMemory().first().name, "clang");
+    {
+        QObject secondList;
+        processes.want(&secondList, true);
+        processes.want(&processView, false);
+        EXPECT_TRUE(processes.isRunning()) << "another list still shows";
+    }
+    EXPECT_FALSE(processes.isRunning()) << "the last list went with its view";
+
+    // Wanted while hidden, the walk waits for the UI to show.
+    hide();
+    processes.want(&processView, true);
+    EXPECT_FALSE(processes.isRunning());
+    show();
+    EXPECT_TRUE(processes.isRunning());
 }
 
 TEST_F(Gate, ShowingAndHidingWithinTheDelayLeavesTheHiddenConfiguration) {

@@ -111,7 +111,7 @@ protected:
     QString service;
 };
 
-TEST_F(StatusItemOnThePanel, ABurstOfChangesRendersOnce220msAfterTheLastAndShowsTheFormattersTitle) {
+TEST_F(StatusItemOnThePanel, ChangesHandedOverTogetherRenderOnceInThatWakeUpAndShowTheFormattersTitle) {
     MenuBarRefreshPipeline& pipeline = controller->pipeline();
     QSignalSpy renders(&pipeline, &MenuBarRefreshPipeline::statusItemRefreshed);
     pipeline.rebuildRefreshPipeline();
@@ -120,32 +120,24 @@ TEST_F(StatusItemOnThePanel, ABurstOfChangesRendersOnce220msAfterTheLastAndShows
     EXPECT_EQ(panelLabel(), MenuBarStatusFormatter::statusItemTitle());
     host->listenTo(service);
 
-    // Every render comes a whole debounce after the last change heard before
-    // it; a burst longer than one debounce shows whether each change restarts
-    // the wait. A change counts as heard from the moment it was made.
+    // A burst of changes in one event, as a hand-over of the monitors' results
+    // brings them: the render follows before the main thread waits for
+    // anything (a timer's render would not have come yet), and only one.
     CPUMonitor& cpu = CPUMonitor::shared();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastHeard = 0;
-    qint64 shortestQuiet = std::numeric_limits<qint64>::max();
-    QObject context;
-    QObject::connect(&pipeline, &MenuBarRefreshPipeline::statusItemRefreshed, &context,
-                     [&] { shortestQuiet = std::min(shortestQuiet, clock.elapsed() - lastHeard); });
-    constexpr int kChanges = 10;
-    constexpr int kPaceMs = MenuBarRefreshPipeline::kDebounceMs / 5;
-    for (int i = 0; i < kChanges; ++i) {
-        ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= i * kPaceMs; }));
-        const qint64 madeAt = clock.elapsed();
-        cpu.applyCPUUsage(10 + 9 * i, {}, false);
-        ASSERT_TRUE(test::drainMainThread());
-        lastHeard = madeAt;
+    for (int burst = 0; burst < 3; ++burst) {
+        const qsizetype before = renders.size();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&cpu, burst] {
+                for (int i = 0; i < 10; ++i) cpu.applyCPUUsage(10 + 9 * i + burst, {}, false);
+            },
+            Qt::QueuedConnection);
+        for (int turn = 0; turn < 5 && renders.size() == before; ++turn) QCoreApplication::processEvents();
+        EXPECT_EQ(renders.size(), before + 1) << burst;
     }
-    // Past the burst, one render and no other.
-    const qsizetype duringBurst = renders.size();
-    ASSERT_TRUE(spinUntil([&] { return renders.size() == duringBurst + 1; }));
-    ASSERT_TRUE(test::spinPastTimersDueWithin(MenuBarRefreshPipeline::kDebounceMs));
-    EXPECT_EQ(renders.size(), duringBurst + 1);
-    EXPECT_GE(shortestQuiet, MenuBarRefreshPipeline::kDebounceMs);
+    const qsizetype afterBursts = renders.size();
+    test::spinFor(400);
+    EXPECT_EQ(renders.size(), afterBursts) << "no render of its own later";
 
     const QString title = MenuBarStatusFormatter::statusItemTitle();
     EXPECT_EQ(controller->statusItem().title(), title);

@@ -68,6 +68,8 @@ MonitorTabMonitors FixtureMonitors::monitors() {
 }
 
 void FixtureMonitors::sampleProcesses(const QList<Process>& list) {
+    // A list on screen runs the monitor on the real clock; these passes keep time of their own.
+    processes.stop();
     const long ticksPerSecond = platform::ProcessTableReader::ticksPerSecond();
     const double pageMB = double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
     // Two passes one second apart: the first sets the baseline of a new process.

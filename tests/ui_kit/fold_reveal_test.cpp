@@ -185,7 +185,8 @@ TEST_P(FoldRevealTest, TurnedBackMidwayItCarriesOnFromWhereItStands) {
         VantleMotion::setAnimationsEnabled(true);
         QSignalSpy settled(fold, &FoldReveal::settled);
         fold->setOpen(open);
-        for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(clock.step());
+        // About 0.15 s in: well under way, far from the end.
+        for (int frame = 0; frame < 150 / test::SteppedAnimationClock::kFrameMs; ++frame) ASSERT_TRUE(clock.step());
         laidOut();
         const double standing = fold->openness();
         ASSERT_GT(standing, 0.05);

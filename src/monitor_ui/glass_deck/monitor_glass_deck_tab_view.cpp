@@ -1,5 +1,6 @@
 #include "monitor_ui/glass_deck/monitor_glass_deck_tab_view.h"
 
+#include "monitor_ui/process_list_demand.h"
 #include "battery/battery_monitor.h"
 #include "foundation/build_channel.h"
 #include "foundation/easter_egg_request.h"
@@ -144,6 +145,7 @@ MonitorGlassDeckTabView::MonitorGlassDeckTabView(const MonitorTabMonitors& monit
     m_networkCard = networkCardWith();
     m_processCard = processCardWith();
     for (DeckGlassCard* card : {m_cpuCard, m_memoryCard, m_networkCard, m_processCard}) card->placeIn(stack);
+    new ProcessListDemand(m_monitors.processes, m_processCard);
     auto* footer = new DeckText(QStringLiteral("New style layout — glass cards and metric tiles."),
                                 DeckFont::of(10, QFont::Normal), Tone::secondary);
     footer->setOpacity(0.8);
