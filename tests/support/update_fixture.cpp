@@ -85,6 +85,13 @@ bool signManifest(const QString& bundle, const QByteArray& manifest, const Signi
            writeFile(BundleSignature::signaturePath(bundle), signature, mode);
 }
 
+QByteArray sha256Hex(const QByteArray& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
 void makeBundle(const QString& bundle, const QString& version, const QString& identifier) {
     const auto plain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     const auto program = plain | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;

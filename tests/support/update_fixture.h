@@ -24,6 +24,9 @@ struct SigningKey {
 bool signBundle(const QString& bundle, const SigningKey& key);
 // Writes `manifest` as the bundle's manifest, with its signature.
 bool signManifest(const QString& bundle, const QByteArray& manifest, const SigningKey& key);
+// The lower-case hex SHA-256 of `bytes`, by OpenSSL: Qt's takes a package's
+// megabytes a byte at a time.
+QByteArray sha256Hex(const QByteArray& bytes);
 
 // A bundle of the updater's layout whose program prints `version` (its
 // Info.plist names it without the "v"), with the update helper of this

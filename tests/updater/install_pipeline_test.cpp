@@ -27,7 +27,7 @@ const QString kNew = QStringLiteral("v1.9.0-experimental");
 
 QByteArray gzipped(const QByteArray& bytes) {
     QProcess gzip;
-    gzip.start("gzip", {"-c"});
+    gzip.start("gzip", {"-1", "-c"});  // any level is a gzip stream; the fastest costs least
     gzip.write(bytes);
     gzip.closeWriteChannel();
     gzip.waitForFinished(60'000);
@@ -57,7 +57,7 @@ protected:
     QList<ZipEntry> updateEntries() const { return test::entriesOf(update.path() + "/Vantle.app", "Vantle.app/"); }
     // The manifest names the ZIP and, unless told otherwise, its true digest.
     void publish(const QByteArray& zip, std::optional<QByteArray> digest = {}) {
-        const QByteArray sha = digest.value_or(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex());
+        const QByteArray sha = digest.value_or(test::sha256Hex(zip));
         serveManifest("{\"latest\":\"v1.5.8\",\"experimental\":\"" + kNew.toUtf8() +
                       "\",\"releases\":{\"stable\":{\"zip\":\"s.zip\"},\"beta\":{\"zip\":\"b.zip\"},"
                       "\"experimental\":{\"zip\":\"Vantle-exp.zip\"}},\"hashes\":{\"experimental_zip\":\"" +
