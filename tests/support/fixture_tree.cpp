@@ -8,7 +8,20 @@
 
 namespace vantle::test {
 
-FixtureTree::FixtureTree(const QString& fixture) {
+namespace {
+
+// The trees these stand in for (/proc, /sys) live in memory, and so do they
+// where the machine has a tmpfs: a table of thousands of processes is made
+// there in a third of the time it takes on a busy disk.
+QString folderTemplate() {
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString parent = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return parent + QStringLiteral("/vantle-fixture-XXXXXX");
+}
+
+}  // namespace
+
+FixtureTree::FixtureTree(const QString& fixture) : m_dir(folderTemplate()) {
     if (fixture.isEmpty()) return;
     const QString source = fixturesDir() + "/" + fixture;
     QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
