@@ -26,6 +26,8 @@ struct KeyText {
 const char* const kAllKeys[] = {
     "accent.blue", "accent.cyan", "accent.green", "accent.orange", "accent.pink", "accent.purple",
     "accent.red",
+    "accessible.graph", "accessible.graphOf", "accessible.moveDown", "accessible.moveUp", "accessible.reading",
+    "accessible.whyHot",
     "advisor.liveSpecs", "advisor.suggestion", "advisor.title",
     "alerts.advisorSubtitle", "alerts.advisorTitle", "alerts.banners", "alerts.batteryLow",
     "alerts.colorHint", "alerts.colorThresholds", "alerts.cpuGreen", "alerts.cpuOrange", "alerts.cpuPct",
@@ -543,7 +545,7 @@ TEST(AppLanguageTest, AnyOtherRawValueIsNoLanguage) {
 
 TEST(LocalizationTablesTest, EnglishHoldsEveryKey) {
     const QSet<QString> expected = expectedKeys(true);
-    ASSERT_EQ(expected.size(), 424);
+    ASSERT_EQ(expected.size(), 430);
     EXPECT_EQ(keysOf(AppLanguage::english), expected);
 }
 
@@ -580,7 +582,7 @@ TEST(LocalizationTablesTest, EveryKeyTheCodeLooksUpIsInEnglish) {
 
 TEST(LocalizationTablesTest, OtherLanguagesHoldTheSameSharedKeys) {
     const QSet<QString> expected = expectedKeys(false);
-    ASSERT_EQ(expected.size(), 393);
+    ASSERT_EQ(expected.size(), 399);
     for (AppLanguage language : {AppLanguage::chinese, AppLanguage::spanish, AppLanguage::german}) {
         EXPECT_EQ(keysOf(language), expected) << appLanguageRawValue(language).toStdString();
     }
