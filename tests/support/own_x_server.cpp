@@ -13,8 +13,10 @@ namespace vantle::test {
 
 OwnXServer::OwnXServer(QSize size) {
     // The server writes its display number to standard output once it listens.
+    // No reset when its last client leaves: a program connecting just then
+    // (after xdpyinfo below, or a grab) would find no server.
     m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(size.width()).arg(size.height()),
-                            "-nolisten", "tcp"});
+                            "-nolisten", "tcp", "-noreset"});
     if (!m_server.waitForStarted(5000)) return;
     QByteArray number;
     const bool answers = spinUntil(
