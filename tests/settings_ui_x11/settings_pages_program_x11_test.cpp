@@ -20,13 +20,19 @@ namespace {
 constexpr QSize kMainWindowSize{520, 700};
 const QStringList kPages{"appearance", "menubar", "monitor", "alerts", "general", "developer"};
 
-// The window's picture once it has drawn its page and holds still; none when
-// it never does. An eightieth of it drawn: a thin font (Noto Sans) draws a
-// page in under a fiftieth.
+// The page's title and subtitle, right of the sidebar.
+QRect headerArea(const QImage& shot) { return QRect(shot.width() * 2 / 5, 0, shot.width() * 3 / 5, 50); }
+
+// The window's picture once it has drawn its page, header included, and holds
+// still; none when it never does. An eightieth of it drawn: a thin font (Noto
+// Sans) draws a page in under a fiftieth, and a window whose sidebar alone is
+// drawn reaches that too.
 std::optional<QImage> settledShot(const QRect& frame) {
-    return stillPicture(
-        [&] { return grabScreen().copy(frame); }, {},
-        [](const QImage& shot) { return pixelsDrawnOn(shot, shot.rect()) > shot.width() * shot.height() / 80; });
+    return stillPicture([&] { return grabScreen().copy(frame); }, {},
+                        [](const QImage& shot) {
+                            return pixelsDrawnOn(shot, shot.rect()) > shot.width() * shot.height() / 80 &&
+                                   pixelsDrawnOn(shot, headerArea(shot)) > 100;
+                        });
 }
 
 class SettingsPagesOnX11 : public ::testing::TestWithParam<const char*> {
@@ -88,10 +94,7 @@ protected:
         }
     }
 
-    // The page's title and subtitle, right of the sidebar.
-    static QImage headerOf(const QImage& shot) {
-        return shot.copy(QRect(shot.width() * 2 / 5, 0, shot.width() * 3 / 5, 50));
-    }
+    static QImage headerOf(const QImage& shot) { return shot.copy(headerArea(shot)); }
 };
 
 TEST_P(SettingsPagesOnX11, EveryPageOpensOnRequestAndTakesTheAppearance) {
