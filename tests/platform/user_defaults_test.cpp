@@ -375,6 +375,9 @@ TEST(UserDefaults, WritesFromOtherThreadsAreKeptAndSignalled) {
 }
 
 TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeFile) {
+    // The child forks from this process: threads other tests left (a lock one
+    // held at the fork) would stall the settings' first read there for good.
+    VANTLE_RUN_IN_OWN_PROCESS();
     QTemporaryDir dir;
     const QString path = dir.path() + "/defaults.json";
     const QString big(200000, QChar('x'));
