@@ -2,6 +2,7 @@
 
 #include "support/build_paths.h"
 #include "support/fixture_tree.h"
+#include "support/own_process.h"
 
 #include <QString>
 
@@ -14,6 +15,8 @@
 #include <map>
 #include <spawn.h>
 #include <string>
+#include <vector>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +187,50 @@ TEST(ProcessTableReader, KeepsEachStatOfThisMachineOpenAcrossWalksUntilItsProces
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     EXPECT_FALSE(walkFinds(reader, child));
     EXPECT_TRUE(descriptorsOnStatOf(child).isEmpty()) << "a process gone lets go of its file";
+}
+
+// Kept files count against the process's open files: a quarter of its limit
+// at most, and never more than 1024 however high the limit.
+TEST(ProcessTableReader, KeepsAtMostAQuarterOfTheOpenFileLimitAndNeverPast1024) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    const struct {
+        rlim_t soft;
+        size_t kept;
+    } cases[] = {{40, 10}, {400, 100}, {4096, 1024}, {65536, 1024}};
+    for (const auto& c : cases) {
+        if (c.soft > before.rlim_max) continue;
+        limit.rlim_cur = c.soft;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_EQ(ProcessTableReader::keptOpenLimit(), c.kept) << c.soft;
+    }
+
+    // A walk of this machine under a limit of 40 keeps 10 files at most,
+    // however many processes it lists (a dozen of our own at least).
+    std::vector<pid_t> children;
+    char sleepPath[] = "/bin/sleep";
+    char seconds[] = "60";
+    char* argv[] = {sleepPath, seconds, nullptr};
+    for (int i = 0; i < 12; ++i) {
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, sleepPath, nullptr, nullptr, argv, environ), 0);
+        children.push_back(child);
+    }
+    limit.rlim_cur = std::min<rlim_t>(40, before.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    {
+        ProcessTableReader reader;
+        EXPECT_TRUE(walkFinds(reader, children.back()));
+        EXPECT_GT(reader.keptOpenCount(), 0u);
+        EXPECT_LE(reader.keptOpenCount(), 10u);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    for (const pid_t child : children) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
 }
 
 TEST(ProcessTableReader, ReadsOneProcessByItsPid) {

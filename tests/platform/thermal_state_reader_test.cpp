@@ -1,5 +1,4 @@
 #include "platform/thermal_state_reader.h"
-#include "platform/proc_file_group.h"
 
 #include "support/build_paths.h"
 #include "support/fixture_tree.h"
@@ -121,12 +120,12 @@ TEST_F(ThermalTree, ManyZonesHoldAFewFilesAndAreAllRead) {
     EXPECT_EQ(reader.read(), ThermalState::Nominal);
     const int open = test::openFilesUnder(root());
     EXPECT_GT(open, 0);
-    EXPECT_LE(open, static_cast<int>(ProcFileGroup::kKeptOpen));
+    EXPECT_LE(open, 32);
     write(QString("sys/class/thermal/thermal_zone%1/temp").arg(kZones - 1), "99000\n");
     EXPECT_EQ(reader.read(), ThermalState::Critical);
     write(QString("sys/class/thermal/thermal_zone%1/temp").arg(kZones - 1), "40000\n");
     EXPECT_EQ(reader.read(), ThermalState::Nominal);
-    EXPECT_LE(test::openFilesUnder(root()), static_cast<int>(ProcFileGroup::kKeptOpen));
+    EXPECT_LE(test::openFilesUnder(root()), 32);
 }
 
 }  // namespace
