@@ -45,7 +45,6 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -352,12 +351,11 @@ TEST_F(ModernTab, TheProcessTableIsWalkedOnlyWhileAListOfProcessesIsInView) {
     EXPECT_EQ(opens.count(), 0);
 
     // The CPU section's list scrolled into view is filled by the first pass of the walk it starts.
-    QSignalSpy passes(&processes, &ProcessMonitor::passed);
     TopProcessesBlock* block = view().cpuSection()->findChild<TopProcessesBlock*>();
     ASSERT_TRUE(block->isVisible());
     tab.scrollArea()->ensureWidgetVisible(block);
-    ASSERT_TRUE(spinUntil([&] { return !passes.isEmpty(); }));
-    EXPECT_TRUE(processes.isRunning());
+    // The start's own stop lands empty lists before the pass.
+    ASSERT_TRUE(spinUntil([&] { return processes.areListsCurrent(); }));
     EXPECT_GT(opens.count(), 0);
     drainMainThread();
     ASSERT_FALSE(block->rows()->rows().isEmpty());

@@ -35,7 +35,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -263,10 +262,10 @@ TEST_F(Gate, TheProcessTableIsWalkedOnlyWhileSomethingOnScreenShowsTheLists) {
     EXPECT_FALSE(processes.isRunning()) << "the UI shows, but no list of processes";
 
     // A list that comes on screen starts the walk at once; its first pass lands the lists.
-    QSignalSpy passes(&processes, &ProcessMonitor::passed);
     processes.want(&processView, true);
     EXPECT_TRUE(processes.isRunning());
-    ASSERT_TRUE(test::spinUntil([&] { return !passes.isEmpty(); }));
+    // The start's own stop lands empty lists first.
+    ASSERT_TRUE(test::spinUntil([&] { return processes.areListsCurrent(); }));
     ASSERT_EQ(processes.topByMemory().size(), 1);
     EXPECT_EQ(processes.topByMemory().first().name, "clang");
     {
