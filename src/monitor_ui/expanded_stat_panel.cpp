@@ -3,10 +3,11 @@
 #include "ui_kit/accessible_description.h"
 #include "ui_kit/fitted_text.h"
 #include "ui_kit/geometry_change.h"
+#include "ui_kit/shaped_text.h"
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
-#include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -46,8 +47,17 @@ ExpandedStatPanel::ExpandedStatPanel(const Content& content, std::function<void(
 void ExpandedStatPanel::setContent(const Content& content) {
     if (content == m_content) return;
     const GeometryChange resize(this);
+    // The lines are centred together: one that comes or goes moves the title.
+    const bool sameTitle = content.title == m_content.title && content.showsSubtitle() == m_content.showsSubtitle() &&
+                           content.showsUnit() == m_content.showsUnit();
     m_content = content;
-    update();
+    // A new reading repaints the lines below the title, which keep their places.
+    if (!sameTitle) {
+        update();
+        return;
+    }
+    const Frames f = frames();
+    update(f.value.united(f.subtitle.value_or(f.value)).toAlignedRect());
 }
 
 QFont ExpandedStatPanel::titleFont() const {
@@ -65,10 +75,10 @@ QFont ExpandedStatPanel::subtitleFont() const { return UIMetrics::of(this).font(
 double ExpandedStatPanel::valueLineHeight() const {
     // Value and unit share a baseline: the line is as deep as the deepest of
     // the two below it and as tall as the tallest above it.
-    const QFontMetricsF value(valueFont());
-    if (!m_content.showsUnit()) return std::ceil(value.height());
-    const QFontMetricsF unit(unitFont());
-    return std::ceil(std::max(value.ascent(), unit.ascent()) + std::max(value.descent(), unit.descent()));
+    const ShapedText::Metrics value = ShapedText::metrics(valueFont());
+    if (!m_content.showsUnit()) return std::ceil(value.height);
+    const ShapedText::Metrics unit = ShapedText::metrics(unitFont());
+    return std::ceil(std::max(value.ascent, unit.ascent) + std::max(value.descent, unit.descent));
 }
 
 ExpandedStatPanel::Frames ExpandedStatPanel::frames() const {
@@ -93,12 +103,17 @@ QSize ExpandedStatPanel::sizeHint() const {
 
 QSize ExpandedStatPanel::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
-void ExpandedStatPanel::paintEvent(QPaintEvent*) {
+void ExpandedStatPanel::paintEvent(QPaintEvent* event) {
+    // A new reading repaints the lines below the title alone: the title is not drawn again for it.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Frames f = frames();
     const QColor secondary = ViewTheme::secondaryText(this);
-    FittedText::fit(titleFont(), m_content.title, f.title.width()).draw(painter, f.title, Qt::AlignCenter, secondary);
+    if (dirty.intersects(f.title)) {
+        FittedText::fit(titleFont(), m_content.title, f.title.width())
+            .draw(painter, f.title, Qt::AlignCenter, secondary);
+    }
 
     // The unit keeps its size; the value shrinks into what is left, and the
     // pair is centred on one baseline.
@@ -107,15 +122,16 @@ void ExpandedStatPanel::paintEvent(QPaintEvent*) {
     const FittedText value = FittedText::fit(valueFont(), m_content.value, std::max(0.0, f.value.width() - unitWidth),
                                              kValueMinimumScale);
     const double left = f.value.center().x() - (value.width() + unitWidth) / 2;
-    const double baseline = f.value.top() + std::max(QFontMetricsF(value.font).ascent(),
-                                                     m_content.showsUnit() ? QFontMetricsF(unit.font).ascent() : 0.0);
+    const double baseline = f.value.top() +
+                            std::max(ShapedText::metrics(value.font).ascent,
+                                     m_content.showsUnit() ? ShapedText::metrics(unit.font).ascent : 0.0);
     painter.setFont(value.font);
     painter.setPen(m_content.color.isValid() ? m_content.color : secondary);
-    painter.drawText(QPointF(left, baseline), value.text);
+    ShapedText::draw(painter, QPointF(left, baseline), value.text);
     if (m_content.showsUnit()) {
         painter.setFont(unit.font);
         painter.setPen(ViewTheme::withOpacity(secondary, 0.85));
-        painter.drawText(QPointF(left + value.width() + kUnitSpacing, baseline), unit.text);
+        ShapedText::draw(painter, QPointF(left + value.width() + kUnitSpacing, baseline), unit.text);
     }
     if (f.subtitle) {
         FittedText::fit(subtitleFont(), *m_content.subtitle, f.subtitle->width(), kSubtitleMinimumScale)

@@ -8,6 +8,7 @@
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -34,9 +35,12 @@ StatCell::StatCell(const Content& content, std::function<void()> action, QWidget
 
 void StatCell::setContent(const Content& content) {
     const GeometryChange resize(this);
+    const bool sameFrame = content.title == m_content.title && content.unit == m_content.unit &&
+                           content.color == m_content.color;
     m_content = content;
-    m_value->setText(content.value);
-    update();
+    // The rolling value repaints its own line; the others only when they changed.
+    m_value->setText(content.value, RollingText::paintedArea(frames().value));
+    if (!sameFrame) update();
 }
 
 QFont StatCell::titleFont() const {
@@ -65,17 +69,25 @@ QSize StatCell::sizeHint() const {
 
 QSize StatCell::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
-void StatCell::paintEvent(QPaintEvent*) {
+void StatCell::paintEvent(QPaintEvent* event) {
+    // A roll repaints the value alone: the title and unit are not drawn again for it.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Frames f = frames();
     const QColor secondary = ViewTheme::secondaryText(this);
-    FittedText::fit(titleFont(), m_content.title, f.title.width(), kTitleMinimumScale)
-        .draw(painter, f.title, Qt::AlignCenter, secondary);
-    const QColor color = m_content.color.isValid() ? m_content.color : ViewTheme::primaryText(this);
-    m_value->paint(painter, f.value, Qt::AlignCenter, valueFont(), color, kValueMinimumScale);
-    FittedText::fit(unitFont(), m_content.unit, f.unit.width(), kUnitMinimumScale)
-        .draw(painter, f.unit, Qt::AlignCenter, ViewTheme::withOpacity(secondary, 0.8));
+    if (dirty.intersects(f.title)) {
+        FittedText::fit(titleFont(), m_content.title, f.title.width(), kTitleMinimumScale)
+            .draw(painter, f.title, Qt::AlignCenter, secondary);
+    }
+    if (dirty.intersects(RollingText::paintedArea(f.value))) {
+        const QColor color = m_content.color.isValid() ? m_content.color : ViewTheme::primaryText(this);
+        m_value->paint(painter, f.value, Qt::AlignCenter, valueFont(), color, kValueMinimumScale);
+    }
+    if (dirty.intersects(f.unit)) {
+        FittedText::fit(unitFont(), m_content.unit, f.unit.width(), kUnitMinimumScale)
+            .draw(painter, f.unit, Qt::AlignCenter, ViewTheme::withOpacity(secondary, 0.8));
+    }
 }
 
 }  // namespace vantle

@@ -10,6 +10,7 @@
 #include "ui_kit/ui_metrics.h"
 #include "ui_kit/view_theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -49,10 +50,19 @@ UsageBarRow::UsageBarRow(const Content& content, std::function<void()> action, Q
 
 void UsageBarRow::setContent(const Content& content) {
     const GeometryChange resize(this);
+    const Texts before = textsFor(m_content);
+    const bool sameLabel = content.label == m_content.label;
     m_content = content;
+    const Texts after = textsFor(content);
+    const Frames f = frames();
+    // The bar and the rolling percentage repaint what they move; the rest only when it changed.
     m_bar->setPercent(content.usedPercent);
-    m_percent->setText(textsFor(content).percent);
-    update();
+    m_percent->setText(after.percent, RollingText::paintedArea(f.header));
+    if (!sameLabel) {
+        update();
+    } else if (after.used != before.used || after.free != before.free) {
+        update(f.footer.toAlignedRect());
+    }
 }
 
 double UsageBarRow::barFraction() const { return m_bar->targetFraction(); }
@@ -92,7 +102,9 @@ bool UsageBarRow::hitButton(const QPoint& position) const {
     return std::any_of(texts.begin(), texts.end(), [&](const QRectF& r) { return r.contains(position); });
 }
 
-void UsageBarRow::paintEvent(QPaintEvent*) {
+void UsageBarRow::paintEvent(QPaintEvent* event) {
+    // A frame of the bar or of the roll repaints its own area: the other lines are not drawn again for it.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Frames f = frames();
@@ -100,12 +112,18 @@ void UsageBarRow::paintEvent(QPaintEvent*) {
     const QList<QRectF> rects = textRects();
     const QColor secondary = ViewTheme::secondaryText(this);
     const Qt::Alignment leading = Qt::AlignLeft | Qt::AlignVCenter;
-    FittedText::fit(headerFont(), m_content.label, rects[0].width()).draw(painter, rects[0], leading, secondary);
-    m_percent->paint(painter, rects[1], Qt::AlignRight | Qt::AlignVCenter, headerFont(), secondary);
-    m_bar->paint(painter, f.bar, ViewTheme::withOpacity(ViewTheme::accent(), 0.75));
-    FittedText::fit(footerFont(), texts.used, rects[2].width()).draw(painter, rects[2], leading, secondary);
-    FittedText::fit(footerFont(), texts.free, rects[3].width())
-        .draw(painter, rects[3], Qt::AlignRight | Qt::AlignVCenter, secondary);
+    if (dirty.intersects(rects[0])) {
+        FittedText::fit(headerFont(), m_content.label, rects[0].width()).draw(painter, rects[0], leading, secondary);
+    }
+    if (dirty.intersects(RollingText::paintedArea(rects[1]))) {
+        m_percent->paint(painter, rects[1], Qt::AlignRight | Qt::AlignVCenter, headerFont(), secondary);
+    }
+    if (dirty.intersects(f.bar)) m_bar->paint(painter, f.bar, ViewTheme::withOpacity(ViewTheme::accent(), 0.75));
+    if (dirty.intersects(f.footer)) {
+        FittedText::fit(footerFont(), texts.used, rects[2].width()).draw(painter, rects[2], leading, secondary);
+        FittedText::fit(footerFont(), texts.free, rects[3].width())
+            .draw(painter, rects[3], Qt::AlignRight | Qt::AlignVCenter, secondary);
+    }
 }
 
 }  // namespace vantle

@@ -107,19 +107,6 @@ TEST_F(RowsAndButtons, ACoreRowRepaintsForANewLoadAndNotForAClockSpeedItDoesNotS
     EXPECT_EQ(loaded->core().usage, 80);
 }
 
-// What each paint of a widget covered.
-class PaintedAreas : public QObject {
-public:
-    explicit PaintedAreas(QWidget* watched) { watched->installEventFilter(this); }
-    QList<QRegion> areas;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) areas.append(static_cast<QPaintEvent*>(event)->region());
-        return false;
-    }
-};
-
 // A new reading of a row whose label stays put rolls in without drawing the
 // label again, from its first frame on; a reading that squeezes the label repaints the row.
 TEST_F(RowsAndButtons, ANewReadingRepaintsTheRowsLabelOnlyWhenItMovesIt) {
@@ -131,8 +118,8 @@ TEST_F(RowsAndButtons, ANewReadingRepaintsTheRowsLabelOnlyWhenItMovesIt) {
     layout->addWidget(row);
     layout->addWidget(core);
     host.resize(260, 60);
-    const PaintedAreas rowPaints(row);
-    const PaintedAreas corePaints(core);
+    const test::PaintedAreas rowPaints(row);
+    const test::PaintedAreas corePaints(core);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     ASSERT_TRUE(test::spinUntil([&] { return !rowPaints.areas.isEmpty() && !corePaints.areas.isEmpty(); }));

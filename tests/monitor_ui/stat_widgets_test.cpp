@@ -6,11 +6,14 @@
 #include "settings/ui_customization_store.h"
 #include "support/view_test_support.h"
 #include "ui_kit/metrics_reader.h"
+#include "ui_kit/vantle_motion.h"
 
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vantle {
 namespace {
@@ -246,6 +249,51 @@ TEST_F(StatWidgets, ANewReadingAsksForALayoutOnlyWhenItNeedsAnotherSize) {
         EXPECT_EQ(requests.count > 0, c.relayout);
         EXPECT_GE(cell->width(), cell->sizeHint().width()) << "the layout gives the cell what it asks for";
     }
+}
+
+// A new reading repaints the lines it changes, from the roll's first frame
+// on: the lines that stay are not drawn again for it.
+TEST_F(StatWidgets, ANewReadingRepaintsOnlyTheLinesItChanges) {
+    VantleMotion::setAnimationsEnabled(true);
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    auto* cell = new StatCell({"TEMP", "71", "°C", QColor()});
+    auto* panel = new ExpandedStatPanel({"POWER", "12.5", "W", std::nullopt, QColor()}, {});
+    UsageBarRow::Content disk{"Macintosh HD", 120, 380, 500, 24};
+    auto* bar = new UsageBarRow(disk, {});
+    for (QWidget* w : std::initializer_list<QWidget*>{cell, panel, bar}) box->addWidget(w);
+    host.resize(240, 320);
+    const test::PaintedAreas cellPaints(cell), panelPaints(panel), barPaints(bar);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !cellPaints.areas.isEmpty() && !panelPaints.areas.isEmpty() && !barPaints.areas.isEmpty(); }));
+
+    // The first paint after a change, once it comes.
+    const auto nextPaint = [](const test::PaintedAreas& paints, const std::function<void()>& change) {
+        const qsizetype before = paints.areas.size();
+        change();
+        return test::spinUntil([&] { return paints.areas.size() > before; }) ? paints.areas[before] : QRegion();
+    };
+    const QRegion cellPaint = nextPaint(cellPaints, [&] { cell->setContent({"TEMP", "72", "°C", QColor()}); });
+    EXPECT_FALSE(cellPaint.isEmpty());
+    EXPECT_FALSE(cellPaint.intersects(cell->frames().title.toAlignedRect()));
+    EXPECT_FALSE(cellPaint.intersects(cell->frames().unit.toAlignedRect()));
+    const QRegion panelPaint = nextPaint(panelPaints, [&] {
+        panel->setContent({"POWER", "13.1", "W", std::nullopt, QColor()});
+    });
+    EXPECT_FALSE(panelPaint.isEmpty());
+    EXPECT_FALSE(panelPaint.intersects(panel->frames().title.toAlignedRect()));
+
+    // The percentage alone rolls; new gigabytes repaint the footer too.
+    disk.usedPercent = 30;
+    const QRegion percentPaint = nextPaint(barPaints, [&] { bar->setContent(disk); });
+    EXPECT_FALSE(percentPaint.isEmpty());
+    EXPECT_FALSE(percentPaint.intersects(bar->frames().footer.toAlignedRect()));
+    disk.usedGB = 150;
+    disk.freeGB = 350;
+    const QRegion footerPaint = nextPaint(barPaints, [&] { bar->setContent(disk); });
+    EXPECT_TRUE(footerPaint.intersects(bar->frames().footer.toAlignedRect()));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <QColor>
 #include <QEvent>
 #include <QImage>
+#include <QList>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -80,6 +83,19 @@ protected:
 
 private:
     QEvent::Type m_type;
+};
+
+// What each paint of a widget covered.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* watched) { watched->installEventFilter(this); }
+    QList<QRegion> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) areas.append(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
 };
 
 // Images a person looks at go beside the test programs, in artifacts/.
