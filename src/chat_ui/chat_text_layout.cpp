@@ -23,18 +23,44 @@ ChatTextLayout::~ChatTextLayout() = default;
 
 QSizeF ChatTextLayout::estimatedSize(const QString& text, const QFont& font, double lineSpacing, double width) {
     const QFontMetricsF metrics(font);
-    const double average = metrics.averageCharWidth();
-    const double perLine = std::max(1.0, std::floor(width / average));
-    qsizetype lines = 0;
-    double widest = 0;
-    for (qsizetype start = 0;;) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        const qsizetype length = (end < 0 ? text.size() : end) - start;
-        lines += std::max<qsizetype>(1, qsizetype(std::ceil(double(length) / perLine)));
-        widest = std::max(widest, std::min(width, double(length) * average));
-        if (end < 0) break;
-        start = end + 1;
+    // The text's own characters give its width per character: a font's stated
+    // average is far off for some fonts and for every script but one.
+    constexpr qsizetype kSampled = 256;
+    QString sample = text.left(kSampled);
+    sample.replace(u'\n', u' ');
+    const double sampled = sample.isEmpty() ? 0 : metrics.horizontalAdvance(sample) / double(sample.size());
+    const double average = sampled > 0 ? sampled : metrics.averageCharWidth();
+    const qsizetype perLine = std::max<qsizetype>(1, qsizetype(std::floor(width / average)));
+    // Lines break between words, as the layout breaks them; a word longer
+    // than a line breaks anywhere.
+    qsizetype lines = 1;
+    qsizetype used = 0;
+    qsizetype widestLine = 0;
+    for (qsizetype at = 0; at <= text.size();) {
+        if (at == text.size() || text[at] == u'\n') {
+            widestLine = std::max(widestLine, used);
+            if (at == text.size()) break;
+            ++lines;
+            used = 0;
+            ++at;
+            continue;
+        }
+        qsizetype word = at;
+        while (word < text.size() && text[word] != u' ' && text[word] != u'\n') ++word;
+        if (word < text.size() && text[word] == u' ') ++word;
+        for (qsizetype length = word - at; length > 0;) {
+            if (used > 0 && used + length > perLine) {
+                widestLine = std::max(widestLine, used);
+                ++lines;
+                used = 0;
+            }
+            const qsizetype taken = std::min(length, perLine - used);
+            used += taken;
+            length -= taken;
+        }
+        at = word;
     }
+    const double widest = std::min(width, double(widestLine) * average);
     // A laid-out line is a whole number of pixels high.
     const double lineHeight = std::ceil(metrics.height());
     return {std::ceil(widest), std::ceil(double(lines) * lineHeight + double(lines - 1) * lineSpacing)};

@@ -85,7 +85,7 @@ TEST(ChatTextLayout, TheEstimatedSizeIsNearTheLaidOutOne) {
     } cases[] = {
         {QStringLiteral("a\n").repeated(700) + "a", 0},
         {QStringLiteral("One line.\n\nAnother after an empty one."), 0},
-        {prose(6000), 0.25},
+        {prose(6000), 0.05},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.left(40).toStdString());
