@@ -81,6 +81,7 @@ MonitorSection::MonitorSection(const QString& title, const QColor& accent, const
     AccessibleDescription::describe(
         m_header, AccessibleDescription::Role::button, [this] { return m_title->text(); },
         [this] { return m_summary->text(); });
+    AccessibleDescription::describeExpansion(m_header, [this] { return m_expanded; });
 
     auto* body = new QWidget;
     m_content = new QVBoxLayout(body);
@@ -196,6 +197,7 @@ void MonitorSection::applyExpansion() {
     if (expanded == m_expanded) return;
     m_expanded = expanded;
     m_fold->setOpen(expanded);
+    AccessibleDescription::announceExpansion(m_header);
     Q_EMIT expandedChanged(expanded);
 }
 

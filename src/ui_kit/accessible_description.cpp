@@ -48,6 +48,13 @@ public:
         } else {
             state.readOnly = true;
         }
+        if (const AccessibleDescription* description = AccessibleDescription::of(widget())) {
+            if (const std::optional<bool> expanded = description->isExpanded()) {
+                state.expandable = true;
+                state.expanded = *expanded;
+                state.collapsed = !*expanded;
+            }
+        }
         return state;
     }
 
@@ -111,6 +118,24 @@ void AccessibleDescription::describe(QWidget* widget, Role role, std::function<Q
 void AccessibleDescription::announce(QWidget* widget) {
     QAccessibleEvent event(widget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void AccessibleDescription::describeExpansion(QWidget* widget, std::function<bool()> isExpanded) {
+    if (auto* description = const_cast<AccessibleDescription*>(of(widget)))
+        description->m_expanded = std::move(isExpanded);
+}
+
+void AccessibleDescription::announceExpansion(QWidget* widget) {
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+std::optional<bool> AccessibleDescription::isExpanded() const {
+    if (!m_expanded) return std::nullopt;
+    return m_expanded();
 }
 
 const AccessibleDescription* AccessibleDescription::of(const QObject* widget) {

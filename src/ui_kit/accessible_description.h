@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +26,11 @@ public:
     // Tells a screen reader that the widget's name changed: for a choice the
     // user makes, never for readings, which change on their own every second.
     static void announce(QWidget* widget);
+    // A described widget that folds something open or shut says so: expandable,
+    // and expanded or collapsed as `isExpanded` tells when a reader asks.
+    static void describeExpansion(QWidget* widget, std::function<bool()> isExpanded);
+    // Tells a screen reader that the widget was folded open or shut.
+    static void announceExpansion(QWidget* widget);
     // The description of exactly this widget, if it has one.
     static const AccessibleDescription* of(const QObject* widget);
     // The label of the nearest described widget around `widget` (not itself):
@@ -42,6 +48,8 @@ public:
     QString label() const;
     QString value() const;
     QString name() const;
+    // Whether the widget folds something open or shut, and if so whether it is open.
+    std::optional<bool> isExpanded() const;
 
 private:
     AccessibleDescription(QWidget* widget, Role role, std::function<QString()> label, std::function<QString()> value);
@@ -49,6 +57,7 @@ private:
     Role m_role;
     std::function<QString()> m_label;
     std::function<QString()> m_value;
+    std::function<bool()> m_expanded;
 };
 
 }  // namespace vantle

@@ -553,5 +553,19 @@ TEST_F(SectionHeader, TheBodyFoldsOnTheSpringAndWhatLiesBelowFollows) {
     }
 }
 
+// A screen reader hears whether a section is open.
+TEST_F(SectionHeader, TellsAScreenReaderWhetherItIsExpanded) {
+    QAccessibleInterface* header = QAccessible::queryAccessibleInterface(section->header());
+    ASSERT_NE(header, nullptr);
+    for (const bool expanded : {true, false, true}) {
+        SCOPED_TRACE(expanded);
+        if (section->isExpanded() != expanded) section->header()->click();
+        const QAccessible::State state = header->state();
+        EXPECT_TRUE(state.expandable);
+        EXPECT_EQ(bool(state.expanded), expanded);
+        EXPECT_EQ(bool(state.collapsed), !expanded);
+    }
+}
+
 }  // namespace
 }  // namespace vantle

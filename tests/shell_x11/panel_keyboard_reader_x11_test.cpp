@@ -313,6 +313,8 @@ struct ReaderCase {
     // Names that must show, as regular expressions: each a label with its value.
     std::vector<const char*> readings;
     const char* graph;
+    // Whether section headers fold (and stand open) in this style.
+    bool foldingHeaders = false;
 };
 
 class PanelReadAloud : public PanelForKeysAndReaders, public ::testing::WithParamInterface<ReaderCase> {};
@@ -354,6 +356,12 @@ TEST_P(PanelReadAloud, EveryReadingGraphAndHeaderIsNamedAndNoButtonIsNameless) {
         }
     }
     EXPECT_GE(graphs, 1) << "no graph in the tree";
+    if (GetParam().foldingHeaders) {
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const AccessibleTree::Node& node) {
+            return node.role == "push button" && node.has(AccessibleTree::kExpandable) &&
+                   node.has(AccessibleTree::kExpanded) && !node.has(AccessibleTree::kCollapsed);
+        })) << "no header says it stands open";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "kelvas.uiStyle": "modern"})",
                    {"^Usage: \\S+", "^Load avg: \\S+", "^Uptime: \\S+", "^Clock: \\S+", "^CPU: \\S+", "^Memory: \\S+",
                     "^\\w+: \\d+%$"},
-                   " graph"},
+                   " graph",
+                   true},
         ReaderCase{"glassdeck",
                    R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.uiStyle.useLegacyDefault.152": true,
                        "kelvas.uiStyle": "glassdeck"})",
@@ -379,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"kelvas.firstLaunchTipsSeen": true, "kelvas.uiStyle.useLegacyDefault.152": true,
                        "kelvas.uiStyle": "modern", "kelvas.language": "de"})",
                    {"^Auslastung: \\S+", "^Last Ø: \\S+", "^Laufzeit: \\S+", "^Takt: \\S+", "^Speicher: \\S+"},
-                   "Verlauf "}),
+                   "Verlauf ",
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,7 +24,10 @@ public:
         bool has(int state) const { return states & (quint64(1) << state); }
     };
     // AT-SPI's state numbers.
+    static constexpr int kCollapsed = 5;
     static constexpr int kEnabled = 8;
+    static constexpr int kExpandable = 9;
+    static constexpr int kExpanded = 10;
     static constexpr int kFocusable = 11;
     static constexpr int kFocused = 12;
     static constexpr int kShowing = 25;
