@@ -46,7 +46,8 @@ public:
     bool waitUntil(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(m_mutex);
         startLocked();
-        m_settledChanged.wait_until(lock, deadline, [this] { return m_state == State::connected || m_state == State::unreachable; });
+        m_settledChanged.wait_until(lock, deadline,
+                                    [this] { return m_state == State::connected || m_state == State::unreachable; });
         return m_state == State::connected;
     }
 
@@ -71,17 +72,21 @@ private:
     }
 
     void connect() {
-        const std::optional<QString> address =
-            m_bus == ServiceBus::system ? BusProbe::systemAddress() : BusProbe::sessionAddress();
-        const BusProbe::Verdict verdict = address ? BusProbe::probe(*address, std::chrono::milliseconds(ServiceCall::kTimeoutMs))
+        const std::optional<QString> address = m_bus == ServiceBus::system ? BusProbe::systemAddress()
+                                                                           : BusProbe::sessionAddress();
+        const BusProbe::Verdict verdict = address ? BusProbe::probe(*address,
+                                                                    std::chrono::milliseconds(ServiceCall::kTimeoutMs))
                                                   : BusProbe::Verdict::unprobed;
         const bool connected = verdict != BusProbe::Verdict::silent && connection().isConnected();
         {
             const std::lock_guard lock(m_mutex);
             m_state = connected ? State::connected : State::unreachable;
+            // Queued before the guard goes: until then the context's
+            // destruction waits in forget() and takes what was queued to it
+            // along; once the guard is gone it may end at any moment.
             for (Waiter& waiter : m_waiting) {
-                QObject::disconnect(waiter.gone);
                 deliver(waiter.context, std::move(waiter.settled), connected);
+                QObject::disconnect(waiter.gone);
             }
             m_waiting.clear();
         }
@@ -124,14 +129,14 @@ BusLink& link(ServiceBus bus) {
 }
 
 QDBusMessage noAnswer(const QDBusMessage& message) {
-    return message.createErrorReply(QDBusError::NoReply,
-                                    QStringLiteral("%1 did not answer within %2 ms")
-                                        .arg(message.service())
-                                        .arg(ServiceCall::kTimeoutMs));
+    return message.createErrorReply(
+        QDBusError::NoReply,
+        QStringLiteral("%1 did not answer within %2 ms").arg(message.service()).arg(ServiceCall::kTimeoutMs));
 }
 
 QDBusMessage noBus(const QDBusMessage& message) {
-    return message.createErrorReply(QDBusError::NoServer, QStringLiteral("the bus of %1 does not answer").arg(message.service()));
+    return message.createErrorReply(QDBusError::NoServer,
+                                    QStringLiteral("the bus of %1 does not answer").arg(message.service()));
 }
 
 }  // namespace
@@ -175,7 +180,8 @@ QList<QDBusMessage> ServiceCall::waitAll(ServiceBus bus, const QList<QDBusMessag
         for (const QDBusMessage& message : messages) answers.append(noBus(message));
         return answers;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
     if (left.count() <= 0) {
         for (const QDBusMessage& message : messages) answers.append(noAnswer(message));
         return answers;

@@ -11,15 +11,18 @@
 
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -251,6 +254,48 @@ TEST(ServiceCall, AWaiterThatDiesWhileTheBusConnectsIsNeverAnswered) {
     ASSERT_TRUE(test::spinUntil([&] { return churn.settled.load(); }));
     ASSERT_TRUE(churn.wait(QDeadlineTimer(30'000)));
     EXPECT_EQ(churn.heard, churn.alive);
+}
+
+// A waiter's guard (a hook on its destruction that makes it wait for the bus)
+// is let go by the bus's thread once the bus settles; from then on the
+// waiter's destruction no longer waits. So the connection must be queued to
+// the waiter by then, for that destruction to take it along: queued after, it
+// reached a freed waiter, at the latest as the application object cleared
+// the main thread's queue at exit.
+TEST(ServiceCall, AWaitersConnectionIsQueuedBeforeItsGuardGoes) {
+    VANTLE_RUN_IN_OWN_PROCESS();
+    test::PrivateBus system(test::PrivateBus::Kind::System, test::PrivateBus::Activation::None);
+    ASSERT_TRUE(system.isRunning());
+
+    class Waiter : public QObject {
+    public:
+        std::weak_ptr<int> handOver;
+        std::mutex mutex;
+        std::condition_variable guardGoes;
+        bool guardWent = false;
+        bool queuedBefore = false;
+
+    protected:
+        void disconnectNotify(const QMetaMethod& signal) override {
+            if (signal != QMetaMethod::fromSignal(&QObject::destroyed) || QThread::currentThread() == thread()) return;
+            // What the waiter's destruction would do now: drop what is queued to it.
+            QCoreApplication::removePostedEvents(this);
+            const std::lock_guard lock(mutex);
+            queuedBefore = handOver.expired();
+            guardWent = true;
+            guardGoes.notify_all();
+        }
+    } waiter;
+    // Held by the hand-over alone: gone once it has run or was dropped.
+    auto handOver = std::make_shared<int>();
+    waiter.handOver = handOver;
+    ServiceCall::whenConnected(ServiceBus::system, &waiter, [handOver](QDBusConnection) {});
+    handOver.reset();
+
+    // The main thread runs no event meanwhile: a hand-over queued to the waiter stays queued.
+    std::unique_lock lock(waiter.mutex);
+    ASSERT_TRUE(waiter.guardGoes.wait_for(lock, 20s, [&] { return waiter.guardWent; }));
+    EXPECT_TRUE(waiter.queuedBefore) << "the connection was queued only after the guard went";
 }
 
 }  // namespace
