@@ -3,7 +3,7 @@
 #include "monitor_ui/glass_deck/monitor_glass_deck_tab_view.h"
 #include "monitor_ui/legacy_monitor_column.h"
 #include "monitor_ui/monitor_modern_tab_view.h"
-#include "settings/monitor_ui_style.h"
+#include "settings/monitor_ui_style_shown.h"
 #include "settings/settings_keys.h"
 
 #include <QScrollArea>

@@ -1,5 +1,6 @@
 #include "platform/own_file.h"
 
+#include "platform/descriptor.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
 
@@ -69,10 +70,8 @@ void sweepLeftovers(const QByteArray& folder, const QByteArray& stem) {
         if (::fstatat(dirFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
             status.st_uid != ::geteuid() || now - status.st_ctime < kYoungLeftoverSeconds)
             continue;
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
+        const Descriptor fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry->d_name, 0);
     }
     ::closedir(dir);
 }
@@ -80,22 +79,22 @@ void sweepLeftovers(const QByteArray& folder, const QByteArray& stem) {
 // The bytes under a temporary name beside their place, its descriptor locked
 // for as long as the write lives, so that no other write sweeps it away.
 struct Temporary {
-    int fd = -1;
+    Descriptor fd;
     QByteArray name;
 };
 
 // Unnamed until whole (O_TMPFILE): a kill before the name leaves nothing.
 Temporary unnamed(const QByteArray& folder, mode_t mode) {
     Temporary file;
-    file.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (file.fd >= 0) ::flock(file.fd, LOCK_EX);
+    file.fd = Descriptor(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (file.fd.valid()) ::flock(file.fd.get(), LOCK_EX);
     return file;
 }
 
 // Gives an unnamed file its temporary name; false where the system cannot
 // (no /proc), which the caller takes as a file system without unnamed files.
 bool name(Temporary& file, const QByteArray& folder, const QByteArray& stem) {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd.get());
     for (int attempt = 0; attempt < 16; ++attempt) {
         file.name = temporaryName(folder, stem);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.name.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
@@ -107,12 +106,12 @@ bool name(Temporary& file, const QByteArray& folder, const QByteArray& stem) {
 
 Temporary named(const QByteArray& folder, const QByteArray& stem, mode_t mode) {
     Temporary file;
-    for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 16 && !file.fd.valid(); ++attempt) {
         file.name = temporaryName(folder, stem);
-        file.fd = ::open(file.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (file.fd < 0 && errno != EEXIST) break;
+        file.fd = Descriptor(::open(file.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!file.fd.valid() && errno != EEXIST) break;
     }
-    if (file.fd >= 0) ::flock(file.fd, LOCK_EX);
+    if (file.fd.valid()) ::flock(file.fd.get(), LOCK_EX);
     return file;
 }
 
@@ -147,11 +146,8 @@ OwnFile::Written OwnFile::makeMissingFolders(const QString& folder, mode_t mode)
         if (::mkdir(name.constData(), mode) == 0) {
             // The umask may have taken bits away. Set on the folder itself: a
             // link put there since cannot pass it on.
-            const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                ::fchmod(fd, mode);
-                ::close(fd);
-            }
+            const Descriptor fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd.valid()) ::fchmod(fd.get(), mode);
         } else if (errno != EEXIST) {
             return {QStringLiteral("cannot create %1: %2").arg(shown(each), systemError())};
         }
@@ -180,12 +176,10 @@ OwnFile::Written OwnFile::makeFolder(const QString& folder, mode_t mode) {
     const mode_t kept = status.st_mode & 07777 & mode;
     if (kept == (status.st_mode & 07777)) return {};
     // Set on the folder itself, as above.
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    QString problem;
-    if (fd < 0 || ::fchmod(fd, kept) != 0)
-        problem = QStringLiteral("cannot make %1 private: %2").arg(shown(clean), systemError());
-    if (fd >= 0) ::close(fd);
-    return {problem};
+    const Descriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid() || ::fchmod(fd.get(), kept) != 0)
+        return {QStringLiteral("cannot make %1 private: %2").arg(shown(clean), systemError())};
+    return {};
 }
 
 OwnFile::Written OwnFile::checkFolder(const QString& folder) {
@@ -210,30 +204,28 @@ OwnFile::Written OwnFile::write(const QString& path, QByteArrayView bytes, mode_
     mode &= ~kWritableByOthers;
 
     Temporary file = unnamed(folder, mode);
-    const bool wasUnnamed = file.fd >= 0;
+    const bool wasUnnamed = file.fd.valid();
     if (!wasUnnamed) file = named(folder, stem, mode);
-    if (file.fd < 0) return {systemError()};
+    if (!file.fd.valid()) return {systemError()};
     // The mode exactly: the umask may have taken the owner's own bits.
     const auto fill = [&](int fd) {
         return ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && (sync == Sync::no || ::fsync(fd) == 0);
     };
     QString problem;
-    if (!fill(file.fd)) problem = systemError();
+    if (!fill(file.fd.get())) problem = systemError();
     if (problem.isEmpty() && wasUnnamed && !name(file, folder, stem)) {
         // No /proc to name it through: written again under a name from the start.
-        ::close(file.fd);
         file = named(folder, stem, mode);
-        if (file.fd < 0) return {systemError()};
-        if (!fill(file.fd)) problem = systemError();
+        if (!file.fd.valid()) return {systemError()};
+        if (!fill(file.fd.get())) problem = systemError();
     }
     // The lock lives on in a copy of the descriptor until the rename: closing
     // is where a file system that delays its writes may report them.
-    const int lock = ::dup(file.fd);
-    if (::close(file.fd) != 0 && problem.isEmpty()) problem = systemError();
+    const Descriptor lock(::dup(file.fd.get()));
+    if (!file.fd.close() && problem.isEmpty()) problem = systemError();
     // rename() replaces a link itself, and fails on a folder.
     if (problem.isEmpty() && ::rename(file.name.constData(), target.constData()) != 0) problem = systemError();
     if (!problem.isEmpty() && !file.name.isEmpty()) ::unlink(file.name.constData());
-    if (lock >= 0) ::close(lock);
     return {problem};
 }
 
@@ -242,25 +234,25 @@ OwnFile::Written OwnFile::append(const QString& path, QByteArrayView bytes, mode
     mode &= ~kWritableByOthers;
     // Non-blocking: opening a FIFO nobody reads fails at once instead of waiting.
     constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(target.constData(), kFlags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(target.constData(), kFlags | O_CREAT | O_EXCL, mode);
+    Descriptor fd(::open(target.constData(), kFlags));
+    if (!fd.valid() && errno == ENOENT) {
+        fd = Descriptor(::open(target.constData(), kFlags | O_CREAT | O_EXCL, mode));
         // Exactly, as for a replaced file.
-        if (fd >= 0) ::fchmod(fd, mode);
+        if (fd.valid()) ::fchmod(fd.get(), mode);
     }
-    if (fd < 0) {
+    if (!fd.valid()) {
         // ELOOP: a link; ENXIO: a FIFO with no reader.
         if (errno == ELOOP || errno == ENXIO) return write(path, bytes, mode, Sync::no);
         return {systemError()};
     }
     struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const bool regular = ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode);
     QString problem;
     // A file an older version left open to others is closed to them first.
     const mode_t granted = (status.st_mode & 07777) & (mode | S_IRWXU);
-    if (regular && granted != (status.st_mode & 07777) && ::fchmod(fd, granted) != 0) problem = systemError();
-    if (regular && problem.isEmpty() && !writeAll(fd, bytes)) problem = systemError();
-    if (::close(fd) != 0 && problem.isEmpty()) problem = systemError();
+    if (regular && granted != (status.st_mode & 07777) && ::fchmod(fd.get(), granted) != 0) problem = systemError();
+    if (regular && problem.isEmpty() && !writeAll(fd.get(), bytes)) problem = systemError();
+    if (!fd.close() && problem.isEmpty()) problem = systemError();
     if (!regular) return write(path, bytes, mode, Sync::no);
     return {problem};
 }

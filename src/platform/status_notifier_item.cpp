@@ -3,7 +3,6 @@
 #include "platform/service_call.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDBusMessage>
 #include <QLoggingCategory>
 
@@ -36,7 +35,9 @@ const QString StatusNotifierItem::kObjectPath = QStringLiteral("/StatusNotifierI
 StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), m_bus(bus), m_serviceName(newServiceName()), m_adaptor(nullptr) {
     registerStatusNotifierTypes();
-    m_adaptor = new StatusNotifierItemAdaptor(this);
+    m_adaptor = new StatusNotifierItemAdaptor(
+        this, m_face, [this](QPoint at) { Q_EMIT activated(at); },
+        [this](QPoint at) { Q_EMIT contextMenuRequested(at); });
     m_objectRegistered = m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors);
     if (!m_objectRegistered) {
         qCWarning(lcStatusItem) << "cannot export the status item on the session bus:" << m_bus.lastError().message();
@@ -86,20 +87,20 @@ void StatusNotifierItem::setIcon(const QIcon& icon) {
     if (icon.cacheKey() == m_iconKey) return;
     m_iconKey = icon.cacheKey();
     StatusNotifierPixmaps pixmaps = toStatusNotifierPixmaps(icon);
-    if (pixmaps == m_pixmaps) return;
-    m_pixmaps = std::move(pixmaps);
+    if (pixmaps == m_face.iconPixmaps) return;
+    m_face.iconPixmaps = std::move(pixmaps);
     announce(QStringLiteral("NewIcon"));
 }
 
 void StatusNotifierItem::setLabel(const QString& label) {
-    if (label == m_label) return;
-    m_label = label;
-    announce(QStringLiteral("XAyatanaNewLabel"), {m_label, m_adaptor->xAyatanaLabelGuide()});
+    if (label == m_face.label) return;
+    m_face.label = label;
+    announce(QStringLiteral("XAyatanaNewLabel"), {m_face.label, m_adaptor->xAyatanaLabelGuide()});
 }
 
 void StatusNotifierItem::setToolTip(const QString& toolTip) {
-    if (toolTip == m_toolTip) return;
-    m_toolTip = toolTip;
+    if (toolTip == m_face.toolTip) return;
+    m_face.toolTip = toolTip;
     announce(QStringLiteral("NewToolTip"));
 }
 
@@ -113,7 +114,5 @@ void StatusNotifierItem::announce(const QString& signal, const QVariantList& arg
     message.setArguments(arguments);
     m_bus.send(message);
 }
-
-QPoint StatusNotifierItem::pointOrCursor(int x, int y) { return x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y); }
 
 }  // namespace vantle::platform

@@ -40,9 +40,9 @@ public:
     void setLabel(const QString& label);
     void setToolTip(const QString& toolTip);
 
-    const StatusNotifierPixmaps& iconPixmaps() const { return m_pixmaps; }
-    const QString& label() const { return m_label; }
-    const QString& toolTip() const { return m_toolTip; }
+    const StatusNotifierPixmaps& iconPixmaps() const { return m_face.iconPixmaps; }
+    const QString& label() const { return m_face.label; }
+    const QString& toolTip() const { return m_face.toolTip; }
 
 Q_SIGNALS:
     // The host's Activate and its ContextMenu or SecondaryActivate, at the
@@ -53,11 +53,9 @@ Q_SIGNALS:
     void notTaken();
 
 private:
-    friend class StatusNotifierItemAdaptor;
     void takeName();
     // Sends one of the interface's signals (those the adaptor declares) to the host.
     void announce(const QString& signal, const QVariantList& arguments = {});
-    static QPoint pointOrCursor(int x, int y);
 
     QDBusConnection m_bus;
     QString m_serviceName;
@@ -65,9 +63,7 @@ private:
     bool m_objectRegistered = false;
     bool m_exported = false;
     qint64 m_iconKey = 0;
-    StatusNotifierPixmaps m_pixmaps;
-    QString m_label;
-    QString m_toolTip;
+    StatusNotifierFace m_face;
 };
 
 }  // namespace vantle::platform

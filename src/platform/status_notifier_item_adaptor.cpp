@@ -1,15 +1,21 @@
 #include "platform/status_notifier_item_adaptor.h"
 
-#include "platform/status_notifier_item.h"
-
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusMetaType>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QtEndian>
 
+#include <utility>
+
 namespace vantle::platform {
+namespace {
+
+QPoint pointOrCursor(int x, int y) { return x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y); }
+
+}  // namespace
 
 QDBusArgument& operator<<(QDBusArgument& argument, const StatusNotifierPixmap& pixmap) {
     argument.beginStructure();
@@ -64,8 +70,12 @@ StatusNotifierPixmaps toStatusNotifierPixmaps(const QIcon& icon) {
     return pixmaps;
 }
 
-StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
-    : QDBusAbstractAdaptor(item), m_item(item) {}
+StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(QObject* item, const StatusNotifierFace& face, Click activated,
+                                                     Click contextMenu)
+    : QDBusAbstractAdaptor(item),
+      m_face(face),
+      m_activated(std::move(activated)),
+      m_contextMenu(std::move(contextMenu)) {}
 
 QString StatusNotifierItemAdaptor::category() const { return QStringLiteral("ApplicationStatus"); }
 QString StatusNotifierItemAdaptor::id() const { return QCoreApplication::applicationName(); }
@@ -73,30 +83,24 @@ QString StatusNotifierItemAdaptor::title() const { return QGuiApplication::appli
 QString StatusNotifierItemAdaptor::status() const { return QStringLiteral("Active"); }
 int StatusNotifierItemAdaptor::windowId() const { return 0; }
 QString StatusNotifierItemAdaptor::iconName() const { return {}; }
-StatusNotifierPixmaps StatusNotifierItemAdaptor::iconPixmap() const { return m_item->iconPixmaps(); }
+StatusNotifierPixmaps StatusNotifierItemAdaptor::iconPixmap() const { return m_face.iconPixmaps; }
 
 StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const {
-    return StatusNotifierToolTip{{}, {}, m_item->toolTip(), {}};
+    return StatusNotifierToolTip{{}, {}, m_face.toolTip, {}};
 }
 
 // The owner shows its own menu on ContextMenu; there is no exported menu.
 bool StatusNotifierItemAdaptor::itemIsMenu() const { return false; }
 QDBusObjectPath StatusNotifierItemAdaptor::menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
 
-QString StatusNotifierItemAdaptor::xAyatanaLabel() const { return m_item->label(); }
+QString StatusNotifierItemAdaptor::xAyatanaLabel() const { return m_face.label; }
 // No guide: the host sizes the label to its text (a variable-length item).
 QString StatusNotifierItemAdaptor::xAyatanaLabelGuide() const { return {}; }
 
-void StatusNotifierItemAdaptor::Activate(int x, int y) {
-    Q_EMIT m_item->activated(StatusNotifierItem::pointOrCursor(x, y));
-}
+void StatusNotifierItemAdaptor::Activate(int x, int y) { m_activated(pointOrCursor(x, y)); }
 
-void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y) {
-    Q_EMIT m_item->contextMenuRequested(StatusNotifierItem::pointOrCursor(x, y));
-}
+void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y) { m_contextMenu(pointOrCursor(x, y)); }
 
-void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
-    Q_EMIT m_item->contextMenuRequested(StatusNotifierItem::pointOrCursor(x, y));
-}
+void StatusNotifierItemAdaptor::ContextMenu(int x, int y) { m_contextMenu(pointOrCursor(x, y)); }
 
 }  // namespace vantle::platform

@@ -7,11 +7,12 @@
 #include <QIcon>
 #include <QList>
 #include <QMetaType>
+#include <QPoint>
 #include <QString>
 
-namespace vantle::platform {
+#include <functional>
 
-class StatusNotifierItem;
+namespace vantle::platform {
 
 // One icon image on the wire: width, height, ARGB32 pixels in network byte order.
 struct StatusNotifierPixmap {
@@ -37,13 +38,20 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
 // Makes the two wire types known to Qt D-Bus (safe to call more than once).
 void registerStatusNotifierTypes();
 
+// What the host reads of an item: kept by the item, read by its adaptor.
+struct StatusNotifierFace {
+    StatusNotifierPixmaps iconPixmaps;
+    QString label;
+    QString toolTip;
+};
+
 // Every size the icon has images for (or a set of common panel sizes when it
 // has none), as wire images.
 StatusNotifierPixmaps toStatusNotifierPixmaps(const QIcon& icon);
 
-// The org.kde.StatusNotifierItem interface of a StatusNotifierItem, with the
-// Ayatana label extension (the text beside the icon). Reads everything from
-// its parent; the host's calls become the parent's signals.
+// The org.kde.StatusNotifierItem interface of an item (the StatusNotifierItem),
+// with the Ayatana label extension (the text beside the icon): it exports the
+// face the item keeps and hands the host's clicks to the item.
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -60,7 +68,12 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString XAyatanaLabel READ xAyatanaLabel)
     Q_PROPERTY(QString XAyatanaLabelGuide READ xAyatanaLabelGuide)
 public:
-    explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
+    // A click of the host's, at the screen point it gave (the pointer when it gave none).
+    using Click = std::function<void(QPoint globalPos)>;
+    // A child of `item`, which owns `face` and keeps it current. The host's
+    // Activate goes to `activated`, its ContextMenu and SecondaryActivate to
+    // `contextMenu`.
+    StatusNotifierItemAdaptor(QObject* item, const StatusNotifierFace& face, Click activated, Click contextMenu);
 
     QString category() const;
     QString id() const;
@@ -87,7 +100,9 @@ Q_SIGNALS:
     void XAyatanaNewLabel(const QString& label, const QString& guide);
 
 private:
-    StatusNotifierItem* m_item;
+    const StatusNotifierFace& m_face;
+    Click m_activated;
+    Click m_contextMenu;
 };
 
 }  // namespace vantle::platform

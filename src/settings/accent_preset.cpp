@@ -1,7 +1,6 @@
 #include "settings/accent_preset.h"
 
 #include "foundation/raw_value_cases.h"
-#include "settings/display_preferences_store.h"
 #include "settings/theme_palette.h"
 
 namespace vantle {
@@ -23,7 +22,7 @@ std::optional<AccentPreset> accentPresetFromRawValue(const QString& raw) { retur
 
 QList<AccentPreset> allAccentPresets() { return allCasesOf(kPresets); }
 
-QString title(AccentPreset preset) { return DisplayPreferencesStore::localized("accent." + rawValue(preset)); }
+QString titleKey(AccentPreset preset) { return QStringLiteral("accent.") + rawValue(preset); }
 
 QColor color(AccentPreset preset) {
     switch (preset) {

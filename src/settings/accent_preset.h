@@ -14,8 +14,8 @@ enum class AccentPreset { cyan, green, orange, purple, pink, blue };
 QString rawValue(AccentPreset preset);
 std::optional<AccentPreset> accentPresetFromRawValue(const QString& raw);
 QList<AccentPreset> allAccentPresets();
-// The localised "accent.<raw value>" text.
-QString title(AccentPreset preset);
+// The key of its title in the localisation tables: "accent.<raw value>".
+QString titleKey(AccentPreset preset);
 // sRGB; every preset but cyan is the theme's signal colour of that name.
 QColor color(AccentPreset preset);
 

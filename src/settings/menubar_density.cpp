@@ -1,7 +1,6 @@
 #include "settings/menubar_density.h"
 
 #include "foundation/raw_value_cases.h"
-#include "settings/display_preferences_store.h"
 
 namespace vantle {
 namespace {
@@ -20,7 +19,7 @@ std::optional<MenubarDensity> menubarDensityFromRawValue(const QString& raw) {
 
 QList<MenubarDensity> allMenubarDensities() { return allCasesOf(kDensities); }
 
-QString title(MenubarDensity density) { return DisplayPreferencesStore::localized("density." + rawValue(density)); }
+QString titleKey(MenubarDensity density) { return QStringLiteral("density.") + rawValue(density); }
 
 QString separator(MenubarDensity density) {
     switch (density) {

@@ -13,8 +13,8 @@ enum class MenubarDensity { compact, comfortable, spacious };
 QString rawValue(MenubarDensity density);
 std::optional<MenubarDensity> menubarDensityFromRawValue(const QString& raw);
 QList<MenubarDensity> allMenubarDensities();
-// The localised "density.<raw value>" text.
-QString title(MenubarDensity density);
+// The key of its title in the localisation tables: "density.<raw value>".
+QString titleKey(MenubarDensity density);
 // What the status text puts between two slots: " ", " · " or "  ·  ".
 QString separator(MenubarDensity density);
 

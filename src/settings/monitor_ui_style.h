@@ -15,10 +15,4 @@ QString rawValue(MonitorUIStyle style);
 std::optional<MonitorUIStyle> monitorUIStyleFromRawValue(const QString& raw);
 QList<MonitorUIStyle> allMonitorUIStyles();
 
-// The style the Monitor tab shows for the stored text: nothing stored shows
-// legacy, "legacy" and "glassdeck" their styles, any other text modern.
-MonitorUIStyle monitorUIStyleShown(const std::optional<QString>& stored);
-// The same for what "kelvas.uiStyle" holds now.
-MonitorUIStyle currentMonitorUIStyle();
-
 }  // namespace vantle

@@ -25,7 +25,7 @@ QString modeTitle(AppAppearanceMode mode) {
     return SettingsPage::text(QStringLiteral("appearance.theme.") + rawValue(mode).toLower());
 }
 QString fontSizeTitle(FontSizePreset preset) { return SettingsPage::text(QStringLiteral("font.") + rawValue(preset)); }
-QString accentTitle(AccentPreset preset) { return title(preset); }
+QString accentTitle(AccentPreset preset) { return SettingsPage::text(titleKey(preset)); }
 QString styleTitle(MonitorUIStyle style) { return SettingsPage::text(QStringLiteral("ui.") + rawValue(style)); }
 
 // The filled circle in the current accent.

@@ -79,7 +79,7 @@ SettingsMenubarSection::SettingsMenubarSection(QWidget* parent) : SettingsPage(p
 
     addHeader(QStringLiteral("Density"));
     QStringList densities;
-    for (MenubarDensity density : allMenubarDensities()) densities << title(density);
+    for (MenubarDensity density : allMenubarDensities()) densities << text(titleKey(density));
     m_density = addSegmented(densities, -1, [](int index) {
         UICustomizationStore::shared().setDensity(allMenubarDensities().value(index));
     });

@@ -2,7 +2,7 @@
 
 #include "platform/appearance.h"
 #include "settings/theme_palette.h"
-#include "ui_kit/focus_ring.h"
+#include "ui_kit/keyboard_focus.h"
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -14,7 +14,7 @@ void ApplicationStyle::install() {
     static const bool installed = [] {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QPixmapCache::setCacheLimit(kPixmapCacheKiB);
-        FocusRing::install();
+        KeyboardFocus::install();
         // Light until the appearance exists: asking for it here would join the
         // session bus before whoever stands up the one the program should use.
         QApplication::setPalette(ThemePalette::applicationPalette(false));

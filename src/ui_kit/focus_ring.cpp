@@ -1,19 +1,11 @@
 #include "ui_kit/focus_ring.h"
 
-#include "ui_kit/keyboard_focus.h"
 #include "ui_kit/view_theme.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>
 
 namespace vantle {
-
-void FocusRing::install() { KeyboardFocus::shared(); }
-
-const FocusRing* FocusRing::shown() {
-    const FocusRing* ring = KeyboardFocus::shared().ring();
-    return ring && ring->isVisible() ? ring : nullptr;
-}
 
 FocusRing::FocusRing(QWidget* target) : QWidget(target->window()), m_target(target) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

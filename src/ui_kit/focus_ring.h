@@ -9,8 +9,8 @@ namespace vantle {
 // outside the control that has the keyboard focus (just inside its edge
 // where a strip that holds it tight would cut it), the same on every control,
 // shown once the focus moved by the keyboard and hidden at the next click.
-// It also lets Return press a focused button as Space does. Installed once for
-// the whole application, so no control can leave it out.
+// Its watcher, `KeyboardFocus`, puts it on the focused control and lets Return
+// press a focused button as Space does.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:
@@ -18,11 +18,6 @@ public:
     // Between the control's edge and the ring's inner edge.
     static constexpr int kGap = 1;
     static constexpr double kRadius = 6;
-
-    // Main thread, once the QApplication exists; later calls do nothing.
-    static void install();
-    // The ring on screen now, if one shows (for tests).
-    static const FocusRing* shown();
 
     QWidget* target() const { return m_target; }
 

@@ -1,7 +1,5 @@
 #include "ui_kit/font_role.h"
 
-#include "ui_kit/ui_metrics.h"
-
 namespace vantle {
 
 double multiple(FontRole role) {
@@ -16,7 +14,5 @@ double multiple(FontRole role) {
     }
     return 1.0;
 }
-
-double size(FontRole role, const UIMetrics& metrics) { return metrics.base * multiple(role); }
 
 }  // namespace vantle

@@ -23,6 +23,13 @@ KeyboardFocus& KeyboardFocus::shared() {
     return *focus;
 }
 
+void KeyboardFocus::install() { shared(); }
+
+const FocusRing* KeyboardFocus::shownRing() {
+    const FocusRing* ring = shared().m_ring;
+    return ring && ring->isVisible() ? ring : nullptr;
+}
+
 KeyboardFocus::KeyboardFocus() : QObject(qApp) { qApp->installEventFilter(this); }
 
 bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {

@@ -26,13 +26,6 @@ void MetricsReader::setContent(QWidget* content) {
     if (content) layout()->addWidget(content);
 }
 
-const MetricsReader* MetricsReader::enclosing(const QWidget* widget) {
-    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (const auto* reader = qobject_cast<const MetricsReader*>(w)) return reader;
-    }
-    return nullptr;
-}
-
 void MetricsReader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     rebuild();

@@ -12,19 +12,16 @@ namespace vantle {
 // UIMetrics from its width, where it is hosted and the user's font-size
 // preset, and hands them down. Its content fills it; on a change the content's
 // widgets get UIMetrics::changeEventType(), and inherit the body font.
-class MetricsReader : public QWidget {
+class MetricsReader : public QWidget, public UIMetricsSource {
     Q_OBJECT
 public:
     explicit MetricsReader(ContentLayout layout, QWidget* parent = nullptr);
 
     // Where the content is hosted (named so as not to hide QWidget::layout()).
     ContentLayout contentLayout() const { return m_layout; }
-    const UIMetrics& metrics() const { return m_metrics; }
+    const UIMetrics& metrics() const override { return m_metrics; }
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
-
-    // The nearest reader at or above the widget, or none.
-    static const MetricsReader* enclosing(const QWidget* widget);
 
 Q_SIGNALS:
     void metricsChanged();

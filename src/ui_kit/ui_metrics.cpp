@@ -1,7 +1,5 @@
 #include "ui_kit/ui_metrics.h"
 
-#include "ui_kit/metrics_reader.h"
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
@@ -27,7 +25,9 @@ UIMetrics UIMetrics::make(ContentLayout layout, double width, double scale) {
 }
 
 UIMetrics UIMetrics::of(const QWidget* widget) {
-    if (const MetricsReader* reader = MetricsReader::enclosing(widget)) return reader->metrics();
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (const auto* source = dynamic_cast<const UIMetricsSource*>(w)) return source->metrics();
+    }
     return environmentDefault();
 }
 
@@ -74,7 +74,7 @@ QFont UIMetrics::font(FontRole role, QFont::Weight weight) const {
     if (const auto found = kept.fonts.constFind(key); found != kept.fonts.cend()) return *found;
     QFont font = application;
     font.setFamily(uiFontFamily());
-    font.setPointSizeF(application.pointSizeF() * base / kRegularBase * multiple(role));
+    font.setPointSizeF(application.pointSizeF() * size(role) / kRegularBase);
     font.setWeight(weight);
     return *kept.fonts.insert(key, font);
 }

@@ -27,11 +27,13 @@ struct UIMetrics {
     static UIMetrics make(ContentLayout layout, double width, double scale = 1);
     // What a widget outside every MetricsReader sees.
     static UIMetrics environmentDefault() { return {}; }
-    // The metrics of the nearest MetricsReader above (or at) the widget.
+    // The metrics of the nearest source above (or at) the widget.
     static UIMetrics of(const QWidget* widget);
 
+    // base × the role's multiple, in points.
+    double size(FontRole role) const { return base * multiple(role); }
     // The default UI font (its rounded design where one is installed), scaled
-    // by base / 14 and the role's multiple, at the weight given.
+    // by size(role) / 14, at the weight given.
     QFont font(FontRole role, QFont::Weight weight = QFont::Normal) const;
     static QString uiFontFamily();
     // How many times as large as the layouts were drawn for (a 12-pixel
@@ -43,6 +45,16 @@ struct UIMetrics {
 
     // Sent to every widget under a MetricsReader when its metrics change.
     static QEvent::Type changeEventType();
+};
+
+// A widget that hands its metrics down to the widgets inside it (the
+// MetricsReader): what UIMetrics::of() looks for.
+class UIMetricsSource {
+public:
+    virtual const UIMetrics& metrics() const = 0;
+
+protected:
+    ~UIMetricsSource() = default;
 };
 
 }  // namespace vantle

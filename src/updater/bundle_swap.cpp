@@ -7,7 +7,7 @@
 #include "updater/signed_bundle_copy.h"
 #include "updater/staged_tree.h"
 #include "updater/tree_removal.h"
-#include "updater/update_checker.h"
+#include "updater/release_tag_order.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ std::optional<QString> downgrade(const QString& copy, const QString& target) {
     if (incoming.isEmpty()) return QStringLiteral("the update names no version");
     // An installed bundle without one is broken: anything signed may mend it.
     const std::optional<QString> installed = InfoPlist::bundleVersion(target + plist);
-    if (!installed || UpdateChecker::isNewer(incoming, installed->trimmed())) return std::nullopt;
+    if (!installed || ReleaseTagOrder::isNewer(incoming, installed->trimmed())) return std::nullopt;
     return QStringLiteral("the update's version %1 is not newer than the installed %2")
         .arg(incoming, installed->trimmed());
 }

@@ -1,5 +1,6 @@
 #include "updater/staged_tree.h"
 
+#include "platform/descriptor.h"
 #include "platform/system_error.h"
 
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace vantle {
 namespace {
@@ -27,15 +30,14 @@ QString refusal(int fd, const QString& relative, uid_t owner) {
     return {};
 }
 
-// Checks the folder open at `fd` and everything in it; takes `fd` over.
-QString checkFolder(int fd, const QString& relative, uid_t owner, int depth) {
-    QString problem = refusal(fd, relative, owner);
-    DIR* dir = problem.isEmpty() ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (problem.isEmpty()) problem = QStringLiteral("cannot read %1: %2").arg(relative, platform::systemError());
-        ::close(fd);
-        return problem;
-    }
+// Checks the folder open at `fd` and everything in it.
+QString checkFolder(platform::Descriptor fd, const QString& relative, uid_t owner, int depth) {
+    QString problem = refusal(fd.get(), relative, owner);
+    if (!problem.isEmpty()) return problem;
+    DIR* dir = ::fdopendir(fd.get());
+    if (!dir) return QStringLiteral("cannot read %1: %2").arg(relative, platform::systemError());
+    // The folder stream closes it from now on.
+    fd.release();
     while (problem.isEmpty()) {
         const dirent* entry = ::readdir(dir);
         if (!entry) break;
@@ -53,15 +55,14 @@ QString checkFolder(int fd, const QString& relative, uid_t owner, int depth) {
             problem = QStringLiteral("%1 is nested too deep").arg(child);
             break;
         }
-        const int childFd = ::openat(::dirfd(dir), name.constData(),
-                                     kOpenFlags | (S_ISDIR(status.st_mode) ? O_DIRECTORY : 0));
-        if (childFd < 0) {
+        platform::Descriptor childFd(
+            ::openat(::dirfd(dir), name.constData(), kOpenFlags | (S_ISDIR(status.st_mode) ? O_DIRECTORY : 0)));
+        if (!childFd.valid()) {
             problem = QStringLiteral("cannot read %1: %2").arg(child, platform::systemError());
         } else if (S_ISDIR(status.st_mode)) {
-            problem = checkFolder(childFd, child, owner, depth + 1);
+            problem = checkFolder(std::move(childFd), child, owner, depth + 1);
         } else {
-            problem = refusal(childFd, child, owner);
-            ::close(childFd);
+            problem = refusal(childFd.get(), child, owner);
         }
     }
     ::closedir(dir);
@@ -71,28 +72,24 @@ QString checkFolder(int fd, const QString& relative, uid_t owner, int depth) {
 }  // namespace
 
 StagedTree::StagedTree(const QString& path, uid_t owner) {
-    m_fd = ::open(QFile::encodeName(path).constData(), kOpenFlags | O_DIRECTORY);
-    if (m_fd < 0) {
+    m_fd = platform::Descriptor(::open(QFile::encodeName(path).constData(), kOpenFlags | O_DIRECTORY));
+    if (!m_fd.valid()) {
         m_problem = QStringLiteral("cannot open the staged update %1: %2").arg(path, platform::systemError());
         return;
     }
     // A second descriptor for the walk: the held one keeps its place.
-    const int walk = ::dup(m_fd);
-    if (walk < 0) {
+    platform::Descriptor walk(::dup(m_fd.get()));
+    if (!walk.valid()) {
         m_problem = QStringLiteral("cannot read the staged update: ") + platform::systemError();
         return;
     }
-    const QString problem = checkFolder(walk, QStringLiteral("the staged update"), owner, 0);
+    const QString problem = checkFolder(std::move(walk), QStringLiteral("the staged update"), owner, 0);
     if (!problem.isEmpty()) m_problem = problem;
-}
-
-StagedTree::~StagedTree() {
-    if (m_fd >= 0) ::close(m_fd);
 }
 
 QString StagedTree::heldPath() const {
     // The link of the held descriptor, and "." behind it: the folder itself, not a link to it.
-    return QStringLiteral("/proc/self/fd/%1/.").arg(m_fd);
+    return QStringLiteral("/proc/self/fd/%1/.").arg(m_fd.get());
 }
 
 }  // namespace vantle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/descriptor.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -14,9 +16,6 @@ namespace vantle {
 class StagedTree {
 public:
     StagedTree(const QString& path, uid_t owner);
-    ~StagedTree();
-    StagedTree(const StagedTree&) = delete;
-    StagedTree& operator=(const StagedTree&) = delete;
 
     // Why the tree is refused, for the user; empty when it is not.
     const QString& problem() const { return m_problem; }
@@ -26,7 +25,7 @@ public:
     static constexpr int kMaxDepth = 32;
 
 private:
-    int m_fd = -1;
+    platform::Descriptor m_fd;
     QString m_problem;
 };
 

@@ -1,6 +1,6 @@
 #include "updater/update_candidates.h"
 
-#include "updater/update_checker.h"
+#include "updater/release_tag_order.h"
 
 namespace vantle {
 
@@ -10,7 +10,7 @@ UpdateCandidates UpdateCandidates::from(const VersionInfo& info, const QString& 
     candidates.beta = info.beta.value_or(QString());
     candidates.experimental = info.experimental.value_or(QString());
     const auto newer = [&running](const QString& tag) {
-        return !tag.isEmpty() && UpdateChecker::isNewer(tag, running);
+        return !tag.isEmpty() && ReleaseTagOrder::isNewer(tag, running);
     };
     candidates.stableNewer = newer(candidates.latest);
     candidates.betaNewer = newer(candidates.beta);

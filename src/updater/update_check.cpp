@@ -5,6 +5,7 @@
 #include "foundation/pinned_session.h"
 #include "settings/developer_mode_store.h"
 #include "updater/launch_at_login.h"
+#include "updater/release_tag_order.h"
 #include "updater/update_installer.h"
 #include "updater/update_presenter.h"
 #include "updater/update_status_store.h"
@@ -260,7 +261,7 @@ void UpdateChecker::requestInstall(const QString& version) {
     UpdateInstaller::appendUpdateLog(QStringLiteral("Update requested for ") + version + QStringLiteral(" from ") +
                                      running);
     DeveloperModeStore::shared().log(QStringLiteral("update install requested → ") + version, QStringLiteral("update"));
-    if (isNewer(version, running)) {
+    if (ReleaseTagOrder::isNewer(version, running)) {
         startInstall(version);
         return;
     }

@@ -20,7 +20,7 @@ class PinnedSession;
 class UpdatePresenter;
 
 // The update check: where the update files live, how release tags are shown
-// and ordered, the manifest and changelog fetches, the decision and its alerts.
+// (their order: `ReleaseTagOrder`), the manifest and changelog fetches, the decision and its alerts.
 // Everything but the pure functions runs on the main thread.
 class UpdateChecker {
 public:
@@ -47,10 +47,6 @@ public:
 
     static QString prettyVersion(const QString& tag);
     static constexpr qsizetype kMaxShownTagChars = 64;
-    static QList<qint64> numericComponents(const QString& tag);
-    // 3 experimental, 2 beta, 1 final or stable, 0 no channel word.
-    static int channelRank(const QString& tag);
-    static bool isNewer(const QString& a, const QString& than);
 
     // The notes of the changelog entry for a version (else the first of its
     // channel): up to three bullet lines, or none.

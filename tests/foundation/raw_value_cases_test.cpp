@@ -112,7 +112,7 @@ struct Cases<AccentPreset> {
                                                            {A::pink, "pink"},     {A::blue, "blue"}};
     static std::optional<A> parse(const QString& raw) { return accentPresetFromRawValue(raw); }
     static QList<A> all() { return allAccentPresets(); }
-    static QString title(A value) { return vantle::title(value); }
+    static QString title(A value) { return DisplayPreferencesStore::localized(titleKey(value)); }
 };
 
 template <>
@@ -153,7 +153,7 @@ struct Cases<MenubarDensity> {
         {D::compact, "compact"}, {D::comfortable, "comfortable"}, {D::spacious, "spacious"}};
     static std::optional<D> parse(const QString& raw) { return menubarDensityFromRawValue(raw); }
     static QList<D> all() { return allMenubarDensities(); }
-    static QString title(D value) { return vantle::title(value); }
+    static QString title(D value) { return DisplayPreferencesStore::localized(titleKey(value)); }
 };
 
 template <>

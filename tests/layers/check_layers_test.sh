@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree as it is and fails, naming file, line and
-# include, on includes the layer table does not allow, on QSaveFile however it
-# came in, on folders made as the umask allows, and on every way to D-Bus but
+# include, on includes the layer table does not allow, on files of one folder
+# that include each other in a loop, on QSaveFile however it came in, on
+# folders made as the umask allows, and on every way to D-Bus but
 # platform::ServiceCall, however it is spaced or split over lines.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -60,6 +61,18 @@ expect 1 'framework/settings/store.cpp:3: includes <QtCore/QSaveFile>: replace a
 expect 1 'module/settings/store.cpp:4: uses QSaveFile: replace a file with platform::OwnFile::write' \
   "$(plant module settings/store.cpp '#include <QtCore>
 QSaveFile file(path);')"
+# Inside a folder: two files that include each other, a source and its header
+# counting as one, are a loop however far round it goes.
+loop="$(plant loop shell/card.cpp '#include "shell/backdrop.h"')"
+printf '#pragma once\n' >"$loop/shell/card.h"
+printf '#include "shell/backdrop.h"\n\n#include "shell/shadow.h"\n' >"$loop/shell/backdrop.cpp"
+printf '#pragma once\n' >"$loop/shell/backdrop.h"
+printf '#pragma once\n#include "shell/card.h"\n' >"$loop/shell/shadow.h"
+expect 1 'loop/shell/card.cpp:3: includes "shell/backdrop.h", which leads back to shell/card: files of shell include each other in a loop' \
+  "$loop"
+rm "$loop/shell/shadow.h" && sed -i '/shadow/d' "$loop/shell/backdrop.cpp"
+expect 0 "" "$loop"
+
 # Allowed: downward, through the closure, and system headers.
 expect 0 "" "$(plant downward shell/view.cpp '#include "platform/queue.h"
 #include "sampling/cpu_monitor.h"

@@ -14,6 +14,7 @@
 #include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "support/full_disk.h"
+#include "support/open_files.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -151,6 +152,42 @@ TEST(OwnFile, AppendsToItsFileAndReplacesALinkOrAFifoInItsPlace) {
     ASSERT_TRUE(QDir().mkpath(folderInPlace));
     EXPECT_FALSE(OwnFile::append(folderInPlace, "ours", 0600));
     EXPECT_TRUE(QFileInfo(folderInPlace).isDir());
+}
+
+// Every way out of every call closes what it opened, once: a write, an
+// append and a folder made or narrowed, as they succeed and as they fail.
+TEST(OwnFile, NoCallLeavesADescriptorOpenWhateverWayItEnds) {
+    QTemporaryDir dir;
+    const QString readOnly = dir.filePath("read-only.json");
+    writeFile(readOnly, "the user's");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.json")));
+    ASSERT_TRUE(test::makeFifo(dir.filePath("pipe.log")));
+    const QString wide = dir.filePath("wide");
+    ASSERT_TRUE(QDir().mkpath(wide));
+    ::chmod(QFile::encodeName(wide).constData(), 0755);
+    const struct {
+        const char* what;
+        std::function<OwnFile::Written()> call;
+        bool ok;
+    } cases[] = {
+        {"a write", [&] { return OwnFile::write(dir.filePath("status.json"), "ours", 0600); }, true},
+        {"a write over a read-only file", [&] { return OwnFile::write(readOnly, "ours", 0600); }, false},
+        {"a write onto a folder", [&] { return OwnFile::write(dir.filePath("folder.json"), "ours", 0600); }, false},
+        {"a write into no folder", [&] { return OwnFile::write(dir.filePath("none/status.json"), "ours", 0600); },
+         false},
+        {"an append", [&] { return OwnFile::append(dir.filePath("kelvas.log"), "one\n", 0600); }, true},
+        {"an append to a FIFO", [&] { return OwnFile::append(dir.filePath("pipe.log"), "one\n", 0600); }, true},
+        {"an append to a folder", [&] { return OwnFile::append(dir.filePath("folder.json"), "one\n", 0600); }, false},
+        {"a folder made", [&] { return OwnFile::makeFolder(dir.filePath("data/Vantle"), 0700); }, true},
+        {"a folder narrowed", [&] { return OwnFile::makeFolder(wide, 0700); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call().ok(), c.ok);
+        EXPECT_EQ(test::openFilesUnder(dir.path()), 0);
+    }
+    EXPECT_EQ(modeOf(wide), 0700u);
 }
 
 TEST(OwnFile, AFolderOfItsOwnGetsItsModeAndALinkedOneKeepsItsTargets) {

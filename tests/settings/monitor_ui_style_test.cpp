@@ -1,4 +1,4 @@
-#include "settings/monitor_ui_style.h"
+#include "settings/monitor_ui_style_shown.h"
 
 #include "support/defaults_sandbox.h"
 

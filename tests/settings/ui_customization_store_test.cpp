@@ -161,15 +161,15 @@ TEST(UICustomizationChoices, SeparatorsAndAccentColours) {
     EXPECT_EQ(color(AccentPreset::pink), ThemePalette::pink());
     EXPECT_EQ(color(AccentPreset::blue), ThemePalette::blue());
 
-    // Density and accent titles are localised, the click behaviour's are not.
+    // Density and accent titles are texts of the tables, the click behaviour's are not.
     auto& display = DisplayPreferencesStore::shared();
     display.setLanguage(AppLanguage::german);
-    EXPECT_EQ(title(MenubarDensity::compact), "Kompakt");
-    EXPECT_EQ(title(AccentPreset::cyan), DisplayPreferencesStore::localized("accent.cyan"));
+    EXPECT_EQ(DisplayPreferencesStore::localized(titleKey(MenubarDensity::compact)), "Kompakt");
+    EXPECT_EQ(titleKey(AccentPreset::cyan), "accent.cyan");
     EXPECT_EQ(title(MenubarClickBehavior::popover), "Open popover");
     EXPECT_EQ(title(MenubarClickBehavior::mainWindow), "Open main window");
     display.setLanguage(AppLanguage::english);
-    EXPECT_EQ(title(MenubarDensity::compact), "Compact");
+    EXPECT_EQ(DisplayPreferencesStore::localized(titleKey(MenubarDensity::compact)), "Compact");
 }
 
 using UICustomizationAcrossRestart = test::AcrossRestart;

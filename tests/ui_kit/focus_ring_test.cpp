@@ -3,6 +3,7 @@
 #include "support/event_loop.h"
 #include "support/image_checks.h"
 #include "support/view_test_support.h"
+#include "ui_kit/keyboard_focus.h"
 #include "ui_kit/minimal_button.h"
 #include "ui_kit/segmented_picker.h"
 #include "ui_kit/view_theme.h"
@@ -55,8 +56,8 @@ TEST_F(KeyboardTest, EachTabDrawsTheRingAroundTheFocusedControlAndAClickTakesItA
     const QImage before = window.grab().toImage();
     tab();
     ASSERT_TRUE(first->hasFocus());
-    ASSERT_NE(FocusRing::shown(), nullptr);
-    EXPECT_EQ(FocusRing::shown()->target(), first);
+    ASSERT_NE(KeyboardFocus::shownRing(), nullptr);
+    EXPECT_EQ(KeyboardFocus::shownRing()->target(), first);
     const QImage afterFirst = window.grab().toImage();
     tab();
     ASSERT_TRUE(second->hasFocus());
@@ -76,7 +77,7 @@ TEST_F(KeyboardTest, EachTabDrawsTheRingAroundTheFocusedControlAndAClickTakesItA
     EXPECT_EQ(afterPicker.pixel(above), ViewTheme::accent().rgb());
 
     QTest::mouseClick(second, Qt::LeftButton);
-    EXPECT_EQ(FocusRing::shown(), nullptr) << "a click hides the ring";
+    EXPECT_EQ(KeyboardFocus::shownRing(), nullptr) << "a click hides the ring";
 }
 
 TEST_F(KeyboardTest, ReturnAndSpacePressTheFocusedButton) {

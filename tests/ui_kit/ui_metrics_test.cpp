@@ -58,10 +58,10 @@ TEST(UIMetricsFactory, FontRoles) {
     const double multiples[] = {0.71, 0.79, 0.86, 1.0, 1.07, 1.14, 1.29};
     const FontRole roles[] = {FontRole::micro,    FontRole::caption, FontRole::label,    FontRole::body,
                               FontRole::headline, FontRole::title,   FontRole::statValue};
-    for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(size(roles[i], regular), 14 * multiples[i]);
-    EXPECT_DOUBLE_EQ(size(FontRole::statValue, UIMetrics::make(L::window, 800, scale(FontSizePreset::small))),
+    for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(regular.size(roles[i]), 14 * multiples[i]);
+    EXPECT_DOUBLE_EQ(UIMetrics::make(L::window, 800, scale(FontSizePreset::small)).size(FontRole::statValue),
                      14 * 0.88 * 1.29);
-    EXPECT_DOUBLE_EQ(size(FontRole::body, UIMetrics::make(L::window, 800, scale(FontSizePreset::xlarge))), 22);
+    EXPECT_DOUBLE_EQ(UIMetrics::make(L::window, 800, scale(FontSizePreset::xlarge)).size(FontRole::body), 22);
 }
 
 TEST(UIMetricsFactory, FontsScaleTheDefaultUIFont) {

@@ -3,6 +3,7 @@
 #include "support/build_paths.h"
 #include "support/fifo_guard.h"
 #include "support/file_bytes.h"
+#include "support/open_files.h"
 #include "updater/tree_removal.h"
 #include "updater/update_host.h"
 
@@ -104,6 +105,7 @@ TEST_F(BundleSwapTest, OnlyAStagedTreeOfTheUserWhoAskedWhichNobodyElseCanWriteGo
         ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &before), 0);
         ::chmod(QFile::encodeName(c.path).constData(), c.mode);
         EXPECT_EQ(BundleSwap::install(staged, target, {::getuid()}), c.failure) << c.what;
+        EXPECT_EQ(test::openFilesUnder(systemRoot.path()), 0) << c.what << ": the refused walk closed all it opened";
         ::chmod(QFile::encodeName(c.path).constData(), before.st_mode & 07777);
         EXPECT_EQ(test::runBundle(target), "v1.5.8") << c.what;
     }

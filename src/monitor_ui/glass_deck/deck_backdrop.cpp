@@ -1,6 +1,5 @@
 #include "monitor_ui/glass_deck/deck_backdrop.h"
 
-#include "monitor_ui/glass_deck/deck_glass_card.h"
 #include "ui_kit/image_blur.h"
 
 #include <QPaintEvent>
@@ -77,12 +76,12 @@ void DeckBackdrop::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(frame().topLeft(), plain(devicePixelRatioF()));
-    for (DeckGlassCard* card : findChildren<DeckGlassCard*>()) {
-        if (!card->isVisibleTo(this)) continue;
-        const QRect cardRect(card->mapTo(this, QPoint(0, 0)), card->size());
-        const QRect shadowRect = DeckGlassCard::shadowRect(cardRect);
+    for (const QWidget* child : findChildren<QWidget*>()) {
+        const auto* caster = dynamic_cast<const DeckShadowCaster*>(child);
+        if (!caster || !child->isVisibleTo(this)) continue;
+        const QRect shadowRect = caster->shadowRect(QRect(child->mapTo(this, QPoint(0, 0)), child->size()));
         if (event->region().intersects(shadowRect)) {
-            painter.drawPixmap(shadowRect.topLeft(), DeckGlassCard::shadow(card->size(), devicePixelRatioF()));
+            painter.drawPixmap(shadowRect.topLeft(), caster->shadow(devicePixelRatioF()));
         }
     }
 }

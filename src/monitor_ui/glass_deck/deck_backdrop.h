@@ -7,11 +7,24 @@
 
 namespace vantle {
 
+// A widget on the backdrop that casts a shadow: the backdrop draws it, since
+// a shadow falls outside what casts it.
+class DeckShadowCaster {
+public:
+    // Where the shadow of the caster at `at` (in the backdrop's coordinates) lands.
+    virtual QRect shadowRect(const QRect& at) const = 0;
+    // Its picture, at `scale` device pixels a point.
+    virtual const QPixmap& shadow(double scale) const = 0;
+
+protected:
+    ~DeckShadowCaster() = default;
+};
+
 // What lies behind the glass deck: its dark diagonal gradient, fixed to the
 // area its parent shows (a scroll area's viewport: the cards scroll over it),
 // and the same gradient blurred for the frosted cards. Both pictures are made
 // once per size and kept; a paint only copies from them. The shadows of the
-// cards below it are drawn here too, since a shadow falls outside its card.
+// casters on it (the cards) are drawn here too.
 class DeckBackdrop : public QWidget {
     Q_OBJECT
 public:

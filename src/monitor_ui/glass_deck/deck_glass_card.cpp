@@ -1,6 +1,5 @@
 #include "monitor_ui/glass_deck/deck_glass_card.h"
 
-#include "monitor_ui/glass_deck/deck_backdrop.h"
 #include "ui_kit/image_blur.h"
 
 #include <QHash>
@@ -103,13 +102,13 @@ QPainterPath DeckGlassCard::shape(const QSizeF& size) {
     return path;
 }
 
-QRect DeckGlassCard::shadowRect(const QRect& card) {
-    return card.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin);
+QRect DeckGlassCard::shadowRect(const QRect& at) const {
+    return at.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin);
 }
 
-const QPixmap& DeckGlassCard::shadow(const QSize& size, double scale) {
+const QPixmap& DeckGlassCard::shadow(double scale) const {
     static PictureCache cache;
-    return cached(cache, size, scale, makeShadow);
+    return cached(cache, size(), scale, makeShadow);
 }
 
 const QPixmap& DeckGlassCard::stroke(const QSize& size, double scale) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor_ui/glass_deck/deck_backdrop.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ namespace vantle {
 // a rounded pane of the backdrop blurred, a thin light stroke, and a soft
 // shadow below (drawn by the backdrop, since it falls outside the card). The
 // card is as wide as its content, unless the content stretches.
-class DeckGlassCard : public QWidget {
+class DeckGlassCard : public QWidget, public DeckShadowCaster {
     Q_OBJECT
 public:
     static constexpr int kInset = 14;
@@ -35,9 +37,9 @@ public:
 
     // The card's outline.
     static QPainterPath shape(const QSizeF& size);
-    // Where the shadow of a card at `card` lands, and its picture, made once per size.
-    static QRect shadowRect(const QRect& card);
-    static const QPixmap& shadow(const QSize& size, double scale);
+    // Where the shadow of the card at `at` lands, and its picture, made once per size.
+    QRect shadowRect(const QRect& at) const override;
+    const QPixmap& shadow(double scale) const override;
     // The stroke, made once per size.
     static const QPixmap& stroke(const QSize& size, double scale);
     // The light wash of the material over the blurred backdrop.
