@@ -227,6 +227,7 @@ QWidget* LegacyMonitorColumn::statGrid() {
 
 QWidget* LegacyMonitorColumn::cpuGraphRow() {
     m_cpuUsage = new RoleLabel(QString(), FontRole::headline, QFont::DemiBold, RoleLabel::Tone::custom);
+    m_cpuUsage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto [block, box] = headedBlock(QStringLiteral("CPU"), m_cpuUsage, this);
     m_cpuGraph = new GraphView;
     box->addWidget(m_cpuGraph);
@@ -287,7 +288,8 @@ void LegacyMonitorColumn::refresh() {
     if (m_monitors.battery.isPresent() != m_powerRowHasBattery) rebuildPowerRow();
 
     const QColor cpuColor = UICustomizationStore::cpuColor(m.totalUsage());
-    m_cpuUsage->setText(ReadingText::format("%.1f%%", m.totalUsage()));
+    // As wide as the widest reading: a new one asks no layout pass of the column.
+    m_cpuUsage->setReading(ReadingText::format("%.1f%%", m.totalUsage()), 0, QStringLiteral("100.0%"));
     m_cpuUsage->setColor(cpuColor);
     if (m_cpuGraph->history() != m.usageHistory()) m_cpuGraph->setHistory(m.usageHistory());
     if (m_cpuGraph->color() != cpuColor) m_cpuGraph->setColor(cpuColor);

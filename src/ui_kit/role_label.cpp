@@ -85,7 +85,10 @@ bool RoleLabel::event(QEvent* event) {
         event->type() == QEvent::Polish || event->type() == QEvent::Show) {
         applyStyle();
     }
-    return QLabel::event(event);
+    const bool handled = QLabel::event(event);
+    // However the font came (its own or one handed down), a reading keeps the size of its text in it.
+    if (event->type() == QEvent::FontChange && m_reading) fixToText();
+    return handled;
 }
 
 void RoleLabel::paintEvent(QPaintEvent* event) {
@@ -114,8 +117,17 @@ void RoleLabel::setReading(const QString& text, int width, const QString& widest
     fixToText();
 }
 
+QSize RoleLabel::textSize() const {
+    // As QLabel measures one plain line, but not held at the fixed size as its hint is.
+    const QRect text = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), int(alignment() & Qt::AlignHorizontal_Mask),
+                                                  this->text());
+    const QMargins frame = contentsMargins();
+    const int extra = 2 * margin();
+    return text.size() + QSize(frame.left() + frame.right() + extra, frame.top() + frame.bottom() + extra);
+}
+
 void RoleLabel::fixToText() {
-    const QSize hint = QLabel::sizeHint();
+    const QSize hint = textSize();
     int width = m_readingWidth > 0 ? m_readingWidth : hint.width();
     if (!m_readingWidest.isEmpty()) {
         width = std::max(width, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_readingWidest))));

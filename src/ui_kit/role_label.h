@@ -48,6 +48,7 @@ protected:
 private:
     void applyStyle();
     void fixToText();
+    QSize textSize() const;
 
     FontRole m_role;
     QFont::Weight m_weight;

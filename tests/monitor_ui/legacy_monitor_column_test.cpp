@@ -117,12 +117,18 @@ TEST_F(LegacyColumn, ANewSampleRepaintsTheRowsThatChangedAndNotTheColumnAroundTh
     const test::EventCounter columnPaints(&c, QEvent::Paint);
     const test::EventCounter rowPaints(c.coreRows()[0], QEvent::Paint);
     const test::EventCounter quietRowPaints(c.coreRows()[7], QEvent::Paint);
+    test::settleLayouts();
+    // Every layout request of a block climbs to the column: count them where they start.
+    const test::EventCounter usageLayouts(c.cpuUsageLabel()->parentWidget(), QEvent::LayoutRequest);
+    const QString usageBefore = c.cpuUsageLabel()->text();
     fixture->sampleLoad({95, 97, 92, 99, 90, 88, 93, 11});
     drainMainThread();
     // The rows that changed paint in one pass; the others would have painted in it too.
     ASSERT_TRUE(test::spinUntil([&] { return rowPaints.count > 0; }));
     EXPECT_EQ(quietRowPaints.count, 0) << "its load did not change";
     EXPECT_EQ(columnPaints.count, 0);
+    EXPECT_NE(c.cpuUsageLabel()->text(), usageBefore);
+    EXPECT_EQ(usageLayouts.count, 0) << "a new usage of the same width lays nothing out";
 
     // Rows filling themselves show the panel's colour, buttons among them.
     const QColor panel = ThemePalette::background(DisplayPreferencesStore::shared().appearanceMode());
