@@ -123,7 +123,9 @@ QSize RoleLabel::textSize() const {
                                                   this->text());
     const QMargins frame = contentsMargins();
     const int extra = 2 * margin();
-    return text.size() + QSize(frame.left() + frame.right() + extra, frame.top() + frame.bottom() + extra);
+    // An empty reading keeps the height of a line, as a label does.
+    const int height = std::max(text.height(), fontMetrics().height());
+    return {text.width() + frame.left() + frame.right() + extra, height + frame.top() + frame.bottom() + extra};
 }
 
 void RoleLabel::fixToText() {
@@ -139,8 +141,7 @@ void RoleLabel::fixToText() {
 void RoleLabel::applyStyle() {
     const QFont wanted = UIMetrics::of(this).font(m_role, m_weight);
     if (font() != wanted) {
-        setFont(wanted);
-        if (m_reading) fixToText();
+        setFont(wanted);  // its FontChange sizes a reading again
     }
     // The palette's own change event would come back here: set it only when it differs.
     const QColor colour = color();
