@@ -12,12 +12,15 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -51,6 +54,25 @@ int darkPixels(const QImage& image) {
         for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y).lightness() < 80 ? 1 : 0;
     }
     return count;
+}
+
+// Whether the list shows its rows: the lower half of the list's side holds
+// more than a blank page would (while it scans, only the page's colour).
+bool showsRows(const QImage& window) {
+    const QRect list(window.width() / 3, window.height() / 2, window.width() - window.width() / 3, window.height() / 2);
+    QHash<QRgb, int> colours;
+    for (int y = list.top(); y <= list.bottom(); ++y) {
+        for (int x = list.left(); x <= list.right(); ++x) ++colours[window.pixel(x, y)];
+    }
+    const QRgb page = std::max_element(colours.cbegin(), colours.cend()).key();
+    int other = 0;
+    for (auto colour = colours.cbegin(); colour != colours.cend(); ++colour) {
+        const QRgb c = colour.key();
+        const int distance = std::max(
+            {std::abs(qRed(c) - qRed(page)), std::abs(qGreen(c) - qGreen(page)), std::abs(qBlue(c) - qBlue(page))});
+        if (distance > 40) other += colour.value();
+    }
+    return other > 1000;
 }
 
 const QColor kSmallColour(90, 140, 255);
@@ -126,12 +148,13 @@ protected:
                 20000);
         }
         if (window) {
-            // Drawn, icons and all: two looks alike.
+            // Drawn, rows, icons and all: two looks alike once the list shows
+            // (the log line comes before the view has drawn what it lists).
             std::optional<QImage> last;
             spinUntil(
                 [&] {
                     const QImage now = grabScreen().copy(*window);
-                    const bool still = last == now;
+                    const bool still = last == now && showsRows(now);
                     last = now;
                     return still;
                 },
