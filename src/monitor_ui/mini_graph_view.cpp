@@ -5,11 +5,10 @@
 #include "ui_kit/view_theme.h"
 
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vantle {
 
@@ -40,51 +39,77 @@ MiniGraphView::Geometry MiniGraphView::geometryFor(const QList<double>& history,
 
 void MiniGraphView::strokeLine(QPainter& painter, const QList<QPointF>& points, const QPen& pen) {
     if (points.size() < 2) return;
-    // As a path, as one stroke of the whole line is drawn: Qt takes another
-    // way for a polyline, and for a single segment its pixels differ.
-    const auto stroke = [&](QList<QPointF>::const_iterator first, QList<QPointF>::const_iterator last) {
-        QPainterPath line(*first);
-        for (auto point = first + 1; point <= last; ++point) line.lineTo(*point);
-        painter.strokePath(line, pen);
-    };
-    painter.save();
-    // Qt rasterizes a long antialiased stroke in bands that it starts over
-    // whenever one holds too many cells, so a graph's line costs far more than
-    // its pixels. Strips a few dozen device pixels wide rasterize at once. Each
-    // strip strokes the points that reach into it plus a margin wider than the
-    // pen and its joins, clipped to whole device pixels: every pixel gets
-    // exactly the segments and joins it gets in one stroke of the whole line.
-    constexpr int kStripPixels = 64;
     const QTransform device = painter.deviceTransform();
-    const double margin = pen.widthF() + 2;
-    const double scale = device.m11();
-    const double left = points.first().x() - margin;
-    const double right = points.last().x() + margin;
-    // Sparse points stay whole: a strip holding a single segment would take
-    // Qt's way for lines, whose pixels differ.
-    const double spacing = (points.last().x() - points.first().x()) / double(points.size() - 1) * scale;
-    if (device.type() > QTransform::TxScale || scale <= 0 || (right - left) * scale <= 2 * kStripPixels ||
-        spacing > kStripPixels / 4) {
-        stroke(points.cbegin(), points.cend() - 1);
-        painter.restore();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
+        QPainterPath line(points.first());
+        for (qsizetype i = 1; i < points.size(); ++i) line.lineTo(points[i]);
+        painter.strokePath(line, pen);
         return;
     }
-    const auto toLogical = [&](double deviceX) { return (deviceX - device.dx()) / scale; };
-    const auto firstAtOrRightOf = [&](double x) {
-        return std::lower_bound(points.cbegin(), points.cend(), x,
-                                [](const QPointF& p, double v) { return p.x() < v; });
-    };
-    const QRectF bounds = QPolygonF(points).boundingRect().adjusted(-margin, -margin, margin, margin);
-    for (double deviceX = std::floor(left * scale + device.dx()); toLogical(deviceX) < right; deviceX += kStripPixels) {
-        const double from = toLogical(deviceX);
-        const double to = toLogical(deviceX + kStripPixels);
-        // The last point left of the strip's margin, the first right of it.
-        const auto first = std::max(points.cbegin(), firstAtOrRightOf(from - margin) - 1);
-        const auto last = std::min(points.cend() - 1, firstAtOrRightOf(to + margin));
-        if (last <= first) continue;
-        painter.setClipRect(QRectF(from, bounds.top(), to - from, bounds.height()));
-        stroke(first, last);
+    // Qt's stroker and antialiasing rasterizer take about half a millisecond
+    // for a sparkline's ninety short segments, far more than its few hundred
+    // pixels. Each pixel here is covered as far as its centre lies within
+    // half the pen's width of the nearest segment, with a pixel's ramp:
+    // joins round, ends flat, nothing covered twice where segments meet.
+    QList<QPointF> at;
+    at.reserve(points.size());
+    for (const QPointF& point : points) at.append(device.map(point));
+    const double half = pen.widthF() * device.m11() / 2;
+    const QRect area = QPolygonF(at).boundingRect().adjusted(-half - 1, -half - 1, half + 1, half + 1).toAlignedRect();
+    const int width = area.width();
+    const int height = area.height();
+    // Two by two samples a pixel, each the nearest segment's: where segments
+    // crowd within a pixel (two samples a pixel in a sparkline) they cover
+    // it together, as one stroke of the whole line does.
+    constexpr int kSamples = 2;
+    const int columns = width * kSamples;
+    const int rows = height * kSamples;
+    std::vector<float> coverage(size_t(columns) * size_t(rows), 0.f);
+    const double reach = (half + 1) * kSamples;
+    const qsizetype last = at.size() - 2;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const QPointF a = (at[i] - area.topLeft()) * kSamples;
+        const QPointF d = (at[i + 1] - at[i]) * kSamples;
+        const double length2 = QPointF::dotProduct(d, d);
+        const int left = std::max(0, int(std::floor(std::min(a.x(), a.x() + d.x()) - reach)));
+        const int right = std::min(columns - 1, int(std::ceil(std::max(a.x(), a.x() + d.x()) + reach)));
+        const int top = std::max(0, int(std::floor(std::min(a.y(), a.y() + d.y()) - reach)));
+        const int bottom = std::min(rows - 1, int(std::ceil(std::max(a.y(), a.y() + d.y()) + reach)));
+        for (int y = top; y <= bottom; ++y) {
+            float* row = coverage.data() + size_t(y) * size_t(columns);
+            for (int x = left; x <= right; ++x) {
+                const QPointF centre(x + 0.5 - a.x(), y + 0.5 - a.y());
+                double t = length2 > 0 ? QPointF::dotProduct(centre, d) / length2 : 0;
+                // The line's own ends are cut square.
+                if ((i == 0 && t < 0) || (i == last && t > 1)) continue;
+                t = std::clamp(t, 0.0, 1.0);
+                const QPointF off = centre - d * t;
+                const double distance = std::sqrt(QPointF::dotProduct(off, off));
+                const float covered = float(std::clamp(half * kSamples + 0.5 - distance, 0.0, 1.0));
+                row[x] = std::max(row[x], covered);
+            }
+        }
     }
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const QColor colour = pen.color();
+    const double alpha = colour.alphaF();
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float* upper = coverage.data() + size_t(y) * kSamples * size_t(columns);
+        const float* lower = upper + columns;
+        for (int x = 0; x < width; ++x) {
+            const float covered =
+                (upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1]) / (kSamples * kSamples);
+            out[x] = covered > 0 ? qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(),
+                                                      int(std::lround(255 * alpha * covered))))
+                                 : 0;
+        }
+    }
+    // Onto the device's pixels as they are, whatever the ratio.
+    painter.save();
+    painter.setWorldTransform(QTransform::fromTranslate(area.x(), area.y()) *
+                              (painter.worldTransform().inverted() * device).inverted());
+    painter.drawImage(QPointF(0, 0), image);
     painter.restore();
 }
 
@@ -120,22 +145,7 @@ void MiniGraphView::paintEvent(QPaintEvent*) {
     painter.fillPath(geometry.area, ViewTheme::withOpacity(m_color, kAreaOpacity));
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(ViewTheme::withOpacity(m_color, kLineOpacity), kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-    pen.setMiterLimit(10);
-    // Qt's raster engine splits every large fill over the global thread pool
-    // and waits for the pieces; for the line's many thin spans the hand-offs
-    // cost more than the drawing. Drawn from one of the pool's own threads
-    // (while this one waits), the fills run in place: one hand-off in all.
-    // With no thread free at once it is drawn here, as usual.
-    QSemaphore done;
-    const bool handedOff = QThreadPool::globalInstance()->tryStart([&] {
-        strokeLine(painter, geometry.points, pen);
-        done.release();
-    });
-    if (handedOff) {
-        done.acquire();
-    } else {
-        strokeLine(painter, geometry.points, pen);
-    }
+    strokeLine(painter, geometry.points, pen);
 }
 
 }  // namespace vantle

@@ -32,9 +32,9 @@ public:
     // and a sample that is not a finite number lies on the bottom edge.
     static Geometry geometryFor(const QList<double>& history, double maxValue, const QSizeF& size);
     static double effectiveMaximum(double maxValue);
-    // Strokes the polyline through `points` (left to right, as the geometry
-    // gives them) with `pen`, exactly as one stroke of the whole line would
-    // draw it, in strips of the device's pixels.
+    // Strokes the polyline through `points` with `pen`'s colour and width,
+    // antialiased, round at the joins and flat at the ends, as Qt's stroke
+    // of the whole line covers it (within a pixel's ramp).
     static void strokeLine(QPainter& painter, const QList<QPointF>& points, const QPen& pen);
 
     explicit MiniGraphView(const QList<double>& history = {}, const QColor& color = QColor(), double maxValue = 100,

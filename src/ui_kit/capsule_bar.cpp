@@ -1,5 +1,6 @@
 #include "ui_kit/capsule_bar.h"
 
+#include "ui_kit/on_screen_watch.h"
 #include "ui_kit/vantle_motion.h"
 #include "ui_kit/view_theme.h"
 
@@ -35,7 +36,8 @@ void CapsuleBar::setPercent(double percent) {
     if (m_hasValue && target == m_target) return;
     // A move too small to see lands at once: no frames for it.
     const bool visibleMove = std::abs(target - m_fraction) * trackWidth() >= kBarVisibleMove;
-    const bool animate = m_hasValue && m_owner->isVisible() && visibleMove;
+    // Out of view (scrolled away below the fold) nothing is seen to ease.
+    const bool animate = m_hasValue && visibleMove && OnScreenWatch::isInView(m_owner);
     m_hasValue = true;
     m_target = target;
     if (m_animation) m_animation->stop();

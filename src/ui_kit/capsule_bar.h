@@ -16,7 +16,8 @@ namespace vantle {
 // The thin load and capacity bar of the rows: a capsule track in the
 // appearance's stroke colour at 0.45 opacity and a capsule fill from the
 // leading edge. The fill never leaves its track, and a change of its width
-// eases with the shared smooth animation (at once while the owner is hidden).
+// eases with the shared smooth animation (at once while the owner is hidden
+// or out of view).
 class CapsuleBar : public QObject {
     Q_OBJECT
 public:

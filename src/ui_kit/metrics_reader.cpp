@@ -8,7 +8,8 @@
 
 namespace vantle {
 
-MetricsReader::MetricsReader(ContentLayout layout, QWidget* parent) : QWidget(parent), m_layout(layout) {
+MetricsReader::MetricsReader(ContentLayout layout, QWidget* parent)
+    : QWidget(parent), UIMetricsSource(this), m_layout(layout) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);

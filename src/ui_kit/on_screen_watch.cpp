@@ -12,6 +12,16 @@ OnScreenWatch::OnScreenWatch(QWidget* widget, int minimumHeight)
     checkLater();
 }
 
+bool OnScreenWatch::isInView(const QWidget* widget) {
+    if (!widget->isVisible()) return false;
+    QRect area = widget->rect();
+    for (const QWidget* w = widget; !w->isWindow() && w->parentWidget() != nullptr; w = w->parentWidget()) {
+        area = area.translated(w->pos()) & w->parentWidget()->rect();
+        if (area.isEmpty()) return false;
+    }
+    return true;
+}
+
 void OnScreenWatch::watchAncestors() {
     for (const QPointer<QWidget>& watched : std::as_const(m_watched)) {
         if (watched) watched->removeEventFilter(this);

@@ -19,6 +19,10 @@ public:
     explicit OnScreenWatch(QWidget* widget, int minimumHeight = 1);
 
     bool isOnScreen() const { return m_onScreen; }
+    // Whether any of `widget` is in view now: shown, and not scrolled out
+    // of its scroll area or clipped away by an ancestor. Builds no region:
+    // cheap enough to ask at every change of a reading.
+    static bool isInView(const QWidget* widget);
     // Looks again now (after a change no event tells of).
     void check();
 

@@ -118,9 +118,14 @@ void RoleLabel::setReading(const QString& text, int width, const QString& widest
 }
 
 QSize RoleLabel::textSize() const {
-    // As QLabel measures one plain line, but not held at the fixed size as its hint is.
-    const QRect text = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), int(alignment() & Qt::AlignHorizontal_Mask),
-                                                  this->text());
+    // As QLabel measures plain text, but not held at the fixed size as its hint
+    // is. A reading is one line, measured again every sample: its width comes
+    // from the kept widths rather than a layout of its own.
+    const QString& shown = this->text();
+    const QRect text = shown.contains(u'\n')
+                           ? fontMetrics().boundingRect(QRect(0, 0, 2000, 2000),
+                                                        int(alignment() & Qt::AlignHorizontal_Mask), shown)
+                           : QRect(0, 0, int(std::ceil(FittedText::advance(font(), shown))), 0);
     const QMargins frame = contentsMargins();
     const int extra = 2 * margin();
     // An empty reading keeps the height of a line, as a label does.

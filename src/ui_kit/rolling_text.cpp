@@ -1,6 +1,7 @@
 #include "ui_kit/rolling_text.h"
 
 #include "ui_kit/fitted_text.h"
+#include "ui_kit/on_screen_watch.h"
 #include "ui_kit/shaped_text.h"
 #include "ui_kit/vantle_motion.h"
 
@@ -18,7 +19,8 @@ RollingText::RollingText(QWidget* owner) : QObject(owner), m_owner(owner) {}
 void RollingText::setText(const QString& text, const QRectF& startArea) {
     if (text == m_text) return;
     m_startArea = startArea;
-    const bool animate = !m_text.isEmpty() && m_owner->isVisible();
+    // Out of view (scrolled away below the fold) nothing is seen to roll.
+    const bool animate = !m_text.isEmpty() && OnScreenWatch::isInView(m_owner);
     m_previous = m_text;
     m_text = text;
     if (m_animation) m_animation->stop();

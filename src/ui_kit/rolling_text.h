@@ -16,7 +16,8 @@ namespace vantle {
 // A one-line text whose changes roll in like a counter: the characters that
 // changed leave upwards and the new ones come up from below, on the shared
 // spring. The owner repaints while it rolls; a text set while the owner is
-// hidden, the first text, and every text while animations are off show at once.
+// hidden or out of view, the first text, and every text while animations are
+// off show at once.
 class RollingText : public QObject {
     Q_OBJECT
 public:

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vantle {
 namespace {
@@ -24,9 +26,32 @@ UIMetrics UIMetrics::make(ContentLayout layout, double width, double scale) {
     return {scale * kRegularBase, false, 16, 88, 36, 40};
 }
 
+namespace {
+
+// The few sources alive (one per content view). Paints ask for their
+// metrics many times a frame: comparing pointers up the parents costs a
+// fraction of a cast at every level.
+std::vector<std::pair<const QWidget*, const UIMetricsSource*>>& sources() {
+    static std::vector<std::pair<const QWidget*, const UIMetricsSource*>> all;
+    return all;
+}
+
+}  // namespace
+
+UIMetricsSource::UIMetricsSource(const QWidget* host) : m_host(host) { sources().emplace_back(host, this); }
+
+UIMetricsSource::~UIMetricsSource() {
+    auto& all = sources();
+    all.erase(std::remove(all.begin(), all.end(), std::pair(m_host, static_cast<const UIMetricsSource*>(this))),
+              all.end());
+}
+
 UIMetrics UIMetrics::of(const QWidget* widget) {
+    const auto& all = sources();
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (const auto* source = dynamic_cast<const UIMetricsSource*>(w)) return source->metrics();
+        for (const auto& [host, source] : all) {
+            if (host == w) return source->metrics();
+        }
     }
     return environmentDefault();
 }

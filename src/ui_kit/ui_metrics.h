@@ -53,8 +53,17 @@ class UIMetricsSource {
 public:
     virtual const UIMetrics& metrics() const = 0;
 
+    UIMetricsSource(const UIMetricsSource&) = delete;
+    UIMetricsSource& operator=(const UIMetricsSource&) = delete;
+
 protected:
-    ~UIMetricsSource() = default;
+    // `host` is the widget the source is: of() finds it among a widget's
+    // ancestors. Main thread only.
+    explicit UIMetricsSource(const QWidget* host);
+    ~UIMetricsSource();
+
+private:
+    const QWidget* m_host;
 };
 
 }  // namespace vantle

@@ -7,12 +7,15 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace vantle {
 namespace {
 
-using test::differingPixels;
 using test::inf;
 using test::nan;
 
@@ -94,7 +97,38 @@ TEST(GraphRendering, TheLineOverAFaintAreaAndNothingAbove) {
     for (int x = 0; x < 100; x += 7) EXPECT_EQ(blank.pixelColor(x, 19), QColor(Qt::white));
 }
 
-TEST(GraphRendering, TheLineDrawnInStripsIsPixelForPixelTheLineDrawnWhole) {
+// How much of the pen each pixel took, from 0 (white) to 1 (the pen's colour), row by row.
+struct Ink {
+    int width = 0;
+    std::vector<double> pixels;
+
+    double total() const {
+        double sum = 0;
+        for (double ink : pixels) sum += ink;
+        return sum;
+    }
+    // Where a column's ink lies (its weighted mean row), -1 for a column nearly without ink.
+    double centre(int column) const {
+        double sum = 0, weighted = 0;
+        for (size_t i = size_t(column); i < pixels.size(); i += size_t(width)) {
+            sum += pixels[i];
+            weighted += pixels[i] * double(i / size_t(width));
+        }
+        return sum < 0.5 ? -1 : weighted / sum;
+    }
+};
+
+Ink inkOf(const QImage& image, const QColor& pen) {
+    Ink ink{image.width(), {}};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink.pixels.push_back((255 - qGreen(image.pixel(x, y))) / (255.0 - pen.green()));
+        }
+    }
+    return ink;
+}
+
+TEST(GraphRendering, TheLineCoversWhatQtsStrokeOfTheWholeLineCovers) {
     // Steady, spiky and dense (the header's sparkline: two samples a pixel)
     // histories, at whole and fractional pixel ratios, placed off the origin
     // as a widget in its window is.
@@ -117,8 +151,8 @@ TEST(GraphRendering, TheLineDrawnInStripsIsPixelForPixelTheLineDrawnWhole) {
         {"dense sparkline", dense, {44, 14}, 1, {300, 9}}, {"dense sparkline at 2x", dense, {44, 14}, 2, {301, 9}},
         {"two samples", {10, 90}, {330, 60}, 1, {0, 0}},   {"a few samples", {10, 90, 40, 60, 5}, {330, 60}, 1, {0, 0}},
     };
-    QPen pen(QColor(40, 160, 90, 230), MiniGraphView::kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-    pen.setMiterLimit(10);
+    const QColor colour(40, 160, 90, 230);
+    QPen pen(colour, MiniGraphView::kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const MiniGraphView::Geometry geometry = MiniGraphView::geometryFor(c.history, 100, c.size);
@@ -132,11 +166,27 @@ TEST(GraphRendering, TheLineDrawnInStripsIsPixelForPixelTheLineDrawnWhole) {
             stroke(painter);
             return image;
         };
-        const QImage whole = draw([&](QPainter& painter) { painter.strokePath(geometry.line, pen); });
-        const QImage strips = draw(
-            [&](QPainter& painter) { MiniGraphView::strokeLine(painter, geometry.points, pen); });
-        EXPECT_GT(differingPixels(whole, draw([](QPainter&) {})), 0);
-        EXPECT_EQ(differingPixels(strips, whole), 0);
+        const Ink qt = inkOf(draw([&](QPainter& p) { p.strokePath(geometry.line, pen); }), colour);
+        const Ink ours = inkOf(draw([&](QPainter& p) { MiniGraphView::strokeLine(p, geometry.points, pen); }), colour);
+        // As much ink in all (a line as wide, drawn once where segments meet),
+        // in the same place column by column (Qt's own coverage of a join
+        // is off by up to half a pixel's worth: no pixel-for-pixel match).
+        ASSERT_GT(qt.total(), 0);
+        EXPECT_NEAR(ours.total() / qt.total(), 1, 0.08);
+        double apart = 0, farthest = 0;
+        int columns = 0;
+        for (int x = 0; x < qt.width; ++x) {
+            const double qtCentre = qt.centre(x);
+            const double ourCentre = ours.centre(x);
+            EXPECT_EQ(qtCentre < 0, ourCentre < 0) << "column " << x;
+            if (qtCentre < 0 || ourCentre < 0) continue;
+            apart += std::abs(qtCentre - ourCentre);
+            farthest = std::max(farthest, std::abs(qtCentre - ourCentre));
+            ++columns;
+        }
+        ASSERT_GT(columns, 0);
+        EXPECT_LT(apart / columns, 0.15);
+        EXPECT_LT(farthest, 1.0);
     }
 }
 

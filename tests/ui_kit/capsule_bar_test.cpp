@@ -2,6 +2,7 @@
 
 #include "support/event_loop.h"
 #include "support/view_test_support.h"
+#include "ui_kit/rolling_text.h"
 #include "ui_kit/vantle_motion.h"
 
 #include <QPainter>
@@ -60,6 +61,41 @@ TEST_F(CapsuleBarTest, OnlyAMoveOfAPixelOrMoreEasesIn) {
         EXPECT_EQ(bar.fraction() != bar.targetFraction(), c.eases);
     }
     EXPECT_TRUE(test::spinUntil([&] { return bar.fraction() == bar.targetFraction(); }, 2000));
+}
+
+// A row scrolled out of its area (below the fold of a long column) keeps
+// no frames running: its bar and its rolling value land at once, and ease
+// and roll again once any of it is back in view.
+TEST_F(CapsuleBarTest, ABarAndARollOutOfViewLandAtOnce) {
+    VantleMotion::setAnimationsEnabled(true);
+    QWidget area;
+    area.resize(200, 100);
+    QWidget content(&area);
+    content.setGeometry(0, 0, 200, 400);
+    QWidget row(&content);
+    row.setGeometry(0, 300, 200, 20);
+    CapsuleBar bar(&row);
+    RollingText value(&row);
+    bar.setPercent(10);
+    value.setText("10%");
+    area.show();
+    ASSERT_TRUE(row.isVisible());
+    for (const int top : {300, 150, 100}) {
+        SCOPED_TRACE(top);
+        row.move(0, top);
+        bar.setPercent(90);
+        value.setText("90%");
+        EXPECT_DOUBLE_EQ(bar.fraction(), 0.9);
+        EXPECT_FALSE(value.isRolling());
+        bar.setPercent(10);
+        value.setText("10%");
+    }
+    // Scrolled by a pixel, so that its top line shows: it moves again.
+    content.move(0, -1);
+    bar.setPercent(90);
+    value.setText("90%");
+    EXPECT_LT(bar.fraction(), 0.9);
+    EXPECT_TRUE(value.isRolling());
 }
 
 TEST_F(CapsuleBarTest, AFullBarPaintsItsTrackAndNothingBeyond) {
