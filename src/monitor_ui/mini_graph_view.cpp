@@ -65,7 +65,8 @@ void MiniGraphView::strokeLine(QPainter& painter, const QList<QPointF>& points, 
     const int columns = width * kSamples;
     const int rows = height * kSamples;
     std::vector<float> coverage(size_t(columns) * size_t(rows), 0.f);
-    const double reach = (half + 1) * kSamples;
+    // A sample farther than this from every segment stays uncovered.
+    const double reach = half * kSamples + 0.5;
     const qsizetype last = at.size() - 2;
     for (qsizetype i = 0; i <= last; ++i) {
         const QPointF a = (at[i] - area.topLeft()) * kSamples;
@@ -84,8 +85,9 @@ void MiniGraphView::strokeLine(QPainter& painter, const QList<QPointF>& points, 
                 if ((i == 0 && t < 0) || (i == last && t > 1)) continue;
                 t = std::clamp(t, 0.0, 1.0);
                 const QPointF off = centre - d * t;
-                const double distance = std::sqrt(QPointF::dotProduct(off, off));
-                const float covered = float(std::clamp(half * kSamples + 0.5 - distance, 0.0, 1.0));
+                const double distance2 = QPointF::dotProduct(off, off);
+                if (distance2 >= reach * reach) continue;
+                const float covered = float(std::min(reach - std::sqrt(distance2), 1.0));
                 row[x] = std::max(row[x], covered);
             }
         }

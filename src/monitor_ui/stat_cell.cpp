@@ -43,20 +43,26 @@ void StatCell::setContent(const Content& content) {
     if (!sameFrame) update();
 }
 
-QFont StatCell::titleFont() const {
-    QFont font = UIMetrics::of(this).font(FontRole::micro);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, kTitleTracking);
-    return font;
+const StatCell::Look& StatCell::look() const {
+    const UIMetrics metrics = UIMetrics::of(this);
+    if (m_look && m_look->size == size() && m_look->metrics == metrics) return *m_look;
+    QFont title = metrics.font(FontRole::micro);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, kTitleTracking);
+    const QFont value = metrics.font(FontRole::statValue, QFont::DemiBold);
+    const QFont unit = metrics.font(FontRole::micro);
+    const Frames frames = framesFor(size(), FittedText::lineHeight(title), FittedText::lineHeight(value),
+                                    FittedText::lineHeight(unit));
+    m_look = Look{size(), metrics, title, value, unit, frames};
+    return *m_look;
 }
 
-QFont StatCell::valueFont() const { return UIMetrics::of(this).font(FontRole::statValue, QFont::DemiBold); }
+QFont StatCell::titleFont() const { return look().title; }
 
-QFont StatCell::unitFont() const { return UIMetrics::of(this).font(FontRole::micro); }
+QFont StatCell::valueFont() const { return look().value; }
 
-StatCell::Frames StatCell::frames() const {
-    return framesFor(size(), FittedText::lineHeight(titleFont()), FittedText::lineHeight(valueFont()),
-                     FittedText::lineHeight(unitFont()));
-}
+QFont StatCell::unitFont() const { return look().unit; }
+
+StatCell::Frames StatCell::frames() const { return look().frames; }
 
 QSize StatCell::sizeHint() const {
     const double height = FittedText::lineHeight(titleFont()) + FittedText::lineHeight(valueFont()) +
@@ -74,18 +80,19 @@ void StatCell::paintEvent(QPaintEvent* event) {
     const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Frames f = frames();
+    const Look& drawn = look();
+    const Frames& f = drawn.frames;
     const QColor secondary = ViewTheme::secondaryText(this);
     if (dirty.intersects(f.title)) {
-        FittedText::fit(titleFont(), m_content.title, f.title.width(), kTitleMinimumScale)
+        FittedText::fit(drawn.title, m_content.title, f.title.width(), kTitleMinimumScale)
             .draw(painter, f.title, Qt::AlignCenter, secondary);
     }
     if (dirty.intersects(RollingText::paintedArea(f.value))) {
         const QColor color = m_content.color.isValid() ? m_content.color : ViewTheme::primaryText(this);
-        m_value->paint(painter, f.value, Qt::AlignCenter, valueFont(), color, kValueMinimumScale);
+        m_value->paint(painter, f.value, Qt::AlignCenter, drawn.value, color, kValueMinimumScale);
     }
     if (dirty.intersects(f.unit)) {
-        FittedText::fit(unitFont(), m_content.unit, f.unit.width(), kUnitMinimumScale)
+        FittedText::fit(drawn.unit, m_content.unit, f.unit.width(), kUnitMinimumScale)
             .draw(painter, f.unit, Qt::AlignCenter, ViewTheme::withOpacity(secondary, 0.8));
     }
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ui_kit/pressable_view.h"
+#include "ui_kit/ui_metrics.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace vantle {
 
@@ -53,8 +56,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What a paint draws with, kept while the size and the metrics stay:
+    // every frame of a roll paints the tile.
+    struct Look {
+        QSize size;
+        UIMetrics metrics;
+        QFont title;
+        QFont value;
+        QFont unit;
+        Frames frames;
+    };
+    const Look& look() const;
+
     Content m_content;
     RollingText* m_value;
+    mutable std::optional<Look> m_look;
 };
 
 }  // namespace vantle

@@ -5,6 +5,7 @@
 #include "ui_kit/shaped_text.h"
 #include "ui_kit/vantle_motion.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QAbstractAnimation>
 #include <QWidget>
@@ -13,6 +14,19 @@
 #include <cmath>
 
 namespace vantle {
+
+namespace {
+
+// What the paint under way may change (its region), in the painter's
+// coordinates; empty where it may change anything (a picture, a test).
+QRectF repaintedArea(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion clip = engine != nullptr ? engine->systemClip() : QRegion();
+    if (clip.isEmpty()) return {};
+    return painter.deviceTransform().inverted().mapRect(QRectF(clip.boundingRect()));
+}
+
+}  // namespace
 
 RollingText::RollingText(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
@@ -104,8 +118,17 @@ void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment ali
     const double rollRight = std::max(x + newMiddleWidth, oldX + oldMiddleWidth) + headWidth + kOverhang;
     m_rollingArea = QRectF(rollLeft, area.top(), rollRight - rollLeft, area.height()).intersected(area);
     painter.setClipRect(area);
-    ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
-    ShapedText::draw(painter, QPointF(x + headWidth + newMiddleWidth, y), m_text.right(tail));
+    // A frame repaints only the characters that roll: the head and tail it
+    // shares with the last text lie outside and are left alone.
+    const QRectF repainted = repaintedArea(painter);
+    const auto reached = [&](double left, double width) {
+        return repainted.isEmpty() ||
+               repainted.intersects(QRectF(left - kOverhang, area.top(), width + 2 * kOverhang, area.height()));
+    };
+    if (reached(x, headWidth)) ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
+    const QString tailText = m_text.right(tail);
+    const double tailLeft = x + headWidth + newMiddleWidth;
+    if (reached(tailLeft, FittedText::advance(now.font, tailText))) ShapedText::draw(painter, QPointF(tailLeft, y), tailText);
     const double opacity = painter.opacity();
     painter.setOpacity(opacity * (1 - shown));
     ShapedText::draw(painter, QPointF(oldX + headWidth, y - travel * m_progress), oldMiddle);

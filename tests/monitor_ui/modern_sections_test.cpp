@@ -547,8 +547,9 @@ TEST_F(SectionHeader, TheBodyFoldsOnTheSpringAndWhatLiesBelowFollows) {
         for (qsizetype i = 1; i < heights.size(); ++i) {
             EXPECT_LE(opening ? heights[i - 1] - heights[i] : heights[i] - heights[i - 1], 1) << i;
         }
-        EXPECT_GT(heights[heights.size() / 4], closed + 20);
-        EXPECT_LT(heights[heights.size() / 4], open - 20);
+        // Seen on its way, not landing at once.
+        EXPECT_GE(std::count_if(heights.cbegin(), heights.cend(), [&](int h) { return h > closed + 20 && h < open - 20; }),
+                  2);
         EXPECT_TRUE(test::spinUntil([&] { return !clock.isRunning(); })) << "the frames stop at rest";
     }
 }

@@ -144,6 +144,32 @@ TEST_F(RollingTextTest, ARollRepaintsItsOwnerWholeOnlyAsItStarts) {
     for (const QRect& area : row.painted) EXPECT_TRUE(startArea.contains(area));
 }
 
+// A frame leaves the head and tail a roll keeps alone, but a repaint of the
+// whole owner in the middle of a roll (an expose) draws them as always.
+TEST_F(RollingTextTest, AWholeRepaintInTheMiddleOfARollDrawsTheTextItKeeps) {
+    VantleMotion::setAnimationsEnabled(true);
+    RollingRow row;
+    row.text.setText("1241%");
+    row.show();
+    ASSERT_TRUE(test::spinUntil([&] { return !row.painted.isEmpty(); }));
+    row.text.setText("1251%");
+    ASSERT_TRUE(row.text.isRolling());
+    row.text.setProgress(0.5);
+    const auto blank = [&] {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage rendered = blank();
+    row.render(&rendered, QPoint(), QRegion(), QWidget::RenderFlags());
+    QImage whole = blank();
+    {
+        QPainter painter(&whole);
+        row.text.paint(painter, QRectF(120, 0, 70, 22), Qt::AlignRight | Qt::AlignVCenter, row.font(), Qt::black);
+    }
+    EXPECT_EQ(rendered, whole);
+}
+
 TEST_F(RollingTextTest, AFrameOfARollRepaintsOnlyTheCharactersThatRoll) {
     VantleMotion::setAnimationsEnabled(true);
     struct Case {
