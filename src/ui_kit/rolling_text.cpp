@@ -41,6 +41,7 @@ void RollingText::setText(const QString& text, const QRectF& startArea) {
     if (!animate) {
         m_progress = 1;
         m_paintedProgress = 1;
+        m_startOwed = false;
         m_owner->update();
         return;
     }
@@ -65,14 +66,19 @@ void RollingText::setProgress(double progress) {
     m_paintedProgress = m_progress;
     // In between, only the rolling characters move: repaint just those. A
     // roll ends in the place it was drawn in; its start may move the owner's
-    // frames, unless the owner said which area it changes.
+    // frames, unless the owner said which area it changes. Then the start
+    // shows what is on screen already: its first frame repaints that area
+    // (where the characters that roll are found) instead.
     const bool between = m_progress != 0 && m_progress != 1 && !m_rollingArea.isEmpty();
-    if (between) {
+    if (m_progress == 0 && !m_startArea.isEmpty()) {
+        m_startOwed = true;
+    } else if (m_startOwed) {
+        m_startOwed = false;
+        m_owner->update(m_startArea.toAlignedRect());
+    } else if (between) {
         m_owner->update(m_rollingArea.toAlignedRect());
     } else if (m_progress == 1 && !m_textArea.isEmpty()) {
         m_owner->update(m_textArea.toAlignedRect());
-    } else if (m_progress == 0 && !m_startArea.isEmpty()) {
-        m_owner->update(m_startArea.toAlignedRect());
     } else {
         m_owner->update();
     }

@@ -55,6 +55,8 @@ private:
     mutable QRectF m_textArea;
     // What the start of the running roll repaints; empty: the whole owner.
     QRectF m_startArea;
+    // The running roll's start area waits for its first frame to be repainted.
+    bool m_startOwed = false;
     QPointer<QAbstractAnimation> m_animation;
 };
 

@@ -167,13 +167,15 @@ TEST_F(LabSwitchCards, APeerNamedToMisleadShowsAsItIsStoredOnTheCardAndTheStrip)
         SCOPED_TRACE(name.toStdString());
         peer.scanNames(QStringList{"bash", name}, [] { return std::optional<QString>(); });
         ASSERT_TRUE(peer.isPeerActive());
+        // Read before the event loop turns: a scan of its own (a peer started
+        // by an earlier test scans every few seconds) would put the real names back.
+        const std::optional<QString> onStrip = LabStatusStrip::linesFor(LabStatusStrip::currentInputs(QString())).peer;
         ASSERT_TRUE(shows(card.statusLabel(), LabPeerCard::statusFor(true, peer.peerName()).text));
         const QString onCard = card.statusLabel()->text();
         EXPECT_TRUE(onCard.contains("memcheck-"));
         EXPECT_FALSE(test::turnsOrBreaks(onCard));
         EXPECT_LE(onCard.size(), cardSentence + 3 + 120);
 
-        const std::optional<QString> onStrip = LabStatusStrip::linesFor(LabStatusStrip::currentInputs(QString())).peer;
         ASSERT_TRUE(onStrip);
         EXPECT_TRUE(onStrip->contains("memcheck-"));
         EXPECT_FALSE(test::turnsOrBreaks(*onStrip));

@@ -139,6 +139,8 @@ TEST_F(RollingTextTest, ARollRepaintsItsOwnerWholeOnlyAsItStarts) {
     const QRect startArea(116, 0, 78, 22);
     row.text.setText("43%", startArea);
     ASSERT_TRUE(row.text.isRolling());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(row.painted.isEmpty()) << "its start shows what is on screen: the first frame repaints";
     ASSERT_TRUE(test::spinUntil([&] { return row.paintedAtRest && !row.painted.isEmpty(); }, 3000));
     EXPECT_EQ(row.painted.first(), startArea);
     for (const QRect& area : row.painted) EXPECT_TRUE(startArea.contains(area));
