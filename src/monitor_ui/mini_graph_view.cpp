@@ -97,11 +97,13 @@ void MiniGraphView::strokeLine(QPainter& painter, const QList<QPointF>& points, 
     const double alpha = colour.alphaF();
     for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const float* upper = coverage.data() + size_t(y) * kSamples * size_t(columns);
-        const float* lower = upper + columns;
+        const float* samples = coverage.data() + size_t(y) * kSamples * size_t(columns);
         for (int x = 0; x < width; ++x) {
-            const float covered =
-                (upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1]) / (kSamples * kSamples);
+            float sum = 0;
+            for (int row = 0; row < kSamples; ++row) {
+                for (int column = 0; column < kSamples; ++column) sum += samples[row * columns + x * kSamples + column];
+            }
+            const float covered = sum / (kSamples * kSamples);
             out[x] = covered > 0 ? qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(),
                                                       int(std::lround(255 * alpha * covered))))
                                  : 0;

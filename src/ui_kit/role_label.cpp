@@ -4,7 +4,6 @@
 #include "ui_kit/view_theme.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -137,7 +136,7 @@ void RoleLabel::fixToText() {
     const QSize hint = textSize();
     int width = m_readingWidth > 0 ? m_readingWidth : hint.width();
     if (!m_readingWidest.isEmpty()) {
-        width = std::max(width, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_readingWidest))));
+        width = std::max(width, int(std::ceil(FittedText::advance(font(), m_readingWidest))));
     }
     const QSize wanted(width, hint.height());
     if (minimumSize() != wanted || maximumSize() != wanted) setFixedSize(wanted);

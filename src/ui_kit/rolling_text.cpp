@@ -134,7 +134,9 @@ void RollingText::paint(QPainter& painter, const QRectF& rect, Qt::Alignment ali
     if (reached(x, headWidth)) ShapedText::draw(painter, QPointF(x, y), m_text.left(head));
     const QString tailText = m_text.right(tail);
     const double tailLeft = x + headWidth + newMiddleWidth;
-    if (reached(tailLeft, FittedText::advance(now.font, tailText))) ShapedText::draw(painter, QPointF(tailLeft, y), tailText);
+    if (reached(tailLeft, FittedText::advance(now.font, tailText))) {
+        ShapedText::draw(painter, QPointF(tailLeft, y), tailText);
+    }
     const double opacity = painter.opacity();
     painter.setOpacity(opacity * (1 - shown));
     ShapedText::draw(painter, QPointF(oldX + headWidth, y - travel * m_progress), oldMiddle);

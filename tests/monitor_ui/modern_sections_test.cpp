@@ -548,8 +548,8 @@ TEST_F(SectionHeader, TheBodyFoldsOnTheSpringAndWhatLiesBelowFollows) {
             EXPECT_LE(opening ? heights[i - 1] - heights[i] : heights[i] - heights[i - 1], 1) << i;
         }
         // Seen on its way, not landing at once.
-        EXPECT_GE(std::count_if(heights.cbegin(), heights.cend(), [&](int h) { return h > closed + 20 && h < open - 20; }),
-                  2);
+        const auto midway = [&](int height) { return height > closed + 20 && height < open - 20; };
+        EXPECT_GE(std::count_if(heights.cbegin(), heights.cend(), midway), 2);
         EXPECT_TRUE(test::spinUntil([&] { return !clock.isRunning(); })) << "the frames stop at rest";
     }
 }

@@ -105,6 +105,12 @@ TEST_F(RollingTextTest, ANewValueRollsInOnlyWhileShownAndAnimated) {
 class RollingRow : public QWidget {
 public:
     RollingRow() : text(this) { resize(200, 22); }
+    // Shown, once its first text is painted.
+    bool showWith(const QString& first) {
+        text.setText(first);
+        show();
+        return test::spinUntil([&] { return !painted.isEmpty(); });
+    }
     RollingText text;
     QList<QRect> painted;
     bool paintedAtRest = false;
@@ -121,9 +127,7 @@ protected:
 TEST_F(RollingTextTest, ARollRepaintsItsOwnerWholeOnlyAsItStarts) {
     VantleMotion::setAnimationsEnabled(true);
     RollingRow row;
-    row.text.setText("41%");
-    row.show();
-    ASSERT_TRUE(test::spinUntil([&] { return !row.painted.isEmpty(); }));
+    ASSERT_TRUE(row.showWith("41%"));
     row.painted.clear();
     row.text.setText("42%");
     ASSERT_TRUE(row.text.isRolling());
@@ -151,9 +155,7 @@ TEST_F(RollingTextTest, ARollRepaintsItsOwnerWholeOnlyAsItStarts) {
 TEST_F(RollingTextTest, AWholeRepaintInTheMiddleOfARollDrawsTheTextItKeeps) {
     VantleMotion::setAnimationsEnabled(true);
     RollingRow row;
-    row.text.setText("1241%");
-    row.show();
-    ASSERT_TRUE(test::spinUntil([&] { return !row.painted.isEmpty(); }));
+    ASSERT_TRUE(row.showWith("1241%"));
     row.text.setText("1251%");
     ASSERT_TRUE(row.text.isRolling());
     row.text.setProgress(0.5);
