@@ -88,18 +88,11 @@ protected:
         DefaultsSandbox::TearDown();
     }
 
-    // The screen once `window` has drawn what is queued and two grabs in a row are alike.
+    // The screen once `window` has drawn what is queued and holds still.
     static QImage settledScreen(QWidget* window) {
         EXPECT_TRUE(test::drainMainThread());
         window->repaint();
-        std::optional<QImage> last;
-        spinUntil([&] {
-            const QImage now = test::grabScreen();
-            const bool still = last == now;
-            last = now;
-            return still;
-        });
-        return last.value_or(QImage());
+        return test::stillPicture([] { return test::grabScreen(); }).value_or(QImage());
     }
 
     // The main window on its Chat tab in `mode`, once it is on screen, or null.

@@ -263,18 +263,9 @@ protected:
         return window;
     }
 
-    // The window once two looks in a row are alike.
+    // The window once it holds still.
     QImage settled(const QRect& window) {
-        std::optional<QImage> last;
-        spinUntil(
-            [&] {
-                const QImage now = grabScreen().copy(window);
-                const bool still = last == now;
-                last = now;
-                return still;
-            },
-            20000);
-        return last.value_or(QImage());
+        return stillPicture([&] { return grabScreen().copy(window); }).value_or(QImage());
     }
 
     // The chat's area of the window: right of the sidebar, where the chat's
@@ -340,14 +331,14 @@ TEST_F(ChatProgramOnX11, AConversationStreamsEndsAtAProviderSwitchAndIsCopied) {
     }
     EXPECT_EQ(asked, kQuestion);
 
-    // The first piece is shown, under the question, in the transcript.
+    // The first piece is shown, under the question, in the transcript. The
+    // reply's spinner turns all the while: the window never holds still.
     const QRect transcript = chat.adjusted(0, 44, 0, -130);
     QImage partial;
-    ASSERT_TRUE(spinUntil([&] {
+    spinUntil([&] {
         partial = grabScreen().copy(*window);
-        return brightTextPixels(partial, transcript) > 0;
-    }));
-    partial = settled(*window);
+        return brightTextPixels(partial, transcript) > 150;
+    });
     partial.save(artifactPath("chat-program-streaming-light.png"));
     const int questionAndPiece = brightTextPixels(partial, transcript);
     EXPECT_GT(questionAndPiece, 150);

@@ -148,17 +148,10 @@ protected:
                 20000);
         }
         if (window) {
-            // Drawn, rows, icons and all: two looks alike once the list shows
-            // (the log line comes before the view has drawn what it lists).
-            std::optional<QImage> last;
-            spinUntil(
-                [&] {
-                    const QImage now = grabScreen().copy(*window);
-                    const bool still = last == now && showsRows(now);
-                    last = now;
-                    return still;
-                },
-                20000);
+            // Drawn, rows, icons and all: still once the list shows (the log
+            // line comes before the view has drawn what it lists).
+            const std::optional<QImage> last =
+                stillPicture([&] { return grabScreen().copy(*window); }, {}, showsRows);
             if (last) {
                 last->save(artifactPath(name + ".png"));
                 result.window = *last;

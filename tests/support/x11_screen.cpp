@@ -3,6 +3,7 @@
 #include "platform/process_runner.h"
 #include "support/artifacts.h"
 #include "support/event_loop.h"
+#include "ui_kit/animation_frame_clock.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -55,7 +56,9 @@ bool clickAt(QPoint at, int button, const QString& display) {
 
 std::optional<QImage> stillPicture(const std::function<QImage()>& look, const QRect& compared,
                                    const std::function<bool(const QImage&)>& accept, int timeoutMs) {
-    constexpr int kStillMs = 100;
+    // Two frames of the animation clock: a frame that comes late on a busy
+    // machine still falls inside.
+    constexpr int kStillMs = 2 * 1000 / AnimationFrameClock::kFramesPerSecond;
     const auto part = [&compared](const QImage& image) { return compared.isNull() ? image : image.copy(compared); };
     std::optional<QImage> last;
     QElapsedTimer unchanged;

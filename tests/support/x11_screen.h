@@ -35,9 +35,9 @@ platform::ProcessResult xdotool(const QStringList& arguments, const QString& dis
 bool clickAt(QPoint at, int button, const QString& display = {});
 
 // What `look` shows once it holds still: alike (within `compared`, when
-// given) for a tenth of a second, longer than a frame of any animation, so
-// the pause between two frames does not pass for still, and taken by
-// `accept`. None when it never does within `timeoutMs`.
+// given) for two frames of any animation, so the pause between two frames
+// does not pass for still, and taken by `accept`. None when it never does
+// within `timeoutMs`.
 std::optional<QImage> stillPicture(const std::function<QImage()>& look, const QRect& compared = {},
                                    const std::function<bool(const QImage&)>& accept = {}, int timeoutMs = 20000);
 
