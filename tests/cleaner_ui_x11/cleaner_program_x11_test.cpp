@@ -150,8 +150,7 @@ protected:
         if (window) {
             // Drawn, rows, icons and all: still once the list shows (the log
             // line comes before the view has drawn what it lists).
-            const std::optional<QImage> last =
-                stillPicture([&] { return grabScreen().copy(*window); }, {}, showsRows);
+            const std::optional<QImage> last = stillPicture([&] { return grabScreen().copy(*window); }, {}, showsRows);
             if (last) {
                 last->save(artifactPath(name + ".png"));
                 result.window = *last;
