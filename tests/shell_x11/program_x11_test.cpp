@@ -777,17 +777,9 @@ TEST_F(ProgramOnX11, FiveTapsOnTheGeneralPagesVersionRowRevealTheHiddenAlert) {
     const QPoint margin(window->left() + 165, window->bottom() - 120);
     for (int step = 0; step < 20; ++step) ASSERT_TRUE(clickAt(margin, 5));
     const QRect column(window->left() + 170, window->top() + 110, 330, window->height() - 115);
-    QImage last;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const QImage now = grabScreen().copy(column);
-            const bool still = now == last;
-            last = now;
-            return still;
-        },
-        20000))
-        << "the page kept moving";
-    const QList<int> rows = drawnBands(last);
+    const std::optional<QImage> last = stillPicture([&] { return grabScreen().copy(column); });
+    ASSERT_TRUE(last) << "the page kept moving";
+    const QList<int> rows = drawnBands(*last);
     ASSERT_GE(rows.size(), 3);
     const QPoint versionRow(column.left() + 15, column.top() + rows.at(rows.size() - 3));
 
